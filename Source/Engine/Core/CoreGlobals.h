@@ -1,0 +1,15 @@
+#pragma once
+// Process-wide run mode flags, set by the start-up before any world exists.
+#include "Engine/Core/CoreTypes.h"
+
+// The process renders and has a local player (a game client).
+extern bool GIsClient;
+// The process hosts worlds as a server (dedicated when it is not also a client).
+extern bool GIsServer;
+// A tool run without game (never set by the game executable; tests may set it).
+extern bool GIsRunningCommandlet;
+// Name of the build target; the game module sets its own at start.
+extern FString GBuildTargetName;
+
+inline bool IsRunningCommandlet() { return GIsRunningCommandlet; }
+inline bool IsRunningDedicatedServer() { return GIsServer && !GIsClient; }

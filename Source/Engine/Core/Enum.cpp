@@ -1,0 +1,42 @@
+#include "Engine/Core/Enum.h"
+
+#include "Engine/Core/StringFormat.h"
+
+FEnumInfo::FEnumInfo(const char* InEnumName, const char* CommaSeparatedNames) : EnumName(InEnumName ? InEnumName : "")
+{
+	if (!CommaSeparatedNames) return;
+	TArray<FString> Pieces = StringUtil::Split(CommaSeparatedNames, ',');
+	// A trailing comma in the declaration leaves one empty piece at the end.
+	if (!Pieces.empty() && StringUtil::Trim(Pieces.back()).empty()) Pieces.pop_back();
+	for (const FString& Piece : Pieces)
+	{
+		// Values count from 0 in declared order; an "= n" initialiser would break that, so only the name
+		// before it is kept.
+		const size_t Equals = Piece.find('=');
+		Names.push_back(StringUtil::Trim(Equals == FString::npos ? std::string_view(Piece) : std::string_view(Piece).substr(0, Equals)));
+	}
+}
+
+const FString& FEnumInfo::GetNameByValue(int64 Value) const
+{
+	static const FString Empty;
+	if (Value < 0 || Value >= static_cast<int64>(Names.size())) return Empty;
+	return Names[static_cast<size_t>(Value)];
+}
+
+std::optional<int64> FEnumInfo::GetValueByName(std::string_view Name) const
+{
+	FString Text = StringUtil::Trim(Name);
+	const size_t Scope = Text.rfind("::");
+	if (Scope != FString::npos)
+	{
+		if (!StringUtil::EqualsIgnoreCase(std::string_view(Text).substr(0, Scope), EnumName)) return std::nullopt;
+		Text = Text.substr(Scope + 2);
+	}
+	if (Text.empty()) return std::nullopt;
+	for (size_t I = 0; I < Names.size(); ++I)
+		if (Names[I] == Text) return static_cast<int64>(I);
+	for (size_t I = 0; I < Names.size(); ++I)
+		if (StringUtil::EqualsIgnoreCase(Names[I], Text)) return static_cast<int64>(I);
+	return std::nullopt;
+}

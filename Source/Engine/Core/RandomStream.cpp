@@ -1,0 +1,95 @@
+#include "Engine/Core/RandomStream.h"
+
+#include <chrono>
+
+void FRandomStream::Initialize(int32 InSeed)
+{
+	InitialSeed = InSeed;
+	State = static_cast<uint32>(InSeed);
+}
+
+uint32 FRandomStream::Next()
+{
+	// A Weyl sequence through a strong 32-bit mixer: every seed (0 included) gives a full-period stream
+	// of 2^32 values whose low bits are as good as the high ones.
+	State += 0x6D2B79F5u;
+	uint32 Z = State;
+	Z = (Z ^ (Z >> 15)) * (Z | 1u);
+	Z ^= Z + (Z ^ (Z >> 7)) * (Z | 61u);
+	return Z ^ (Z >> 14);
+}
+
+int32 FRandomStream::Rand15()
+{
+	return static_cast<int32>(Next() >> 17);
+}
+
+float FRandomStream::FRand()
+{
+	// 24 bits fill a float's mantissa exactly, so the result is never rounded up to 1.
+	return static_cast<float>(Next() >> 8) * (1.f / 16777216.f);
+}
+
+int32 FRandomStream::RandRange(int32 Min, int32 Max)
+{
+	if (Max <= Min) return Min;
+	const uint64 Span = static_cast<uint64>(static_cast<int64>(Max) - static_cast<int64>(Min)) + 1;
+	// Scales 32 random bits onto the span without the bias of a modulo.
+	const uint64 Offset = (static_cast<uint64>(Next()) * Span) >> 32;
+	return static_cast<int32>(static_cast<int64>(Min) + static_cast<int64>(Offset));
+}
+
+float FRandomStream::FRandRange(float Min, float Max)
+{
+	return Min + (Max - Min) * FRand();
+}
+
+bool FRandomStream::RandBool(float Chance)
+{
+	return FRand() < Chance;
+}
+
+FVector FRandomStream::VRand()
+{
+	// Uniform on the sphere: a uniform height and a uniform angle around the axis.
+	const double Z = 2.0 * FRand() - 1.0;
+	const double Angle = 2.0 * FMath::Pi * FRand();
+	const double Radius = std::sqrt(std::max(0.0, 1.0 - Z * Z));
+	return FVector(Radius * std::cos(Angle), Radius * std::sin(Angle), Z);
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+namespace
+{
+	struct FProcessRand
+	{
+		FRandomStream Stream;
+		bool bSeeded = false;
+	};
+
+	FProcessRand& GetProcessRand()
+	{
+		static FProcessRand Rand;
+		return Rand;
+	}
+}
+
+FRandomStream& FVornRand::Stream()
+{
+	FProcessRand& Rand = GetProcessRand();
+	if (!Rand.bSeeded)
+	{
+		const auto Ticks = std::chrono::high_resolution_clock::now().time_since_epoch().count();
+		Rand.Stream.Initialize(static_cast<int32>(static_cast<uint64>(Ticks) ^ (static_cast<uint64>(Ticks) >> 32)));
+		Rand.bSeeded = true;
+	}
+	return Rand.Stream;
+}
+
+void FVornRand::Seed(int32 Seed)
+{
+	FProcessRand& Rand = GetProcessRand();
+	Rand.Stream.Initialize(Seed);
+	Rand.bSeeded = true;
+}

@@ -1,0 +1,3 @@
+#include "Engine/Input/InputAction.h"
+
+VORN_IMPLEMENT_CLASS(UInputAction)

@@ -1,0 +1,204 @@
+#include "Engine/Launch/EngineLoop.h"
+
+#include "Engine/Core/CommandLine.h"
+#include "Engine/Core/Config.h"
+#include "Engine/Core/CoreGlobals.h"
+#include "Engine/Core/Log.h"
+#include "Engine/Core/ModuleManager.h"
+#include "Engine/Core/Paths.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace
+{
+	// Reads "Key=" as a number; absent gives false quietly, present but unusable warns and gives false.
+	bool ReadNumber(const FString& CommandLine, std::string_view Key, double& Out)
+	{
+		FString Text;
+		if (!FParse::Value(CommandLine, Key, Text)) return false;
+		double Value = 0.0;
+		if (!StringUtil::ParseDouble(Text, Value) || !std::isfinite(Value) || Value < 0.0)
+		{
+			VORN_LOG(LogEngine, Warning, "EngineLoop: ignoring -%s%s (not a non-negative number)", FString(Key).c_str(), Text.c_str());
+			return false;
+		}
+		Out = Value;
+		return true;
+	}
+
+	constexpr const char* LogFileBase = "Korvandrel";
+	// Processes beyond this many sharing one project folder write their log under their process id.
+	constexpr int32 MaxNumberedLogFiles = 32;
+}
+
+FEngineLoopSettings FEngineLoopSettings::FromCommandLine(const FString& CommandLine)
+{
+	FEngineLoopSettings Result;
+	Result.bBenchmark = FParse::Param(CommandLine, "benchmark");
+
+	double FramesPerSecond = DefaultFramesPerSecond;
+	if (ReadNumber(CommandLine, "fps=", FramesPerSecond))
+	{
+		FramesPerSecond = std::clamp(FramesPerSecond, MinFramesPerSecond, MaxFramesPerSecond);
+	}
+	else
+	{
+		FramesPerSecond = DefaultFramesPerSecond;
+	}
+	Result.FixedStepSeconds = 1.0 / FramesPerSecond;
+
+	double ExitAfter = 0.0;
+	if (ReadNumber(CommandLine, "ExitAfter=", ExitAfter))
+	{
+		Result.bHasExitAfter = true;
+		Result.ExitAfterSeconds = std::min(ExitAfter, MaxExitAfterSeconds);
+	}
+	return Result;
+}
+
+FEngineLoop::~FEngineLoop()
+{
+	Exit();
+}
+
+bool FEngineLoop::ClaimLogFile()
+{
+	// Several processes may share one project folder (servers beside a client, a second copy that is
+	// about to close): each one takes a log file nobody else holds instead of truncating a live one.
+	const FString LogDir = FPaths::Combine(FPaths::SavedDir(), "Logs");
+	FPaths::MakeDirectories(LogDir);
+	for (int32 Number = 1; Number <= MaxNumberedLogFiles; ++Number)
+	{
+		const FString Base = Number == 1 ? FString(LogFileBase) : Printf("%s_%d", LogFileBase, Number);
+		const FString LockPath = FPaths::Combine(LogDir, Base + ".lock");
+		const int Fd = ::open(LockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+		if (Fd < 0) break;
+		if (::flock(Fd, LOCK_EX | LOCK_NB) == 0)
+		{
+			LogLockFd = Fd;
+			LogBaseName = Base;
+			return FLog::OpenLogFile(Base);
+		}
+		::close(Fd);
+	}
+	LogBaseName = Printf("%s_%u", LogFileBase, FPlatformMisc::GetCurrentProcessId());
+	return FLog::OpenLogFile(LogBaseName);
+}
+
+int32 FEngineLoop::PreInit(int32 Argc, const char* const* Argv)
+{
+	if (bInitialized) return 0;
+	bInitialized = true;
+
+	FCommandLine::Set(Argc, Argv);
+	const FString& CommandLine = FCommandLine::Get();
+	if (FParse::Param(CommandLine, "NoStdErrLog")) FLog::SetStdErrEnabled(false);
+
+	if (!ClaimLogFile())
+	{
+		VORN_LOG(LogEngine, Warning, "EngineLoop: could not open the log file %s.log under %s", LogBaseName.c_str(),
+			FPaths::SavedDir().c_str());
+	}
+
+	Settings = FEngineLoopSettings::FromCommandLine(CommandLine);
+
+	// The game executable is a client unless the game module decides otherwise at start-up.
+	if (!IsRunningCommandlet()) GIsClient = true;
+
+	FConfigCache::Get("Engine");
+	FConfigCache::Get("Game");
+
+	VORN_LOG(LogEngine, Log, "EngineLoop: starting %s (process %u)", GBuildTargetName.c_str(), FPlatformMisc::GetCurrentProcessId());
+	FModuleManager::Get().StartupModules();
+	return 0;
+}
+
+int32 FEngineLoop::AddTickHandler(FTickHandler Handler)
+{
+	const int32 Handle = NextTickHandle++;
+	TickHandlers.emplace_back(Handle, std::move(Handler));
+	return Handle;
+}
+
+void FEngineLoop::RemoveTickHandler(int32 Handle)
+{
+	std::erase_if(TickHandlers, [Handle](const auto& Entry) { return Entry.first == Handle; });
+}
+
+void FEngineLoop::Tick()
+{
+	const float DeltaSeconds = static_cast<float>(Settings.FixedStepSeconds);
+	// A copy, so that a handler may add or remove handlers during the tick.
+	const auto Handlers = TickHandlers;
+	for (const auto& Entry : Handlers)
+	{
+		if (Entry.second) Entry.second(DeltaSeconds);
+	}
+	++FrameCount;
+}
+
+void FEngineLoop::Run(double MaxSimulatedSeconds)
+{
+	using FClock = std::chrono::steady_clock;
+	using FSeconds = std::chrono::duration<double>;
+
+	if (!std::isfinite(MaxSimulatedSeconds) || MaxSimulatedSeconds <= 0.0) return;
+	const double Step = Settings.FixedStepSeconds;
+	const double Seconds = std::min(MaxSimulatedSeconds, FEngineLoopSettings::MaxExitAfterSeconds);
+	const int64 Steps = static_cast<int64>(std::ceil(Seconds / Step - 1e-9));
+
+	VORN_LOG(LogEngine, Log, "EngineLoop: running %.3f s of simulated time (fixed step %.4f s, %s)", Seconds, Step,
+		Settings.bBenchmark ? "benchmark" : "real time");
+
+	// A loop that falls this far behind real time slows the simulation down rather than catching up in
+	// a burst.
+	constexpr double MaxLagSeconds = 0.25;
+	FClock::time_point Start = FClock::now();
+	int64 Done = 0;
+	for (; Done < Steps; ++Done)
+	{
+		if (FPlatformMisc::IsExitRequested()) break;
+		Tick();
+		if (Settings.bBenchmark) continue;
+
+		const FClock::time_point Due = Start + std::chrono::duration_cast<FClock::duration>(FSeconds(static_cast<double>(Done + 1) * Step));
+		const FClock::time_point Now = FClock::now();
+		if (Now > Due + std::chrono::duration_cast<FClock::duration>(FSeconds(MaxLagSeconds)))
+		{
+			Start += Now - Due;
+			continue;
+		}
+		std::this_thread::sleep_until(Due);
+	}
+
+	VORN_LOG(LogEngine, Log, "EngineLoop: stopped after %lld frames (%.3f s simulated)%s", static_cast<long long>(Done),
+		static_cast<double>(Done) * Step, FPlatformMisc::IsExitRequested() ? ", exit requested" : "");
+}
+
+void FEngineLoop::RunFromCommandLine()
+{
+	// Without worlds nothing runs on its own yet, so only a bounded run keeps the process alive.
+	if (!Settings.bHasExitAfter) return;
+	Run(Settings.ExitAfterSeconds);
+}
+
+void FEngineLoop::Exit()
+{
+	if (!bInitialized) return;
+	bInitialized = false;
+	FModuleManager::Get().ShutdownModules();
+	VORN_LOG(LogEngine, Log, "EngineLoop: exit");
+	FLog::CloseLogFile();
+	if (LogLockFd >= 0)
+	{
+		::close(LogLockFd);
+		LogLockFd = -1;
+	}
+}

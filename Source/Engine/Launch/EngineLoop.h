@@ -1,0 +1,75 @@
+#pragma once
+// The program's main loop: start-up (command line, log file, configuration, modules), a fixed-step tick
+// that the worlds of the process hang on, and shutdown.
+#include "Engine/Core/CoreTypes.h"
+
+#include <functional>
+
+struct FEngineLoopSettings
+{
+	static constexpr double DefaultFramesPerSecond = 30.0;
+	static constexpr double MinFramesPerSecond = 1.0;
+	static constexpr double MaxFramesPerSecond = 1000.0;
+	// A year of simulated time: far beyond any match, and it keeps step counts within range.
+	static constexpr double MaxExitAfterSeconds = 365.0 * 24.0 * 3600.0;
+
+	// Seconds of simulated time per tick ("-fps=N" gives 1/N).
+	double FixedStepSeconds = 1.0 / DefaultFramesPerSecond;
+	// "-benchmark": steps run back to back instead of at real-time pace.
+	bool bBenchmark = false;
+	// "-ExitAfter=SECONDS": the loop stops after that much simulated time.
+	bool bHasExitAfter = false;
+	double ExitAfterSeconds = 0.0;
+
+	// Values that do not parse, are not finite or are negative are ignored with a warning; numbers out
+	// of range are clamped.
+	static FEngineLoopSettings FromCommandLine(const FString& CommandLine);
+};
+
+class FEngineLoop
+{
+public:
+	using FTickHandler = std::function<void(float DeltaSeconds)>;
+
+	FEngineLoop() = default;
+	~FEngineLoop();
+	FEngineLoop(const FEngineLoop&) = delete;
+	FEngineLoop& operator=(const FEngineLoop&) = delete;
+
+	// Takes the command line, opens the log file, loads the configuration and starts the modules
+	// (the game module may end a second copy of the game from here). Returns 0 on success.
+	int32 PreInit(int32 Argc, const char* const* Argv);
+
+	// Called once per fixed step, in the order added.
+	int32 AddTickHandler(FTickHandler Handler);
+	void RemoveTickHandler(int32 Handle);
+
+	// One fixed step of simulated time.
+	void Tick();
+	// Ticks until MaxSimulatedSeconds of simulated time have passed or an exit is requested; paced to
+	// real time unless the settings say benchmark.
+	void Run(double MaxSimulatedSeconds);
+	// Runs for "-ExitAfter" when given; without it there is nothing to run yet and it returns at once.
+	void RunFromCommandLine();
+
+	// Stops the modules and closes the log file; safe to call more than once.
+	void Exit();
+
+	const FEngineLoopSettings& GetSettings() const { return Settings; }
+	// Replaces what PreInit read from the command line (tools and tests that run the loop by hand).
+	void SetSettings(const FEngineLoopSettings& InSettings) { Settings = InSettings; }
+	double GetSimulatedSeconds() const { return static_cast<double>(FrameCount) * Settings.FixedStepSeconds; }
+	int64 GetFrameCount() const { return FrameCount; }
+	const FString& GetLogBaseName() const { return LogBaseName; }
+
+private:
+	bool ClaimLogFile();
+
+	FEngineLoopSettings Settings;
+	TArray<std::pair<int32, FTickHandler>> TickHandlers;
+	int32 NextTickHandle = 1;
+	int64 FrameCount = 0;
+	bool bInitialized = false;
+	FString LogBaseName;
+	int LogLockFd = -1;
+};

@@ -1,0 +1,178 @@
+#pragma once
+// The object model: UObject with a class registry (so maps, data and the network can create a class by
+// name), class default objects, Cast, explicit ownership by an outer, and deferred destruction.
+#include "Engine/Core/Name.h"
+
+#include <functional>
+#include <memory>
+#include <type_traits>
+
+class UObject;
+
+enum EObjectFlags : uint32
+{
+	RF_NoFlags = 0,
+	RF_ClassDefaultObject = 1u << 0,
+	RF_Transient = 1u << 1,
+	RF_BeginDestroyed = 1u << 2, // destruction requested; weak handles already read null
+};
+
+class UClass
+{
+public:
+	using FFactory = UObject* (*)();
+
+	UClass(FString InName, UClass* InSuper, FFactory InFactory);
+	// "VornGameSettings" for UVornGameSettings, "VornUnitBase" for AVornUnitBase.
+	const FString& GetName() const { return Name; }
+	// The declared C++ name with its prefix letter.
+	const FString& GetCppName() const { return CppName; }
+	UClass* GetSuperClass() const { return Super; }
+	bool IsChildOf(const UClass* Other) const;
+	bool IsAbstract() const { return Factory == nullptr; }
+	// Built on first use; config classes read their configuration in PostInitProperties.
+	UObject* GetDefaultObject();
+	// Throws the default object away so the next GetDefaultObject builds it again (tests, config reloads).
+	void ResetDefaultObject();
+	UObject* CreateInstance() const { return Factory ? Factory() : nullptr; }
+
+	// Accepts "AVornUnitBase", "VornUnitBase" and "/Script/Korvandrel.VornUnitBase".
+	static UClass* FindClass(std::string_view Name);
+	static TArray<UClass*> GetAllClasses();
+	static TArray<UClass*> GetDerivedClasses(const UClass* Base);
+
+	template <class T> static UClass* Register(const char* CppName, UClass* Super)
+	{
+		FFactory Factory = nullptr;
+		if constexpr (!std::is_abstract_v<T>) Factory = []() -> UObject* { return new T(); };
+		return RegisterClass(CppName, Super, Factory);
+	}
+
+private:
+	static UClass* RegisterClass(const char* CppName, UClass* Super, FFactory Factory);
+	FString Name;
+	FString CppName;
+	UClass* Super = nullptr;
+	FFactory Factory = nullptr;
+	std::unique_ptr<UObject> DefaultObject;
+};
+
+#define VORN_CLASS(ThisClass, SuperClass)                                   \
+public:                                                                     \
+	using Super = SuperClass;                                               \
+	static UClass* StaticClass();                                           \
+	UClass* GetClass() const override { return ThisClass::StaticClass(); } \
+	static void RegisterProperties();                                       \
+                                                                            \
+private:
+
+#define VORN_IMPLEMENT_CLASS(ThisClass)                                                           \
+	UClass* ThisClass::StaticClass()                                                              \
+	{                                                                                             \
+		static UClass* const Class = UClass::Register<ThisClass>(#ThisClass, ThisClass::Super::StaticClass()); \
+		return Class;                                                                             \
+	}                                                                                             \
+	[[maybe_unused]] static UClass* const ThisClass##_Registration = ThisClass::StaticClass();
+
+class UObject
+{
+public:
+	UObject();
+	virtual ~UObject();
+	UObject(const UObject&) = delete;
+	UObject& operator=(const UObject&) = delete;
+
+	static UClass* StaticClass();
+	virtual UClass* GetClass() const { return UObject::StaticClass(); }
+
+	// Called once the object is constructed and named, and for default objects once they are marked.
+	virtual void PostInitProperties() {}
+	// Called when destruction is requested, before the object is deleted.
+	virtual void BeginDestroy() {}
+
+	UObject* GetOuter() const { return Outer; }
+	template <class T> T* GetTypedOuter() const;
+	FName GetFName() const { return ObjectName; }
+	FString GetName() const { return ObjectName.ToString(); }
+	bool IsA(const UClass* Class) const { return GetClass()->IsChildOf(Class); }
+	template <class T> bool IsA() const { return IsA(T::StaticClass()); }
+	bool HasAnyFlags(uint32 Flags) const { return (ObjectFlags & Flags) != 0; }
+	void SetFlags(uint32 Flags) { ObjectFlags |= Flags; }
+	bool IsTemplate() const { return HasAnyFlags(RF_ClassDefaultObject); }
+	bool IsBeingDestroyed() const { return HasAnyFlags(RF_BeginDestroyed); }
+	uint32 GetUniqueID() const { return InternalIndex; }
+	uint32 GetSerialNumber() const { return SerialNumber; }
+
+	// Requests destruction: weak handles read null at once; the object (and what it owns) is deleted by
+	// the next CollectGarbage, normally at the end of the frame.
+	void MarkAsGarbage();
+
+	// The world of the object's outer chain; null for objects outside any world.
+	virtual class UWorld* GetWorld() const;
+
+	// Objects this one owns (created with it as outer), in creation order.
+	const TArray<UObject*>& GetSubobjects() const { return SubobjectList; }
+
+private:
+	friend class FUObjectArray;
+	friend UObject* NewObjectOfClass(UObject*, UClass*, FName, uint32);
+	friend class UClass;
+	UObject* Outer = nullptr;
+	FName ObjectName;
+	uint32 ObjectFlags = RF_NoFlags;
+	uint32 InternalIndex = 0;
+	uint32 SerialNumber = 0;
+	TArray<UObject*> SubobjectList;              // in creation order
+	TArray<std::unique_ptr<UObject>> OwnedObjects; // owning storage
+};
+
+// Global table of live objects; weak handles keep (index, serial) into it.
+class FUObjectArray
+{
+public:
+	static UObject* Resolve(uint32 Index, uint32 Serial);
+	// Objects in the table, those waiting for CollectGarbage included.
+	static int32 NumLiveObjects();
+	// Deletes every object marked as garbage (with what it owns). Returns how many were deleted.
+	static int32 CollectGarbage();
+
+private:
+	friend class UObject;
+	static void Add(UObject* Object);
+	static void Remove(UObject* Object);
+	// Deletes what the object owns (newest first, each with what it owns), then the object; returns the count.
+	static int32 DeleteTree(std::unique_ptr<UObject> Object);
+};
+
+// Creates an object of the class, owned by Outer (or by the transient root when Outer is null).
+UObject* NewObjectOfClass(UObject* Outer, UClass* Class, FName Name = NAME_None, uint32 Flags = RF_NoFlags);
+
+// Null when Class is given and is not T or a subclass of it.
+template <class T> T* NewObject(UObject* Outer = nullptr, UClass* Class = nullptr, FName Name = NAME_None)
+{
+	if (Class && !Class->IsChildOf(T::StaticClass())) return nullptr;
+	return static_cast<T*>(NewObjectOfClass(Outer, Class ? Class : T::StaticClass(), Name));
+}
+
+template <class T> T* Cast(UObject* Object)
+{
+	return Object && Object->IsA(T::StaticClass()) ? static_cast<T*>(Object) : nullptr;
+}
+template <class T> const T* Cast(const UObject* Object)
+{
+	return Object && Object->IsA(T::StaticClass()) ? static_cast<const T*>(Object) : nullptr;
+}
+template <class T> T* CastChecked(UObject* Object) { return Cast<T>(Object); }
+
+// Not null and not being destroyed.
+inline bool IsValid(const UObject* Object) { return Object && !Object->IsBeingDestroyed(); }
+
+template <class T> const T* GetDefault() { return static_cast<const T*>(T::StaticClass()->GetDefaultObject()); }
+template <class T> T* GetMutableDefault() { return static_cast<T*>(T::StaticClass()->GetDefaultObject()); }
+
+template <class T> T* UObject::GetTypedOuter() const
+{
+	for (UObject* O = Outer; O; O = O->Outer)
+		if (T* Typed = Cast<T>(O)) return Typed;
+	return nullptr;
+}

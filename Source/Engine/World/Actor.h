@@ -1,0 +1,223 @@
+#pragma once
+// Something placed in a world. An actor is created only by UWorld::SpawnActor; its constructor has no
+// world yet and creates its components with CreateDefaultSubobject, which register when it is spawned.
+//
+// Life of an actor: constructed -> components registered -> (deferred spawn: FinishSpawning) ->
+// components initialised -> BeginPlay (at once when the world has begun play, else with the world) ->
+// ticks -> Destroy(): EndPlay(Destroyed) at once, weak handles read null at once, memory freed at the
+// end of the frame.
+#include "Engine/Core/Math.h"
+#include "Engine/World/TickFunction.h"
+#include "Engine/World/TimerManager.h"
+
+class UActorComponent;
+class USceneComponent;
+class UWorld;
+class APawn;
+class UNetConnection;
+struct FHitResult;
+struct FAttachmentTransformRules;
+struct FDetachmentTransformRules;
+
+class AActor : public UObject
+{
+	VORN_CLASS(AActor, UObject)
+
+public:
+	AActor();
+	~AActor() override;
+
+	FActorTickFunction PrimaryActorTick;
+	// Seconds after BeginPlay at which the actor destroys itself; 0 lives on.
+	float InitialLifeSpan = 0.f;
+	// Free-form labels game code looks actors up by.
+	TArray<FName> Tags;
+
+	// Network placeholders read by replication.
+	bool bReplicates = false;
+	bool bAlwaysRelevant = false;
+	bool bOnlyRelevantToOwner = false;
+	bool bNetUseOwnerRelevancy = false;
+	bool bReplicateMovement = false;
+	float NetUpdateFrequency = 100.f;
+	float MinNetUpdateFrequency = 2.f;
+	float NetPriority = 1.f;
+	// Squared distance within which a viewer sees the actor (the engine's 15,000 units).
+	float NetCullDistanceSquared = 225000000.f;
+	ENetDormancy NetDormancy = DORM_Awake;
+	// What the spawner asked for about collision at the spawn point (recorded; see the world).
+	ESpawnActorCollisionHandlingMethod SpawnCollisionHandlingMethod = ESpawnActorCollisionHandlingMethod::AlwaysSpawn;
+
+	UWorld* GetWorld() const override;
+	FTimerManager& GetWorldTimerManager() const;
+	class UGameInstance* GetGameInstance() const;
+	ENetMode GetNetMode() const;
+	bool IsNetMode(ENetMode Mode) const { return GetNetMode() == Mode; }
+
+	// Ownership and instigation.
+	AActor* GetOwner() const { return Owner.Get(); }
+	template <class T> T* GetOwner() const { return Cast<T>(Owner.Get()); }
+	virtual void SetOwner(AActor* NewOwner);
+	// True when Other is this actor or is found up this actor's owner chain.
+	bool IsOwnedBy(const AActor* Other) const;
+	template <class T = APawn> T* GetInstigator() const { return Cast<T>(Instigator.Get()); }
+	AActor* GetInstigatorActor() const { return Instigator.Get(); }
+	void SetInstigator(AActor* NewInstigator) { Instigator = NewInstigator; }
+	// The controller behind the instigator, when the instigator is a pawn (filled in by pawns).
+	virtual AActor* GetInstigatorController() const { return nullptr; }
+
+	// Roles. Actors have authority on the machine that spawned them; replication gives its client copies
+	// a proxy role with SetRole.
+	ENetRole GetLocalRole() const { return Role; }
+	ENetRole GetRemoteRole() const { return RemoteRole; }
+	void SetRole(ENetRole InRole) { Role = InRole; }
+	void SetRemoteRole(ENetRole InRemoteRole) { RemoteRole = InRemoteRole; }
+	bool HasAuthority() const { return Role == ROLE_Authority; }
+	void SetReplicates(bool bInReplicates);
+	bool GetIsReplicated() const { return bReplicates; }
+	void SetReplicateMovement(bool bInReplicateMovement) { bReplicateMovement = bInReplicateMovement; }
+	void SetNetUpdateFrequency(float Frequency) { NetUpdateFrequency = Frequency; }
+	void SetNetDormancy(ENetDormancy NewDormancy) { NetDormancy = NewDormancy; }
+	// Asks replication to send this actor at its next chance, and to wake it from dormancy.
+	void ForceNetUpdate() { bNetUpdatePending = true; }
+	void FlushNetDormancy();
+	// Replication reads and clears it.
+	bool ConsumeNetUpdateRequest();
+	// The engine's rule: always relevant, owned by or being the viewer, the owner's relevancy, owner-only,
+	// hidden without collision, then the cull distance from the viewer's location.
+	virtual bool IsNetRelevantFor(const AActor* RealViewer, const AActor* ViewTarget, const FVector& SrcLocation) const;
+	// The connection of the owning player (the owner chain's answer; player controllers override it).
+	virtual UNetConnection* GetNetConnection() const;
+
+	// Transform (of the root component; an actor without one sits at the origin and cannot move).
+	USceneComponent* GetRootComponent() const;
+	bool SetRootComponent(USceneComponent* NewRootComponent);
+	FVector GetActorLocation() const;
+	FRotator GetActorRotation() const;
+	FQuat GetActorQuat() const;
+	FVector GetActorScale3D() const;
+	FTransform GetActorTransform() const;
+	FVector GetActorForwardVector() const;
+	FVector GetActorRightVector() const;
+	FVector GetActorUpVector() const;
+	// Moves are teleports for now: nothing sweeps, so bSweep is accepted and a move always succeeds.
+	bool SetActorLocation(const FVector& NewLocation, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
+	bool SetActorRotation(const FRotator& NewRotation, ETeleportType Teleport = ETeleportType::None);
+	bool SetActorRotation(const FQuat& NewRotation, ETeleportType Teleport = ETeleportType::None);
+	bool SetActorLocationAndRotation(const FVector& NewLocation, const FRotator& NewRotation, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
+	bool SetActorTransform(const FTransform& NewTransform, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
+	void SetActorScale3D(const FVector& NewScale3D);
+	void AddActorWorldOffset(const FVector& DeltaLocation, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
+	void AddActorWorldRotation(const FRotator& DeltaRotation, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
+	double GetDistanceTo(const AActor* Other) const;
+	double GetHorizontalDistanceTo(const AActor* Other) const;
+
+	// Attachment of this actor's root to another actor or component.
+	bool AttachToActor(AActor* ParentActor, const FAttachmentTransformRules& AttachmentRules, FName SocketName = NAME_None);
+	bool AttachToComponent(USceneComponent* Parent, const FAttachmentTransformRules& AttachmentRules, FName SocketName = NAME_None);
+	void DetachFromActor(const FDetachmentTransformRules& DetachmentRules);
+	AActor* GetAttachParentActor() const;
+
+	// Tags.
+	bool ActorHasTag(FName Tag) const;
+
+	// Ticking.
+	virtual void Tick(float DeltaSeconds);
+	void SetActorTickEnabled(bool bEnabled);
+	bool IsActorTickEnabled() const { return PrimaryActorTick.IsTickFunctionEnabled(); }
+	void SetActorTickInterval(float TickInterval);
+	float GetActorTickInterval() const { return PrimaryActorTick.TickInterval; }
+	// Called by the actor's tick function; skips actors that are being destroyed.
+	virtual void TickActor(float DeltaSeconds, ELevelTick TickType, FActorTickFunction& ThisTickFunction);
+
+	// Play.
+	bool HasActorBegunPlay() const { return BeginPlayState == EBeginPlayState::HasBegunPlay; }
+	bool IsActorBeginningPlay() const { return BeginPlayState == EBeginPlayState::BeginningPlay; }
+	bool IsActorInitialized() const { return bActorInitialized; }
+	bool IsActorBeingDestroyed() const { return bActorIsBeingDestroyed; }
+
+	// Life span: destroys the actor (with authority) once it runs out; 0 cancels. Before BeginPlay it only
+	// sets InitialLifeSpan, which starts counting at BeginPlay.
+	virtual void SetLifeSpan(float InLifespan);
+	// Seconds left; 0 when the actor has no life span.
+	float GetLifeSpan() const;
+
+	// Asks the world to destroy this actor. False when the world refuses (a client's copy of a replicated
+	// actor without bNetForce).
+	bool Destroy(bool bNetForce = false);
+
+	// Visibility of the whole actor; components show only while their actor is not hidden.
+	void SetActorHiddenInGame(bool bNewHidden);
+	bool IsHidden() const { return bHidden; }
+	void SetActorEnableCollision(bool bNewActorEnableCollision) { bActorEnableCollision = bNewActorEnableCollision; }
+	bool GetActorEnableCollision() const { return bActorEnableCollision; }
+
+	// Components.
+	template <class T> T* CreateDefaultSubobject(FName SubobjectName)
+	{
+		return static_cast<T*>(CreateComponentOfClass(T::StaticClass(), SubobjectName));
+	}
+	UActorComponent* CreateComponentOfClass(UClass* ComponentClass, FName SubobjectName);
+	const TArray<UActorComponent*>& GetComponents() const { return OwnedComponents; }
+	template <class T> void GetComponents(TArray<T*>& OutComponents) const
+	{
+		OutComponents.clear();
+		for (UActorComponent* C : OwnedComponents)
+			if (T* Typed = Cast<T>(C)) OutComponents.push_back(Typed);
+	}
+	UActorComponent* FindComponentByClass(const UClass* ComponentClass) const;
+	template <class T> T* FindComponentByClass() const { return static_cast<T*>(FindComponentByClass(T::StaticClass())); }
+	UActorComponent* FindComponentByTag(const UClass* ComponentClass, FName Tag) const;
+	template <class T> T* FindComponentByTag(FName Tag) const { return static_cast<T*>(FindComponentByTag(T::StaticClass(), Tag)); }
+	void AddOwnedComponent(UActorComponent* Component);
+	void RemoveOwnedComponent(UActorComponent* Component);
+
+	// Overridable steps of an actor's life.
+	// After components are registered and before FinishSpawning (deferred spawns can still be changed).
+	virtual void PostActorCreated() {}
+	// At FinishSpawning with the final spawn transform.
+	virtual void OnConstruction(const FTransform& /*Transform*/) {}
+	virtual void PreInitializeComponents() {}
+	virtual void PostInitializeComponents() {}
+	virtual void BeginPlay() {}
+	virtual void EndPlay(EEndPlayReason::Type /*EndPlayReason*/) {}
+	// At Destroy(), after EndPlay.
+	virtual void Destroyed() {}
+
+	// Steps run by the world; game code does not call them.
+	void PostSpawnInitialize(UWorld* InWorld, const FTransform& SpawnTransform, AActor* InOwner, AActor* InInstigator,
+		ESpawnActorCollisionHandlingMethod CollisionHandling);
+	void FinishSpawning(const FTransform& Transform);
+	bool IsSpawnFinished() const { return bSpawnFinished; }
+	void DispatchBeginPlay();
+	void RouteEndPlay(EEndPlayReason::Type EndPlayReason);
+	void RegisterAllComponents();
+	void UnregisterAllComponents();
+	// Marks the actor destroyed: EndPlay, Destroyed, timers cleared, components unregistered, handles nulled.
+	void DestroyInternal();
+
+private:
+	enum class EBeginPlayState : uint8 { HasNotBegunPlay, BeginningPlay, HasBegunPlay };
+
+	void LifeSpanExpired();
+	void InitializeComponents();
+	void UninitializeComponents();
+
+	UWorld* World = nullptr;
+	TWeakObjectPtr<AActor> Owner;
+	TWeakObjectPtr<AActor> Instigator;
+	TWeakObjectPtr<USceneComponent> RootComponent;
+	TArray<UActorComponent*> OwnedComponents;
+	FTimerHandle LifeSpanTimerHandle;
+	// The root's relative transform as the constructor left it; spawn transforms are applied on top.
+	FTransform RootTemplateTransform;
+	ENetRole Role = ROLE_Authority;
+	ENetRole RemoteRole = ROLE_None;
+	EBeginPlayState BeginPlayState = EBeginPlayState::HasNotBegunPlay;
+	bool bHidden = false;
+	bool bActorEnableCollision = true;
+	bool bActorInitialized = false;
+	bool bSpawnFinished = false;
+	bool bActorIsBeingDestroyed = false;
+	bool bNetUpdatePending = false;
+};

@@ -1,0 +1,3 @@
+#include "Engine/World/Assets/AnimSequence.h"
+
+VORN_IMPLEMENT_CLASS(UAnimSequence)

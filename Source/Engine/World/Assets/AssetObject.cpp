@@ -1,0 +1,3 @@
+#include "Engine/World/Assets/AssetObject.h"
+
+VORN_IMPLEMENT_CLASS(UAssetObject)

@@ -1,0 +1,3 @@
+#include "Engine/World/Assets/FXSystemAsset.h"
+
+VORN_IMPLEMENT_CLASS(UFXSystemAsset)

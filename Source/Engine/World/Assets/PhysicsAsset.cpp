@@ -1,0 +1,3 @@
+#include "Engine/World/Assets/PhysicsAsset.h"
+
+VORN_IMPLEMENT_CLASS(UPhysicsAsset)

@@ -1,0 +1,3 @@
+#include "Engine/World/Assets/SoundBase.h"
+
+VORN_IMPLEMENT_CLASS(USoundBase)

@@ -1,0 +1,81 @@
+#pragma once
+// A scene component that would be drawn and could collide. Headless it keeps the render and collision
+// switches game code sets, so tests and tools can read them; the collision scene and a renderer read
+// the same fields later.
+#include "Engine/World/SceneComponent.h"
+
+class UMaterialInterface;
+class UMaterialInstanceDynamic;
+
+namespace ECollisionEnabled
+{
+	enum Type : uint8
+	{
+		NoCollision,
+		QueryOnly,
+		PhysicsOnly,
+		QueryAndPhysics,
+	};
+}
+
+class UPrimitiveComponent : public USceneComponent
+{
+	VORN_CLASS(UPrimitiveComponent, USceneComponent)
+
+public:
+	UPrimitiveComponent();
+
+	// Collision switches.
+	void SetCollisionEnabled(ECollisionEnabled::Type NewType) { CollisionEnabled = NewType; }
+	ECollisionEnabled::Type GetCollisionEnabled() const { return CollisionEnabled; }
+	bool IsCollisionEnabled() const { return CollisionEnabled != ECollisionEnabled::NoCollision; }
+	// "NoCollision" also switches collision off.
+	void SetCollisionProfileName(FName InProfileName);
+	FName GetCollisionProfileName() const { return CollisionProfileName; }
+	void SetGenerateOverlapEvents(bool bInGenerate) { bGenerateOverlapEvents = bInGenerate; }
+	bool GetGenerateOverlapEvents() const { return bGenerateOverlapEvents; }
+	void SetCanEverAffectNavigation(bool bRelevant) { bCanEverAffectNavigation = bRelevant; }
+	bool CanEverAffectNavigation() const { return bCanEverAffectNavigation; }
+	virtual void SetSimulatePhysics(bool bSimulate) { bSimulatePhysics = bSimulate; }
+	virtual bool IsSimulatingPhysics(FName /*BoneName*/ = NAME_None) const { return bSimulatePhysics; }
+
+	// Render switches.
+	void SetCastShadow(bool bNewCastShadow) { CastShadow = bNewCastShadow; }
+	bool GetCastShadow() const { return CastShadow; }
+	void SetReceivesDecals(bool bNewReceivesDecals) { bReceivesDecals = bNewReceivesDecals; }
+	bool GetReceivesDecals() const { return bReceivesDecals; }
+	void SetRenderCustomDepth(bool bValue) { bRenderCustomDepth = bValue; }
+	bool GetRenderCustomDepth() const { return bRenderCustomDepth; }
+	// Clamped to 0..255, the stencil buffer's range.
+	void SetCustomDepthStencilValue(int32 Value);
+	int32 GetCustomDepthStencilValue() const { return CustomDepthStencilValue; }
+	void SetRenderInMainPass(bool bValue) { bRenderInMainPass = bValue; }
+	bool GetRenderInMainPass() const { return bRenderInMainPass; }
+	void SetTranslucentSortPriority(int32 NewPriority) { TranslucencySortPriority = NewPriority; }
+	int32 GetTranslucentSortPriority() const { return TranslucencySortPriority; }
+
+	// Materials by slot; a plain primitive has none.
+	virtual int32 GetNumMaterials() const { return 0; }
+	virtual UMaterialInterface* GetMaterial(int32 /*ElementIndex*/) const { return nullptr; }
+	virtual void SetMaterial(int32 /*ElementIndex*/, UMaterialInterface* /*Material*/) {}
+	virtual int32 GetMaterialIndex(FName /*MaterialSlotName*/) const { return INDEX_NONE; }
+	virtual TArray<FName> GetMaterialSlotNames() const { return {}; }
+	void SetMaterialByName(FName MaterialSlotName, UMaterialInterface* Material);
+	UMaterialInterface* GetMaterialByName(FName MaterialSlotName) const;
+	// The slot's dynamic instance: the one already there, or a new one made from SourceMaterial (when
+	// given) or from the slot's material, and set into the slot. Null when the slot has no material.
+	UMaterialInstanceDynamic* CreateDynamicMaterialInstance(int32 ElementIndex, UMaterialInterface* SourceMaterial = nullptr, FName OptionalName = NAME_None);
+
+protected:
+	ECollisionEnabled::Type CollisionEnabled = ECollisionEnabled::QueryAndPhysics;
+	FName CollisionProfileName;
+	bool bGenerateOverlapEvents = true;
+	bool bCanEverAffectNavigation = true;
+	bool bSimulatePhysics = false;
+	bool CastShadow = true;
+	bool bReceivesDecals = true;
+	bool bRenderCustomDepth = false;
+	bool bRenderInMainPass = true;
+	int32 CustomDepthStencilValue = 0;
+	int32 TranslucencySortPriority = 0;
+};

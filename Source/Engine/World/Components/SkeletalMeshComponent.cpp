@@ -1,0 +1,189 @@
+#include "Engine/World/Components/SkeletalMeshComponent.h"
+
+#include "Engine/World/Assets/AnimSequence.h"
+#include "Engine/World/Assets/PhysicsAsset.h"
+#include "Engine/World/Assets/SkeletalMesh.h"
+
+#include <algorithm>
+#include <cmath>
+
+VORN_IMPLEMENT_CLASS(USkeletalMeshComponent)
+
+USkeletalMeshComponent::USkeletalMeshComponent()
+{
+	// Ticks only to advance the playback position.
+	PrimaryComponentTick.bCanEverTick = true;
+	PrimaryComponentTick.TickGroup = TG_PrePhysics;
+}
+
+void USkeletalMeshComponent::SetSkeletalMesh(USkeletalMesh* NewMesh, bool)
+{
+	SkeletalMesh = NewMesh;
+}
+
+USkeletalMesh* USkeletalMeshComponent::GetSkeletalMeshAsset() const
+{
+	return SkeletalMesh.Get();
+}
+
+FSoftObjectPath USkeletalMeshComponent::GetSkeletalMeshPath() const
+{
+	const USkeletalMesh* Mesh = SkeletalMesh.Get();
+	return Mesh ? Mesh->GetAssetPath() : FSoftObjectPath();
+}
+
+void USkeletalMeshComponent::SetPhysicsAsset(UPhysicsAsset* InPhysicsAsset, bool)
+{
+	PhysicsAssetOverride = InPhysicsAsset;
+}
+
+UPhysicsAsset* USkeletalMeshComponent::GetPhysicsAsset() const
+{
+	if (UPhysicsAsset* Own = PhysicsAssetOverride.Get()) return Own;
+	const USkeletalMesh* Mesh = SkeletalMesh.Get();
+	return Mesh ? Mesh->GetPhysicsAsset() : nullptr;
+}
+
+void USkeletalMeshComponent::PlayAnimation(UAnimSequence* NewAnimToPlay, bool bLooping)
+{
+	SetAnimationMode(EAnimationMode::AnimationSingleNode);
+	SetAnimation(NewAnimToPlay);
+	Play(bLooping);
+}
+
+void USkeletalMeshComponent::SetAnimation(UAnimSequence* NewAnimToPlay)
+{
+	AnimToPlay = NewAnimToPlay;
+	Position = 0.f;
+}
+
+UAnimSequence* USkeletalMeshComponent::GetAnimation() const
+{
+	return AnimToPlay.Get();
+}
+
+FSoftObjectPath USkeletalMeshComponent::GetAnimationPath() const
+{
+	const UAnimSequence* Anim = AnimToPlay.Get();
+	return Anim ? Anim->GetAssetPath() : FSoftObjectPath();
+}
+
+void USkeletalMeshComponent::Play(bool bLooping)
+{
+	bLoopingPlayback = bLooping;
+	bPlaying = AnimToPlay.Get() != nullptr;
+}
+
+void USkeletalMeshComponent::SetPosition(float InPos, bool)
+{
+	const UAnimSequence* Anim = AnimToPlay.Get();
+	const float Length = Anim ? Anim->GetPlayLength() : 0.f;
+	Position = Length > 0.f ? FMath::Clamp(InPos, 0.f, Length) : std::max(0.f, InPos);
+}
+
+void USkeletalMeshComponent::SetSimulatePhysics(bool bSimulate)
+{
+	Super::SetSimulatePhysics(bSimulate);
+	bAllBodiesSimulatePhysics = bSimulate;
+}
+
+bool USkeletalMeshComponent::IsSimulatingPhysics(FName BoneName) const
+{
+	return bAllBodiesSimulatePhysics || Super::IsSimulatingPhysics(BoneName);
+}
+
+void USkeletalMeshComponent::SetLeaderPoseComponent(USkeletalMeshComponent* NewLeader)
+{
+	LeaderPoseComponent = NewLeader == this ? nullptr : NewLeader;
+}
+
+USkeletalMeshComponent* USkeletalMeshComponent::GetLeaderPoseComponent() const
+{
+	return LeaderPoseComponent.Get();
+}
+
+void USkeletalMeshComponent::SetSocketOffset(FName SocketName, const FTransform& ComponentSpaceTransform)
+{
+	if (SocketName.IsNone()) return;
+	SocketOffsets[SocketName] = ComponentSpaceTransform;
+}
+
+void USkeletalMeshComponent::RemoveSocketOffset(FName SocketName)
+{
+	SocketOffsets.erase(SocketName);
+}
+
+bool USkeletalMeshComponent::FindSocket(FName SocketName, FTransform& OutComponentSpace) const
+{
+	if (SocketName.IsNone()) return false;
+	auto Own = SocketOffsets.find(SocketName);
+	if (Own != SocketOffsets.end())
+	{
+		OutComponentSpace = Own->second;
+		return true;
+	}
+	const USkeletalMesh* Mesh = SkeletalMesh.Get();
+	if (!Mesh) return false;
+	auto FromMesh = Mesh->Sockets.find(SocketName);
+	if (FromMesh == Mesh->Sockets.end()) return false;
+	OutComponentSpace = FromMesh->second;
+	return true;
+}
+
+FTransform USkeletalMeshComponent::GetSocketTransform(FName InSocketName, ERelativeTransformSpace TransformSpace) const
+{
+	FTransform Socket;
+	if (!FindSocket(InSocketName, Socket)) return Super::GetSocketTransform(InSocketName, TransformSpace);
+	return TransformFromComponentSpace(Socket, TransformSpace);
+}
+
+bool USkeletalMeshComponent::DoesSocketExist(FName InSocketName) const
+{
+	FTransform Unused;
+	return FindSocket(InSocketName, Unused);
+}
+
+TArray<FName> USkeletalMeshComponent::GetAllSocketNames() const
+{
+	TArray<FName> Names;
+	for (const auto& [Name, Transform] : SocketOffsets) Names.push_back(Name);
+	if (const USkeletalMesh* Mesh = SkeletalMesh.Get())
+		for (const auto& [Name, Transform] : Mesh->Sockets)
+			if (!SocketOffsets.count(Name)) Names.push_back(Name);
+	return Names;
+}
+
+const TArray<FMeshMaterialSlot>* USkeletalMeshComponent::GetMeshMaterialSlots() const
+{
+	const USkeletalMesh* Mesh = SkeletalMesh.Get();
+	return Mesh ? &Mesh->MaterialSlots : nullptr;
+}
+
+void USkeletalMeshComponent::TickComponent(float DeltaTime, ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction)
+{
+	Super::TickComponent(DeltaTime, TickType, ThisTickFunction);
+	if (!bPlaying) return;
+	const UAnimSequence* Anim = AnimToPlay.Get();
+	if (!Anim)
+	{
+		bPlaying = false;
+		return;
+	}
+	const float Length = Anim->GetPlayLength();
+	float NewPosition = Position + DeltaTime * PlayRate;
+	if (Length > 0.f)
+	{
+		if (bLoopingPlayback)
+		{
+			NewPosition = std::fmod(NewPosition, Length);
+			if (NewPosition < 0.f) NewPosition += Length;
+		}
+		else if ((PlayRate > 0.f && NewPosition >= Length) || (PlayRate < 0.f && NewPosition <= 0.f))
+		{
+			// A one-shot animation holds its last (or, played backwards, first) frame.
+			NewPosition = FMath::Clamp(NewPosition, 0.f, Length);
+			bPlaying = false;
+		}
+	}
+	Position = std::max(0.f, NewPosition);
+}

@@ -1,0 +1,44 @@
+#pragma once
+// A material: a content asset with named scalar, vector and texture parameters (their defaults) and a
+// blend mode. Dynamic instances override parameters at run time.
+#include "Engine/Core/Math.h"
+#include "Engine/Object/WeakObjectPtr.h"
+#include "Engine/World/Assets/AssetObject.h"
+
+enum EBlendMode : uint8
+{
+	BLEND_Opaque,
+	BLEND_Masked,
+	BLEND_Translucent,
+	BLEND_Additive,
+	BLEND_Modulate,
+};
+
+class UMaterialInterface : public UAssetObject
+{
+	VORN_CLASS(UMaterialInterface, UAssetObject)
+
+public:
+	// Parameter defaults and blend mode of the asset, filled in by the asset layer.
+	TMap<FName, float> ScalarParameterDefaults;
+	TMap<FName, FLinearColor> VectorParameterDefaults;
+	TMap<FName, TObjectPtr<UObject>> TextureParameterDefaults;
+	EBlendMode BlendMode = BLEND_Opaque;
+
+	virtual EBlendMode GetBlendMode() const { return BlendMode; }
+	// Translucent, additive and modulated materials.
+	bool IsTranslucentBlendMode() const;
+	// False (Out untouched) when the material has no such parameter.
+	virtual bool GetScalarParameterValue(FName ParameterName, float& OutValue) const;
+	virtual bool GetVectorParameterValue(FName ParameterName, FLinearColor& OutValue) const;
+	virtual bool GetTextureParameterValue(FName ParameterName, UObject*& OutValue) const;
+	// The asset at the root of a chain of instances.
+	virtual const UMaterialInterface* GetBaseMaterial() const { return this; }
+};
+
+// One material slot of a mesh.
+struct FMeshMaterialSlot
+{
+	FName SlotName;
+	TObjectPtr<UMaterialInterface> Material;
+};

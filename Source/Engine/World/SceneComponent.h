@@ -1,0 +1,166 @@
+#pragma once
+// A component with a place: a transform relative to the component it is attached to (or to the world),
+// attachment by socket, and visibility. World transforms are computed through the attachment chain when
+// asked, so they are never stale.
+#include "Engine/Core/Math.h"
+#include "Engine/World/ActorComponent.h"
+
+enum class EAttachmentRule : uint8
+{
+	// Keep the relative transform as it is.
+	KeepRelative,
+	// Keep the world transform: the relative transform is recomputed against the new parent.
+	KeepWorld,
+	// Take the parent's (socket) transform: the relative transform becomes identity.
+	SnapToTarget,
+};
+
+struct FAttachmentTransformRules
+{
+	EAttachmentRule LocationRule;
+	EAttachmentRule RotationRule;
+	EAttachmentRule ScaleRule;
+	bool bWeldSimulatedBodies;
+
+	constexpr FAttachmentTransformRules(EAttachmentRule InRule, bool bInWeld)
+		: LocationRule(InRule), RotationRule(InRule), ScaleRule(InRule), bWeldSimulatedBodies(bInWeld) {}
+	constexpr FAttachmentTransformRules(EAttachmentRule InLocation, EAttachmentRule InRotation, EAttachmentRule InScale, bool bInWeld)
+		: LocationRule(InLocation), RotationRule(InRotation), ScaleRule(InScale), bWeldSimulatedBodies(bInWeld) {}
+
+	static const FAttachmentTransformRules KeepRelativeTransform;
+	static const FAttachmentTransformRules KeepWorldTransform;
+	static const FAttachmentTransformRules SnapToTargetNotIncludingScale;
+	static const FAttachmentTransformRules SnapToTargetIncludingScale;
+};
+
+enum class EDetachmentRule : uint8
+{
+	KeepRelative,
+	KeepWorld,
+};
+
+struct FDetachmentTransformRules
+{
+	EDetachmentRule LocationRule;
+	EDetachmentRule RotationRule;
+	EDetachmentRule ScaleRule;
+	bool bCallModify;
+
+	constexpr FDetachmentTransformRules(EDetachmentRule InRule, bool bInCallModify)
+		: LocationRule(InRule), RotationRule(InRule), ScaleRule(InRule), bCallModify(bInCallModify) {}
+
+	static const FDetachmentTransformRules KeepRelativeTransform;
+	static const FDetachmentTransformRules KeepWorldTransform;
+};
+
+class USceneComponent : public UActorComponent
+{
+	VORN_CLASS(USceneComponent, UActorComponent)
+
+public:
+	USceneComponent();
+
+	// Attachment. SetupAttachment is the constructor form (relative transform kept).
+	void SetupAttachment(USceneComponent* InParent, FName InSocketName = NAME_None);
+	// Fails (false) for a null parent, itself, or a component attached below this one.
+	bool AttachToComponent(USceneComponent* Parent, const FAttachmentTransformRules& AttachmentRules, FName InSocketName = NAME_None);
+	void DetachFromComponent(const FDetachmentTransformRules& DetachmentRules);
+	USceneComponent* GetAttachParent() const { return AttachParent.Get(); }
+	FName GetAttachSocketName() const { return AttachSocketName; }
+	// Direct children, in attachment order.
+	TArray<USceneComponent*> GetAttachChildren() const;
+	void GetChildrenComponents(bool bIncludeAllDescendants, TArray<USceneComponent*>& Children) const;
+	bool IsAttachedTo(const USceneComponent* Component) const;
+	AActor* GetAttachParentActor() const;
+
+	// Relative transform.
+	void SetRelativeLocation(const FVector& NewLocation);
+	void SetRelativeRotation(const FRotator& NewRotation);
+	void SetRelativeRotation(const FQuat& NewRotation) { SetRelativeRotation(NewRotation.Rotator()); }
+	void SetRelativeScale3D(const FVector& NewScale3D);
+	void SetRelativeLocationAndRotation(const FVector& NewLocation, const FRotator& NewRotation);
+	void SetRelativeTransform(const FTransform& NewTransform);
+	void ResetRelativeTransform();
+	const FVector& GetRelativeLocation() const { return RelativeLocation; }
+	const FRotator& GetRelativeRotation() const { return RelativeRotation; }
+	const FVector& GetRelativeScale3D() const { return RelativeScale3D; }
+	FTransform GetRelativeTransform() const;
+	void AddRelativeLocation(const FVector& DeltaLocation) { SetRelativeLocation(RelativeLocation + DeltaLocation); }
+	void AddRelativeRotation(const FRotator& DeltaRotation) { SetRelativeRotation(RelativeRotation + DeltaRotation); }
+	// Offsets and rotations in the component's own frame.
+	void AddLocalOffset(const FVector& DeltaLocation);
+	void AddLocalRotation(const FRotator& DeltaRotation);
+
+	// Parts of the relative transform that are taken as world values instead of following the parent.
+	void SetUsingAbsoluteLocation(bool bInAbsolute);
+	void SetUsingAbsoluteRotation(bool bInAbsolute);
+	void SetUsingAbsoluteScale(bool bInAbsolute);
+	bool IsUsingAbsoluteLocation() const { return bAbsoluteLocation; }
+	bool IsUsingAbsoluteRotation() const { return bAbsoluteRotation; }
+	bool IsUsingAbsoluteScale() const { return bAbsoluteScale; }
+
+	// World transform.
+	FTransform GetComponentTransform() const;
+	FVector GetComponentLocation() const { return GetComponentTransform().GetLocation(); }
+	FRotator GetComponentRotation() const { return GetComponentTransform().Rotator(); }
+	FQuat GetComponentQuat() const { return GetComponentTransform().GetRotation(); }
+	FVector GetComponentScale() const { return GetComponentTransform().GetScale3D(); }
+	FVector GetForwardVector() const;
+	FVector GetRightVector() const;
+	FVector GetUpVector() const;
+	void SetWorldLocation(const FVector& NewLocation);
+	void SetWorldRotation(const FRotator& NewRotation) { SetWorldRotation(NewRotation.Quaternion()); }
+	void SetWorldRotation(const FQuat& NewRotation);
+	void SetWorldScale3D(const FVector& NewScale);
+	void SetWorldLocationAndRotation(const FVector& NewLocation, const FRotator& NewRotation);
+	void SetWorldTransform(const FTransform& NewTransform);
+	void AddWorldOffset(const FVector& DeltaLocation) { SetWorldLocation(GetComponentLocation() + DeltaLocation); }
+	void AddWorldRotation(const FRotator& DeltaRotation);
+
+	// Sockets: named places on a component. A plain scene component has none, so a socket name resolves to
+	// the component itself; meshes with sockets override these.
+	virtual FTransform GetSocketTransform(FName InSocketName, ERelativeTransformSpace TransformSpace = RTS_World) const;
+	virtual bool DoesSocketExist(FName InSocketName) const;
+	virtual TArray<FName> GetAllSocketNames() const { return {}; }
+	FVector GetSocketLocation(FName InSocketName) const { return GetSocketTransform(InSocketName).GetLocation(); }
+	FRotator GetSocketRotation(FName InSocketName) const { return GetSocketTransform(InSocketName).Rotator(); }
+	FQuat GetSocketQuaternion(FName InSocketName) const { return GetSocketTransform(InSocketName).GetRotation(); }
+
+	// Visibility. IsVisible is the effective answer: visible, not hidden in game, and the owner not hidden.
+	void SetVisibility(bool bNewVisibility, bool bPropagateToChildren = false);
+	void ToggleVisibility(bool bPropagateToChildren = false) { SetVisibility(!bVisible, bPropagateToChildren); }
+	void SetHiddenInGame(bool bNewHidden, bool bPropagateToChildren = false);
+	bool GetVisibleFlag() const { return bVisible; }
+	bool IsHiddenInGame() const { return bHiddenInGame; }
+	virtual bool IsVisible() const;
+
+	// Called after this component's world transform changed (its own change or a parent's).
+	virtual void OnUpdateTransform(ETeleportType /*Teleport*/) {}
+	virtual void OnVisibilityChanged() {}
+	virtual void OnHiddenInGameChanged() {}
+
+	void OnComponentDestroyed(bool bDestroyingHierarchy) override;
+
+protected:
+	FVector RelativeLocation = FVector::ZeroVector;
+	FRotator RelativeRotation = FRotator::ZeroRotator;
+	FVector RelativeScale3D = FVector::OneVector;
+	bool bAbsoluteLocation = false;
+	bool bAbsoluteRotation = false;
+	bool bAbsoluteScale = false;
+	bool bVisible = true;
+	bool bHiddenInGame = false;
+
+	// Transform of the parent (at the socket) this component hangs from; identity without a parent.
+	FTransform GetParentTransform() const;
+	// A transform given relative to this component, expressed in the requested space.
+	FTransform TransformFromComponentSpace(const FTransform& ComponentSpace, ERelativeTransformSpace TransformSpace) const;
+	void PropagateTransformUpdate(ETeleportType Teleport);
+
+private:
+	void DetachChildren();
+	void RemoveChild(const USceneComponent* Child);
+	TWeakObjectPtr<USceneComponent> AttachParent;
+	FName AttachSocketName;
+	TArray<TWeakObjectPtr<USceneComponent>> AttachChildren;
+};

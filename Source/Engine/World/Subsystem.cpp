@@ -1,0 +1,3 @@
+#include "Engine/World/Subsystem.h"
+
+VORN_IMPLEMENT_CLASS(USubsystem)

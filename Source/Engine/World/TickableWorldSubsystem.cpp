@@ -1,0 +1,3 @@
+#include "Engine/World/TickableWorldSubsystem.h"
+
+VORN_IMPLEMENT_CLASS(UTickableWorldSubsystem)

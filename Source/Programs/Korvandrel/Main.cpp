@@ -1,0 +1,27 @@
+// The game executable: one binary for the game client, the listen server and the dedicated server
+// ("-VornServer").
+#include "Engine/Core/Log.h"
+#include "Engine/Launch/EngineLoop.h"
+
+#include <exception>
+
+int main(int argc, char** argv)
+{
+	try
+	{
+		FEngineLoop EngineLoop;
+		if (EngineLoop.PreInit(argc, argv) != 0) return 1;
+		EngineLoop.RunFromCommandLine();
+		EngineLoop.Exit();
+		return 0;
+	}
+	catch (const std::exception& Error)
+	{
+		VORN_LOG(LogEngine, Error, "Unhandled error: %s", Error.what());
+	}
+	catch (...)
+	{
+		VORN_LOG(LogEngine, Error, "Unhandled error");
+	}
+	return 1;
+}

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include "Engine/Core/Math.h"
+#include "Engine/Core/RandomStream.h"
+
+namespace
+{
+	constexpr double Tol = 1.e-6;
+
+	void ExpectVectorNear(const FVector& Actual, const FVector& Expected, double Tolerance = Tol)
+	{
+		EXPECT_TRUE(Actual.Equals(Expected, Tolerance)) << Actual.ToString() << " vs " << Expected.ToString();
+	}
+
+	FRotator RandomRotator(FRandomStream& Stream, double MaxPitch = 89.0)
+	{
+		return FRotator(Stream.FRandRange(-MaxPitch, MaxPitch), Stream.FRandRange(-180.f, 180.f), Stream.FRandRange(-180.f, 180.f));
+	}
+}
+
+TEST(CoreMath, RotatorAxesFollowEngineConvention)
+{
+	struct FCase
+	{
+		FRotator Rotator;
+		FVector Input;
+		FVector Expected;
+	};
+	const FCase Cases[] = {
+		{FRotator(0, 90, 0), FVector(1, 0, 0), FVector(0, 1, 0)},   // yaw turns X toward Y
+		{FRotator(0, 180, 0), FVector(1, 0, 0), FVector(-1, 0, 0)},
+		{FRotator(90, 0, 0), FVector(1, 0, 0), FVector(0, 0, 1)},   // positive pitch points up
+		{FRotator(-90, 0, 0), FVector(1, 0, 0), FVector(0, 0, -1)},
+		{FRotator(0, 0, 90), FVector(0, 1, 0), FVector(0, 0, -1)},  // roll about X: right side goes down
+		{FRotator(0, 0, 90), FVector(0, 0, 1), FVector(0, 1, 0)},
+		{FRotator(0, 0, 90), FVector(1, 0, 0), FVector(1, 0, 0)},
+		// Roll first, then pitch, then yaw: the right side of a pitched-up, yawed rotator stays level.
+		{FRotator(45, 90, 0), FVector(0, 1, 0), FVector(-1, 0, 0)},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Rotator.ToString());
+		ExpectVectorNear(C.Rotator.RotateVector(C.Input), C.Expected);
+		ExpectVectorNear(C.Rotator.UnrotateVector(C.Expected), C.Input);
+		ExpectVectorNear(C.Rotator.Quaternion().RotateVector(C.Input), C.Expected);
+	}
+	ExpectVectorNear(FRotator(30, 60, 0).Vector(), FVector(std::cos(FMath::Pi / 6) * 0.5, std::cos(FMath::Pi / 6) * std::sqrt(3.0) / 2, 0.5));
+}
+
+TEST(CoreMath, RotatorQuaternionRoundTrips)
+{
+	FRandomStream Stream(7);
+	for (int32 I = 0; I < 500; ++I)
+	{
+		const FRotator R = RandomRotator(Stream);
+		SCOPED_TRACE(R.ToString());
+		ExpectVectorNear(R.RotateVector(FVector::ForwardVector), R.Vector());
+		const FRotator Back = R.Quaternion().Rotator();
+		EXPECT_TRUE(Back.Equals(R, 1.e-6)) << Back.ToString();
+		EXPECT_TRUE(Back.Quaternion().Equals(R.Quaternion(), 1.e-9));
+	}
+	// Straight up or down the angles are not unique; the rotation must still survive the trip.
+	for (const FRotator R : {FRotator(90, 30, 20), FRotator(-90, -120, 45), FRotator(90, 0, 0)})
+	{
+		SCOPED_TRACE(R.ToString());
+		const FRotator Back = R.Quaternion().Rotator();
+		EXPECT_NEAR(Back.Pitch, R.Pitch, 1.e-6);
+		for (const FVector& Axis : {FVector(1, 0, 0), FVector(0, 1, 0), FVector(0, 0, 1)})
+			ExpectVectorNear(Back.RotateVector(Axis), R.RotateVector(Axis), 1.e-5);
+	}
+}
+
+TEST(CoreMath, QuaternionMatchesKnownGripRotation)
+{
+	// The commander rifle grip: a -15 degree turn about Y applied after a fixed rotation, equal to
+	// pitch -47.941, yaw 110.919, roll 159.850.
+	const FQuat Fixed(-0.51698577, -0.72596413, 0.42962378, -0.14534518);
+	const FQuat Turn(FVector(0, 1, 0), FMath::DegreesToRadians(-15.0));
+	const FQuat Expected(-0.56864005, -0.70078205, 0.35846811, -0.23885907);
+	EXPECT_TRUE((Turn * Fixed).Equals(Expected, 1.e-6));
+	EXPECT_TRUE(FRotator(-47.941, 110.919, 159.850).Quaternion().Equals(Expected, 1.e-4));
+	EXPECT_TRUE(Expected.Rotator().Equals(FRotator(-47.941, 110.919, 159.850), 1.e-3)) << Expected.Rotator().ToString();
+}
+
+TEST(CoreMath, QuaternionProductAppliesRightFactorFirst)
+{
+	FRandomStream Stream(11);
+	for (int32 I = 0; I < 50; ++I)
+	{
+		const FQuat A = RandomRotator(Stream).Quaternion();
+		const FQuat B = RandomRotator(Stream).Quaternion();
+		const FVector V(Stream.FRandRange(-100, 100), Stream.FRandRange(-100, 100), Stream.FRandRange(-100, 100));
+		ExpectVectorNear((A * B).RotateVector(V), A.RotateVector(B.RotateVector(V)), 1.e-9);
+		ExpectVectorNear(A.UnrotateVector(A.RotateVector(V)), V, 1.e-9);
+	}
+	const FQuat Unnormalised(0, 0, 2, 2);
+	EXPECT_TRUE(Unnormalised.GetNormalized().Equals(FRotator(0, 90, 0).Quaternion()));
+	EXPECT_TRUE(FQuat(0, 0, 0, 0).GetNormalized().Equals(FQuat::Identity));
+}
+
+TEST(CoreMath, SlerpTakesTheShortWayAndStaysUnit)
+{
+	const FQuat A = FRotator(0, 0, 0).Quaternion();
+	const FQuat B = FRotator(0, 90, 0).Quaternion();
+	EXPECT_TRUE(FQuat::Slerp(A, B, 0.5).Rotator().Equals(FRotator(0, 45, 0), 1.e-9));
+	EXPECT_TRUE(FQuat::Slerp(A, B, 0.0).Equals(A));
+	EXPECT_TRUE(FQuat::Slerp(A, B, 1.0).Equals(B));
+	// -B is the same rotation; the halfway point must not swing the long way round.
+	const FQuat NegB(-B.X, -B.Y, -B.Z, -B.W);
+	EXPECT_TRUE(FQuat::Slerp(A, NegB, 0.5).Rotator().Equals(FRotator(0, 45, 0), 1.e-9));
+	// From yaw 170 to yaw -170 passes through 180.
+	const FQuat Mid = FQuat::Slerp(FRotator(0, 170, 0).Quaternion(), FRotator(0, -170, 0).Quaternion(), 0.5);
+	EXPECT_TRUE(Mid.Rotator().Equals(FRotator(0, 180, 0), 1.e-9)) << Mid.Rotator().ToString();
+	// Nearly equal inputs take the linear path and still give a unit quaternion.
+	const FQuat Near = FQuat::Slerp(A, FRotator(0, 0.001, 0).Quaternion(), 0.5);
+	EXPECT_NEAR(Near.X * Near.X + Near.Y * Near.Y + Near.Z * Near.Z + Near.W * Near.W, 1.0, 1.e-12);
+}
+
+TEST(CoreMath, TransformCompositionChildTimesParent)
+{
+	const FTransform Parent(FRotator(0, 90, 0), FVector(100, 0, 0), FVector(2, 2, 2));
+	const FTransform Child(FRotator(0, 90, 0), FVector(10, 0, 0));
+	const FTransform World = Child * Parent;
+	ExpectVectorNear(World.GetLocation(), FVector(100, 20, 0));
+	EXPECT_TRUE(World.Rotator().Equals(FRotator(0, 180, 0), 1.e-9));
+	ExpectVectorNear(World.GetScale3D(), FVector(2, 2, 2));
+
+	FRandomStream Stream(3);
+	for (int32 I = 0; I < 50; ++I)
+	{
+		const FTransform P(RandomRotator(Stream), FVector(Stream.FRandRange(-500, 500), Stream.FRandRange(-500, 500), 3),
+			FVector(Stream.FRandRange(0.5f, 2.f)));
+		const FTransform C(RandomRotator(Stream), FVector(Stream.FRandRange(-50, 50), 7, Stream.FRandRange(-50, 50)));
+		const FVector Point(Stream.FRandRange(-20, 20), Stream.FRandRange(-20, 20), Stream.FRandRange(-20, 20));
+		const FTransform Composed = C * P;
+		ExpectVectorNear(Composed.TransformPosition(Point), P.TransformPosition(C.TransformPosition(Point)), 1.e-6);
+		ExpectVectorNear(Composed.InverseTransformPosition(Composed.TransformPosition(Point)), Point, 1.e-6);
+		EXPECT_TRUE(Composed.GetRelativeTransform(P).Equals(C, 1.e-6));
+	}
+	EXPECT_TRUE(FTransform::Identity.Equals(FTransform()));
+	ExpectVectorNear(FTransform(FRotator(0, 90, 0), FVector(5, 5, 5), FVector(3, 1, 1)).TransformVector(FVector(1, 0, 0)), FVector(0, 3, 0));
+}
+
+TEST(CoreMath, VectorHelpers)
+{
+	EXPECT_EQ(FVector::ZeroVector.GetSafeNormal(), FVector::ZeroVector);
+	ExpectVectorNear(FVector(3, 0, 4).GetSafeNormal(), FVector(0.6, 0, 0.8));
+	ExpectVectorNear(FVector(3, 4, 100).GetSafeNormal2D(), FVector(0.6, 0.8, 0));
+	EXPECT_EQ(FVector(0, 0, 5).GetSafeNormal2D(), FVector::ZeroVector);
+
+	FVector Zero;
+	EXPECT_FALSE(Zero.Normalize());
+	EXPECT_EQ(Zero, FVector::ZeroVector);
+	FVector Long(0, 10, 0);
+	EXPECT_TRUE(Long.Normalize());
+	ExpectVectorNear(Long, FVector(0, 1, 0));
+
+	ExpectVectorNear(FVector(30, 40, 0).GetClampedToMaxSize(10), FVector(6, 8, 0));
+	ExpectVectorNear(FVector(3, 4, 0).GetClampedToMaxSize(10), FVector(3, 4, 0));
+	EXPECT_EQ(FVector(3, 4, 0).GetClampedToMaxSize(0), FVector::ZeroVector);
+
+	EXPECT_TRUE(FVector(1, 1, std::sqrt(2.0)).Rotation().Equals(FRotator(45, 45, 0), 1.e-9));
+	EXPECT_TRUE(FVector(-1, 0, 0).Rotation().Equals(FRotator(0, 180, 0), 1.e-9));
+	EXPECT_TRUE(FVector(0, 0, std::nan("")).ContainsNaN());
+	EXPECT_FALSE(FVector(1, 2, 3).ContainsNaN());
+	EXPECT_DOUBLE_EQ(FVector(1, 0, 0) | FVector(0.5, 7, 7), 0.5);
+	EXPECT_EQ(FVector(1, 0, 0) ^ FVector(0, 1, 0), FVector(0, 0, 1));
+	EXPECT_DOUBLE_EQ(FVector::Dist2D(FVector(0, 0, 100), FVector(3, 4, -100)), 5.0);
+}
+
+TEST(CoreMath, AngleAndRangeHelpers)
+{
+	const std::pair<double, double> Unwind[] = {{180, 180}, {-180, 180}, {190, -170}, {-190, 170}, {540, 180},
+		{360, 0}, {-720.5, -0.5}, {45, 45}};
+	for (const auto& [In, Out] : Unwind) EXPECT_NEAR(FMath::UnwindDegrees(In), Out, 1.e-9) << In;
+
+	EXPECT_NEAR(FMath::FindDeltaAngleDegrees(170, -170), 20, 1.e-9);
+	EXPECT_NEAR(FMath::FindDeltaAngleDegrees(-170, 170), -20, 1.e-9);
+	EXPECT_TRUE(FRotator(0, 359, 0).Equals(FRotator(0, -1, 0)));
+	EXPECT_TRUE(FRotator(10, 370, -350).GetNormalized().Equals(FRotator(10, 10, 10), 1.e-9));
+
+	EXPECT_DOUBLE_EQ(FMath::GetMappedRangeValueClamped(0, 10, 100, 200, 5), 150);
+	EXPECT_DOUBLE_EQ(FMath::GetMappedRangeValueClamped(0, 10, 100, 200, -5), 100);
+	EXPECT_DOUBLE_EQ(FMath::GetMappedRangeValueClamped(0, 10, 100, 200, 50), 200);
+	EXPECT_DOUBLE_EQ(FMath::GetMappedRangeValueClamped(10, 0, 0, 1, 2.5), 0.75);
+	EXPECT_DOUBLE_EQ(FMath::GetMappedRangeValueClamped(5, 5, 0, 1, 5), 1);
+
+	// Constant approach: 300 degrees per second for 0.1 s moves 30 and stops at the target.
+	EXPECT_DOUBLE_EQ(FMath::FInterpConstantTo(0, 100, 0.1, 300), 30);
+	EXPECT_DOUBLE_EQ(FMath::FInterpConstantTo(90, 100, 0.1, 300), 100);
+	EXPECT_DOUBLE_EQ(FMath::FInterpConstantTo(0, -100, 0.1, 300), -30);
+	EXPECT_DOUBLE_EQ(FMath::FInterpTo(0, 10, 0.1, 4), 4);
+	EXPECT_DOUBLE_EQ(FMath::FInterpTo(0, 10, 1, 4), 10);
+	EXPECT_TRUE(FMath::RInterpTo(FRotator(0, 170, 0), FRotator(0, -170, 0), 0.5, 1).Equals(FRotator(0, 180, 0), 1.e-9));
+	EXPECT_EQ(FMath::RoundToInt(-2.5), -3);
+	EXPECT_EQ(FMath::RoundToInt(2.5), 3);
+}
+
+TEST(CoreMath, BoxGrowsAndTests)
+{
+	FBox Box;
+	EXPECT_FALSE(Box.bIsValid);
+	Box += FVector(1, 2, 3);
+	EXPECT_TRUE(Box.bIsValid);
+	EXPECT_EQ(Box.Min, FVector(1, 2, 3)); // the first point is not merged with the zero default
+	Box += FVector(-1, 5, 0);
+	EXPECT_EQ(Box.Min, FVector(-1, 2, 0));
+	EXPECT_EQ(Box.Max, FVector(1, 5, 3));
+
+	const FBox Cube(FVector(0, 0, 0), FVector(10, 10, 10));
+	EXPECT_TRUE(Cube.IsInside(FVector(5, 5, 5)));
+	EXPECT_FALSE(Cube.IsInside(FVector(10, 5, 5)));
+	EXPECT_TRUE(Cube.IsInsideXY(FVector(5, 5, 500)));
+	EXPECT_TRUE(Cube.Intersect(FBox(FVector(10, 10, 10), FVector(20, 20, 20)))); // touching corners
+	EXPECT_FALSE(Cube.Intersect(FBox(FVector(10.01, 0, 0), FVector(20, 20, 20))));
+	EXPECT_EQ(FBox::BuildAABB(FVector(5, 5, 5), FVector(5)).GetCenter(), Cube.GetCenter());
+}
+
+TEST(CoreMath, ColourConversions)
+{
+	// Menu colours are sRGB bytes decoded with the sRGB curve.
+	EXPECT_TRUE(FLinearColor(FColor(0x57, 0x43, 0x2E)).Equals(FLinearColor(0.0953f, 0.0561f, 0.0273f), 1.e-4f));
+	EXPECT_TRUE(FLinearColor::FromSRGBColor(FColor(0x1E, 0x15, 0x0E, 0)).Equals(FLinearColor(0.0130f, 0.0075f, 0.0044f, 0.f), 1.e-4f));
+	for (int32 Byte = 0; Byte < 256; ++Byte)
+	{
+		const FColor C(static_cast<uint8>(Byte), static_cast<uint8>(255 - Byte), static_cast<uint8>(Byte / 2), static_cast<uint8>(Byte));
+		EXPECT_EQ(FLinearColor(C).ToFColor(true), C) << Byte;
+		EXPECT_EQ(C.ReinterpretAsLinear().ToFColor(false), C) << Byte;
+	}
+	EXPECT_EQ(FLinearColor(0.5f, 1.f, 2.f, -1.f).ToFColor(), FColor(127, 255, 255, 0));
+
+	const FLinearColor Pink = FLinearColor::LerpUsingHSV(FLinearColor::Red, FLinearColor::White, 0.5f);
+	EXPECT_TRUE(Pink.Equals(FLinearColor(1.f, 0.5f, 0.5f)));
+	// Hue 350 to hue 10 passes through red, not through green.
+	const FLinearColor From = FLinearColor(350.f, 1.f, 1.f).HSVToLinearRGB();
+	const FLinearColor To = FLinearColor(10.f, 1.f, 1.f).HSVToLinearRGB();
+	EXPECT_TRUE(FLinearColor::LerpUsingHSV(From, To, 0.5f).Equals(FLinearColor::Red, 1.e-4f));
+	EXPECT_TRUE(FLinearColor(0.2f, 0.55f, 0.95f).LinearRGBToHSV().HSVToLinearRGB().Equals(FLinearColor(0.2f, 0.55f, 0.95f)));
+}
+
+TEST(CoreMath, TextForms)
+{
+	EXPECT_EQ(FVector(1, 2.5, -3).ToString(), "X=1.000 Y=2.500 Z=-3.000");
+	EXPECT_EQ(FVector(1, 0, 3).ToCompactString(), "V(X=1.00, Z=3.00)");
+	EXPECT_EQ(FVector(0, 0.00001, 0).ToCompactString(), "V(0)");
+	EXPECT_EQ(FRotator(0, 90, 0).ToCompactString(), "R(Y=90.00)");
+	EXPECT_EQ(FRotator().ToCompactString(), "R(0)");
+	EXPECT_EQ(FRotator(1, 2, 3).ToString(), "P=1.000000 Y=2.000000 R=3.000000");
+	EXPECT_EQ(FVector2D(1, 2).ToString(), "X=1.000 Y=2.000");
+}
