@@ -208,43 +208,28 @@ namespace VornVisualMode
 	}
 }
 
-namespace VornArchive
-{
-	void SerializePath(FArchive& Ar, FSoftObjectPath& Path)
-	{
-		FString Text = Path.ToString();
-		Ar << Text;
-		if (!Ar.IsLoading()) return;
-		FString Error;
-		if (Ar.IsError() || !Path.ImportConfigText(Text, Error))
-		{
-			Path.Reset();
-			Ar.SetError();
-		}
-	}
-}
 
 void FVornUnitVisuals::Serialize(FArchive& Ar)
 {
-	VornArchive::SerializeSoft(Ar, BodyMesh);
-	VornArchive::SerializeSoftArray(Ar, Attachments);
+	Ar << BodyMesh;
+	Ar << Attachments;
 	Ar << RandomParts << bRandomLook << bTeamUniform << ScaleVariance;
-	VornArchive::SerializeSoft(Ar, WeaponMesh);
+	Ar << WeaponMesh;
 	Ar << WeaponSocket << WeaponOffset;
-	VornArchive::SerializeSoft(Ar, IdleAnim);
-	VornArchive::SerializeSoft(Ar, WalkAnim);
-	VornArchive::SerializeSoft(Ar, RunAnim);
+	Ar << IdleAnim;
+	Ar << WalkAnim;
+	Ar << RunAnim;
 	Ar << WalkAnimSpeed << RunAnimSpeed;
-	VornArchive::SerializeSoft(Ar, AimAnim);
-	VornArchive::SerializeSoft(Ar, FireAnim);
+	Ar << AimAnim;
+	Ar << FireAnim;
 	Ar << MeshOffset << MeshRotation << MeshScale << UniformMaterials << AccentMaterials;
-	VornArchive::SerializeSoft(Ar, DeathFrontAnim);
-	VornArchive::SerializeSoft(Ar, DeathBackAnim);
-	VornArchive::SerializeSoft(Ar, DeathLeftAnim);
-	VornArchive::SerializeSoft(Ar, DeathRightAnim);
-	VornArchive::SerializeSoftArray(Ar, DeathFrontVariants);
+	Ar << DeathFrontAnim;
+	Ar << DeathBackAnim;
+	Ar << DeathLeftAnim;
+	Ar << DeathRightAnim;
+	Ar << DeathFrontVariants;
 	Ar << bRagdollOnDeath << bDeathAnimLying;
-	VornArchive::SerializeSoft(Ar, StaticModel);
-	VornArchive::SerializeSoft(Ar, StaticModelDestroyed);
+	Ar << StaticModel;
+	Ar << StaticModelDestroyed;
 	Ar << bStaticModelDestroyedFinalSize << StaticModelScale << bStaticModelAtFeet << bExplodeOnDeath << CommanderLook;
 }

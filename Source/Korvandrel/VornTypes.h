@@ -21,44 +21,6 @@ class UMaterialInterface;
 class UAnimSequence;
 class UPhysicsAsset;
 
-// Archive forms of the reference fields of the records below. Object references are templates so that
-// they resolve where the referenced class is complete (the code that replicates the record).
-namespace VornArchive
-{
-	// As its path text; a text that is not an asset path marks the archive as failed.
-	void SerializePath(FArchive& Ar, FSoftObjectPath& Path);
-
-	template <class T> void SerializeSoft(FArchive& Ar, TSoftObjectPtr<T>& Ref)
-	{
-		FSoftObjectPath Path = Ref.ToSoftObjectPath();
-		SerializePath(Ar, Path);
-		if (Ar.IsLoading()) Ref = TSoftObjectPtr<T>(Path);
-	}
-
-	template <class T> void SerializeSoftArray(FArchive& Ar, TArray<TSoftObjectPtr<T>>& Refs)
-	{
-		TArray<FSoftObjectPath> Paths;
-		for (const TSoftObjectPtr<T>& Ref : Refs) Paths.push_back(Ref.ToSoftObjectPath());
-		uint32 Count = static_cast<uint32>(Paths.size());
-		Ar.SerializeIntPacked(Count);
-		if (Ar.IsLoading())
-		{
-			Refs.clear();
-			if (Count > FArchive::MaxArrayNum) { Ar.SetError(); return; }
-			Paths.assign(Count, FSoftObjectPath());
-		}
-		for (uint32 i = 0; i < Count && !Ar.IsError(); ++i) SerializePath(Ar, Paths[i]);
-		if (!Ar.IsLoading() || Ar.IsError()) return;
-		for (const FSoftObjectPath& Path : Paths) Refs.emplace_back(Path);
-	}
-
-	template <class T> void SerializeObject(FArchive& Ar, TObjectPtr<T>& Ref)
-	{
-		UObject* Object = Ref.Get();
-		Ar.SerializeObject(Object);
-		if (Ar.IsLoading()) Ref = Cast<T>(Object);
-	}
-}
 
 // ---------------------------------------------------------------------------------------------------
 // Enumerations. Every one is a byte on the wire and in memory, values from 0 in declared order.
@@ -141,7 +103,7 @@ struct FVornOrder
 	template <class ArchiveType> void Serialize(ArchiveType& Ar)
 	{
 		Ar << Type;
-		VornArchive::SerializeObject(Ar, TargetActor);
+		Ar << TargetActor;
 		Ar << TargetLocation << TargetLocationEnd << AbilityIndex;
 	}
 };
@@ -166,7 +128,7 @@ struct FVornDamageInfo
 	template <class ArchiveType> void Serialize(ArchiveType& Ar)
 	{
 		Ar << Amount << Type;
-		VornArchive::SerializeObject(Ar, Source);
+		Ar << Source;
 		Ar << Label << bCritical << bPrecise << SourceSlot << Origin << Hint << AreaRadius;
 	}
 };
@@ -189,7 +151,7 @@ struct FVornDeathBlow
 	template <class ArchiveType> void Serialize(ArchiveType& Ar)
 	{
 		Ar << Origin << Hint << Type << bCritical << NearCenter << SourceSlot;
-		VornArchive::SerializeObject(Ar, KillerPlayer);
+		Ar << KillerPlayer;
 		Ar << bByCommander << bValid;
 	}
 };
@@ -218,7 +180,7 @@ struct FVornTelegraph
 	{
 		Ar << Shape << AbilityIndex << Origin << Center << Direction << Radius << Length << Width << HalfAngle << CoreWidth
 		   << Duration;
-		VornArchive::SerializeObject(Ar, FollowTarget);
+		Ar << FollowTarget;
 	}
 };
 
@@ -356,8 +318,8 @@ struct FVornBlastMarkStyle
 	void Serialize(FArchive& Ar)
 	{
 		Ar << LifeSeconds << RadiusScale << MinRadius << MaxRadius;
-		VornArchive::SerializePath(Ar, Material);
-		VornArchive::SerializePath(Ar, FlatMaterial);
+		Ar << Material;
+		Ar << FlatMaterial;
 	}
 };
 
@@ -392,7 +354,7 @@ struct FVornPartSet
 {
 	TArray<TSoftObjectPtr<USkeletalMesh>> Parts;
 
-	void Serialize(FArchive& Ar) { VornArchive::SerializeSoftArray(Ar, Parts); }
+	void Serialize(FArchive& Ar) { Ar << Parts; }
 	template <class V> void VisitConfigFields(V&& Visit) { Visit("Parts", Parts); }
 };
 
@@ -418,7 +380,7 @@ struct FVornOutfitMaterial
 	void Serialize(FArchive& Ar)
 	{
 		Ar << Slot;
-		VornArchive::SerializeSoft(Ar, Material);
+		Ar << Material;
 	}
 	template <class V> void VisitConfigFields(V&& Visit)
 	{
@@ -435,7 +397,7 @@ struct FVornOutfitPart
 
 	void Serialize(FArchive& Ar)
 	{
-		VornArchive::SerializeSoft(Ar, Mesh);
+		Ar << Mesh;
 		Ar << Materials << bCastShadow;
 	}
 	template <class V> void VisitConfigFields(V&& Visit)
@@ -455,9 +417,9 @@ struct FVornOutfit
 
 	void Serialize(FArchive& Ar)
 	{
-		VornArchive::SerializeSoft(Ar, BodyMesh);
+		Ar << BodyMesh;
 		Ar << Parts;
-		VornArchive::SerializeSoft(Ar, WeaponMaterial);
+		Ar << WeaponMaterial;
 	}
 	template <class V> void VisitConfigFields(V&& Visit)
 	{
@@ -483,9 +445,9 @@ struct FVornCommanderLook
 
 	void Serialize(FArchive& Ar)
 	{
-		VornArchive::SerializeSoft(Ar, BodyMesh);
-		VornArchive::SerializeSoft(Ar, BoundsPhysicsAsset);
-		VornArchive::SerializeSoft(Ar, WeaponMesh);
+		Ar << BodyMesh;
+		Ar << BoundsPhysicsAsset;
+		Ar << WeaponMesh;
 		Ar << WeaponSocket << WeaponOffset << bSupportHandIK << SupportHandGrip << SupportHandCurl << AnimFolder << West << East;
 	}
 };

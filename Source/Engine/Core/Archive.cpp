@@ -96,3 +96,17 @@ FArchive& operator<<(FArchive& Ar, FQuat& Q) { return Ar << Q.X << Q.Y << Q.Z <<
 FArchive& operator<<(FArchive& Ar, FTransform& T) { return Ar << T.Rotation << T.Translation << T.Scale3D; }
 FArchive& operator<<(FArchive& Ar, FLinearColor& C) { return Ar << C.R << C.G << C.B << C.A; }
 FArchive& operator<<(FArchive& Ar, FColor& C) { return Ar << C.R << C.G << C.B << C.A; }
+
+FArchive& operator<<(FArchive& Ar, FSoftObjectPath& Value)
+{
+	FString Text = Ar.IsSaving() ? Value.ToString() : FString();
+	Ar << Text;
+	if (!Ar.IsLoading()) return Ar;
+	FString Error;
+	if (Ar.IsError() || !Value.ImportConfigText(Text, Error))
+	{
+		Value.Reset();
+		Ar.SetError();
+	}
+	return Ar;
+}

@@ -4,6 +4,7 @@
 // yields zeroed values instead of reading past the end.
 #include "Engine/Core/Math.h"
 #include "Engine/Core/Name.h"
+#include "Engine/Core/SoftObjectPath.h"
 
 #include <type_traits>
 
@@ -86,6 +87,8 @@ FArchive& operator<<(FArchive& Ar, FQuat& Value);
 FArchive& operator<<(FArchive& Ar, FTransform& Value);
 FArchive& operator<<(FArchive& Ar, FLinearColor& Value);
 FArchive& operator<<(FArchive& Ar, FColor& Value);
+// As its path text; a loaded text that is not an asset path reads as null and marks the archive failed.
+FArchive& operator<<(FArchive& Ar, FSoftObjectPath& Value);
 
 // Records with `void Serialize(FArchive& Ar)`.
 template <class T> requires requires(T& V, FArchive& A) { V.Serialize(A); } FArchive& operator<<(FArchive& Ar, T& Value)

@@ -72,6 +72,11 @@ namespace ConfigValue
 	// Splits "Key=Value" at the first '=' outside quotes; false when there is none.
 	bool SplitKeyValue(std::string_view Piece, FString& OutKey, FString& OutValue);
 
+	// Whether a type has a text form; arrays have one when their elements do (the array overloads
+	// accept any std::vector, so they cannot answer this themselves).
+	template <class T> struct THasTextForm : std::bool_constant<requires(T& V, FString& E) { Parse(std::string_view(), V, E); }> {};
+	template <class T, class A> struct THasTextForm<std::vector<T, A>> : THasTextForm<T> {};
+
 	template <CCustomText T> bool Parse(std::string_view Text, T& Out, FString& Error) { return Out.ImportConfigText(Text, Error); }
 	template <CCustomText T> FString ToString(const T& V) { return V.ExportConfigText(); }
 

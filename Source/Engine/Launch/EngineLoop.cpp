@@ -6,14 +6,18 @@
 #include "Engine/Core/Log.h"
 #include "Engine/Core/ModuleManager.h"
 #include "Engine/Core/Paths.h"
+#include "Engine/Travel/GameEngine.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <thread>
 
 namespace
@@ -31,6 +35,30 @@ namespace
 		}
 		Out = Value;
 		return true;
+	}
+
+	// Set by SIGINT and SIGTERM; the loop turns it into an exit request on the game thread.
+	std::atomic<bool> GSignalledExit{false};
+	static_assert(std::atomic<bool>::is_always_lock_free);
+
+	void OnExitSignal(int)
+	{
+		GSignalledExit.store(true);
+	}
+
+	void InstallExitSignals()
+	{
+		struct sigaction Action = {};
+		Action.sa_handler = OnExitSignal;
+		sigemptyset(&Action.sa_mask);
+		::sigaction(SIGINT, &Action, nullptr);
+		::sigaction(SIGTERM, &Action, nullptr);
+	}
+
+	bool ShouldStop()
+	{
+		if (GSignalledExit.exchange(false)) FPlatformMisc::RequestExit(false, "signal");
+		return FPlatformMisc::IsExitRequested();
 	}
 
 	constexpr const char* LogFileBase = "Korvandrel";
@@ -117,6 +145,16 @@ int32 FEngineLoop::PreInit(int32 Argc, const char* const* Argv)
 
 	VORN_LOG(LogEngine, Log, "EngineLoop: starting %s (process %u)", GBuildTargetName.c_str(), FPlatformMisc::GetCurrentProcessId());
 	FModuleManager::Get().StartupModules();
+	InstallExitSignals();
+
+	GameEngine = NewObject<UGameEngine>(nullptr, nullptr, FName("GameEngine"));
+	GameEngine->Init();
+	GameEngineTickHandle = AddTickHandler([this](float DeltaSeconds) {
+		if (GameEngine) GameEngine->Tick(DeltaSeconds);
+	});
+	// Without any map (a project folder without Content/) the process still runs its loop and ends
+	// cleanly; the error above says why nothing happens.
+	GameEngine->BrowseToInitialURL(CommandLine, &bOpenedCommandLineURL);
 	return 0;
 }
 
@@ -144,27 +182,20 @@ void FEngineLoop::Tick()
 	++FrameCount;
 }
 
-void FEngineLoop::Run(double MaxSimulatedSeconds)
+int64 FEngineLoop::RunSteps(int64 MaxSteps)
 {
 	using FClock = std::chrono::steady_clock;
 	using FSeconds = std::chrono::duration<double>;
 
-	if (!std::isfinite(MaxSimulatedSeconds) || MaxSimulatedSeconds <= 0.0) return;
 	const double Step = Settings.FixedStepSeconds;
-	const double Seconds = std::min(MaxSimulatedSeconds, FEngineLoopSettings::MaxExitAfterSeconds);
-	const int64 Steps = static_cast<int64>(std::ceil(Seconds / Step - 1e-9));
-
-	VORN_LOG(LogEngine, Log, "EngineLoop: running %.3f s of simulated time (fixed step %.4f s, %s)", Seconds, Step,
-		Settings.bBenchmark ? "benchmark" : "real time");
-
 	// A loop that falls this far behind real time slows the simulation down rather than catching up in
 	// a burst.
 	constexpr double MaxLagSeconds = 0.25;
 	FClock::time_point Start = FClock::now();
 	int64 Done = 0;
-	for (; Done < Steps; ++Done)
+	for (; Done < MaxSteps; ++Done)
 	{
-		if (FPlatformMisc::IsExitRequested()) break;
+		if (ShouldStop()) break;
 		Tick();
 		if (Settings.bBenchmark) continue;
 
@@ -177,22 +208,56 @@ void FEngineLoop::Run(double MaxSimulatedSeconds)
 		}
 		std::this_thread::sleep_until(Due);
 	}
+	return Done;
+}
 
-	VORN_LOG(LogEngine, Log, "EngineLoop: stopped after %lld frames (%.3f s simulated)%s", static_cast<long long>(Done),
-		static_cast<double>(Done) * Step, FPlatformMisc::IsExitRequested() ? ", exit requested" : "");
+void FEngineLoop::Run(double MaxSimulatedSeconds)
+{
+	if (!std::isfinite(MaxSimulatedSeconds) || MaxSimulatedSeconds <= 0.0) return;
+	const double Step = Settings.FixedStepSeconds;
+	const double Seconds = std::min(MaxSimulatedSeconds, FEngineLoopSettings::MaxExitAfterSeconds);
+	const int64 Steps = static_cast<int64>(std::ceil(Seconds / Step - 1e-9));
+
+	VORN_LOG(LogEngine, Log, "EngineLoop: running %.3f s of simulated time (fixed step %.4f s, %s)", Seconds, Step,
+		Settings.bBenchmark ? "benchmark" : "real time");
+	const auto WallStart = std::chrono::steady_clock::now();
+	const int64 Done = RunSteps(Steps);
+	const double Wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - WallStart).count();
+	VORN_LOG(LogEngine, Log, "EngineLoop: stopped after %lld frames (%.3f s simulated, %.3f s wall)%s", static_cast<long long>(Done),
+		static_cast<double>(Done) * Step, Wall, FPlatformMisc::IsExitRequested() ? ", exit requested" : "");
+}
+
+void FEngineLoop::RunUntilExitRequested()
+{
+	VORN_LOG(LogEngine, Log, "EngineLoop: running until an exit is requested (fixed step %.4f s, %s)", Settings.FixedStepSeconds,
+		Settings.bBenchmark ? "benchmark" : "real time");
+	const int64 Done = RunSteps(std::numeric_limits<int64>::max());
+	VORN_LOG(LogEngine, Log, "EngineLoop: stopped after %lld frames (%.3f s simulated), exit requested", static_cast<long long>(Done),
+		static_cast<double>(Done) * Settings.FixedStepSeconds);
 }
 
 void FEngineLoop::RunFromCommandLine()
 {
-	// Without worlds nothing runs on its own yet, so only a bounded run keeps the process alive.
-	if (!Settings.bHasExitAfter) return;
-	Run(Settings.ExitAfterSeconds);
+	if (Settings.bHasExitAfter)
+	{
+		Run(Settings.ExitAfterSeconds);
+		return;
+	}
+	if (bOpenedCommandLineURL) RunUntilExitRequested();
 }
 
 void FEngineLoop::Exit()
 {
 	if (!bInitialized) return;
 	bInitialized = false;
+	if (GameEngine)
+	{
+		RemoveTickHandler(GameEngineTickHandle);
+		GameEngine->Shutdown();
+		GameEngine->MarkAsGarbage();
+		GameEngine = nullptr;
+		FUObjectArray::CollectGarbage();
+	}
 	FModuleManager::Get().ShutdownModules();
 	VORN_LOG(LogEngine, Log, "EngineLoop: exit");
 	FLog::CloseLogFile();

@@ -1,9 +1,12 @@
 #pragma once
-// The program's main loop: start-up (command line, log file, configuration, modules), a fixed-step tick
-// that the worlds of the process hang on, and shutdown.
+// The program's main loop: start-up (command line, log file, configuration, modules, the game engine and
+// its first map), a fixed-step tick that the worlds of the process hang on, and shutdown that ends every
+// world.
 #include "Engine/Core/CoreTypes.h"
 
 #include <functional>
+
+class UGameEngine;
 
 struct FEngineLoopSettings
 {
@@ -37,7 +40,9 @@ public:
 	FEngineLoop& operator=(const FEngineLoop&) = delete;
 
 	// Takes the command line, opens the log file, loads the configuration and starts the modules
-	// (the game module may end a second copy of the game from here). Returns 0 on success.
+	// (the game module may end a second copy of the game from here), then starts the game engine and
+	// opens the command line's map or address (else the default map; when not even that opens, the
+	// loop runs without a world after an error). Returns 0 on success.
 	int32 PreInit(int32 Argc, const char* const* Argv);
 
 	// Called once per fixed step, in the order added.
@@ -46,14 +51,22 @@ public:
 
 	// One fixed step of simulated time.
 	void Tick();
-	// Ticks until MaxSimulatedSeconds of simulated time have passed or an exit is requested; paced to
-	// real time unless the settings say benchmark.
+	// Ticks until MaxSimulatedSeconds of simulated time have passed or an exit is requested (also by
+	// SIGINT or SIGTERM); paced to real time unless the settings say benchmark.
 	void Run(double MaxSimulatedSeconds);
-	// Runs for "-ExitAfter" when given; without it there is nothing to run yet and it returns at once.
+	// Ticks until an exit is requested.
+	void RunUntilExitRequested();
+	// Runs for "-ExitAfter" when given. Without it, a run that opened the map or address its command line
+	// named goes on until an exit is requested; any other run only starts up and shuts down (nothing asks
+	// such a run to stay yet: the front end that will keep a client open does not exist).
 	void RunFromCommandLine();
 
-	// Stops the modules and closes the log file; safe to call more than once.
+	// Ends every world, stops the game engine and the modules and closes the log file; safe to call more
+	// than once.
 	void Exit();
+
+	// The game engine PreInit started; null before and after.
+	UGameEngine* GetGameEngine() const { return GameEngine; }
 
 	const FEngineLoopSettings& GetSettings() const { return Settings; }
 	// Replaces what PreInit read from the command line (tools and tests that run the loop by hand).
@@ -64,6 +77,8 @@ public:
 
 private:
 	bool ClaimLogFile();
+	// Runs up to MaxSteps steps (paced to real time unless benchmarking); stops early on an exit request.
+	int64 RunSteps(int64 MaxSteps);
 
 	FEngineLoopSettings Settings;
 	TArray<std::pair<int32, FTickHandler>> TickHandlers;
@@ -72,4 +87,8 @@ private:
 	bool bInitialized = false;
 	FString LogBaseName;
 	int LogLockFd = -1;
+	// Made by PreInit, ended and deleted by Exit.
+	UGameEngine* GameEngine = nullptr;
+	int32 GameEngineTickHandle = 0;
+	bool bOpenedCommandLineURL = false;
 };

@@ -7,6 +7,8 @@
 #include "Engine/Core/ConfigValue.h"
 #include "Engine/Object/Object.h"
 
+#include <concepts>
+
 struct FPropertyOps
 {
 	void (*Serialize)(FArchive& Ar, void* Field) = nullptr;
@@ -19,9 +21,13 @@ struct FPropertyOps
 	void (*DeleteValue)(void* Value) = nullptr;
 };
 
+// std::vector offers == for any element type, so look through it to the element.
+template <class T> struct TEqualityComparable : std::bool_constant<std::equality_comparable<T>> {};
+template <class T, class A> struct TEqualityComparable<std::vector<T, A>> : TEqualityComparable<T> {};
+
 template <class T> bool PropertyIdentical(const T& A, const T& B)
 {
-	if constexpr (requires { A == B; })
+	if constexpr (TEqualityComparable<T>::value)
 		return A == B;
 	else
 	{
@@ -41,12 +47,12 @@ template <class T> const FPropertyOps& GetPropertyOps()
 		[](const void* A, const void* B) { return PropertyIdentical(*static_cast<const T*>(A), *static_cast<const T*>(B)); },
 		[](void* D, const void* S) { *static_cast<T*>(D) = *static_cast<const T*>(S); },
 		[](std::string_view Text, void* F, FString& Error) -> bool {
-			if constexpr (requires(T& V) { ConfigValue::Parse(Text, V, Error); })
+			if constexpr (ConfigValue::THasTextForm<T>::value)
 				return ConfigValue::Parse(Text, *static_cast<T*>(F), Error);
 			else { Error = "field has no text form"; return false; }
 		},
 		[](const void* F) -> FString {
-			if constexpr (requires(const T& V) { ConfigValue::ToString(V); })
+			if constexpr (ConfigValue::THasTextForm<T>::value)
 				return ConfigValue::ToString(*static_cast<const T*>(F));
 			else return FString();
 		},

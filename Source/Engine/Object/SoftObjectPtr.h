@@ -62,3 +62,18 @@ public:
 private:
 	FSoftObjectPath Path;
 };
+
+template <class T> FArchive& operator<<(FArchive& Ar, TSoftObjectPtr<T>& Ref)
+{
+	FSoftObjectPath Path = Ref.ToSoftObjectPath();
+	Ar << Path;
+	if (Ar.IsLoading()) Ref = TSoftObjectPtr<T>(Path);
+	return Ar;
+}
+template <class T> FArchive& operator<<(FArchive& Ar, TSoftClassPtr<T>& Ref)
+{
+	FSoftObjectPath Path = Ref.ToSoftObjectPath();
+	Ar << Path;
+	if (Ar.IsLoading()) Ref = TSoftClassPtr<T>(Path);
+	return Ar;
+}

@@ -1,6 +1,7 @@
 #pragma once
 // Handles to objects that read null once the object is destroyed (or destruction was requested), so a
 // stored reference never dangles. TObjectPtr is the same handle with pointer-like use.
+#include "Engine/Core/Archive.h"
 #include "Engine/Object/Object.h"
 
 class FWeakObjectPtr
@@ -94,3 +95,20 @@ public:
 private:
 	UClass* Class = nullptr;
 };
+
+// Object references travel through the archive's object form (network ids on the wire); a loaded
+// object of the wrong class reads as null.
+template <class T> FArchive& operator<<(FArchive& Ar, TObjectPtr<T>& Ref)
+{
+	UObject* Object = Ref.Get();
+	Ar.SerializeObject(Object);
+	if (Ar.IsLoading()) Ref = Cast<T>(Object);
+	return Ar;
+}
+template <class T> FArchive& operator<<(FArchive& Ar, TWeakObjectPtr<T>& Ref)
+{
+	UObject* Object = Ref.Get();
+	Ar.SerializeObject(Object);
+	if (Ar.IsLoading()) Ref = Cast<T>(Object);
+	return Ar;
+}

@@ -1,5 +1,5 @@
 #pragma once
-// A piece of an actor: created in the actor's constructor with CreateDefaultSubobject (registered when the
+// A building block of an actor: created in the actor's constructor with CreateDefaultSubobject (registered when the
 // actor is spawned) or at run time with NewObject(Actor) and RegisterComponent. Components begin play with
 // their actor, tick through their own tick function while active, and are destroyed with it.
 #include "Engine/Object/WeakObjectPtr.h"

@@ -11,8 +11,11 @@ namespace
 	// ticked by ten 0.01 s frames fires on the tenth and not the eleventh.
 	constexpr double TimeTolerance = 1.e-6;
 
-	// Handles are unique across every manager, so a handle of one world never names a timer of another.
-	uint64 GNextTimerId = 0;
+	// A handle is a slot index (low bits) and a serial (high bits). Serials come from one counter for every
+	// manager, so a handle of one world never names a timer of another.
+	constexpr int32 SlotBits = 24;
+	constexpr uint64 SlotMask = (uint64(1) << SlotBits) - 1;
+	uint64 GNextTimerSerial = 0;
 }
 
 FString FTimerHandle::ToString() const
@@ -64,12 +67,72 @@ namespace
 
 struct FTimerManager::FImpl
 {
-	TMap<uint64, FTimerData> Timers;
+	struct FSlot
+	{
+		FTimerData Data;
+		uint64 Serial = 0; // 0: free
+	};
+	TArray<FSlot> Slots;
+	TArray<uint32> FreeSlots;
+	int32 NumTimers = 0;
 	TArray<FHeapEntry> Heap;
 	TArray<uint64> PendingIds;
 	uint64 NextOrder = 0;
 	uint64 NextSerial = 0;
 	int32 NumScheduled = 0; // timers whose current heap entry is live
+
+	FTimerData* Find(uint64 Id)
+	{
+		const uint64 Index = Id & SlotMask;
+		if (Id == 0 || Index >= Slots.size()) return nullptr;
+		FSlot& Slot = Slots[Index];
+		return Slot.Serial == (Id >> SlotBits) ? &Slot.Data : nullptr;
+	}
+	uint64 Allocate()
+	{
+		uint32 Index;
+		if (!FreeSlots.empty())
+		{
+			Index = FreeSlots.back();
+			FreeSlots.pop_back();
+		}
+		else
+		{
+			Index = static_cast<uint32>(Slots.size());
+			Slots.emplace_back();
+		}
+		Slots[Index].Serial = ++GNextTimerSerial;
+		Slots[Index].Data = FTimerData();
+		++NumTimers;
+		return (Slots[Index].Serial << SlotBits) | Index;
+	}
+	void Free(uint64 Id)
+	{
+		const uint64 Index = Id & SlotMask;
+		Slots[Index].Serial = 0;
+		Slots[Index].Data = FTimerData();
+		FreeSlots.push_back(static_cast<uint32>(Index));
+		--NumTimers;
+	}
+	// The front entry's due time grew: move it down to its place.
+	void SiftDownFront()
+	{
+		const size_t Count = Heap.size();
+		if (Count < 2) return;
+		const FHeapEntry Moving = Heap[0];
+		const FHeapLater Later;
+		size_t Index = 0;
+		for (;;)
+		{
+			size_t Child = 2 * Index + 1;
+			if (Child >= Count) break;
+			if (Child + 1 < Count && Later(Heap[Child], Heap[Child + 1])) ++Child;
+			if (!Later(Moving, Heap[Child])) break;
+			Heap[Index] = Heap[Child];
+			Index = Child;
+		}
+		Heap[Index] = Moving;
+	}
 };
 
 FTimerManager::FTimerManager() : Impl(new FImpl) {}
@@ -81,8 +144,9 @@ FTimerManager::~FTimerManager()
 
 uint64 FTimerManager::AddTimer(FTimerDelegate&& Delegate, double Rate, bool bLoop, double FirstWait)
 {
-	const uint64 Id = ++GNextTimerId;
-	FTimerData& Data = Impl->Timers[Id];
+	if (Impl->Slots.size() > SlotMask && Impl->FreeSlots.empty()) return 0;
+	const uint64 Id = Impl->Allocate();
+	FTimerData& Data = *Impl->Find(Id);
 	Data.Delegate = std::move(Delegate);
 	Data.Rate = Rate;
 	Data.bLoop = bLoop;
@@ -112,15 +176,15 @@ void FTimerManager::Schedule(uint64 Id, FTimerData& Data)
 
 void FTimerManager::MaybeRebuildHeap()
 {
-	// Cleared and paused timers leave their heap entries behind; drop them once they dominate.
-	if (Impl->Heap.size() <= static_cast<size_t>(Impl->NumScheduled) * 2 + 64) return;
+	// Cleared and paused timers leave their heap entries behind; drop them once they dominate. Never while
+	// Tick walks the heap.
+	if (bInTick || Impl->Heap.size() <= static_cast<size_t>(Impl->NumScheduled) * 2 + 64) return;
 	TArray<FHeapEntry> Live;
 	Live.reserve(Impl->NumScheduled);
 	for (const FHeapEntry& E : Impl->Heap)
 	{
-		auto It = Impl->Timers.find(E.Id);
-		if (It != Impl->Timers.end() && It->second.ScheduleSerial == E.Serial && It->second.Status == ETimerStatus::Active)
-			Live.push_back(E);
+		const FTimerData* Data = Impl->Find(E.Id);
+		if (Data && Data->ScheduleSerial == E.Serial && Data->Status == ETimerStatus::Active) Live.push_back(E);
 	}
 	Impl->Heap = std::move(Live);
 	std::make_heap(Impl->Heap.begin(), Impl->Heap.end(), FHeapLater());
@@ -129,13 +193,11 @@ void FTimerManager::MaybeRebuildHeap()
 
 const FTimerManager::FTimerData* FTimerManager::FindTimer(FTimerHandle Handle) const
 {
-	if (!Handle.IsValid()) return nullptr;
-	auto It = Impl->Timers.find(Handle.Handle);
-	if (It == Impl->Timers.end()) return nullptr;
+	const FTimerData* Data = Impl->Find(Handle.Handle);
+	if (!Data) return nullptr;
 	// A timer whose object is gone is as good as cleared.
-	const FTimerDelegate& D = It->second.Delegate;
-	if (D.HasOwner() && !D.GetUObject()) return nullptr;
-	return &It->second;
+	if (Data->Delegate.HasOwner() && !Data->Delegate.GetUObject()) return nullptr;
+	return Data;
 }
 
 FTimerManager::FTimerData* FTimerManager::FindTimer(FTimerHandle Handle)
@@ -145,10 +207,10 @@ FTimerManager::FTimerData* FTimerManager::FindTimer(FTimerHandle Handle)
 
 void FTimerManager::RemoveTimer(uint64 Id)
 {
-	auto It = Impl->Timers.find(Id);
-	if (It == Impl->Timers.end()) return;
-	if (It->second.Status == ETimerStatus::Active) --Impl->NumScheduled;
-	Impl->Timers.erase(It);
+	FTimerData* Data = Impl->Find(Id);
+	if (!Data) return;
+	if (Data->Status == ETimerStatus::Active) --Impl->NumScheduled;
+	Impl->Free(Id);
 }
 
 void FTimerManager::SetTimer(FTimerHandle& InOutHandle, const FTimerDelegate& InDelegate, float InRate, bool InbLoop, float InFirstDelay)
@@ -194,16 +256,19 @@ void FTimerManager::ClearTimer(FTimerHandle& InOutHandle)
 void FTimerManager::ClearAllTimersForObject(const void* Object)
 {
 	if (!Object) return;
-	TArray<uint64> Doomed;
-	for (const auto& [Id, Data] : Impl->Timers)
-		if (Data.Delegate.IsBoundToObject(Object)) Doomed.push_back(Id);
-	for (uint64 Id : Doomed) RemoveTimer(Id);
+	for (size_t Index = 0; Index < Impl->Slots.size(); ++Index)
+	{
+		const FImpl::FSlot& Slot = Impl->Slots[Index];
+		if (Slot.Serial && Slot.Data.Delegate.IsBoundToObject(Object)) RemoveTimer((Slot.Serial << SlotBits) | Index);
+	}
 	MaybeRebuildHeap();
 }
 
 void FTimerManager::ClearAllTimers()
 {
-	Impl->Timers.clear();
+	Impl->Slots.clear();
+	Impl->FreeSlots.clear();
+	Impl->NumTimers = 0;
 	Impl->Heap.clear();
 	Impl->PendingIds.clear();
 	Impl->NumScheduled = 0;
@@ -283,7 +348,7 @@ float FTimerManager::GetTimerElapsed(FTimerHandle InHandle) const
 
 int32 FTimerManager::GetNumTimers() const
 {
-	return static_cast<int32>(Impl->Timers.size());
+	return Impl->NumTimers;
 }
 
 void FTimerManager::Tick(float DeltaTime)
@@ -293,60 +358,81 @@ void FTimerManager::Tick(float DeltaTime)
 	InternalTime += std::max(0.f, DeltaTime);
 	bInTick = true;
 
+	// While callbacks run, new and unpaused timers wait in PendingIds and the heap is not rebuilt, so the
+	// heap only changes here.
 	TArray<FHeapEntry>& Heap = Impl->Heap;
 	while (!Heap.empty())
 	{
 		const FHeapEntry Top = Heap.front();
-		auto It = Impl->Timers.find(Top.Id);
-		const bool bStale = It == Impl->Timers.end() || It->second.ScheduleSerial != Top.Serial || It->second.Status != ETimerStatus::Active;
+		FTimerData* Data = Impl->Find(Top.Id);
+		const bool bStale = !Data || Data->ScheduleSerial != Top.Serial || Data->Status != ETimerStatus::Active;
 		if (!bStale && Top.ExpireTime > InternalTime + TimeTolerance) break;
-		std::pop_heap(Heap.begin(), Heap.end(), FHeapLater());
-		Heap.pop_back();
+		if (bStale || !Data->bLoop || (Data->Delegate.HasOwner() && !Data->Delegate.GetUObject()))
+		{
+			std::pop_heap(Heap.begin(), Heap.end(), FHeapLater());
+			Heap.pop_back();
+		}
 		if (bStale) continue;
 
 		--Impl->NumScheduled;
-		FTimerData& Data = It->second;
-		if (Data.Delegate.HasOwner() && !Data.Delegate.GetUObject())
+		if (Data->Delegate.HasOwner() && !Data->Delegate.GetUObject())
 		{
-			Impl->Timers.erase(It);
+			Impl->Free(Top.Id);
 			continue;
 		}
 
-		if (!Data.bLoop)
+		if (!Data->bLoop)
 		{
 			// Finished before its callback runs, so the callback may set it again.
-			const FTimerDelegate Delegate = std::move(Data.Delegate);
-			Impl->Timers.erase(It);
+			const FTimerDelegate Delegate = std::move(Data->Delegate);
+			Impl->Free(Top.Id);
 			Delegate.ExecuteIfBound();
 			continue;
 		}
 
 		const uint64 Id = Top.Id;
-		const int64 CallCount = static_cast<int64>(std::floor((InternalTime + TimeTolerance - Data.ExpireTime) / Data.Rate)) + 1;
-		Data.ExpireTime += static_cast<double>(CallCount) * Data.Rate;
-		Data.CurrentWait = Data.Rate;
-		Data.Status = ETimerStatus::Executing;
-		// The callback may clear this timer (destroying its record), so it runs from a local copy.
-		FTimerDelegate Delegate = std::move(Data.Delegate);
+		const int64 CallCount = static_cast<int64>(std::floor((InternalTime + TimeTolerance - Data->ExpireTime) / Data->Rate)) + 1;
+		Data->ExpireTime += static_cast<double>(CallCount) * Data->Rate;
+		Data->CurrentWait = Data->Rate;
+		Data->Status = ETimerStatus::Executing;
+		// The callback may clear this timer (freeing its record), so it runs from a local copy.
+		FTimerDelegate Delegate = std::move(Data->Delegate);
 		for (int64 Call = 0; Call < CallCount; ++Call)
 		{
 			if (!Delegate.ExecuteIfBound()) break;
-			auto Now = Impl->Timers.find(Id);
-			if (Now == Impl->Timers.end() || Now->second.Status != ETimerStatus::Executing) break;
+			const FTimerData* Now = Impl->Find(Id);
+			if (!Now || Now->Status != ETimerStatus::Executing) break;
 		}
-		auto After = Impl->Timers.find(Id);
-		if (After == Impl->Timers.end()) continue;
-		if (Delegate.HasOwner() && !Delegate.GetUObject())
+		FTimerData* After = Impl->Find(Id);
+		// ClearAllTimers from a callback empties the heap under us.
+		const bool bFrontIsOurs = !Heap.empty() && Heap.front().Id == Id && Heap.front().Serial == Top.Serial;
+		if (!bFrontIsOurs)
 		{
-			Impl->Timers.erase(After);
+			if (After) After->Delegate = std::move(Delegate);
 			continue;
 		}
-		After->second.Delegate = std::move(Delegate);
-		if (After->second.Status == ETimerStatus::Executing)
+		const bool bReschedule = After && After->Status == ETimerStatus::Executing && !(Delegate.HasOwner() && !Delegate.GetUObject());
+		if (bReschedule)
 		{
-			After->second.Status = ETimerStatus::Active;
-			Schedule(Id, After->second);
+			// Still at the front of the heap: move its entry down to its new due time.
+			After->Delegate = std::move(Delegate);
+			After->Status = ETimerStatus::Active;
+			After->ScheduleSerial = ++Impl->NextSerial;
+			Heap.front() = {After->ExpireTime, After->Order, Id, After->ScheduleSerial};
+			Impl->SiftDownFront();
+			++Impl->NumScheduled;
+			continue;
 		}
+		std::pop_heap(Heap.begin(), Heap.end(), FHeapLater());
+		Heap.pop_back();
+		if (!After) continue;
+		if (Delegate.HasOwner() && !Delegate.GetUObject())
+		{
+			Impl->Free(Id);
+			continue;
+		}
+		// Paused (or made pending) by its callback: it keeps its record and its delegate.
+		After->Delegate = std::move(Delegate);
 	}
 
 	bInTick = false;
@@ -354,10 +440,10 @@ void FTimerManager::Tick(float DeltaTime)
 	Pending.swap(Impl->PendingIds);
 	for (uint64 Id : Pending)
 	{
-		auto It = Impl->Timers.find(Id);
-		if (It == Impl->Timers.end() || It->second.Status != ETimerStatus::Pending) continue;
-		It->second.Status = ETimerStatus::Active;
-		Schedule(Id, It->second);
+		FTimerData* Data = Impl->Find(Id);
+		if (!Data || Data->Status != ETimerStatus::Pending) continue;
+		Data->Status = ETimerStatus::Active;
+		Schedule(Id, *Data);
 	}
 	MaybeRebuildHeap();
 }

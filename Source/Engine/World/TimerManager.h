@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <tuple>
+#include <type_traits>
 
 class FTimerHandle
 {
@@ -47,15 +48,18 @@ class FTimerDelegate
 public:
 	FTimerDelegate() = default;
 
-	template <class UserClass, class... MethodArgs, class... Vars>
-	static FTimerDelegate CreateUObject(UserClass* Object, void (UserClass::*Method)(MethodArgs...), Vars&&... Args)
+	// Method may belong to a base class of UserClass; Args are copied and passed on every call.
+	template <class UserClass, class MethodClass, class... MethodArgs, class... Vars>
+		requires std::is_base_of_v<MethodClass, UserClass>
+	static FTimerDelegate CreateUObject(UserClass* Object, void (MethodClass::*Method)(MethodArgs...), Vars&&... Args)
 	{
 		FTimerDelegate D;
 		D.BindUObject(Object, Method, std::forward<Vars>(Args)...);
 		return D;
 	}
-	template <class UserClass, class... MethodArgs, class... Vars>
-	static FTimerDelegate CreateUObject(const UserClass* Object, void (UserClass::*Method)(MethodArgs...) const, Vars&&... Args)
+	template <class UserClass, class MethodClass, class... MethodArgs, class... Vars>
+		requires std::is_base_of_v<MethodClass, UserClass>
+	static FTimerDelegate CreateUObject(const UserClass* Object, void (MethodClass::*Method)(MethodArgs...) const, Vars&&... Args)
 	{
 		FTimerDelegate D;
 		D.BindUObject(Object, Method, std::forward<Vars>(Args)...);
@@ -74,16 +78,18 @@ public:
 		return D;
 	}
 
-	template <class UserClass, class... MethodArgs, class... Vars>
-	void BindUObject(UserClass* Object, void (UserClass::*Method)(MethodArgs...), Vars&&... Args)
+	template <class UserClass, class MethodClass, class... MethodArgs, class... Vars>
+		requires std::is_base_of_v<MethodClass, UserClass>
+	void BindUObject(UserClass* Object, void (MethodClass::*Method)(MethodArgs...), Vars&&... Args)
 	{
 		auto Bound = std::make_tuple(std::forward<Vars>(Args)...);
 		BindWeakLambda(Object, [Object, Method, Bound]() mutable {
 			std::apply([Object, Method](auto&... A) { (Object->*Method)(A...); }, Bound);
 		});
 	}
-	template <class UserClass, class... MethodArgs, class... Vars>
-	void BindUObject(const UserClass* Object, void (UserClass::*Method)(MethodArgs...) const, Vars&&... Args)
+	template <class UserClass, class MethodClass, class... MethodArgs, class... Vars>
+		requires std::is_base_of_v<MethodClass, UserClass>
+	void BindUObject(const UserClass* Object, void (MethodClass::*Method)(MethodArgs...) const, Vars&&... Args)
 	{
 		auto Bound = std::make_tuple(std::forward<Vars>(Args)...);
 		BindWeakLambda(Object, [Object, Method, Bound]() mutable {
@@ -140,13 +146,14 @@ public:
 	void SetTimer(FTimerHandle& InOutHandle, std::function<void()> Callback, float InRate, bool InbLoop, float InFirstDelay = -1.f);
 	// A lambda that belongs to Owner: skipped (and the timer dropped) once Owner is destroyed.
 	void SetTimer(FTimerHandle& InOutHandle, const UObject* Owner, std::function<void()> Callback, float InRate, bool InbLoop, float InFirstDelay = -1.f);
+	// The method may be one of a base class (&AActor::Destroy on a derived actor).
 	template <class UserClass>
-	void SetTimer(FTimerHandle& InOutHandle, UserClass* Object, void (UserClass::*Method)(), float InRate, bool InbLoop = false, float InFirstDelay = -1.f)
+	void SetTimer(FTimerHandle& InOutHandle, UserClass* Object, std::type_identity_t<void (UserClass::*)()> Method, float InRate, bool InbLoop = false, float InFirstDelay = -1.f)
 	{
 		SetTimer(InOutHandle, FTimerDelegate::CreateUObject(Object, Method), InRate, InbLoop, InFirstDelay);
 	}
 	template <class UserClass>
-	void SetTimer(FTimerHandle& InOutHandle, const UserClass* Object, void (UserClass::*Method)() const, float InRate, bool InbLoop = false, float InFirstDelay = -1.f)
+	void SetTimer(FTimerHandle& InOutHandle, const UserClass* Object, std::type_identity_t<void (UserClass::*)() const> Method, float InRate, bool InbLoop = false, float InFirstDelay = -1.f)
 	{
 		SetTimer(InOutHandle, FTimerDelegate::CreateUObject(Object, Method), InRate, InbLoop, InFirstDelay);
 	}
@@ -154,7 +161,7 @@ public:
 	// Fires once in the next Tick.
 	FTimerHandle SetTimerForNextTick(const FTimerDelegate& InDelegate);
 	FTimerHandle SetTimerForNextTick(std::function<void()> Callback);
-	template <class UserClass> FTimerHandle SetTimerForNextTick(UserClass* Object, void (UserClass::*Method)())
+	template <class UserClass> FTimerHandle SetTimerForNextTick(UserClass* Object, std::type_identity_t<void (UserClass::*)()> Method)
 	{
 		return SetTimerForNextTick(FTimerDelegate::CreateUObject(Object, Method));
 	}

@@ -180,11 +180,9 @@ void UWorld::TickSubsystems(float DeltaSeconds)
 void UWorld::EndOfFrame()
 {
 	CompactLists();
-	if (bPendingCollection)
-	{
-		bPendingCollection = false;
-		FUObjectArray::CollectGarbage();
-	}
+	// Everything marked this frame goes now (destroyed actors, components, dynamic materials). Nothing of
+	// this world still points at them: destruction took them out of every list at once.
+	FUObjectArray::CollectGarbage();
 	for (const FName& Name : NamesToRelease) ActorNames.erase(Name);
 	NamesToRelease.clear();
 }
@@ -328,7 +326,6 @@ void UWorld::RemoveDestroyedActor(AActor* Actor)
 	}
 	// The name stays taken until the object is gone at the end of the frame.
 	NamesToRelease.push_back(Actor->GetFName());
-	bPendingCollection = true;
 	NotifyHandlers(DestroyedHandlers, Actor);
 }
 

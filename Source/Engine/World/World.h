@@ -24,16 +24,16 @@ class UTickableWorldSubsystem;
 
 struct FActorSpawnParameters
 {
+	AActor* Owner = nullptr;
+	AActor* Instigator = nullptr;
 	// Default: the actor's class gives the name "<Class>_<n>". A name already used in the world makes the
 	// spawn fail.
 	FName Name;
-	AActor* Owner = nullptr;
-	AActor* Instigator = nullptr;
-	// Undefined takes the class default's SpawnCollisionHandlingMethod.
-	ESpawnActorCollisionHandlingMethod SpawnCollisionHandlingOverride = ESpawnActorCollisionHandlingMethod::Undefined;
 	// The caller finishes the spawn with AActor::FinishSpawning (or UWorld::FinishSpawning) after setting
 	// what must be known before BeginPlay.
 	bool bDeferConstruction = false;
+	// Undefined takes the class default's SpawnCollisionHandlingMethod.
+	ESpawnActorCollisionHandlingMethod SpawnCollisionHandlingOverride = ESpawnActorCollisionHandlingMethod::Undefined;
 };
 
 class UWorld : public UObject
@@ -231,7 +231,6 @@ private:
 	bool bPaused = false;
 	bool bInTick = false;
 	bool bIsTearingDown = false;
-	bool bPendingCollection = false;
 	bool bDestroyRequested = false;
 	EEndPlayReason::Type PendingDestroyReason = EEndPlayReason::RemovedFromWorld;
 	TArray<FName> NamesToRelease;

@@ -1,5 +1,6 @@
 // The game executable: one binary for the game client, the listen server and the dedicated server
-// ("-VornServer").
+// ("-VornServer"). The first plain token of the command line is the map or address to open:
+//   korvandrel L_Sandbox?BotsWest=5 -VornServer -benchmark -fps=30 -ExitAfter=60
 #include "Engine/Core/Log.h"
 #include "Engine/Launch/EngineLoop.h"
 

@@ -120,7 +120,10 @@ TEST(GameplayTagsTest, TagListHoldsCommentsAndImpliedParentsSortedByName)
 
 	const TArray<UGameplayTagsManager::FTagInfo> Explicit = UGameplayTagsManager::Get().GetExplicitTags();
 	EXPECT_TRUE(std::all_of(Explicit.begin(), Explicit.end(), [](const auto& Info) { return Info.bExplicit; }));
-	EXPECT_EQ(std::count_if(Explicit.begin(), Explicit.end(), [](const auto& Info) { return Info.SourceModule == "VornEngineTests"; }), 6);
+	// Other test files register tags too; count only this file's root.
+	EXPECT_EQ(std::count_if(Explicit.begin(), Explicit.end(),
+				  [](const auto& Info) { return Info.TagName.ToString().rfind("GTTest.", 0) == 0; }),
+		6);
 }
 
 TEST(GameplayTagsTest, UnknownRequestGivesInvalidTagAndAnErrorLine)

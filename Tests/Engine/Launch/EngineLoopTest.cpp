@@ -89,6 +89,24 @@ TEST(VornStartupEngineLoop, StopsWhenAnExitIsRequested)
 	FPlatformMisc::ResetExitRequest();
 }
 
+TEST(VornStartupEngineLoop, RunsUntilAnExitIsRequested)
+{
+	FEngineLoop Loop;
+	Loop.SetSettings(FEngineLoopSettings::FromCommandLine("-benchmark -fps=60"));
+	Loop.AddTickHandler([&Loop](float) {
+		if (Loop.GetFrameCount() == 299) FPlatformMisc::RequestExit(false, "EngineLoopTest");
+	});
+	Loop.RunUntilExitRequested();
+	EXPECT_EQ(Loop.GetFrameCount(), 300);
+	EXPECT_NEAR(Loop.GetSimulatedSeconds(), 5.0, 1e-9);
+	FPlatformMisc::ResetExitRequest();
+
+	// Without PreInit there is no engine and no map, so a run from the command line has nothing to wait for.
+	EXPECT_EQ(Loop.GetGameEngine(), nullptr);
+	Loop.RunFromCommandLine();
+	EXPECT_EQ(Loop.GetFrameCount(), 300);
+}
+
 TEST(VornStartupEngineLoop, PacesToRealTimeWithoutBenchmark)
 {
 	// Not a speed target: only that a real-time run does not finish in a burst.

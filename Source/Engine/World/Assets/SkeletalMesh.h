@@ -1,12 +1,10 @@
 #pragma once
-// A skeletal mesh asset: material slots, named sockets (relative to the mesh, as bound in its bind pose)
-// and the physics asset its ragdoll uses.
-#include "Engine/Core/Math.h"
+// A skeletal mesh asset: material slots, named sockets (relative to the mesh in its bind pose) and the
+// physics asset its ragdoll uses.
 #include "Engine/Object/WeakObjectPtr.h"
 #include "Engine/World/Assets/AssetObject.h"
-#include "Engine/World/Materials/MaterialInterface.h"
-
-class UPhysicsAsset;
+#include "Engine/World/Assets/MeshAssetTypes.h"
+#include "Engine/World/Assets/PhysicsAsset.h"
 
 class USkeletalMesh : public UAssetObject
 {
@@ -14,12 +12,12 @@ class USkeletalMesh : public UAssetObject
 
 public:
 	TArray<FMeshMaterialSlot> MaterialSlots;
-	TMap<FName, FTransform> Sockets;
+	TArray<FMeshSocket> Sockets;
 	TObjectPtr<UPhysicsAsset> PhysicsAsset;
 
 	int32 GetNumMaterialSlots() const { return static_cast<int32>(MaterialSlots.size()); }
-	UMaterialInterface* GetMaterial(int32 Index) const;
-	int32 GetMaterialIndex(FName SlotName) const;
-	bool HasSocket(FName SocketName) const { return Sockets.count(SocketName) != 0; }
+	UMaterialInterface* GetMaterial(int32 Index) const { return MeshAssetUtil::GetSlotMaterial(MaterialSlots, Index); }
+	int32 GetMaterialIndex(FName SlotName) const { return MeshAssetUtil::FindSlot(MaterialSlots, SlotName); }
+	const FMeshSocket* FindSocket(FName SocketName) const { return MeshAssetUtil::FindSocket(Sockets, SocketName); }
 	UPhysicsAsset* GetPhysicsAsset() const { return PhysicsAsset.Get(); }
 };

@@ -1,15 +1,10 @@
 #include "Engine/World/Assets/StaticMesh.h"
 
+#include "Engine/Object/Property.h"
+
 VORN_IMPLEMENT_CLASS(UStaticMesh)
 
-UMaterialInterface* UStaticMesh::GetMaterial(int32 Index) const
-{
-	return Index >= 0 && Index < GetNumMaterialSlots() ? MaterialSlots[Index].Material.Get() : nullptr;
-}
-
-int32 UStaticMesh::GetMaterialIndex(FName SlotName) const
-{
-	for (int32 Index = 0; Index < GetNumMaterialSlots(); ++Index)
-		if (MaterialSlots[Index].SlotName == SlotName) return Index;
-	return INDEX_NONE;
-}
+VORN_BEGIN_PROPERTIES(UStaticMesh)
+	VORN_PROPERTY(MaterialSlots);
+	VORN_PROPERTY(Sockets);
+VORN_END_PROPERTIES()

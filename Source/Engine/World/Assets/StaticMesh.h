@@ -1,8 +1,7 @@
 #pragma once
 // A static mesh asset: its material slots (name and default material) and named sockets.
-#include "Engine/Core/Math.h"
 #include "Engine/World/Assets/AssetObject.h"
-#include "Engine/World/Materials/MaterialInterface.h"
+#include "Engine/World/Assets/MeshAssetTypes.h"
 
 class UStaticMesh : public UAssetObject
 {
@@ -10,10 +9,11 @@ class UStaticMesh : public UAssetObject
 
 public:
 	TArray<FMeshMaterialSlot> MaterialSlots;
-	// Socket transforms relative to the mesh.
-	TMap<FName, FTransform> Sockets;
+	// Relative to the mesh.
+	TArray<FMeshSocket> Sockets;
 
 	int32 GetNumMaterialSlots() const { return static_cast<int32>(MaterialSlots.size()); }
-	UMaterialInterface* GetMaterial(int32 Index) const;
-	int32 GetMaterialIndex(FName SlotName) const;
+	UMaterialInterface* GetMaterial(int32 Index) const { return MeshAssetUtil::GetSlotMaterial(MaterialSlots, Index); }
+	int32 GetMaterialIndex(FName SlotName) const { return MeshAssetUtil::FindSlot(MaterialSlots, SlotName); }
+	const FMeshSocket* FindSocket(FName SocketName) const { return MeshAssetUtil::FindSocket(Sockets, SocketName); }
 };

@@ -23,7 +23,7 @@ UMaterialInterface* UMeshComponent::GetMaterial(int32 ElementIndex) const
 	if (ElementIndex < static_cast<int32>(OverrideMaterials.size()))
 		if (UMaterialInterface* Override = OverrideMaterials[ElementIndex].Get()) return Override;
 	const TArray<FMeshMaterialSlot>* Slots = GetMeshMaterialSlots();
-	if (Slots && ElementIndex < static_cast<int32>(Slots->size())) return (*Slots)[ElementIndex].Material.Get();
+	if (Slots && ElementIndex < static_cast<int32>(Slots->size())) return (*Slots)[ElementIndex].GetMaterial();
 	return nullptr;
 }
 
@@ -37,10 +37,7 @@ void UMeshComponent::SetMaterial(int32 ElementIndex, UMaterialInterface* Materia
 int32 UMeshComponent::GetMaterialIndex(FName MaterialSlotName) const
 {
 	const TArray<FMeshMaterialSlot>* Slots = GetMeshMaterialSlots();
-	if (!Slots || MaterialSlotName.IsNone()) return INDEX_NONE;
-	for (int32 Index = 0; Index < static_cast<int32>(Slots->size()); ++Index)
-		if ((*Slots)[Index].SlotName == MaterialSlotName) return Index;
-	return INDEX_NONE;
+	return Slots ? MeshAssetUtil::FindSlot(*Slots, MaterialSlotName) : INDEX_NONE;
 }
 
 TArray<FName> UMeshComponent::GetMaterialSlotNames() const

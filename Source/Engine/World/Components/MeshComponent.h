@@ -3,7 +3,7 @@
 // component keeps per-slot overrides.
 #include "Engine/Object/WeakObjectPtr.h"
 #include "Engine/World/Components/PrimitiveComponent.h"
-#include "Engine/World/Materials/MaterialInterface.h"
+#include "Engine/World/Assets/MeshAssetTypes.h"
 
 class UMeshComponent : public UPrimitiveComponent
 {

@@ -123,10 +123,9 @@ bool USkeletalMeshComponent::FindSocket(FName SocketName, FTransform& OutCompone
 		return true;
 	}
 	const USkeletalMesh* Mesh = SkeletalMesh.Get();
-	if (!Mesh) return false;
-	auto FromMesh = Mesh->Sockets.find(SocketName);
-	if (FromMesh == Mesh->Sockets.end()) return false;
-	OutComponentSpace = FromMesh->second;
+	const FMeshSocket* FromMesh = Mesh ? Mesh->FindSocket(SocketName) : nullptr;
+	if (!FromMesh) return false;
+	OutComponentSpace = FromMesh->GetTransform();
 	return true;
 }
 
@@ -148,8 +147,8 @@ TArray<FName> USkeletalMeshComponent::GetAllSocketNames() const
 	TArray<FName> Names;
 	for (const auto& [Name, Transform] : SocketOffsets) Names.push_back(Name);
 	if (const USkeletalMesh* Mesh = SkeletalMesh.Get())
-		for (const auto& [Name, Transform] : Mesh->Sockets)
-			if (!SocketOffsets.count(Name)) Names.push_back(Name);
+		for (const FMeshSocket& Socket : Mesh->Sockets)
+			if (!SocketOffsets.count(Socket.SocketName)) Names.push_back(Socket.SocketName);
 	return Names;
 }
 

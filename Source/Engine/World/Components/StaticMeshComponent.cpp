@@ -31,22 +31,21 @@ const TArray<FMeshMaterialSlot>* UStaticMeshComponent::GetMeshMaterialSlots() co
 FTransform UStaticMeshComponent::GetSocketTransform(FName InSocketName, ERelativeTransformSpace TransformSpace) const
 {
 	const UStaticMesh* Mesh = StaticMesh.Get();
-	if (!Mesh || InSocketName.IsNone()) return Super::GetSocketTransform(InSocketName, TransformSpace);
-	auto It = Mesh->Sockets.find(InSocketName);
-	if (It == Mesh->Sockets.end()) return Super::GetSocketTransform(InSocketName, TransformSpace);
-	return TransformFromComponentSpace(It->second, TransformSpace);
+	const FMeshSocket* Socket = Mesh ? Mesh->FindSocket(InSocketName) : nullptr;
+	if (!Socket) return Super::GetSocketTransform(InSocketName, TransformSpace);
+	return TransformFromComponentSpace(Socket->GetTransform(), TransformSpace);
 }
 
 bool UStaticMeshComponent::DoesSocketExist(FName InSocketName) const
 {
 	const UStaticMesh* Mesh = StaticMesh.Get();
-	return Mesh && !InSocketName.IsNone() && Mesh->Sockets.count(InSocketName) != 0;
+	return Mesh && Mesh->FindSocket(InSocketName);
 }
 
 TArray<FName> UStaticMeshComponent::GetAllSocketNames() const
 {
 	TArray<FName> Names;
 	if (const UStaticMesh* Mesh = StaticMesh.Get())
-		for (const auto& [Name, Transform] : Mesh->Sockets) Names.push_back(Name);
+		for (const FMeshSocket& Socket : Mesh->Sockets) Names.push_back(Socket.SocketName);
 	return Names;
 }

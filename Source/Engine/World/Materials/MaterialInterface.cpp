@@ -1,6 +1,12 @@
 #include "Engine/World/Materials/MaterialInterface.h"
 
+#include "Engine/Object/Property.h"
+
 VORN_IMPLEMENT_CLASS(UMaterialInterface)
+
+VORN_BEGIN_PROPERTIES(UMaterialInterface)
+	VORN_PROPERTY(BlendMode);
+VORN_END_PROPERTIES()
 
 bool UMaterialInterface::IsTranslucentBlendMode() const
 {

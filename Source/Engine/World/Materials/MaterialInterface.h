@@ -1,25 +1,20 @@
 #pragma once
 // A material: a content asset with named scalar, vector and texture parameters (their defaults) and a
 // blend mode. Dynamic instances override parameters at run time.
+#include "Engine/Core/Enum.h"
 #include "Engine/Core/Math.h"
 #include "Engine/Object/WeakObjectPtr.h"
 #include "Engine/World/Assets/AssetObject.h"
 
-enum EBlendMode : uint8
-{
-	BLEND_Opaque,
-	BLEND_Masked,
-	BLEND_Translucent,
-	BLEND_Additive,
-	BLEND_Modulate,
-};
+VORN_ENUM(EBlendMode, uint8, BLEND_Opaque, BLEND_Masked, BLEND_Translucent, BLEND_Additive, BLEND_Modulate)
+using enum EBlendMode;
 
 class UMaterialInterface : public UAssetObject
 {
 	VORN_CLASS(UMaterialInterface, UAssetObject)
 
 public:
-	// Parameter defaults and blend mode of the asset, filled in by the asset layer.
+	// Parameter defaults and blend mode of the asset (the blend mode can come from the content manifest).
 	TMap<FName, float> ScalarParameterDefaults;
 	TMap<FName, FLinearColor> VectorParameterDefaults;
 	TMap<FName, TObjectPtr<UObject>> TextureParameterDefaults;
@@ -34,11 +29,4 @@ public:
 	virtual bool GetTextureParameterValue(FName ParameterName, UObject*& OutValue) const;
 	// The asset at the root of a chain of instances.
 	virtual const UMaterialInterface* GetBaseMaterial() const { return this; }
-};
-
-// One material slot of a mesh.
-struct FMeshMaterialSlot
-{
-	FName SlotName;
-	TObjectPtr<UMaterialInterface> Material;
 };

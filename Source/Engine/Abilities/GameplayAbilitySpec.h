@@ -1,0 +1,63 @@
+#pragma once
+// An ability given to a component: the ability class (its default object), level, input id, source object,
+// the instance that runs it and how many activations of it are running.
+#include "Engine/Abilities/GameplayTags.h"
+#include "Engine/Object/WeakObjectPtr.h"
+
+#include <functional>
+
+class UGameplayAbility;
+
+struct FGameplayAbilitySpecHandle
+{
+	FGameplayAbilitySpecHandle() = default;
+	bool IsValid() const { return Handle != INDEX_NONE; }
+	void GenerateNewHandle();
+	int32 Get() const { return Handle; }
+	FString ToString() const { return std::to_string(Handle); }
+	bool operator==(const FGameplayAbilitySpecHandle& O) const { return Handle == O.Handle; }
+	bool operator!=(const FGameplayAbilitySpecHandle& O) const { return Handle != O.Handle; }
+
+private:
+	int32 Handle = INDEX_NONE;
+};
+
+template <> struct std::hash<FGameplayAbilitySpecHandle>
+{
+	size_t operator()(const FGameplayAbilitySpecHandle& H) const noexcept { return std::hash<int32>()(H.Get()); }
+};
+
+struct FGameplayAbilitySpec
+{
+	FGameplayAbilitySpec() = default;
+	FGameplayAbilitySpec(TSubclassOf<UGameplayAbility> InAbilityClass, int32 InLevel = 1, int32 InInputID = INDEX_NONE,
+		UObject* InSourceObject = nullptr);
+	FGameplayAbilitySpec(UGameplayAbility* InAbility, int32 InLevel = 1, int32 InInputID = INDEX_NONE, UObject* InSourceObject = nullptr);
+
+	FGameplayAbilitySpecHandle Handle;
+	// The ability's class default object.
+	UGameplayAbility* Ability = nullptr;
+	int32 Level = 1;
+	int32 InputID = INDEX_NONE;
+	TWeakObjectPtr<UObject> SourceObject;
+	// Running activations.
+	uint8 ActiveCount = 0;
+	bool InputPressed = false;
+	// Cleared as soon as no activation runs any more.
+	bool RemoveAfterActivation = false;
+	// Waiting to be cleared once the component's ability list is unlocked.
+	bool PendingRemove = false;
+	// Ability tags added by this spec only.
+	FGameplayTagContainer DynamicAbilityTags;
+
+	bool IsActive() const { return Ability && ActiveCount > 0; }
+	UObject* GetSourceObject() const { return SourceObject.Get(); }
+	// The instance made when the ability was given.
+	UGameplayAbility* GetPrimaryInstance() const;
+	TArray<UGameplayAbility*> GetAbilityInstances() const;
+	const FGameplayTagContainer& GetDynamicSpecSourceTags() const { return DynamicAbilityTags; }
+
+private:
+	friend class UAbilitySystemComponent;
+	TObjectPtr<UGameplayAbility> PrimaryInstance;
+};

@@ -1,0 +1,17 @@
+#pragma once
+// What an attribute set hears about one executed modifier: the spec that executed, the evaluated modifier
+// (attribute, operation, magnitude) and the component it executed on.
+#include "Engine/Abilities/GameplayEffectSpec.h"
+
+class UAbilitySystemComponent;
+
+struct FGameplayEffectModCallbackData
+{
+	FGameplayEffectModCallbackData(const FGameplayEffectSpec& InEffectSpec, FGameplayModifierEvaluatedData& InEvaluatedData,
+		UAbilitySystemComponent& InTarget)
+		: EffectSpec(InEffectSpec), EvaluatedData(InEvaluatedData), Target(InTarget) {}
+
+	const FGameplayEffectSpec& EffectSpec;
+	FGameplayModifierEvaluatedData& EvaluatedData;
+	UAbilitySystemComponent& Target;
+};

@@ -1,0 +1,9 @@
+#include "Engine/Abilities/MulticastDelegate.h"
+
+FDelegateHandle FDelegateHandle::Generate()
+{
+	static uint64 NextId = 0;
+	FDelegateHandle Handle;
+	Handle.Id = ++NextId;
+	return Handle;
+}

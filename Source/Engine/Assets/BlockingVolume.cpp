@@ -1,0 +1,3 @@
+#include "Engine/Assets/BlockingVolume.h"
+
+VORN_IMPLEMENT_CLASS(ABlockingVolume)

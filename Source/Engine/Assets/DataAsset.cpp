@@ -1,0 +1,3 @@
+#include "Engine/Assets/DataAsset.h"
+
+VORN_IMPLEMENT_CLASS(UDataAsset)

@@ -1,0 +1,45 @@
+#pragma once
+// One map read from Content/: "L_Sandbox" is /Game/Maps/L_Sandbox, the file Content/Maps/L_Sandbox.json.
+// Reading checks only that the file is a JSON object; its entries are checked as they are loaded into a
+// world (FMapLoader).
+#include "Engine/Core/CoreTypes.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <memory>
+
+class FMapFile
+{
+public:
+	FMapFile();
+	~FMapFile();
+	FMapFile(FMapFile&&) noexcept;
+	FMapFile& operator=(FMapFile&&) noexcept;
+
+	// "L_Sandbox" -> "/Game/Maps/L_Sandbox"; "/Game/Maps/L_Sandbox" and "/Game/Maps/L_Sandbox.L_Sandbox"
+	// name the same map. "" when the text is no valid map name (only letters, digits, '_' and '-' in
+	// folders and name, under /Game/).
+	static FString ToPackageName(std::string_view MapName);
+	static FString GetFilenameForPackage(const FString& PackageName);
+	// Whether the map's file exists; loads nothing, warns nothing.
+	static bool DoesMapExist(std::string_view MapName);
+
+	// Reads the map. False, after one warning naming the file and the problem, when the name is not a
+	// map name, the file is missing or it is not a JSON object.
+	bool Load(std::string_view MapName);
+	bool IsLoaded() const { return Root != nullptr; }
+
+	const FString& GetMapName() const { return MapName; }         // "L_Sandbox"
+	const FString& GetPackageName() const { return PackageName; } // "/Game/Maps/L_Sandbox"
+	const FString& GetFilename() const { return Filename; }
+	// The map's own game mode class name (its "GameMode" entry); "" when it names none.
+	FString GetGameModeName() const;
+	// The parsed file; only valid while IsLoaded().
+	const nlohmann::json& GetRoot() const { return *Root; }
+
+private:
+	FString MapName;
+	FString PackageName;
+	FString Filename;
+	std::unique_ptr<nlohmann::json> Root;
+};

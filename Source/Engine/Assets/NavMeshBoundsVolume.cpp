@@ -1,0 +1,3 @@
+#include "Engine/Assets/NavMeshBoundsVolume.h"
+
+VORN_IMPLEMENT_CLASS(ANavMeshBoundsVolume)

@@ -1,0 +1,51 @@
+#include "Engine/Collision/CapsuleComponent.h"
+
+#include "Engine/Object/Property.h"
+
+#include <algorithm>
+
+VORN_IMPLEMENT_CLASS(UCapsuleComponent)
+
+VORN_BEGIN_PROPERTIES(UCapsuleComponent)
+	VORN_PROPERTY(CapsuleRadius);
+	VORN_PROPERTY(CapsuleHalfHeight);
+VORN_END_PROPERTIES()
+
+UCapsuleComponent::UCapsuleComponent() = default;
+
+void UCapsuleComponent::SetCapsuleSize(float InRadius, float InHalfHeight, bool /*bUpdateOverlaps*/)
+{
+	// Overlaps are the collision scene's; until it exists there is nothing to update.
+	CapsuleRadius = std::max(0.f, InRadius);
+	CapsuleHalfHeight = std::max({0.f, InHalfHeight, CapsuleRadius});
+}
+
+void UCapsuleComponent::GetScaledCapsuleSize(float& OutRadius, float& OutHalfHeight) const
+{
+	const float Scale = GetShapeScale();
+	OutRadius = CapsuleRadius * Scale;
+	OutHalfHeight = CapsuleHalfHeight * Scale;
+}
+
+FBox UCapsuleComponent::CalcBounds(const FTransform& LocalToWorld) const
+{
+	// The segment between the two cap centres, grown by the radius on every side.
+	const float Scale = GetShapeScale(LocalToWorld);
+	const double Radius = CapsuleRadius * Scale;
+	const double Segment = std::max(0.0, CapsuleHalfHeight * Scale - Radius);
+	const FVector Axis = LocalToWorld.GetRotation().RotateVector(FVector(0, 0, Segment));
+	const FVector Reach(std::fabs(Axis.X) + Radius, std::fabs(Axis.Y) + Radius, std::fabs(Axis.Z) + Radius);
+	const FVector Centre = LocalToWorld.GetLocation();
+	return FBox(Centre - Reach, Centre + Reach);
+}
+
+void UCapsuleComponent::CalcBoundingCylinder(float& OutRadius, float& OutHalfHeight) const
+{
+	const FTransform LocalToWorld = GetComponentTransform();
+	const float Scale = GetShapeScale(LocalToWorld);
+	const double Radius = CapsuleRadius * Scale;
+	const double Segment = std::max(0.0, CapsuleHalfHeight * Scale - Radius);
+	const FVector Axis = LocalToWorld.GetRotation().RotateVector(FVector(0, 0, Segment));
+	OutRadius = static_cast<float>(Radius + Axis.Size2D());
+	OutHalfHeight = static_cast<float>(Radius + std::fabs(Axis.Z));
+}

@@ -1,0 +1,35 @@
+#pragma once
+// An upright capsule: a cylinder of CapsuleRadius capped by two half spheres, CapsuleHalfHeight from the
+// centre to either tip. The half height never drops below the radius (the capsule is at least a sphere).
+#include "Engine/Collision/ShapeComponent.h"
+
+class UCapsuleComponent : public UShapeComponent
+{
+	VORN_CLASS(UCapsuleComponent, UShapeComponent)
+
+public:
+	UCapsuleComponent();
+
+	// Negative sizes become 0; a half height below the radius becomes the radius.
+	void SetCapsuleSize(float InRadius, float InHalfHeight, bool bUpdateOverlaps = true);
+	void SetCapsuleRadius(float InRadius, bool bUpdateOverlaps = true) { SetCapsuleSize(InRadius, CapsuleHalfHeight, bUpdateOverlaps); }
+	void SetCapsuleHalfHeight(float InHalfHeight, bool bUpdateOverlaps = true) { SetCapsuleSize(CapsuleRadius, InHalfHeight, bUpdateOverlaps); }
+	// The constructor form.
+	void InitCapsuleSize(float InRadius, float InHalfHeight) { SetCapsuleSize(InRadius, InHalfHeight, false); }
+
+	float GetUnscaledCapsuleRadius() const { return CapsuleRadius; }
+	float GetUnscaledCapsuleHalfHeight() const { return CapsuleHalfHeight; }
+	// Times the shape scale (the smallest absolute world scale component).
+	float GetScaledCapsuleRadius() const { return CapsuleRadius * GetShapeScale(); }
+	float GetScaledCapsuleHalfHeight() const { return CapsuleHalfHeight * GetShapeScale(); }
+	void GetScaledCapsuleSize(float& OutRadius, float& OutHalfHeight) const;
+	// The half height of the straight part, between the centres of the two caps.
+	float GetScaledCapsuleHalfHeight_WithoutHemisphere() const { return GetScaledCapsuleHalfHeight() - GetScaledCapsuleRadius(); }
+
+	FBox CalcBounds(const FTransform& LocalToWorld) const override;
+	void CalcBoundingCylinder(float& OutRadius, float& OutHalfHeight) const override;
+
+protected:
+	float CapsuleRadius = 22.f;
+	float CapsuleHalfHeight = 44.f;
+};

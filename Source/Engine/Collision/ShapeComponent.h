@@ -1,0 +1,27 @@
+#pragma once
+// A primitive whose collision is a simple shape (capsule, sphere, box). For now it holds the shape's
+// data and answers its bounds; the collision scene queries the same shapes later.
+#include "Engine/World/Components/PrimitiveComponent.h"
+
+class UShapeComponent : public UPrimitiveComponent
+{
+	VORN_CLASS(UShapeComponent, UPrimitiveComponent)
+
+public:
+	UShapeComponent();
+
+	// Colour the shape is outlined in by debug drawing.
+	FColor ShapeColor = FColor(223, 149, 157, 255);
+
+	// Axis-aligned box around the shape placed with LocalToWorld (scale included).
+	virtual FBox CalcBounds(const FTransform& LocalToWorld) const;
+	// The bounds at the component's current world transform.
+	FBox GetBounds() const { return CalcBounds(GetComponentTransform()); }
+	// An upright cylinder that holds the scaled shape, centred on the component.
+	virtual void CalcBoundingCylinder(float& OutRadius, float& OutHalfHeight) const;
+
+	// The scale that shapes which cannot stretch (spheres, capsules) take: the smallest absolute
+	// component of the world scale.
+	float GetShapeScale() const { return GetShapeScale(GetComponentTransform()); }
+	static float GetShapeScale(const FTransform& LocalToWorld);
+};

@@ -1,0 +1,52 @@
+#include "Engine/Framework/Character.h"
+
+#include "Engine/Collision/CapsuleComponent.h"
+#include "Engine/Framework/CharacterMovementComponent.h"
+#include "Engine/World/Components/SkeletalMeshComponent.h"
+
+VORN_IMPLEMENT_CLASS(ACharacter)
+
+const FName ACharacter::CapsuleComponentName("CollisionCylinder");
+const FName ACharacter::CharacterMovementComponentName("CharMoveComp");
+const FName ACharacter::MeshComponentName("CharacterMesh0");
+
+ACharacter::ACharacter()
+{
+	UCapsuleComponent* Capsule = CreateDefaultSubobject<UCapsuleComponent>(CapsuleComponentName);
+	Capsule->InitCapsuleSize(34.f, 88.f);
+	Capsule->SetCollisionProfileName(FName("Pawn"));
+	CapsuleComponent = Capsule;
+	SetRootComponent(Capsule);
+
+	USkeletalMeshComponent* MeshComponent = CreateDefaultSubobject<USkeletalMeshComponent>(MeshComponentName);
+	MeshComponent->SetupAttachment(Capsule);
+	MeshComponent->SetCollisionEnabled(ECollisionEnabled::NoCollision);
+	Mesh = MeshComponent;
+
+	UCharacterMovementComponent* Movement = CreateDefaultSubobject<UCharacterMovementComponent>(CharacterMovementComponentName);
+	Movement->SetUpdatedComponent(Capsule);
+	CharacterMovement = Movement;
+
+	BaseEyeHeight = 64.f;
+	bReplicateMovement = true;
+}
+
+UCapsuleComponent* ACharacter::GetCapsuleComponent() const
+{
+	return CapsuleComponent.Get();
+}
+
+UCharacterMovementComponent* ACharacter::GetCharacterMovement() const
+{
+	return CharacterMovement.Get();
+}
+
+USkeletalMeshComponent* ACharacter::GetMesh() const
+{
+	return Mesh.Get();
+}
+
+UPawnMovementComponent* ACharacter::GetMovementComponent() const
+{
+	return CharacterMovement.Get();
+}

@@ -1,0 +1,31 @@
+#pragma once
+// A walking pawn: an upright capsule at its root (radius 34, half height 88 until the class sets its
+// own), a skeletal mesh below it and a character movement component.
+#include "Engine/Framework/Pawn.h"
+
+class UCapsuleComponent;
+class UCharacterMovementComponent;
+class USkeletalMeshComponent;
+
+class ACharacter : public APawn
+{
+	VORN_CLASS(ACharacter, APawn)
+
+public:
+	ACharacter();
+
+	static const FName CapsuleComponentName;
+	static const FName CharacterMovementComponentName;
+	static const FName MeshComponentName;
+
+	UCapsuleComponent* GetCapsuleComponent() const;
+	UCharacterMovementComponent* GetCharacterMovement() const;
+	USkeletalMeshComponent* GetMesh() const;
+
+	UPawnMovementComponent* GetMovementComponent() const override;
+
+private:
+	TObjectPtr<UCapsuleComponent> CapsuleComponent;
+	TObjectPtr<UCharacterMovementComponent> CharacterMovement;
+	TObjectPtr<USkeletalMeshComponent> Mesh;
+};

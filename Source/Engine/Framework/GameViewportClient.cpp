@@ -1,0 +1,99 @@
+#include "Engine/Framework/GameViewportClient.h"
+
+#include "Engine/Framework/HUD.h"
+#include "Engine/Framework/LocalPlayer.h"
+#include "Engine/Framework/PlayerCameraManager.h"
+#include "Engine/Framework/PlayerController.h"
+#include "Engine/Input/EnhancedInputLocalPlayerSubsystem.h"
+#include "Engine/Render/Canvas.h"
+#include "Engine/World/ActorIterator.h"
+#include "Engine/World/GameInstance.h"
+
+VORN_IMPLEMENT_CLASS(UGameViewportClient)
+
+namespace
+{
+	// The local player controllers of the world that look through this viewport.
+	template <class FVisitor> void ForEachViewer(UWorld* World, const UGameViewportClient* Viewport, FVisitor Visit)
+	{
+		if (!World) return;
+		TArray<APlayerController*> Viewers;
+		for (APlayerController* Controller : TActorRange<APlayerController>(World))
+		{
+			ULocalPlayer* Local = Controller->GetLocalPlayer();
+			if (Local && Local->GetViewportClient() == Viewport && Controller->IsLocalController()) Viewers.push_back(Controller);
+		}
+		for (APlayerController* Controller : Viewers)
+			if (IsValid(Controller) && !Controller->IsActorBeingDestroyed()) Visit(Controller);
+	}
+}
+
+UGameViewportClient::UGameViewportClient() = default;
+
+void UGameViewportClient::SetViewportSize(int32 InSizeX, int32 InSizeY)
+{
+	SizeX = std::max(0, InSizeX);
+	SizeY = std::max(0, InSizeY);
+}
+
+bool UGameViewportClient::GetMousePosition(FVector2D& OutPosition) const
+{
+	if (!bHasMousePosition) return false;
+	OutPosition = MousePosition;
+	return true;
+}
+
+void UGameViewportClient::SetMousePosition(const FVector2D& InPosition)
+{
+	MousePosition = InPosition;
+	bHasMousePosition = true;
+}
+
+UCanvas* UGameViewportClient::GetCanvas() const
+{
+	return Cast<UCanvas>(Canvas.Get());
+}
+
+UWorld* UGameViewportClient::ResolveWorld(UWorld* World) const
+{
+	if (World) return World;
+	const UGameInstance* Instance = GetTypedOuter<UGameInstance>();
+	return Instance ? Instance->GetWorld() : nullptr;
+}
+
+void UGameViewportClient::TickInput(UWorld* World, float DeltaSeconds)
+{
+	const bool bMouseChanged = bHasMousePosition != bForwardedHasMousePosition || (bHasMousePosition && MousePosition != ForwardedMousePosition);
+	ForEachViewer(ResolveWorld(World), this, [this, bMouseChanged, DeltaSeconds](APlayerController* Controller)
+	{
+		UEnhancedInputLocalPlayerSubsystem* Input = Controller->GetInputSubsystem();
+		if (!Input) return;
+		if (bMouseChanged)
+		{
+			if (bHasMousePosition)
+				Input->GetEventQueue().PushMouseMove(MousePosition);
+			else
+				Input->GetEventQueue().PushMouseLeave();
+		}
+		Input->Tick(DeltaSeconds);
+	});
+	ForwardedMousePosition = MousePosition;
+	bForwardedHasMousePosition = bHasMousePosition;
+}
+
+void UGameViewportClient::Draw(UWorld* InWorld)
+{
+	UCanvas* FrameCanvas = GetCanvas();
+	if (!FrameCanvas)
+	{
+		FrameCanvas = NewObject<UCanvas>(this, nullptr, FName("ViewportCanvas"));
+		Canvas = FrameCanvas;
+	}
+	FrameCanvas->Init(SizeX, SizeY);
+	ForEachViewer(ResolveWorld(InWorld), this, [this, FrameCanvas](APlayerController* Controller)
+	{
+		if (const APlayerCameraManager* Camera = Controller->PlayerCameraManager.Get())
+			FrameCanvas->SetViewProjection(Camera->GetCameraCacheView().CalculateViewProjectionMatrix(GetViewportSize()));
+		if (AHUD* HUD = Controller->GetHUD()) HUD->PostRender(FrameCanvas);
+	});
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The screen the local players look at: its size (1920 x 1080 until a window or a test says otherwise),
+// the mouse over it, and the canvas their HUDs draw on. A window front end (or a test) sets the size and
+// the mouse; headless it is the same object without a window.
+//
+// A frame on a machine with local players: TickInput before the world ticks, Draw after it.
+#include "Engine/Core/Math.h"
+#include "Engine/Object/WeakObjectPtr.h"
+
+class UCanvas;
+class UGameInstance;
+class UWorld;
+
+class UGameViewportClient : public UObject
+{
+	VORN_CLASS(UGameViewportClient, UObject)
+
+public:
+	UGameViewportClient();
+
+	static constexpr int32 DefaultSizeX = 1920;
+	static constexpr int32 DefaultSizeY = 1080;
+
+	void GetViewportSize(FVector2D& OutSize) const { OutSize = FVector2D(SizeX, SizeY); }
+	FVector2D GetViewportSize() const { return FVector2D(SizeX, SizeY); }
+	int32 GetViewportSizeX() const { return SizeX; }
+	int32 GetViewportSizeY() const { return SizeY; }
+	// Negative sizes become 0.
+	void SetViewportSize(int32 InSizeX, int32 InSizeY);
+
+	// The cursor in viewport pixels; false while it is not over the viewport. A change reaches the local
+	// players' input as a mouse move (or leave) at the next TickInput, so a front end reports it once.
+	bool GetMousePosition(FVector2D& OutPosition) const;
+	void SetMousePosition(const FVector2D& InPosition);
+	void ClearMousePosition() { bHasMousePosition = false; }
+
+	// The input of every local player of this viewport with a controller in the world: events queued
+	// since the last frame become key state, action events and calls to the bound handlers.
+	void TickInput(UWorld* World, float DeltaSeconds);
+	// One rendered frame: the canvas is sized to the viewport and every local player controller of this
+	// viewport in the world draws its HUD on it with its camera's view. A null world means the game
+	// instance's current world.
+	void Draw(UWorld* World = nullptr);
+
+	// The canvas of the last frame (what its HUDs drew).
+	UCanvas* GetCanvas() const;
+
+private:
+	UWorld* ResolveWorld(UWorld* World) const;
+
+	int32 SizeX = DefaultSizeX;
+	int32 SizeY = DefaultSizeY;
+	FVector2D MousePosition;
+	bool bHasMousePosition = false;
+	// What the local players' input was last told.
+	FVector2D ForwardedMousePosition;
+	bool bForwardedHasMousePosition = false;
+	FWeakObjectPtr Canvas;
+};

@@ -1,0 +1,110 @@
+#pragma once
+// The controller of a human player. On the server there is one per player (local or remote); a client
+// has its own player's only. The local copy owns the player's HUD, reads the mouse and the viewport
+// through its local player, and receives the input of that player; every copy has a camera manager.
+//
+// Calls named Client... are meant for the owning client: on a local controller their _Implementation
+// runs at once; for a remote player the network layer delivers them.
+#include "Engine/Framework/Controller.h"
+
+class AHUD;
+class APlayerCameraManager;
+class UPlayer;
+class ULocalPlayer;
+class UInputComponent;
+class UEnhancedInputComponent;
+class UEnhancedInputLocalPlayerSubsystem;
+
+class APlayerController : public AController
+{
+	VORN_CLASS(APlayerController, AController)
+
+public:
+	APlayerController();
+
+	UClass* PlayerCameraManagerClass = nullptr;
+	TObjectPtr<APlayerCameraManager> PlayerCameraManager;
+	TObjectPtr<AHUD> MyHUD;
+	// The local player's bindings (made by SetupInputComponent).
+	TObjectPtr<UInputComponent> InputComponent;
+	// The system cursor is shown over the game (read by a window front end).
+	bool bShowMouseCursor = false;
+	bool bEnableClickEvents = false;
+	bool bEnableMouseOverEvents = false;
+
+	bool IsPlayerController() const override { return true; }
+	// Always on a client and in a standalone game, never on a dedicated server, and on a listen server
+	// only for the host's own controller.
+	bool IsLocalController() const override;
+	// Marks the host's own controller on a listen server (set by the game mode at login).
+	void SetAsLocalPlayerController() { bIsLocalPlayerController = true; }
+
+	// Who this controller acts for; the link goes both ways.
+	virtual void SetPlayer(UPlayer* InPlayer);
+	UPlayer* GetPlayer() const;
+	ULocalPlayer* GetLocalPlayer() const;
+	UNetConnection* GetNetConnection() const override;
+	// The local player's input subsystem; null on controllers of remote players.
+	UEnhancedInputLocalPlayerSubsystem* GetInputSubsystem() const;
+
+	AHUD* GetHUD() const;
+	template <class T> T* GetHUD() const { return Cast<T>(GetHUDObject()); }
+	// Replaces the HUD with one of that class (the game mode sends its HUD class at login).
+	void ClientSetHUD(UClass* NewHUDClass);
+	virtual void ClientSetHUD_Implementation(UClass* NewHUDClass);
+	// A plain AHUD (a client whose HUD class has not arrived yet).
+	void SpawnDefaultHUD();
+
+	// The player's new pawn is ready: on the owning machine its input is set up.
+	void ClientRestart(APawn* NewPawn);
+	virtual void ClientRestart_Implementation(APawn* NewPawn);
+
+	// View.
+	void SetViewTarget(AActor* NewViewTarget);
+	AActor* GetViewTarget() const;
+	void GetPlayerViewPoint(FVector& OutLocation, FRotator& OutRotation) const override;
+
+	// Screen: false without a local player's viewport, or without a mouse position there.
+	bool GetMousePosition(float& LocationX, float& LocationY) const;
+	bool GetMousePosition(FVector2D& OutPosition) const;
+	// 0 x 0 without a viewport.
+	void GetViewportSize(int32& SizeX, int32& SizeY) const;
+	// Through the camera manager's view of this frame; false for points behind the camera.
+	bool ProjectWorldLocationToScreen(const FVector& WorldLocation, FVector2D& ScreenLocation, bool bPlayerViewportRelative = false) const;
+	bool DeprojectScreenPositionToWorld(float ScreenX, float ScreenY, FVector& WorldLocation, FVector& WorldDirection) const;
+	bool DeprojectMousePositionToWorld(FVector& WorldLocation, FVector& WorldDirection) const;
+
+	// Input: SetupInputComponent makes the bindings component (the game's version binds its actions
+	// after calling the base); InitInputSystem runs it for a local player and hands the component to
+	// the player's input subsystem.
+	virtual void SetupInputComponent();
+	void InitInputSystem();
+
+	// Every frame, on every copy; a game's version checks IsLocalController before local work.
+	virtual void PlayerTick(float DeltaTime);
+
+	// Pauses or resumes through the game mode (server only); false when the game mode refuses.
+	bool SetPause(bool bPause);
+	bool IsPaused() const;
+
+	// The player may be given a pawn (has a player state and is not only a spectator).
+	virtual bool CanRestartPlayer() const;
+
+	void TickActor(float DeltaSeconds, ELevelTick TickType, FActorTickFunction& ThisTickFunction) override;
+	void PostInitializeComponents() override;
+	void Destroyed() override;
+
+protected:
+	void OnPossess(APawn* InPawn) override;
+	void OnUnPossess() override;
+	// A departing remote player's pawn leaves with him.
+	virtual void PawnLeavingGame();
+	virtual void SpawnPlayerCameraManager();
+
+private:
+	UEnhancedInputComponent* GetEnhancedInputComponent() const;
+	UObject* GetHUDObject() const;
+
+	TObjectPtr<UPlayer> Player;
+	bool bIsLocalPlayerController = false;
+};

@@ -1,0 +1,148 @@
+// Characters (capsule root, mesh, movement slot) and the bounds of the collision shapes.
+#include "Engine/Collision/BoxComponent.h"
+#include "Engine/Collision/CapsuleComponent.h"
+#include "Engine/Collision/SphereComponent.h"
+#include "Engine/Framework/Character.h"
+#include "Engine/Framework/CharacterMovementComponent.h"
+#include "Engine/Framework/FrameworkTestWorld.h"
+#include "Engine/Object/Property.h"
+#include "Engine/World/Components/SkeletalMeshComponent.h"
+
+// A unit-like character that sets its own capsule and movement in its constructor.
+class AFrameworkTestUnit : public ACharacter
+{
+	VORN_CLASS(AFrameworkTestUnit, ACharacter)
+
+public:
+	AFrameworkTestUnit()
+	{
+		GetCapsuleComponent()->InitCapsuleSize(40.f, 90.f);
+		GetCharacterMovement()->MaxWalkSpeed = 320.f;
+		GetCharacterMovement()->bOrientRotationToMovement = true;
+		bUseControllerRotationYaw = false;
+		AutoPossessAI = EAutoPossessAI::PlacedInWorldOrSpawned;
+	}
+};
+VORN_IMPLEMENT_CLASS(AFrameworkTestUnit)
+
+using FrameworkCharacter = FFrameworkTest;
+
+TEST_F(FrameworkCharacter, CapsuleDefaultsMeshAndMovementSlot)
+{
+	UWorld* World = MakeWorld();
+	World->BeginPlay();
+	ACharacter* Character = World->SpawnActor<ACharacter>(FVector(10, 20, 30));
+	ASSERT_TRUE(Character);
+	UCapsuleComponent* Capsule = Character->GetCapsuleComponent();
+	ASSERT_TRUE(Capsule);
+	EXPECT_EQ(Character->GetRootComponent(), Capsule);
+	EXPECT_EQ(Capsule->GetFName(), ACharacter::CapsuleComponentName);
+	EXPECT_FLOAT_EQ(Capsule->GetUnscaledCapsuleRadius(), 34.f);
+	EXPECT_FLOAT_EQ(Capsule->GetUnscaledCapsuleHalfHeight(), 88.f);
+	EXPECT_EQ(Capsule->GetCollisionProfileName(), FName("Pawn"));
+	ASSERT_TRUE(Character->GetMesh());
+	EXPECT_EQ(Character->GetMesh()->GetAttachParent(), Capsule);
+
+	UCharacterMovementComponent* Movement = Character->GetCharacterMovement();
+	ASSERT_TRUE(Movement);
+	EXPECT_EQ(Character->GetMovementComponent(), Movement);
+	EXPECT_EQ(Movement->GetUpdatedComponent(), Capsule);
+	EXPECT_EQ(Movement->GetCharacterOwner(), Character);
+	EXPECT_EQ(Movement->MovementMode, MOVE_Walking);
+	EXPECT_TRUE(Movement->IsMovingOnGround());
+	EXPECT_FLOAT_EQ(Movement->GetMaxSpeed(), 600.f);
+	Movement->Velocity = FVector(100, 0, 0);
+	EXPECT_EQ(Character->GetVelocity(), FVector(100, 0, 0));
+	Movement->DisableMovement();
+	EXPECT_EQ(Movement->GetMaxSpeed(), 0.f);
+	EXPECT_EQ(Character->GetVelocity(), FVector::ZeroVector);
+
+	float Radius = 0, HalfHeight = 0;
+	Character->GetSimpleCollisionCylinder(Radius, HalfHeight);
+	EXPECT_FLOAT_EQ(Radius, 34.f);
+	EXPECT_FLOAT_EQ(HalfHeight, 88.f);
+}
+
+TEST_F(FrameworkCharacter, ClassSettingsHoldAndScaleShrinksTheCapsuleEvenly)
+{
+	UWorld* World = MakeWorld();
+	AFrameworkTestUnit* Unit = World->SpawnActor<AFrameworkTestUnit>(FVector::ZeroVector);
+	ASSERT_TRUE(Unit);
+	EXPECT_FLOAT_EQ(Unit->GetCapsuleComponent()->GetScaledCapsuleRadius(), 40.f);
+	EXPECT_FLOAT_EQ(Unit->GetCharacterMovement()->MaxWalkSpeed, 320.f);
+	// Placed before play with automatic possession: it already has its AI.
+	EXPECT_TRUE(Unit->GetController<AAIController>());
+
+	Unit->SetActorScale3D(FVector(2, 1.5, 3));
+	float Radius = 0, HalfHeight = 0;
+	Unit->GetCapsuleComponent()->GetScaledCapsuleSize(Radius, HalfHeight);
+	EXPECT_FLOAT_EQ(Radius, 60.f);
+	EXPECT_FLOAT_EQ(HalfHeight, 135.f);
+	EXPECT_FLOAT_EQ(Unit->GetCapsuleComponent()->GetScaledCapsuleHalfHeight_WithoutHemisphere(), 75.f);
+}
+
+TEST(FrameworkShapes, SizesAreKeptSane)
+{
+	UCapsuleComponent* Capsule = NewObject<UCapsuleComponent>();
+	Capsule->SetCapsuleSize(50.f, 20.f);
+	EXPECT_FLOAT_EQ(Capsule->GetUnscaledCapsuleRadius(), 50.f);
+	EXPECT_FLOAT_EQ(Capsule->GetUnscaledCapsuleHalfHeight(), 50.f);
+	Capsule->SetCapsuleRadius(-5.f);
+	EXPECT_FLOAT_EQ(Capsule->GetUnscaledCapsuleRadius(), 0.f);
+	EXPECT_FLOAT_EQ(Capsule->GetUnscaledCapsuleHalfHeight(), 50.f);
+
+	USphereComponent* Sphere = NewObject<USphereComponent>();
+	EXPECT_FLOAT_EQ(Sphere->GetUnscaledSphereRadius(), 32.f);
+	Sphere->SetSphereRadius(-1.f);
+	EXPECT_FLOAT_EQ(Sphere->GetUnscaledSphereRadius(), 0.f);
+
+	UBoxComponent* Box = NewObject<UBoxComponent>();
+	Box->SetBoxExtent(FVector(10, -3, 4));
+	EXPECT_EQ(Box->GetUnscaledBoxExtent(), FVector(10, 0, 4));
+
+	// Maps set the shapes by field name.
+	FString Error;
+	const FProperty* Radius = FPropertyRegistry::FindProperty(UCapsuleComponent::StaticClass(), "CapsuleRadius");
+	ASSERT_TRUE(Radius);
+	EXPECT_TRUE(Radius->SetFromText(Capsule, "25", Error)) << Error;
+	EXPECT_FLOAT_EQ(Capsule->GetUnscaledCapsuleRadius(), 25.f);
+	for (UObject* Object : {static_cast<UObject*>(Capsule), static_cast<UObject*>(Sphere), static_cast<UObject*>(Box)}) Object->MarkAsGarbage();
+	FUObjectArray::CollectGarbage();
+}
+
+TEST(FrameworkShapes, BoundsHoldTheShapeWhereverItIsPlaced)
+{
+	UCapsuleComponent* Capsule = NewObject<UCapsuleComponent>();
+	Capsule->InitCapsuleSize(40.f, 90.f);
+	USphereComponent* Sphere = NewObject<USphereComponent>();
+	Sphere->InitSphereRadius(10.f);
+	UBoxComponent* Box = NewObject<UBoxComponent>();
+	Box->InitBoxExtent(FVector(10, 20, 30));
+
+	struct FCase
+	{
+		const UShapeComponent* Shape;
+		FTransform Placement;
+		FBox Expected;
+	};
+	const FVector At(100, 200, 300);
+	const FCase Cases[] = {
+		{Capsule, FTransform(At), FBox(At - FVector(40, 40, 90), At + FVector(40, 40, 90))},
+		// Lying along X: the straight part (50) plus the radius reaches along X.
+		{Capsule, FTransform(FRotator(90, 0, 0), At), FBox(At - FVector(90, 40, 40), At + FVector(90, 40, 40))},
+		// Uneven scale takes the smallest axis for the whole capsule.
+		{Capsule, FTransform(FRotator::ZeroRotator, At, FVector(1, 0.5, 4)), FBox(At - FVector(20, 20, 45), At + FVector(20, 20, 45))},
+		{Sphere, FTransform(FRotator(10, 20, 30), At, FVector(3, 3, 3)), FBox(At - FVector(30), At + FVector(30))},
+		{Box, FTransform(At), FBox(At - FVector(10, 20, 30), At + FVector(10, 20, 30))},
+		// A quarter turn of yaw swaps X and Y; scale stretches each axis.
+		{Box, FTransform(FRotator(0, 90, 0), At, FVector(2, 1, 1)), FBox(At - FVector(20, 20, 30), At + FVector(20, 20, 30))},
+	};
+	for (const FCase& Case : Cases)
+	{
+		const FBox Bounds = Case.Shape->CalcBounds(Case.Placement);
+		EXPECT_TRUE(Bounds.Min.Equals(Case.Expected.Min, 1e-6) && Bounds.Max.Equals(Case.Expected.Max, 1e-6))
+			<< Case.Shape->GetClass()->GetName() << ": " << Bounds.Min.ToString() << " .. " << Bounds.Max.ToString();
+	}
+	for (UObject* Object : {static_cast<UObject*>(Capsule), static_cast<UObject*>(Sphere), static_cast<UObject*>(Box)}) Object->MarkAsGarbage();
+	FUObjectArray::CollectGarbage();
+}
