@@ -55,6 +55,11 @@ AActor* UAbilitySystemComponent::GetAvatarActor() const
 	return AbilityActorInfo->AvatarActor.Get();
 }
 
+FString UAbilitySystemComponent::GetOwnerName() const
+{
+	return GetOwner() ? GetOwner()->GetName() : GetName();
+}
+
 bool UAbilitySystemComponent::IsOwnerActorAuthoritative() const
 {
 	const AActor* Owner = GetOwner();
@@ -194,7 +199,7 @@ void UAbilitySystemComponent::SetAttributeBaseValue(const FGameplayAttribute& At
 	FGameplayAttributeData* Data = Attribute.GetGameplayAttributeData(Set);
 	if (!Data)
 	{
-		VORN_LOG(LogAbilitySystem, Verbose, "%s: no attribute set holds %s", GetName().c_str(), Attribute.GetName().c_str());
+		VORN_LOG(LogAbilitySystem, Verbose, "%s: no attribute set holds %s", GetOwnerName().c_str(), Attribute.GetName().c_str());
 		return;
 	}
 	Set->PreAttributeBaseChange(Attribute, NewBaseValue);

@@ -36,6 +36,8 @@ public:
 	void ClearActorInfo();
 	AActor* GetOwnerActor() const;
 	AActor* GetAvatarActor() const;
+	// "Unit_3" for log lines: the owning actor's name, or the component's without an owner.
+	FString GetOwnerName() const;
 	// The component's owner has authority (no owner counts as authority: a test or a tool).
 	bool IsOwnerActorAuthoritative() const;
 
@@ -147,14 +149,14 @@ public:
 	FOnGameplayEffectTagCountChanged& RegisterGenericGameplayTagEvent() { return GameplayTagCountContainer.RegisterGenericGameplayEvent(); }
 
 	// ---- Abilities ----------------------------------------------------------------------------------
-	// Only with authority. Makes the spec's instance; the handle of the spec (invalid when refused).
+	// Only with authority. Makes the ability's instance; the handle of the given ability (invalid when refused).
 	FGameplayAbilitySpecHandle GiveAbility(const FGameplayAbilitySpec& AbilitySpec);
-	// Ends the ability when it runs and removes the spec.
+	// Ends the ability when it runs and takes it away.
 	void ClearAbility(const FGameplayAbilitySpecHandle& Handle);
 	void ClearAllAbilities();
 	void SetRemoveAbilityOnEnd(FGameplayAbilitySpecHandle AbilitySpecHandle);
 	FGameplayAbilitySpec* FindAbilitySpecFromHandle(FGameplayAbilitySpecHandle Handle) const;
-	// The first spec with that input id; null for INDEX_NONE.
+	// The first given ability with that input id; null for INDEX_NONE.
 	FGameplayAbilitySpec* FindAbilitySpecFromInputID(int32 InputID) const;
 	FGameplayAbilitySpec* FindAbilitySpecFromClass(TSubclassOf<UGameplayAbility> InAbilityClass) const;
 	TArray<FGameplayAbilitySpec>& GetActivatableAbilities() { return ActivatableAbilities; }
@@ -169,7 +171,7 @@ public:
 	void CancelAbility(UGameplayAbility* Ability);
 	void CancelAbilityHandle(const FGameplayAbilitySpecHandle& AbilityHandle);
 	void CancelAllAbilities(UGameplayAbility* Ignore = nullptr);
-	// Records that a spec changed (level, input, active count) for the net layer.
+	// Records that a given ability changed (level, input, active count) for the net layer.
 	void MarkAbilitySpecDirty(FGameplayAbilitySpec& Spec, bool bWasAddOrRemove = false);
 	uint32 GetAbilitySpecsVersion() const { return AbilitySpecsVersion; }
 	// Blocking of abilities by tag, counted (running abilities' BlockAbilitiesWithTag).

@@ -1,4 +1,4 @@
-// Abilities of the ability-system component: giving, finding, activating, cancelling and clearing specs.
+// Abilities of the ability-system component: giving, finding, activating, cancelling and clearing granted abilities.
 #include "Engine/Abilities/AbilitySystemComponent.h"
 
 #include "Engine/Abilities/AbilitySystemLog.h"
@@ -11,12 +11,12 @@ FGameplayAbilitySpecHandle UAbilitySystemComponent::GiveAbility(const FGameplayA
 {
 	if (!AbilitySpec.Ability)
 	{
-		VORN_LOG(LogAbilitySystem, Warning, "%s: GiveAbility without an ability class", GetName().c_str());
+		VORN_LOG(LogAbilitySystem, Warning, "%s: GiveAbility without an ability class", GetOwnerName().c_str());
 		return FGameplayAbilitySpecHandle();
 	}
 	if (!IsOwnerActorAuthoritative())
 	{
-		VORN_LOG(LogAbilitySystem, Warning, "%s: GiveAbility %s refused without authority", GetName().c_str(),
+		VORN_LOG(LogAbilitySystem, Warning, "%s: GiveAbility %s refused without authority", GetOwnerName().c_str(),
 			AbilitySpec.Ability->GetClass()->GetName().c_str());
 		return FGameplayAbilitySpecHandle();
 	}
@@ -24,7 +24,7 @@ FGameplayAbilitySpecHandle UAbilitySystemComponent::GiveAbility(const FGameplayA
 	if (!Spec.Handle.IsValid()) Spec.Handle.GenerateNewHandle();
 	Spec.ActiveCount = 0;
 	Spec.PendingRemove = false;
-	// While the list is being walked, new specs wait (the walk holds references into it).
+	// While the list is being walked, new grants wait (the walk holds references into it).
 	if (AbilityScopeLockCount > 0)
 	{
 		AbilityPendingAdds.push_back(Spec);

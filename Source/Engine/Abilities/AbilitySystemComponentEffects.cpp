@@ -1,4 +1,4 @@
-// Gameplay effects of the ability-system component: specs, application, stacking, periods, expiry,
+// Gameplay effects of the ability-system component: outgoing records, application, stacking, periods, expiry,
 // removal and queries.
 #include "Engine/Abilities/AbilitySystemComponent.h"
 
@@ -76,7 +76,7 @@ FActiveGameplayEffectHandle UAbilitySystemComponent::ApplyGameplayEffectSpecToSe
 	const UGameplayEffect* Def = InSpec.Def;
 	if (!Def)
 	{
-		VORN_LOG(LogAbilitySystem, Warning, "%s: ApplyGameplayEffectSpecToSelf with no effect", GetName().c_str());
+		VORN_LOG(LogAbilitySystem, Warning, "%s: ApplyGameplayEffectSpecToSelf with no effect", GetOwnerName().c_str());
 		return FActiveGameplayEffectHandle();
 	}
 	// Clients never apply: they see the server's results through replication.
@@ -95,7 +95,7 @@ FActiveGameplayEffectHandle UAbilitySystemComponent::ApplyGameplayEffectSpecToSe
 	// A timed effect without time would never expire (it has no timer to end it): refuse it.
 	if (Def->DurationPolicy == EGameplayEffectDurationType::HasDuration && Spec.GetDuration() <= 0.f)
 	{
-		VORN_LOG(LogAbilitySystem, Warning, "%s: %s not applied: duration %s is not above 0", GetName().c_str(), Spec.GetEffectName().c_str(),
+		VORN_LOG(LogAbilitySystem, Warning, "%s: %s not applied: duration %s is not above 0", GetOwnerName().c_str(), Spec.GetEffectName().c_str(),
 			StringUtil::SanitizeFloat(Spec.GetDuration()).c_str());
 		return FActiveGameplayEffectHandle();
 	}
@@ -124,9 +124,13 @@ FActiveGameplayEffectHandle UAbilitySystemComponent::ApplyGameplayEffectSpecToSe
 	if (!Added) return Handle;
 	StartDurationTimer(*Added);
 	if (bPeriodic) StartPeriodTimer(*Added);
-	const FGameplayEffectSpec AppliedSpec = Added->Spec;
-	OnActiveGameplayEffectAddedDelegateToSelf.Broadcast(this, AppliedSpec, Handle);
-	OnGameplayEffectAppliedDelegateToSelf.Broadcast(this, AppliedSpec, Handle);
+	if (OnActiveGameplayEffectAddedDelegateToSelf.IsBound() || OnGameplayEffectAppliedDelegateToSelf.IsBound())
+	{
+		// A copy: listeners may remove the effect.
+		const FGameplayEffectSpec AppliedSpec = Added->Spec;
+		OnActiveGameplayEffectAddedDelegateToSelf.Broadcast(this, AppliedSpec, Handle);
+		OnGameplayEffectAppliedDelegateToSelf.Broadcast(this, AppliedSpec, Handle);
+	}
 
 	if (bPeriodic && Def->bExecutePeriodicEffectOnApplication)
 		if (const FActiveGameplayEffect* Effect = ActiveGameplayEffects.Find(Handle)) ExecuteGameplayEffect(FGameplayEffectSpec(Effect->Spec), Handle);
@@ -204,8 +208,11 @@ FActiveGameplayEffectHandle UAbilitySystemComponent::ApplyStackToExistingEffect(
 	if (bRestartPeriod) StartPeriodTimer(*Existing);
 	ActiveGameplayEffects.MarkChanged();
 
-	const FGameplayEffectSpec AppliedSpec = Existing->Spec;
-	OnGameplayEffectAppliedDelegateToSelf.Broadcast(this, AppliedSpec, ExistingHandle);
+	if (OnGameplayEffectAppliedDelegateToSelf.IsBound())
+	{
+		const FGameplayEffectSpec AppliedSpec = Existing->Spec;
+		OnGameplayEffectAppliedDelegateToSelf.Broadcast(this, AppliedSpec, ExistingHandle);
+	}
 	if (bRestartPeriod && Def->bExecutePeriodicEffectOnApplication)
 		if (const FActiveGameplayEffect* Effect = ActiveGameplayEffects.Find(ExistingHandle)) ExecuteGameplayEffect(FGameplayEffectSpec(Effect->Spec), ExistingHandle);
 	return ExistingHandle;

@@ -1,5 +1,5 @@
 #pragma once
-// A duration or infinite effect living on a component: its spec, when it started, its timers and the
+// A duration or infinite effect living on a component: its application record, when it started, its timers and the
 // tags it granted. The remaining time is read against the world clock.
 #include "Engine/Abilities/GameplayEffect.h"
 #include "Engine/Abilities/GameplayEffectSpec.h"

@@ -1,13 +1,13 @@
 #pragma once
 // An ability: a class whose default object describes it (tags, policies, cooldown and cost effects) and
-// whose instance (one per given spec) runs it. The component activates it with TryActivateAbility:
+// whose instance (one per grant) runs it. The component activates it with TryActivateAbility:
 // CanActivateAbility (blocked and required tags, cooldown, cost), then ActivateAbility. The ability
 // commits (CommitAbility: cooldown and cost checked again, then applied) and ends itself with EndAbility;
 // CancelAbility ends it as cancelled.
 #include "Engine/Abilities/ActiveGameplayEffectHandle.h"
 #include "Engine/Abilities/GameplayAbilityTypes.h"
 #include "Engine/Abilities/GameplayEffectSpec.h"
-#include "Engine/Abilities/MulticastDelegate.h"
+#include "Engine/Object/MulticastDelegate.h"
 #include "Engine/World/EngineTypes.h"
 
 class UGameplayEffect;
@@ -81,7 +81,7 @@ public:
 		FGameplayTagContainer* OptionalRelevantTags = nullptr) const;
 	virtual void ApplyCost(const FGameplayAbilitySpecHandle Handle, const FGameplayAbilityActorInfo* ActorInfo,
 		const FGameplayAbilityActivationInfo ActivationInfo) const;
-	// Ends a running ability once: owned tags and blocks are lifted, the end listeners run and the spec's
+	// Ends a running ability once: owned tags and blocks are lifted, the end listeners run and the grant's
 	// active count drops. Further calls do nothing until it activates again.
 	virtual void EndAbility(const FGameplayAbilitySpecHandle Handle, const FGameplayAbilityActorInfo* ActorInfo,
 		const FGameplayAbilityActivationInfo ActivationInfo, bool bReplicateEndAbility, bool bWasCancelled);
@@ -99,7 +99,7 @@ public:
 	FGameplayAbilitySpec* GetCurrentAbilitySpec() const;
 	const FGameplayAbilityActorInfo* GetCurrentActorInfo() const { return CurrentActorInfo; }
 	FGameplayAbilityActivationInfo GetCurrentActivationInfo() const { return CurrentActivationInfo; }
-	// The spec's level; 1 without a spec.
+	// The granted level; 1 when the ability is not granted.
 	int32 GetAbilityLevel() const;
 	int32 GetAbilityLevel(FGameplayAbilitySpecHandle Handle, const FGameplayAbilityActorInfo* ActorInfo) const;
 	AActor* GetOwningActorFromActorInfo() const;

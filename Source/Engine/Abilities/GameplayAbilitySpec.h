@@ -47,7 +47,7 @@ struct FGameplayAbilitySpec
 	bool RemoveAfterActivation = false;
 	// Waiting to be cleared once the component's ability list is unlocked.
 	bool PendingRemove = false;
-	// Ability tags added by this spec only.
+	// Ability tags added by this grant only.
 	FGameplayTagContainer DynamicAbilityTags;
 
 	bool IsActive() const { return Ability && ActiveCount > 0; }

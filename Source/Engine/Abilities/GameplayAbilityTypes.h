@@ -9,7 +9,7 @@ class AActor;
 class UAbilitySystemComponent;
 class UGameplayAbility;
 
-// How abilities are instanced. Every policy gets one instance per ability spec, made when the ability is
+// How abilities are instanced. Every policy gets one instance per granted ability, made when the ability is
 // given: the abilities of this game keep per-activation state on themselves and expect exactly that.
 enum class EGameplayAbilityInstancingPolicy : uint8
 {

@@ -1,6 +1,6 @@
 #pragma once
 // A gameplay effect defined in code: a subclass constructor fills the class default object (duration,
-// period, modifiers, granted tags through components, stacking), and appliers use the class through a spec
+// period, modifiers, granted tags through components, stacking), and appliers use the class through an application record
 // (FGameplayEffectSpec) that carries the level, the context and the set-by-caller values.
 #include "Engine/Abilities/GameplayEffectComponent.h"
 #include "Engine/Abilities/GameplayEffectTypes.h"
@@ -62,7 +62,7 @@ struct FScalableFloat
 	float Value = 0.f;
 };
 
-// A magnitude the applier supplies on the spec, by name (or by tag).
+// A magnitude the applier supplies with the application, by name (or by tag).
 struct FSetByCallerFloat
 {
 	FName DataName;
@@ -81,7 +81,7 @@ public:
 	EGameplayEffectMagnitudeCalculation GetMagnitudeCalculationType() const { return MagnitudeCalculationType; }
 	const FScalableFloat& GetScalableFloat() const { return ScalableFloatMagnitude; }
 	const FSetByCallerFloat& GetSetByCallerFloat() const { return SetByCallerMagnitude; }
-	// The magnitude for Spec. A set-by-caller value the spec lacks gives Default and false.
+	// The magnitude for that application. A set-by-caller value it lacks gives Default and false.
 	bool AttemptCalculateMagnitude(const FGameplayEffectSpec& Spec, float& OutMagnitude, float Default = 0.f) const;
 
 private:

@@ -1,5 +1,5 @@
 #pragma once
-// A piece of behaviour of a gameplay effect, created by the effect's constructor as its subobject.
+// A part of the behaviour of a gameplay effect, created by the effect's constructor as its subobject.
 #include "Engine/Object/Object.h"
 
 class FGameplayTagContainer;

@@ -1,7 +1,7 @@
 #pragma once
 // Who and what caused an effect: the instigator (the actor credited with it), the effect causer (the actor
 // that physically applied it, a projectile or the caster), a source object, and the ability behind it.
-// A spec keeps its context by handle; copies of a spec share one context.
+// An application keeps its context by handle; copies of it share one context.
 #include "Engine/Object/WeakObjectPtr.h"
 
 #include <memory>

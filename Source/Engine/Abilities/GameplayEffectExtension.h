@@ -1,5 +1,5 @@
 #pragma once
-// What an attribute set hears about one executed modifier: the spec that executed, the evaluated modifier
+// What an attribute set hears about one executed modifier: the application that executed, the evaluated modifier
 // (attribute, operation, magnitude) and the component it executed on.
 #include "Engine/Abilities/GameplayEffectSpec.h"
 

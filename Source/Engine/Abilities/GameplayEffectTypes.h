@@ -3,7 +3,7 @@
 #include "Engine/Abilities/ActiveGameplayEffectHandle.h"
 #include "Engine/Abilities/GameplayAttribute.h"
 #include "Engine/Abilities/GameplayTags.h"
-#include "Engine/Abilities/MulticastDelegate.h"
+#include "Engine/Object/MulticastDelegate.h"
 
 struct FGameplayEffectModCallbackData;
 

@@ -67,9 +67,7 @@ public:
 	T* operator->() const { return Get(); }
 	T& operator*() const { return *Get(); }
 	explicit operator bool() const { return Get() != nullptr; }
-	bool operator==(const TObjectPtr& O) const { return Get() == O.Get(); }
-	bool operator==(const T* O) const { return Get() == O; }
-	bool operator==(std::nullptr_t) const { return Get() == nullptr; }
+	// Comparisons go through the conversion to T* (a member == would be ambiguous with it).
 
 private:
 	FWeakObjectPtr Weak;

@@ -364,3 +364,45 @@ TEST_F(AbilitySystemEffects, ClientsApplyNothing)
 	ASC->SetReplicationMode(EGameplayEffectReplicationMode::Mixed);
 	EXPECT_EQ(ASC->GetReplicationMode(), EGameplayEffectReplicationMode::Mixed);
 }
+
+TEST_F(AbilitySystemEffects, RepNotifyHandsTheServerValueToListeners)
+{
+	// What replication does on a client: it writes the field, then calls the set's rep-notify.
+	TArray<std::pair<float, float>> Changes;
+	ASC->GetGameplayAttributeValueChangeDelegate(FAttrs::GetMoveSpeedAttribute()).AddLambda([&Changes](const FOnAttributeChangeData& Change) {
+		Changes.emplace_back(Change.OldValue, Change.NewValue);
+	});
+	const FGameplayAttributeData Old = Set->MoveSpeed;
+	Set->MoveSpeed = FGameplayAttributeData(250.f);
+	Set->NotifyAttributeReplicated(FAttrs::GetMoveSpeedAttribute(), Set->MoveSpeed, Old);
+	ASSERT_EQ(Changes.size(), 1u);
+	EXPECT_FLOAT_EQ(Changes[0].first, 300.f);
+	EXPECT_FLOAT_EQ(Changes[0].second, 250.f);
+
+	// With the effects known here (the owner in Mixed mode) the current value follows the new base.
+	ApplyTimed(ASC, UGE_TestSlow::StaticClass(), 5.f, 0.5f);
+	Changes.clear();
+	const FGameplayAttributeData Before = Set->MoveSpeed;
+	FGameplayAttributeData Received;
+	Received.SetBaseValue(400.f);
+	Received.SetCurrentValue(200.f);
+	Set->MoveSpeed = Received;
+	Set->NotifyAttributeReplicated(FAttrs::GetMoveSpeedAttribute(), Set->MoveSpeed, Before);
+	EXPECT_FLOAT_EQ(Set->GetMoveSpeed(), 200.f);
+	ASSERT_EQ(Changes.size(), 1u);
+	EXPECT_FLOAT_EQ(Changes[0].first, 125.f);
+	EXPECT_FLOAT_EQ(Changes[0].second, 200.f);
+}
+
+TEST_F(AbilitySystemEffects, DestroyedUnitLeavesNoTimersBehind)
+{
+	ApplyTimed(ASC, UGE_TestBurn::StaticClass(), 3.f, 10.f);
+	ApplyTimed(ASC, UGE_TestSlow::StaticClass(), 2.f, 0.5f);
+	const FGameplayAbilitySpecHandle Handle = ASC->GiveAbility(FGameplayAbilitySpec(UGA_TestChannelAbility::StaticClass(), 1, 0));
+	ASSERT_TRUE(ASC->TryActivateAbility(Handle));
+	const int32 TimersBefore = World->GetTimerManager().GetNumTimers();
+	EXPECT_GE(TimersBefore, 3);
+	Unit->Destroy();
+	Advance(4.0);
+	EXPECT_EQ(World->GetTimerManager().GetNumTimers(), 0);
+}

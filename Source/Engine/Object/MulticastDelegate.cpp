@@ -1,4 +1,4 @@
-#include "Engine/Abilities/MulticastDelegate.h"
+#include "Engine/Object/MulticastDelegate.h"
 
 FDelegateHandle FDelegateHandle::Generate()
 {
