@@ -1,5 +1,6 @@
 #include "Engine/Collision/BoxComponent.h"
 
+#include "Engine/Collision/CollisionShape.h"
 #include "Engine/Object/Property.h"
 
 #include <algorithm>
@@ -32,6 +33,7 @@ UBoxComponent::UBoxComponent() = default;
 void UBoxComponent::SetBoxExtent(const FVector& InBoxExtent, bool /*bUpdateOverlaps*/)
 {
 	BoxExtent = FVector(std::max(0.0, InBoxExtent.X), std::max(0.0, InBoxExtent.Y), std::max(0.0, InBoxExtent.Z));
+	MarkCollisionDirty();
 }
 
 FVector UBoxComponent::GetScaledBoxExtent() const
@@ -51,4 +53,10 @@ void UBoxComponent::CalcBoundingCylinder(float& OutRadius, float& OutHalfHeight)
 	const FVector Reach = WorldReach(BoxExtent, GetComponentTransform());
 	OutRadius = static_cast<float>(Reach.Size2D());
 	OutHalfHeight = static_cast<float>(Reach.Z);
+}
+
+FCollisionShape UBoxComponent::GetCollisionShape(float Inflation) const
+{
+	const FVector Extent = GetScaledBoxExtent() + FVector(Inflation);
+	return FCollisionShape::MakeBox(FVector(std::max(0.0, Extent.X), std::max(0.0, Extent.Y), std::max(0.0, Extent.Z)));
 }

@@ -1,5 +1,6 @@
 #include "Engine/Collision/CapsuleComponent.h"
 
+#include "Engine/Collision/CollisionShape.h"
 #include "Engine/Object/Property.h"
 
 #include <algorithm>
@@ -15,9 +16,9 @@ UCapsuleComponent::UCapsuleComponent() = default;
 
 void UCapsuleComponent::SetCapsuleSize(float InRadius, float InHalfHeight, bool /*bUpdateOverlaps*/)
 {
-	// Overlaps are the collision scene's; until it exists there is nothing to update.
 	CapsuleRadius = std::max(0.f, InRadius);
 	CapsuleHalfHeight = std::max({0.f, InHalfHeight, CapsuleRadius});
+	MarkCollisionDirty();
 }
 
 void UCapsuleComponent::GetScaledCapsuleSize(float& OutRadius, float& OutHalfHeight) const
@@ -48,4 +49,11 @@ void UCapsuleComponent::CalcBoundingCylinder(float& OutRadius, float& OutHalfHei
 	const FVector Axis = LocalToWorld.GetRotation().RotateVector(FVector(0, 0, Segment));
 	OutRadius = static_cast<float>(Radius + Axis.Size2D());
 	OutHalfHeight = static_cast<float>(Radius + std::fabs(Axis.Z));
+}
+
+FCollisionShape UCapsuleComponent::GetCollisionShape(float Inflation) const
+{
+	float Radius = 0.f, HalfHeight = 0.f;
+	GetScaledCapsuleSize(Radius, HalfHeight);
+	return FCollisionShape::MakeCapsule(std::max(0.f, Radius + Inflation), std::max(0.f, HalfHeight + Inflation));
 }

@@ -1,10 +1,43 @@
 #include "Engine/Collision/ShapeComponent.h"
 
+#include "Engine/Collision/CollisionProfile.h"
+#include "Engine/Collision/CollisionScene.h"
+
 #include <algorithm>
 
 VORN_IMPLEMENT_CLASS(UShapeComponent)
 
-UShapeComponent::UShapeComponent() = default;
+UShapeComponent::UShapeComponent()
+{
+	SetCollisionProfileName(UCollisionProfile::OverlapAllDynamic_ProfileName);
+}
+
+void UShapeComponent::OnRegister()
+{
+	Super::OnRegister();
+	if (IsTemplate()) return;
+	UCollisionScene* Scene = UCollisionScene::Get(GetWorld());
+	CollisionScene = Scene;
+	if (Scene) Scene->AddPrimitive(this);
+}
+
+void UShapeComponent::OnUnregister()
+{
+	if (UCollisionScene* Scene = CollisionScene.Get()) Scene->RemovePrimitive(this);
+	CollisionScene.Reset();
+	Super::OnUnregister();
+}
+
+void UShapeComponent::OnUpdateTransform(ETeleportType Teleport)
+{
+	Super::OnUpdateTransform(Teleport);
+	MarkCollisionDirty();
+}
+
+void UShapeComponent::MarkCollisionDirty()
+{
+	if (UCollisionScene* Scene = CollisionScene.Get()) Scene->MarkPrimitiveDirty(this);
+}
 
 FBox UShapeComponent::CalcBounds(const FTransform& LocalToWorld) const
 {

@@ -1,7 +1,11 @@
 #pragma once
-// A primitive whose collision is a simple shape (capsule, sphere, box). For now it holds the shape's
-// data and answers its bounds; the collision scene queries the same shapes later.
+// A primitive whose collision is a simple shape (capsule, sphere, box). It joins its world's collision
+// scene while registered and tells the scene when it moves or changes size. Shapes start with the
+// "OverlapAllDynamic" profile: they block nothing until their class says so.
+#include "Engine/Object/WeakObjectPtr.h"
 #include "Engine/World/Components/PrimitiveComponent.h"
+
+class UCollisionScene;
 
 class UShapeComponent : public UPrimitiveComponent
 {
@@ -24,4 +28,15 @@ public:
 	// component of the world scale.
 	float GetShapeScale() const { return GetShapeScale(GetComponentTransform()); }
 	static float GetShapeScale(const FTransform& LocalToWorld);
+
+	void OnRegister() override;
+	void OnUnregister() override;
+	void OnUpdateTransform(ETeleportType Teleport) override;
+
+protected:
+	// The shape's size changed: the scene refreshes it before its next query.
+	void MarkCollisionDirty();
+
+private:
+	TWeakObjectPtr<UCollisionScene> CollisionScene;
 };

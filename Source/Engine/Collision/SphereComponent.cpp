@@ -1,5 +1,6 @@
 #include "Engine/Collision/SphereComponent.h"
 
+#include "Engine/Collision/CollisionShape.h"
 #include "Engine/Object/Property.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@ USphereComponent::USphereComponent() = default;
 void USphereComponent::SetSphereRadius(float InSphereRadius, bool /*bUpdateOverlaps*/)
 {
 	SphereRadius = std::max(0.f, InSphereRadius);
+	MarkCollisionDirty();
 }
 
 FBox USphereComponent::CalcBounds(const FTransform& LocalToWorld) const
@@ -26,4 +28,9 @@ FBox USphereComponent::CalcBounds(const FTransform& LocalToWorld) const
 void USphereComponent::CalcBoundingCylinder(float& OutRadius, float& OutHalfHeight) const
 {
 	OutRadius = OutHalfHeight = GetScaledSphereRadius();
+}
+
+FCollisionShape USphereComponent::GetCollisionShape(float Inflation) const
+{
+	return FCollisionShape::MakeSphere(std::max(0.f, GetScaledSphereRadius() + Inflation));
 }

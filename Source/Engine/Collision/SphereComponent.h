@@ -18,6 +18,7 @@ public:
 
 	FBox CalcBounds(const FTransform& LocalToWorld) const override;
 	void CalcBoundingCylinder(float& OutRadius, float& OutHalfHeight) const override;
+	FCollisionShape GetCollisionShape(float Inflation = 0.f) const override;
 
 protected:
 	float SphereRadius = 32.f;

@@ -10,7 +10,9 @@ const FName ACharacter::CapsuleComponentName("CollisionCylinder");
 const FName ACharacter::CharacterMovementComponentName("CharMoveComp");
 const FName ACharacter::MeshComponentName("CharacterMesh0");
 
-ACharacter::ACharacter()
+ACharacter::ACharacter() : ACharacter(UCharacterMovementComponent::StaticClass()) {}
+
+ACharacter::ACharacter(UClass* MovementComponentClass)
 {
 	UCapsuleComponent* Capsule = CreateDefaultSubobject<UCapsuleComponent>(CapsuleComponentName);
 	Capsule->InitCapsuleSize(34.f, 88.f);
@@ -23,7 +25,10 @@ ACharacter::ACharacter()
 	MeshComponent->SetCollisionEnabled(ECollisionEnabled::NoCollision);
 	Mesh = MeshComponent;
 
-	UCharacterMovementComponent* Movement = CreateDefaultSubobject<UCharacterMovementComponent>(CharacterMovementComponentName);
+	if (!MovementComponentClass || !MovementComponentClass->IsChildOf(UCharacterMovementComponent::StaticClass()))
+		MovementComponentClass = UCharacterMovementComponent::StaticClass();
+	UCharacterMovementComponent* Movement =
+		static_cast<UCharacterMovementComponent*>(CreateComponentOfClass(MovementComponentClass, CharacterMovementComponentName));
 	Movement->SetUpdatedComponent(Capsule);
 	CharacterMovement = Movement;
 

@@ -14,6 +14,11 @@ class ACharacter : public APawn
 public:
 	ACharacter();
 
+protected:
+	// For characters that walk with their own movement class (a subclass of UCharacterMovementComponent).
+	explicit ACharacter(UClass* MovementComponentClass);
+
+public:
 	static const FName CapsuleComponentName;
 	static const FName CharacterMovementComponentName;
 	static const FName MeshComponentName;

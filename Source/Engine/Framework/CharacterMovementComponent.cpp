@@ -1,14 +1,22 @@
 #include "Engine/Framework/CharacterMovementComponent.h"
 
+#include "Engine/Collision/CapsuleComponent.h"
 #include "Engine/Framework/Character.h"
+#include "Engine/Framework/Controller.h"
 #include "Engine/Object/Property.h"
+#include "Engine/World/World.h"
+
+#include <cmath>
 
 VORN_IMPLEMENT_CLASS(UCharacterMovementComponent)
 
 VORN_BEGIN_PROPERTIES(UCharacterMovementComponent)
 	VORN_PROPERTY(MaxWalkSpeed);
+	VORN_PROPERTY(MaxFlySpeed);
 	VORN_PROPERTY(MaxAcceleration);
 	VORN_PROPERTY(BrakingDecelerationWalking);
+	VORN_PROPERTY(GroundFriction);
+	VORN_PROPERTY(GravityScale);
 	VORN_PROPERTY(MaxStepHeight);
 	VORN_PROPERTY(bOrientRotationToMovement);
 	VORN_PROPERTY(bUseControllerDesiredRotation);
@@ -16,8 +24,87 @@ VORN_BEGIN_PROPERTIES(UCharacterMovementComponent)
 	VORN_PROPERTY(bCanWalkOffLedges);
 VORN_END_PROPERTIES()
 
+namespace
+{
+	constexpr float MinTickTime = 1.e-6f;
+	// Below this speed a braking character stops.
+	constexpr float BrakeToStopVelocity = 10.f;
+	// Braking is integrated in steps no longer than this, so slow frames brake like fast ones.
+	constexpr float BrakingSubStepTime = 1.f / 33.f;
+
+	double ClampAxis(double Angle)
+	{
+		Angle = std::fmod(Angle, 360.0);
+		return Angle < 0.0 ? Angle + 360.0 : Angle;
+	}
+
+	// From Current toward Desired by at most Rate degrees, the short way round.
+	double FixedTurn(double Current, double Desired, double Rate)
+	{
+		if (Rate == 0.0) return ClampAxis(Current);
+		if (Rate >= 360.0) return ClampAxis(Desired);
+		double Result = ClampAxis(Current);
+		Current = Result;
+		Desired = ClampAxis(Desired);
+		const double Step = std::fabs(Rate);
+		if (Current > Desired)
+		{
+			if (Current - Desired < 180.0)
+				Result -= std::min(Current - Desired, Step);
+			else
+				Result += std::min(Desired + 360.0 - Current, Step);
+		}
+		else
+		{
+			if (Desired - Current < 180.0)
+				Result += std::min(Desired - Current, Step);
+			else
+				Result -= std::min(Current + 360.0 - Desired, Step);
+		}
+		return ClampAxis(Result);
+	}
+
+	double AxisDeltaRotation(double Rate, float DeltaTime)
+	{
+		return Rate >= 0.0 ? std::min(Rate * DeltaTime, 360.0) : 360.0;
+	}
+}
+
+void FFindFloorResult::SetFromSweep(const FHitResult& InHit, float InSweepFloorDist, bool bIsWalkableFloor)
+{
+	bBlockingHit = InHit.IsValidBlockingHit();
+	bWalkableFloor = bIsWalkableFloor;
+	bLineTrace = false;
+	FloorDist = InSweepFloorDist;
+	LineDist = 0.f;
+	HitResult = InHit;
+}
+
+void FFindFloorResult::SetFromLineTrace(const FHitResult& InHit, float InSweepFloorDist, float InLineDist, bool bIsWalkableFloor)
+{
+	// The sweep's hit is kept as the result's place; the line trace's normal and point describe the floor.
+	if (HitResult.bBlockingHit && InHit.bBlockingHit)
+	{
+		const FHitResult SweepHit = HitResult;
+		HitResult = InHit;
+		HitResult.Time = SweepHit.Time;
+		HitResult.Location = SweepHit.Location;
+		HitResult.Distance = SweepHit.Distance;
+		HitResult.TraceStart = SweepHit.TraceStart;
+		HitResult.TraceEnd = SweepHit.TraceEnd;
+	}
+	else
+		HitResult = InHit;
+	bBlockingHit = InHit.IsValidBlockingHit();
+	bWalkableFloor = bIsWalkableFloor;
+	bLineTrace = true;
+	FloorDist = InSweepFloorDist;
+	LineDist = InLineDist;
+}
+
 UCharacterMovementComponent::UCharacterMovementComponent()
 {
+	PrimaryComponentTick.bCanEverTick = true;
 	SetWalkableFloorAngle(44.765f);
 }
 
@@ -26,12 +113,41 @@ ACharacter* UCharacterMovementComponent::GetCharacterOwner() const
 	return GetOwner<ACharacter>();
 }
 
+void UCharacterMovementComponent::BeginPlay()
+{
+	Super::BeginPlay();
+	if (!bMovementModeChosen) SetMovementMode(DefaultLandMovementMode);
+	if (const USceneComponent* Updated = GetUpdatedComponent()) LastUpdateLocation = Updated->GetComponentLocation();
+}
+
+// Modes -------------------------------------------------------------------------------------------------
+
 void UCharacterMovementComponent::SetMovementMode(EMovementMode NewMovementMode, uint8 NewCustomMode)
 {
+	const EMovementMode PreviousMode = MovementMode;
+	const uint8 PreviousCustomMode = CustomMovementMode;
 	MovementMode = NewMovementMode;
 	bMovementModeChosen = true;
 	CustomMovementMode = NewMovementMode == MOVE_Custom ? NewCustomMode : 0;
-	if (NewMovementMode == MOVE_None) Velocity = FVector::ZeroVector;
+	if (NewMovementMode == MOVE_None)
+	{
+		Velocity = FVector::ZeroVector;
+		Acceleration = FVector::ZeroVector;
+		ClearRequestedMove();
+	}
+	if (IsMovingOnGround())
+	{
+		Velocity.Z = 0.0;
+		bForceNextFloorCheck = true;
+		if (CanMoveOnThisMachine() && HasBegunPlay())
+		{
+			FindFloor(GetUpdatedComponent()->GetComponentLocation(), CurrentFloor);
+			AdjustFloorHeight();
+		}
+	}
+	else
+		CurrentFloor.Clear();
+	if (PreviousMode != MovementMode || PreviousCustomMode != CustomMovementMode) OnMovementModeChanged(PreviousMode, PreviousCustomMode);
 }
 
 void UCharacterMovementComponent::DisableMovement()
@@ -45,13 +161,289 @@ void UCharacterMovementComponent::SetWalkableFloorAngle(float InWalkableFloorAng
 	WalkableFloorZ = static_cast<float>(FMath::Cos(FMath::DegreesToRadians(WalkableFloorAngle)));
 }
 
-float UCharacterMovementComponent::GetMaxSpeed() const
+bool UCharacterMovementComponent::IsWalkable(const FHitResult& Hit) const
 {
-	return MovementMode == MOVE_None ? 0.f : MaxWalkSpeed;
+	if (!Hit.IsValidBlockingHit()) return false;
+	// Never walk up vertical or overhanging surfaces; a tiny epsilon keeps a 90 degree walkable angle usable.
+	if (Hit.ImpactNormal.Z < FMath::KindaSmallNumber) return false;
+	return Hit.ImpactNormal.Z >= WalkableFloorZ - 1.e-6;
 }
 
-void UCharacterMovementComponent::BeginPlay()
+float UCharacterMovementComponent::GetMaxSpeed() const
 {
-	Super::BeginPlay();
-	if (!bMovementModeChosen) SetMovementMode(DefaultLandMovementMode);
+	switch (MovementMode)
+	{
+	case MOVE_None: return 0.f;
+	case MOVE_Flying: return MaxFlySpeed;
+	default: return MaxWalkSpeed;
+	}
+}
+
+float UCharacterMovementComponent::GetMaxBrakingDeceleration() const
+{
+	switch (MovementMode)
+	{
+	case MOVE_Walking:
+	case MOVE_NavWalking: return BrakingDecelerationWalking;
+	case MOVE_Falling: return BrakingDecelerationFalling;
+	case MOVE_Flying: return BrakingDecelerationFlying;
+	default: return 0.f;
+	}
+}
+
+void UCharacterMovementComponent::GetCapsuleSize(float& OutRadius, float& OutHalfHeight) const
+{
+	OutRadius = OutHalfHeight = 0.f;
+	if (const UCapsuleComponent* Capsule = Cast<UCapsuleComponent>(GetUpdatedComponent()))
+		Capsule->GetScaledCapsuleSize(OutRadius, OutHalfHeight);
+	else if (const UPrimitiveComponent* Primitive = GetUpdatedPrimitive())
+	{
+		const FVector Extent = Primitive->GetCollisionShape().GetExtent();
+		OutRadius = static_cast<float>(std::max(Extent.X, Extent.Y));
+		OutHalfHeight = static_cast<float>(Extent.Z);
+	}
+}
+
+// Requests ----------------------------------------------------------------------------------------------
+
+void UCharacterMovementComponent::RequestDirectMove(const FVector& MoveVelocity, bool bForceMaxSpeed)
+{
+	if (MoveVelocity.ContainsNaN() || MoveVelocity.SizeSquared() < FMath::KindaSmallNumber) return;
+	Super::RequestDirectMove(MoveVelocity, bForceMaxSpeed);
+	if (IsMovingOnGround()) RequestedVelocity.Z = 0.0;
+}
+
+void UCharacterMovementComponent::StopActiveMovement()
+{
+	Super::StopActiveMovement();
+	Acceleration = FVector::ZeroVector;
+}
+
+void UCharacterMovementComponent::StopMovementImmediately()
+{
+	Super::StopMovementImmediately();
+	Acceleration = FVector::ZeroVector;
+	ClearRequestedMove();
+	ConsumeInputVector();
+}
+
+// Frame -------------------------------------------------------------------------------------------------
+
+void UCharacterMovementComponent::TickComponent(float DeltaTime, ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction)
+{
+	Super::TickComponent(DeltaTime, TickType, ThisTickFunction);
+	if (!CanMoveOnThisMachine())
+	{
+		ConsumeInputVector();
+		ClearRequestedMove();
+		return;
+	}
+	if (DeltaTime < MinTickTime) return;
+	PerformMovement(DeltaTime);
+}
+
+void UCharacterMovementComponent::PerformMovement(float DeltaTime)
+{
+	USceneComponent* Updated = GetUpdatedComponent();
+	if (!Updated) return;
+	if (!LastUpdateLocation.Equals(Updated->GetComponentLocation(), 0.01)) bForceNextFloorCheck = true;
+	bJustTeleported = false;
+	if (MovementMode == MOVE_None)
+	{
+		Velocity = FVector::ZeroVector;
+		Acceleration = FVector::ZeroVector;
+		ConsumeInputVector();
+		ClearRequestedMove();
+		LastUpdateLocation = Updated->GetComponentLocation();
+		return;
+	}
+	FVector Input = ConsumeInputVector();
+	if (IsMovingOnGround()) Input.Z = 0.0;
+	Acceleration = Input.GetClampedToMaxSize(1.0) * GetMaxAcceleration();
+
+	if (IsMovingOnGround() && bForceNextFloorCheck)
+	{
+		// Put somewhere new: find the floor there before walking on.
+		FindFloor(Updated->GetComponentLocation(), CurrentFloor);
+		bForceNextFloorCheck = false;
+		if (CurrentFloor.IsWalkableFloor())
+			AdjustFloorHeight();
+		else if (!CurrentFloor.HitResult.bStartPenetrating)
+			SetMovementMode(MOVE_Falling);
+	}
+	StartNewPhysics(DeltaTime, 0);
+	PhysicsRotation(DeltaTime);
+	ClearRequestedMove();
+	LastUpdateLocation = Updated->GetComponentLocation();
+}
+
+void UCharacterMovementComponent::StartNewPhysics(float DeltaTime, int32 Iterations)
+{
+	if (DeltaTime < MinTickTime || Iterations >= MaxSimulationIterations || !GetUpdatedComponent()) return;
+	switch (MovementMode)
+	{
+	case MOVE_Walking:
+	case MOVE_NavWalking: PhysWalking(DeltaTime, Iterations); break;
+	case MOVE_Falling: PhysFalling(DeltaTime, Iterations); break;
+	case MOVE_Flying:
+	case MOVE_Swimming:
+	case MOVE_Custom: PhysFlying(DeltaTime, Iterations); break;
+	default: break;
+	}
+}
+
+float UCharacterMovementComponent::GetSimulationTimeStep(float RemainingTime, int32 Iterations) const
+{
+	if (RemainingTime > MaxSimulationTimeStep && Iterations < MaxSimulationIterations)
+		// Split what is left in two when it is little more than one step, so the last step is not tiny.
+		return std::min(MaxSimulationTimeStep, RemainingTime * 0.5f);
+	return std::max(MinTickTime, RemainingTime);
+}
+
+// Velocity ----------------------------------------------------------------------------------------------
+
+void UCharacterMovementComponent::CalcVelocity(float DeltaTime, float Friction, bool, float BrakingDeceleration)
+{
+	if (DeltaTime < MinTickTime) return;
+	Friction = std::max(0.f, Friction);
+	const float MaxAccel = GetMaxAcceleration();
+	float MaxSpeed = GetMaxSpeed();
+
+	FVector RequestedAcceleration = FVector::ZeroVector;
+	float RequestedSpeed = 0.f;
+	const bool bZeroRequestedAcceleration = !ApplyRequestedMove(DeltaTime, MaxAccel, MaxSpeed, Friction, RequestedAcceleration, RequestedSpeed);
+	MaxSpeed = std::max(RequestedSpeed, MaxSpeed);
+
+	const bool bZeroAcceleration = Acceleration.IsZero();
+	const bool bVelocityOverMax = Velocity.SizeSquared() > static_cast<double>(MaxSpeed) * MaxSpeed * 1.0001;
+	if ((bZeroAcceleration && bZeroRequestedAcceleration) || bVelocityOverMax)
+	{
+		const FVector OldVelocity = Velocity;
+		ApplyVelocityBraking(DeltaTime, Friction, BrakingDeceleration);
+		// Braking does not take a character that was over its speed below that speed.
+		if (bVelocityOverMax && Velocity.SizeSquared() < static_cast<double>(MaxSpeed) * MaxSpeed && (Acceleration | OldVelocity) > 0.0)
+			Velocity = OldVelocity.GetSafeNormal() * MaxSpeed;
+	}
+	else if (!bZeroAcceleration)
+	{
+		// Friction decides how fast a change of direction takes hold.
+		const FVector AccelDir = Acceleration.GetSafeNormal();
+		const double Speed = Velocity.Size();
+		Velocity = Velocity - (Velocity - AccelDir * Speed) * std::min(static_cast<double>(DeltaTime) * Friction, 1.0);
+	}
+	if (!bZeroAcceleration)
+	{
+		const double Limit = Velocity.SizeSquared() > static_cast<double>(MaxSpeed) * MaxSpeed ? Velocity.Size() : MaxSpeed;
+		Velocity += Acceleration * DeltaTime;
+		Velocity = Velocity.GetClampedToMaxSize(Limit);
+	}
+	if (!bZeroRequestedAcceleration)
+	{
+		const double Limit = Velocity.SizeSquared() > static_cast<double>(RequestedSpeed) * RequestedSpeed ? Velocity.Size() : RequestedSpeed;
+		Velocity += RequestedAcceleration * DeltaTime;
+		Velocity = Velocity.GetClampedToMaxSize(Limit);
+	}
+}
+
+bool UCharacterMovementComponent::ApplyRequestedMove(float DeltaTime, float MaxAccel, float MaxSpeed, float Friction, FVector& OutAcceleration,
+	float& OutRequestedSpeed)
+{
+	if (!bHasRequestedVelocity) return false;
+	const double SpeedSquared = RequestedVelocity.SizeSquared();
+	if (SpeedSquared < FMath::KindaSmallNumber) return false;
+	double Speed = std::sqrt(SpeedSquared);
+	const FVector Direction = RequestedVelocity / Speed;
+	Speed = bRequestedMoveWithMaxSpeed ? MaxSpeed : std::min<double>(MaxSpeed, Speed);
+	const FVector MoveVelocity = Direction * Speed;
+	FVector NewAcceleration = FVector::ZeroVector;
+	const double CurrentSpeedSquared = Velocity.SizeSquared();
+	if (bRequestedMoveUseAcceleration && CurrentSpeedSquared < Speed * 1.01 * Speed * 1.01)
+	{
+		// Turn as input would, then accelerate toward the asked velocity.
+		const double CurrentSpeed = std::sqrt(CurrentSpeedSquared);
+		Velocity = Velocity - (Velocity - Direction * CurrentSpeed) * std::min(static_cast<double>(DeltaTime) * Friction, 1.0);
+		NewAcceleration = ((MoveVelocity - Velocity) / DeltaTime).GetClampedToMaxSize(MaxAccel);
+	}
+	else
+		// Slowing down happens at once, so the character does not run past where it was asked to stop.
+		Velocity = MoveVelocity;
+	OutRequestedSpeed = static_cast<float>(Speed);
+	OutAcceleration = NewAcceleration;
+	return true;
+}
+
+void UCharacterMovementComponent::ApplyVelocityBraking(float DeltaTime, float Friction, float BrakingDeceleration)
+{
+	if (Velocity.IsZero() || DeltaTime < MinTickTime) return;
+	Friction = std::max(0.f, Friction * std::max(0.f, BrakingFrictionFactor));
+	BrakingDeceleration = std::max(0.f, BrakingDeceleration);
+	const bool bZeroFriction = Friction == 0.f;
+	const bool bZeroBraking = BrakingDeceleration == 0.f;
+	if (bZeroFriction && bZeroBraking) return;
+	const FVector OldVelocity = Velocity;
+	const FVector ReverseAcceleration = bZeroBraking ? FVector::ZeroVector : Velocity.GetSafeNormal() * -BrakingDeceleration;
+	float Remaining = DeltaTime;
+	while (Remaining >= MinTickTime)
+	{
+		const float Step = (Remaining > BrakingSubStepTime && !bZeroFriction) ? std::min(BrakingSubStepTime, Remaining * 0.5f) : Remaining;
+		Remaining -= Step;
+		Velocity = Velocity + (Velocity * -Friction + ReverseAcceleration) * Step;
+		if ((Velocity | OldVelocity) <= 0.0)
+		{
+			Velocity = FVector::ZeroVector;
+			return;
+		}
+	}
+	const double SpeedSquared = Velocity.SizeSquared();
+	if (SpeedSquared <= FMath::KindaSmallNumber || (!bZeroBraking && SpeedSquared <= BrakeToStopVelocity * BrakeToStopVelocity)) Velocity = FVector::ZeroVector;
+}
+
+// Rotation ----------------------------------------------------------------------------------------------
+
+FRotator UCharacterMovementComponent::GetDeltaRotation(float DeltaTime) const
+{
+	return FRotator(AxisDeltaRotation(RotationRate.Pitch, DeltaTime), AxisDeltaRotation(RotationRate.Yaw, DeltaTime),
+		AxisDeltaRotation(RotationRate.Roll, DeltaTime));
+}
+
+FRotator UCharacterMovementComponent::ComputeOrientToMovementRotation(const FRotator& CurrentRotation, float, FRotator&) const
+{
+	if (Acceleration.SizeSquared() < FMath::KindaSmallNumber)
+	{
+		// Path following's request works as an acceleration here.
+		if (bHasRequestedVelocity && RequestedVelocity.SizeSquared() > FMath::KindaSmallNumber) return RequestedVelocity.GetSafeNormal().Rotation();
+		return CurrentRotation;
+	}
+	return Acceleration.GetSafeNormal().Rotation();
+}
+
+void UCharacterMovementComponent::PhysicsRotation(float DeltaTime)
+{
+	if (!bOrientRotationToMovement && !bUseControllerDesiredRotation) return;
+	const USceneComponent* Updated = GetUpdatedComponent();
+	if (!Updated) return;
+	const FRotator CurrentRotation = Updated->GetComponentRotation().GetNormalized();
+	FRotator DeltaRotation = GetDeltaRotation(DeltaTime);
+	FRotator Desired = CurrentRotation;
+	if (bOrientRotationToMovement)
+		Desired = ComputeOrientToMovementRotation(CurrentRotation, DeltaTime, DeltaRotation);
+	else if (const APawn* Pawn = GetPawnOwner(); Pawn && Pawn->GetController())
+		Desired = Pawn->GetControlRotation();
+	else
+		return;
+	// Walkers and fliers stay upright.
+	Desired.Pitch = 0.0;
+	Desired.Roll = 0.0;
+	Desired = Desired.GetNormalized();
+	constexpr double AngleTolerance = 1.e-3;
+	if (CurrentRotation.Equals(Desired, AngleTolerance)) return;
+	if (!FMath::IsNearlyEqual(CurrentRotation.Pitch, Desired.Pitch, AngleTolerance)) Desired.Pitch = FixedTurn(CurrentRotation.Pitch, Desired.Pitch, DeltaRotation.Pitch);
+	if (!FMath::IsNearlyEqual(CurrentRotation.Yaw, Desired.Yaw, AngleTolerance)) Desired.Yaw = FixedTurn(CurrentRotation.Yaw, Desired.Yaw, DeltaRotation.Yaw);
+	if (!FMath::IsNearlyEqual(CurrentRotation.Roll, Desired.Roll, AngleTolerance)) Desired.Roll = FixedTurn(CurrentRotation.Roll, Desired.Roll, DeltaRotation.Roll);
+	MoveUpdatedComponent(FVector::ZeroVector, Desired.GetNormalized(), false);
+}
+
+void UCharacterMovementComponent::HandleImpact(const FHitResult& Hit, float TimeSlice, const FVector& MoveDelta)
+{
+	Super::HandleImpact(Hit, TimeSlice, MoveDelta);
 }

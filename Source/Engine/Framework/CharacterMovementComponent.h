@@ -1,7 +1,15 @@
 #pragma once
-// A character's movement: the tuning and the movement mode. The walking itself (along paths, on the
-// ground, driven by the server) comes with the navigation work; until then the component holds its
-// settings and velocity.
+// A character's movement: a kinematic walker driven by the server alone (clients receive the result by
+// replication, so on a client it does nothing). Each frame it takes the velocity path following asks
+// for (or the input), accelerates and brakes toward it, and moves the capsule in its mode:
+//   walking  along the floor found under the capsule (walkable angle, step height), stepping up low
+//            obstacles, sliding along what blocks it, falling off ledges;
+//   falling  under gravity until it lands on a walkable floor;
+//   flying   free in three dimensions, sliding along what blocks it;
+//   none     not at all.
+// Then it turns toward its movement at RotationRate (bOrientRotationToMovement) or toward the
+// controller's aim (bUseControllerDesiredRotation).
+#include "Engine/Collision/HitResult.h"
 #include "Engine/Framework/PawnMovementComponent.h"
 
 class ACharacter;
@@ -18,6 +26,32 @@ enum EMovementMode : uint8
 	MOVE_MAX,
 };
 
+// What the floor check found under the capsule.
+struct FFindFloorResult
+{
+	bool bBlockingHit = false;
+	bool bWalkableFloor = false;
+	// Found by the line trace that follows a sweep which met only an edge.
+	bool bLineTrace = false;
+	// Height of the capsule's bottom above the floor (the sweep's measure).
+	float FloorDist = 0.f;
+	float LineDist = 0.f;
+	FHitResult HitResult;
+
+	bool IsWalkableFloor() const { return bBlockingHit && bWalkableFloor; }
+	void Clear() { *this = FFindFloorResult(); }
+	float GetDistanceToFloor() const { return bLineTrace ? LineDist : FloorDist; }
+	void SetFromSweep(const FHitResult& InHit, float InSweepFloorDist, bool bIsWalkableFloor);
+	void SetFromLineTrace(const FHitResult& InHit, float InSweepFloorDist, float InLineDist, bool bIsWalkableFloor);
+};
+
+struct FStepDownResult
+{
+	// The floor was found at the end of the step.
+	bool bComputedFloor = false;
+	FFindFloorResult FloorResult;
+};
+
 class UCharacterMovementComponent : public UPawnMovementComponent
 {
 	VORN_CLASS(UCharacterMovementComponent, UPawnMovementComponent)
@@ -25,22 +59,42 @@ class UCharacterMovementComponent : public UPawnMovementComponent
 public:
 	UCharacterMovementComponent();
 
+	// Units the capsule keeps between its bottom and the floor.
+	static constexpr float MinFloorDist = 1.9f;
+	static constexpr float MaxFloorDist = 2.4f;
+
 	float MaxWalkSpeed = 600.f;
+	float MaxFlySpeed = 600.f;
 	float MaxAcceleration = 2048.f;
 	float BrakingDecelerationWalking = 2048.f;
+	float BrakingDecelerationFalling = 0.f;
+	float BrakingDecelerationFlying = 0.f;
+	// Friction on the ground: how quickly a change of direction takes hold, and (times
+	// BrakingFrictionFactor) how quickly the character stops.
+	float GroundFriction = 8.f;
+	float BrakingFrictionFactor = 2.f;
+	float GravityScale = 1.f;
 	float MaxStepHeight = 45.f;
-	// Turn toward the direction of movement at RotationRate (degrees per second per axis).
+	// Turn toward the direction of movement at RotationRate (degrees per second per axis; negative turns
+	// at once).
 	bool bOrientRotationToMovement = false;
 	// Turn toward the controller's aim at RotationRate.
 	bool bUseControllerDesiredRotation = false;
 	FRotator RotationRate = FRotator(0, 360, 0);
 	bool bCanWalkOffLedges = true;
 	bool bUseRVOAvoidance = false;
+	// Path following's velocity is reached through MaxAcceleration rather than at once.
+	bool bRequestedMoveUseAcceleration = true;
+	// Long frames are cut into steps of at most this many seconds.
+	float MaxSimulationTimeStep = 0.05f;
+	int32 MaxSimulationIterations = 8;
 	// The mode a character takes when it begins play (unless one was set before), and when it lands.
 	EMovementMode DefaultLandMovementMode = MOVE_Walking;
 
 	EMovementMode MovementMode = MOVE_None;
 	uint8 CustomMovementMode = 0;
+	// The floor under the capsule as of the last check.
+	FFindFloorResult CurrentFloor;
 
 	ACharacter* GetCharacterOwner() const;
 
@@ -53,14 +107,83 @@ public:
 	float GetWalkableFloorAngle() const { return WalkableFloorAngle; }
 	// The cosine of the walkable angle: floors whose normal has at least this Z are walkable.
 	float GetWalkableFloorZ() const { return WalkableFloorZ; }
+	bool IsWalkable(const FHitResult& Hit) const;
 
 	float GetMaxSpeed() const override;
+	float GetMaxAcceleration() const { return MaxAcceleration; }
+	float GetMaxBrakingDeceleration() const;
+	float GetGravityZ() const override { return Super::GetGravityZ() * GravityScale; }
 	bool IsMovingOnGround() const override { return MovementMode == MOVE_Walking || MovementMode == MOVE_NavWalking; }
 	bool IsFalling() const override { return MovementMode == MOVE_Falling; }
+	bool IsFlying() const override { return MovementMode == MOVE_Flying; }
+	// The acceleration of the current frame (from input; path following's is kept apart).
+	const FVector& GetCurrentAcceleration() const { return Acceleration; }
 
+	void RequestDirectMove(const FVector& MoveVelocity, bool bForceMaxSpeed) override;
+	void StopActiveMovement() override;
+	// Velocity, acceleration and the pending request and input all become zero.
+	void StopMovementImmediately() override;
+
+	// The floor under a capsule at CapsuleLocation: a downward sweep reaching MaxStepHeight below the
+	// capsule, then a line trace when the sweep only met an edge. DownwardSweepResult, when given, is
+	// a sweep just made straight down that can stand in for the first one.
+	void FindFloor(const FVector& CapsuleLocation, FFindFloorResult& OutFloorResult, bool bCanUseCachedLocation = false,
+		const FHitResult* DownwardSweepResult = nullptr) const;
+	// Moves the capsule up or down so that it floats between MinFloorDist and MaxFloorDist above
+	// CurrentFloor.
+	void AdjustFloorHeight();
+	bool CanStepUp(const FHitResult& Hit) const;
+	// Up by the step height, forward by Delta, back down onto a floor; undone (false) when that does not
+	// lead onto walkable ground within the step height.
+	bool StepUp(const FVector& GravDir, const FVector& Delta, const FHitResult& Hit, FStepDownResult* OutStepDownResult = nullptr);
+	// A horizontal move turned to run along the floor's slope.
+	FVector ComputeGroundMovementDelta(const FVector& Delta, const FHitResult& RampHit, bool bHitFromLineTrace) const;
+
+	float SlideAlongSurface(const FVector& Delta, float Time, const FVector& Normal, FHitResult& Hit, bool bHandleImpact = false) override;
+	void TwoWallAdjust(FVector& Delta, const FHitResult& Hit, const FVector& OldHitNormal) const override;
+	void HandleImpact(const FHitResult& Hit, float TimeSlice = 0.f, const FVector& MoveDelta = FVector::ZeroVector) override;
+
+	void TickComponent(float DeltaTime, ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction) override;
 	void BeginPlay() override;
 
+protected:
+	// One frame of movement (server only).
+	virtual void PerformMovement(float DeltaTime);
+	void StartNewPhysics(float DeltaTime, int32 Iterations);
+	virtual void PhysWalking(float DeltaTime, int32 Iterations);
+	virtual void PhysFalling(float DeltaTime, int32 Iterations);
+	virtual void PhysFlying(float DeltaTime, int32 Iterations);
+	void MoveAlongFloor(const FVector& InVelocity, float DeltaSeconds, FStepDownResult* OutStepDownResult);
+	bool IsValidLandingSpot(const FVector& CapsuleLocation, const FHitResult& Hit) const;
+	void ProcessLanded(const FHitResult& Hit, float RemainingTime, int32 Iterations);
+	virtual void OnMovementModeChanged(EMovementMode /*PreviousMovementMode*/, uint8 /*PreviousCustomMode*/) {}
+
+	// Velocity toward the acceleration or the path's request, with friction and braking.
+	void CalcVelocity(float DeltaTime, float Friction, bool bFluid, float BrakingDeceleration);
+	bool ApplyRequestedMove(float DeltaTime, float MaxAccel, float MaxSpeed, float Friction, FVector& OutAcceleration, float& OutRequestedSpeed);
+	void ApplyVelocityBraking(float DeltaTime, float Friction, float BrakingDeceleration);
+
+	// Turning, after the move. ComputeOrientToMovementRotation gives the rotation to turn toward; the
+	// turn itself goes at most GetDeltaRotation per frame.
+	virtual void PhysicsRotation(float DeltaTime);
+	virtual FRotator ComputeOrientToMovementRotation(const FRotator& CurrentRotation, float DeltaTime, FRotator& DeltaRotation) const;
+	FRotator GetDeltaRotation(float DeltaTime) const;
+
+	float GetSimulationTimeStep(float RemainingTime, int32 Iterations) const;
+	void GetCapsuleSize(float& OutRadius, float& OutHalfHeight) const;
+	bool IsWithinEdgeTolerance(const FVector& CapsuleLocation, const FVector& TestImpactPoint, float CapsuleRadius) const;
+	bool FloorSweep(FHitResult& OutHit, const FVector& Start, const FVector& End, float Radius, float HalfHeight) const;
+
+	FVector Acceleration = FVector::ZeroVector;
+	bool bForceNextFloorCheck = true;
+	// Where this component left the capsule; a capsule found elsewhere was moved from outside (a
+	// teleport) and looks for its floor again.
+	FVector LastUpdateLocation = FVector::ZeroVector;
+
 private:
+	void ComputeFloorDist(const FVector& CapsuleLocation, float LineDistance, float SweepDistance, FFindFloorResult& OutFloorResult,
+		float SweepRadius, const FHitResult* DownwardSweepResult) const;
+
 	float WalkableFloorAngle = 44.765f;
 	float WalkableFloorZ = 0.71f;
 	// A mode chosen before BeginPlay (DisableMovement in a constructor) is kept.

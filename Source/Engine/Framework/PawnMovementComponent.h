@@ -1,11 +1,16 @@
 #pragma once
-// The component that moves a pawn: the scene component it moves (the pawn's root unless set) and the
-// velocity. How a pawn moves is the subclass's business; this base moves nothing by itself.
+// The component that moves a pawn: the scene component it moves (the pawn's root unless set), the
+// velocity, the moves asked for by path following and by input, and the building blocks every kind of
+// movement uses: a safe move that sweeps and steps out of what it starts inside, sliding along what
+// blocks it, and an impact hook. How a pawn moves each frame is the subclass's business.
 #include "Engine/Core/Math.h"
 #include "Engine/World/ActorComponent.h"
+#include "Engine/World/EngineTypes.h"
 
 class APawn;
 class USceneComponent;
+class UPrimitiveComponent;
+struct FHitResult;
 
 class UPawnMovementComponent : public UActorComponent
 {
@@ -16,19 +21,83 @@ public:
 
 	// Units per second, in world space.
 	FVector Velocity = FVector::ZeroVector;
+	// Path following sends accelerations (RequestPathMove) instead of velocities (RequestDirectMove).
+	bool bUseAccelerationForPaths = false;
 
 	APawn* GetPawnOwner() const;
 	USceneComponent* GetUpdatedComponent() const;
+	// The updated component when it is a primitive (it can sweep), else null.
+	UPrimitiveComponent* GetUpdatedPrimitive() const;
 	void SetUpdatedComponent(USceneComponent* NewUpdatedComponent);
 
 	// The speed the current mode allows; 0 for a component that cannot move.
 	virtual float GetMaxSpeed() const { return 0.f; }
 	virtual bool IsMovingOnGround() const { return false; }
 	virtual bool IsFalling() const { return false; }
+	virtual bool IsFlying() const { return false; }
 	virtual void StopMovementImmediately() { Velocity = FVector::ZeroVector; }
+	// World gravity along Z (units per second squared).
+	virtual float GetGravityZ() const { return -980.f; }
+
+	// Path following. A velocity to move at this frame (scaled to the maximum speed when bForceMaxSpeed),
+	// or an input to accelerate along; both are asked again every frame while a path is followed.
+	virtual void RequestDirectMove(const FVector& MoveVelocity, bool bForceMaxSpeed);
+	virtual void RequestPathMove(const FVector& MoveInput);
+	virtual void StopActiveMovement();
+	bool UseAccelerationForPathFollowing() const { return bUseAccelerationForPaths; }
+	bool HasRequestedVelocity() const { return bHasRequestedVelocity; }
+	const FVector& GetRequestedVelocity() const { return RequestedVelocity; }
+
+	// Input: accumulated during the frame, consumed by the movement step.
+	void AddInputVector(const FVector& WorldVector, bool bForce = false);
+	FVector GetPendingInputVector() const { return PendingInput; }
+	FVector ConsumeInputVector();
+
+	// Moves the updated component (sweeping with bSweep); false when it could not move at all.
+	bool MoveUpdatedComponent(const FVector& Delta, const FQuat& NewRotation, bool bSweep, FHitResult* OutHit = nullptr,
+		ETeleportType Teleport = ETeleportType::None);
+	bool MoveUpdatedComponent(const FVector& Delta, const FRotator& NewRotation, bool bSweep, FHitResult* OutHit = nullptr,
+		ETeleportType Teleport = ETeleportType::None)
+	{
+		return MoveUpdatedComponent(Delta, NewRotation.Quaternion(), bSweep, OutHit, Teleport);
+	}
+	// The same, but a move that starts inside something is first pushed out of it and tried again.
+	bool SafeMoveUpdatedComponent(const FVector& Delta, const FQuat& NewRotation, bool bSweep, FHitResult& OutHit,
+		ETeleportType Teleport = ETeleportType::None);
+	bool SafeMoveUpdatedComponent(const FVector& Delta, const FRotator& NewRotation, bool bSweep, FHitResult& OutHit,
+		ETeleportType Teleport = ETeleportType::None)
+	{
+		return SafeMoveUpdatedComponent(Delta, NewRotation.Quaternion(), bSweep, OutHit, Teleport);
+	}
+	// The way out of a hit that started inside something (zero for other hits).
+	virtual FVector GetPenetrationAdjustment(const FHitResult& Hit) const;
+	// Moves out of a start in penetration; true when it moved.
+	virtual bool ResolvePenetration(const FVector& ProposedAdjustment, const FHitResult& Hit, const FQuat& NewRotation);
+	// Moves along the surface hit for the rest of the move (Time of Delta); returns the share of the move
+	// that was made.
+	virtual float SlideAlongSurface(const FVector& Delta, float Time, const FVector& Normal, FHitResult& Hit, bool bHandleImpact = false);
+	virtual FVector ComputeSlideVector(const FVector& Delta, float Time, const FVector& Normal, const FHitResult& Hit) const;
+	// A slide that met a second surface: the direction along both.
+	virtual void TwoWallAdjust(FVector& Delta, const FHitResult& Hit, const FVector& OldHitNormal) const;
+	// Called for every blocking hit of a move.
+	virtual void HandleImpact(const FHitResult& Hit, float TimeSlice = 0.f, const FVector& MoveDelta = FVector::ZeroVector);
+	// The blocking overlap test a move makes at a candidate spot.
+	bool IsEncroachedAt(const FVector& Location, const FQuat& Rotation) const;
 
 	void OnRegister() override;
 
+protected:
+	// Movement happens only where the world has authority over the pawn; replication moves the copies.
+	bool CanMoveOnThisMachine() const;
+	void ClearRequestedMove();
+
+	FVector RequestedVelocity = FVector::ZeroVector;
+	bool bHasRequestedVelocity = false;
+	bool bRequestedMoveWithMaxSpeed = false;
+	// Set by moves that teleport the component (the velocity is not derived from such a move).
+	bool bJustTeleported = false;
+
 private:
 	TWeakObjectPtr<USceneComponent> UpdatedComponent;
+	FVector PendingInput = FVector::ZeroVector;
 };

@@ -5,6 +5,7 @@
 //
 // Calls named Client... are meant for the owning client: on a local controller their _Implementation
 // runs at once; for a remote player the network layer delivers them.
+#include "Engine/Collision/CollisionTypes.h"
 #include "Engine/Framework/Controller.h"
 
 class AHUD;
@@ -14,6 +15,9 @@ class ULocalPlayer;
 class UInputComponent;
 class UEnhancedInputComponent;
 class UEnhancedInputLocalPlayerSubsystem;
+struct FHitResult;
+struct FCollisionQueryParams;
+struct FCollisionObjectQueryParams;
 
 class APlayerController : public AController
 {
@@ -73,6 +77,21 @@ public:
 	bool ProjectWorldLocationToScreen(const FVector& WorldLocation, FVector2D& ScreenLocation, bool bPlayerViewportRelative = false) const;
 	bool DeprojectScreenPositionToWorld(float ScreenX, float ScreenY, FVector& WorldLocation, FVector& WorldDirection) const;
 	bool DeprojectMousePositionToWorld(FVector& WorldLocation, FVector& WorldDirection) const;
+	// How far the screen-point traces below reach into the world.
+	float HitResultTraceDistance = 100000.f;
+	// A line from the camera through the screen point on the channel (Engine/Collision); false without a
+	// viewport or a blocking hit.
+	bool GetHitResultAtScreenPosition(const FVector2D& ScreenPosition, ECollisionChannel TraceChannel, const FCollisionQueryParams& CollisionQueryParams,
+		FHitResult& HitResult) const;
+	bool GetHitResultAtScreenPosition(const FVector2D& ScreenPosition, ECollisionChannel TraceChannel, bool bTraceComplex, FHitResult& HitResult) const;
+	bool GetHitResultAtScreenPosition(const FVector2D& ScreenPosition, const FCollisionObjectQueryParams& ObjectQueryParams, bool bTraceComplex,
+		FHitResult& HitResult) const;
+	// The same at the mouse position.
+	bool GetHitResultUnderCursor(ECollisionChannel TraceChannel, bool bTraceComplex, FHitResult& HitResult) const;
+	bool GetHitResultUnderCursorByChannel(ECollisionChannel TraceChannel, bool bTraceComplex, FHitResult& HitResult) const
+	{
+		return GetHitResultUnderCursor(TraceChannel, bTraceComplex, HitResult);
+	}
 
 	// Input: SetupInputComponent makes the bindings component (the game's version binds its actions
 	// after calling the base); InitInputSystem runs it for a local player and hands the component to

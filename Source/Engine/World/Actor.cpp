@@ -1,6 +1,8 @@
 #include "Engine/World/Actor.h"
 
 #include "Engine/Core/Log.h"
+#include "Engine/Net/LifetimeProperty.h"
+#include "Engine/Net/NetDriver.h"
 #include "Engine/World/ActorComponent.h"
 #include "Engine/World/Components/PrimitiveComponent.h"
 #include "Engine/World/Components/SkeletalMeshComponent.h"
@@ -114,6 +116,72 @@ UNetConnection* AActor::GetNetConnection() const
 	return OwnerActor ? OwnerActor->GetNetConnection() : nullptr;
 }
 
+UNetDriver* AActor::GetNetDriver() const
+{
+	return UNetDriver::FindForWorld(World);
+}
+
+void AActor::GetLifetimeReplicatedProps(TArray<FLifetimeProperty>& OutLifetimeProps) const
+{
+	DOREPLIFETIME(AActor, Owner);
+	DOREPLIFETIME(AActor, Instigator);
+	DOREPLIFETIME_WITH_NOTIFY(AActor, bHidden, COND_None, REPNOTIFY_OnChanged, OnRep_Hidden);
+	DOREPLIFETIME_CONDITION_CUSTOM(AActor, ReplicatedMovement, [](const UObject* Object, const FReplicationConditionContext& Context) {
+		return static_cast<const AActor*>(Object)->bReplicateMovement && Context.Role == ROLE_SimulatedProxy;
+	});
+}
+
+void AActor::PreReplication()
+{
+	if (!bReplicateMovement) return;
+	ReplicatedMovement.Location = GetActorLocation();
+	ReplicatedMovement.Rotation = GetActorRotation();
+	ReplicatedMovement.LinearVelocity = GetVelocity();
+}
+
+void AActor::OnRep_Hidden(bool bOldHidden)
+{
+	// The field already holds the new value; going through the setter tells the components.
+	const bool bNewHidden = bHidden;
+	bHidden = bOldHidden;
+	SetActorHiddenInGame(bNewHidden);
+}
+
+void AActor::AddReplicatedSubObjectInternal(UObject* SubObject)
+{
+	if (IsReplicatedSubObjectRegistered(SubObject)) return;
+	std::erase_if(ReplicatedSubObjects, [](const TWeakObjectPtr<UObject>& Entry) { return !Entry.IsValid(); });
+	ReplicatedSubObjects.emplace_back(SubObject);
+}
+
+void AActor::RemoveReplicatedSubObject(UObject* SubObject)
+{
+	std::erase_if(ReplicatedSubObjects, [SubObject](const TWeakObjectPtr<UObject>& Entry) { return !Entry.IsValid() || Entry.Get() == SubObject; });
+}
+
+bool AActor::IsReplicatedSubObjectRegistered(const UObject* SubObject) const
+{
+	if (!SubObject) return false;
+	for (const TWeakObjectPtr<UObject>& Entry : ReplicatedSubObjects)
+		if (Entry.Get() == SubObject) return true;
+	return false;
+}
+
+TArray<UObject*> AActor::GetReplicatedSubObjects() const
+{
+	TArray<UObject*> Result;
+	for (const TWeakObjectPtr<UObject>& Entry : ReplicatedSubObjects)
+		if (UObject* Object = Entry.Get()) Result.push_back(Object);
+	return Result;
+}
+
+void AActor::PostNetInit()
+{
+	if (!bAwaitingPostNetInit) return;
+	bAwaitingPostNetInit = false;
+	if (World && World->HasBegunPlay()) DispatchBeginPlay();
+}
+
 // Transform ---------------------------------------------------------------------------------------------
 
 USceneComponent* AActor::GetRootComponent() const
@@ -177,10 +245,12 @@ FVector AActor::GetActorUpVector() const
 	return GetActorQuat().RotateVector(FVector::UpVector);
 }
 
-bool AActor::SetActorLocation(const FVector& NewLocation, bool, FHitResult*, ETeleportType)
+bool AActor::SetActorLocation(const FVector& NewLocation, bool bSweep, FHitResult* OutSweepHitResult, ETeleportType Teleport)
 {
 	USceneComponent* Root = GetRootComponent();
 	if (!Root) return false;
+	if (UPrimitiveComponent* Primitive = Cast<UPrimitiveComponent>(Root))
+		return Primitive->MoveComponent(NewLocation - Root->GetComponentLocation(), Root->GetComponentQuat(), bSweep, OutSweepHitResult, Teleport);
 	Root->SetWorldLocation(NewLocation);
 	return true;
 }
@@ -201,10 +271,12 @@ bool AActor::SetActorRotation(const FQuat& NewRotation, ETeleportType)
 	return true;
 }
 
-bool AActor::SetActorLocationAndRotation(const FVector& NewLocation, const FRotator& NewRotation, bool, FHitResult*, ETeleportType)
+bool AActor::SetActorLocationAndRotation(const FVector& NewLocation, const FRotator& NewRotation, bool bSweep, FHitResult* OutSweepHitResult, ETeleportType Teleport)
 {
 	USceneComponent* Root = GetRootComponent();
 	if (!Root) return false;
+	if (UPrimitiveComponent* Primitive = Cast<UPrimitiveComponent>(Root))
+		return Primitive->MoveComponent(NewLocation - Root->GetComponentLocation(), NewRotation.Quaternion(), bSweep, OutSweepHitResult, Teleport);
 	Root->SetWorldLocationAndRotation(NewLocation, NewRotation);
 	return true;
 }
@@ -460,7 +532,7 @@ void AActor::FinishSpawning(const FTransform& Transform)
 	PostInitializeComponents();
 	if (bActorIsBeingDestroyed) return;
 
-	if (World->HasBegunPlay()) DispatchBeginPlay();
+	if (World->HasBegunPlay() && !bAwaitingPostNetInit) DispatchBeginPlay();
 	if (bActorIsBeingDestroyed) return;
 	World->NotifyActorSpawned(this);
 }

@@ -7,6 +7,8 @@
 // ticks -> Destroy(): EndPlay(Destroyed) at once, weak handles read null at once, memory freed at the
 // end of the frame.
 #include "Engine/Core/Math.h"
+#include "Engine/Net/RepMovement.h"
+#include "Engine/Net/ReplicatedSubobject.h"
 #include "Engine/World/TickFunction.h"
 #include "Engine/World/TimerManager.h"
 
@@ -15,7 +17,9 @@ class USceneComponent;
 class UWorld;
 class APawn;
 class UNetConnection;
+class UNetDriver;
 struct FHitResult;
+struct FLifetimeProperty;
 struct FAttachmentTransformRules;
 struct FDetachmentTransformRules;
 
@@ -88,6 +92,37 @@ public:
 	virtual bool IsNetRelevantFor(const AActor* RealViewer, const AActor* ViewTarget, const FVector& SrcLocation) const;
 	// The connection of the owning player (the owner chain's answer; player controllers override it).
 	virtual UNetConnection* GetNetConnection() const;
+	// The net driver of the actor's world; null in a world without network.
+	UNetDriver* GetNetDriver() const;
+
+	// Replication (Engine/Net/LifetimeProperty.h): the fields this class sends. The base sends the owner,
+	// the instigator, the hidden flag (subclasses may switch it off with DISABLE_REPLICATED_PROPERTY) and,
+	// with bReplicateMovement, ReplicatedMovement to simulated proxies.
+	virtual void GetLifetimeReplicatedProps(TArray<FLifetimeProperty>& OutLifetimeProps) const;
+	// On the server, each time the actor is about to be compared for sending: refreshes what is derived
+	// from other state (the base fills ReplicatedMovement from the root's transform and the velocity).
+	virtual void PreReplication();
+	// Movement as the server last gathered it (server) or sent it (client copies).
+	const FRepMovement& GetReplicatedMovement() const { return ReplicatedMovement; }
+	// The root's velocity as movement knows it; pawns report their movement component's.
+	virtual FVector GetVelocity() const { return FVector::ZeroVector; }
+	// Objects this actor owns that replicate with it besides its replicated components (an attribute
+	// set). T declares its own GetLifetimeReplicatedProps; see Engine/Net/ReplicatedSubobject.h.
+	template <class T> void AddReplicatedSubObject(T* SubObject)
+	{
+		if (!SubObject) return;
+		VornNet::RegisterReplicatedSubobjectClass(T::StaticClass(), VornNet::MakeGetLifetimePropsFunction<T>());
+		AddReplicatedSubObjectInternal(SubObject);
+	}
+	void RemoveReplicatedSubObject(UObject* SubObject);
+	bool IsReplicatedSubObjectRegistered(const UObject* SubObject) const;
+	// The registered subobjects that still exist, in registration order.
+	TArray<UObject*> GetReplicatedSubObjects() const;
+	// Client copies made by replication: BeginPlay waits until the first update's fields and rep-notifies
+	// are in, when the network layer calls PostNetInit.
+	void SetAwaitingPostNetInit() { bAwaitingPostNetInit = true; }
+	bool IsAwaitingPostNetInit() const { return bAwaitingPostNetInit; }
+	void PostNetInit();
 
 	// Transform (of the root component; an actor without one sits at the origin and cannot move).
 	USceneComponent* GetRootComponent() const;
@@ -100,7 +135,8 @@ public:
 	FVector GetActorForwardVector() const;
 	FVector GetActorRightVector() const;
 	FVector GetActorUpVector() const;
-	// Moves are teleports for now: nothing sweeps, so bSweep is accepted and a move always succeeds.
+	// With bSweep a root primitive sweeps its shape and stops short of the first blocking hit (the hit in
+	// OutSweepHitResult); without it the actor is placed there. False when it could not move at all.
 	bool SetActorLocation(const FVector& NewLocation, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
 	bool SetActorRotation(const FRotator& NewRotation, ETeleportType Teleport = ETeleportType::None);
 	bool SetActorRotation(const FQuat& NewRotation, ETeleportType Teleport = ETeleportType::None);
@@ -109,6 +145,10 @@ public:
 	void SetActorScale3D(const FVector& NewScale3D);
 	void AddActorWorldOffset(const FVector& DeltaLocation, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
 	void AddActorWorldRotation(const FRotator& DeltaRotation, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
+	// Puts the actor at DestLocation facing DestRotation. Unless bNoCheck, a root primitive that would
+	// start inside something that blocks it is pushed out to the nearest free place first; false when no
+	// free place is near (nothing moves). bIsATest only answers whether the teleport would succeed.
+	bool TeleportTo(const FVector& DestLocation, const FRotator& DestRotation, bool bIsATest = false, bool bNoCheck = false);
 	double GetDistanceTo(const AActor* Other) const;
 	double GetHorizontalDistanceTo(const AActor* Other) const;
 
@@ -200,6 +240,8 @@ private:
 	enum class EBeginPlayState : uint8 { HasNotBegunPlay, BeginningPlay, HasBegunPlay };
 
 	void LifeSpanExpired();
+	void AddReplicatedSubObjectInternal(UObject* SubObject);
+	void OnRep_Hidden(bool bOldHidden);
 	void InitializeComponents();
 	void UninitializeComponents();
 
@@ -220,4 +262,11 @@ private:
 	bool bSpawnFinished = false;
 	bool bActorIsBeingDestroyed = false;
 	bool bNetUpdatePending = false;
+	bool bAwaitingPostNetInit = false;
+
+protected:
+	FRepMovement ReplicatedMovement;
+
+private:
+	TArray<TWeakObjectPtr<UObject>> ReplicatedSubObjects;
 };

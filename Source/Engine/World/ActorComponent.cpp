@@ -161,6 +161,8 @@ void UActorComponent::RouteEndPlay(EEndPlayReason::Type EndPlayReason)
 	EndPlay(EndPlayReason);
 }
 
+void UActorComponent::GetLifetimeReplicatedProps(TArray<FLifetimeProperty>&) const {}
+
 void UActorComponent::BeginPlay() {}
 
 void UActorComponent::EndPlay(EEndPlayReason::Type) {}

@@ -7,6 +7,7 @@
 
 class AActor;
 class UWorld;
+struct FLifetimeProperty;
 
 class UActorComponent : public UObject
 {
@@ -32,6 +33,14 @@ public:
 	bool ComponentHasTag(FName Tag) const;
 	// The owner's authority (no owner: true).
 	bool GetOwnerHasAuthority() const;
+
+	// Replication: a replicated component travels with its replicated owner, with the fields its
+	// GetLifetimeReplicatedProps lists (Engine/Net/LifetimeProperty.h).
+	void SetIsReplicated(bool bShouldReplicate) { bReplicates = bShouldReplicate; }
+	// For constructors, the same as SetIsReplicated.
+	void SetIsReplicatedByDefault(bool bNewReplicates) { bReplicates = bNewReplicates; }
+	bool GetIsReplicated() const { return bReplicates; }
+	virtual void GetLifetimeReplicatedProps(TArray<FLifetimeProperty>& OutLifetimeProps) const;
 
 	// Registration with the owner's world.
 	void RegisterComponent();
@@ -88,4 +97,5 @@ private:
 	bool bHasBegunPlay = false;
 	bool bHasBeenInitialized = false;
 	bool bIsBeingDestroyed = false;
+	bool bReplicates = false;
 };

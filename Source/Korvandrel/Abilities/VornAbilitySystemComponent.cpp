@@ -9,8 +9,7 @@ UVornAbilitySystemComponent::UVornAbilitySystemComponent()
 	// Active effects reach nobody until the unit gets a player owner, which switches to Mixed so that
 	// only that player's machine sees its own units' cooldowns and statuses.
 	SetReplicationMode(EGameplayEffectReplicationMode::Minimal);
-	// Replicated by default. Components have no replication switch yet; once the net layer gives them
-	// one, it is turned on here (SetIsReplicatedByDefault(true)).
+	SetIsReplicatedByDefault(true);
 }
 
 float UVornAbilitySystemComponent::GetCooldownRemaining(FGameplayTag CooldownTag) const

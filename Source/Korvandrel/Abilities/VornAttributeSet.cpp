@@ -2,6 +2,8 @@
 
 #include "Engine/Abilities/AbilitySystemComponent.h"
 #include "Engine/Abilities/GameplayEffectExtension.h"
+#include "Engine/Net/LifetimeProperty.h"
+#include "Engine/Net/ReplicatedSubobject.h"
 #include "Engine/Object/Property.h"
 #include "Engine/World/Actor.h"
 
@@ -24,11 +26,8 @@ VORN_BEGIN_PROPERTIES(UVornAttributeSet)
 	VORN_PROPERTY(IncomingDamage);
 VORN_END_PROPERTIES()
 
-// Replication. Every attribute of GetReplicatedAttributes goes to all connections without condition and
-// calls its OnRep_ even when the value did not change (REPNOTIFY_Always), so the component's base value
-// follows the server's on every update:
-//   DOREPLIFETIME_CONDITION_NOTIFY(UVornAttributeSet, Health, COND_None, REPNOTIFY_Always);  ... MoveSpeed
-// The registration goes into GetLifetimeReplicatedProps here once the net layer provides it.
+// Client processes learn the replicated fields of the set even before they create one themselves.
+VORN_REPLICATED_SUBOBJECT_CLASS(UVornAttributeSet)
 
 namespace
 {
@@ -80,22 +79,21 @@ const FVornIncomingDamageHandler& UVornAttributeSet::GetIncomingDamageHandler()
 	return IncomingDamageHandler();
 }
 
-const TArray<FGameplayAttribute>& UVornAttributeSet::GetReplicatedAttributes()
+void UVornAttributeSet::GetLifetimeReplicatedProps(TArray<FLifetimeProperty>& OutLifetimeProps) const
 {
-	static const TArray<FGameplayAttribute> Attributes = {
-		GetHealthAttribute(),
-		GetMaxHealthAttribute(),
-		GetHealthRegenAttribute(),
-		GetEnergyAttribute(),
-		GetMaxEnergyAttribute(),
-		GetEnergyRegenAttribute(),
-		GetArmorAttribute(),
-		GetAttackDamageAttribute(),
-		GetAttackSpeedAttribute(),
-		GetAttackRangeAttribute(),
-		GetMoveSpeedAttribute(),
-	};
-	return Attributes;
+	// Always notify, also when the value did not change, so the component's base value follows the
+	// server's on every update.
+	DOREPLIFETIME_CONDITION_NOTIFY(UVornAttributeSet, Health, COND_None, REPNOTIFY_Always);
+	DOREPLIFETIME_CONDITION_NOTIFY(UVornAttributeSet, MaxHealth, COND_None, REPNOTIFY_Always);
+	DOREPLIFETIME_CONDITION_NOTIFY(UVornAttributeSet, HealthRegen, COND_None, REPNOTIFY_Always);
+	DOREPLIFETIME_CONDITION_NOTIFY(UVornAttributeSet, Energy, COND_None, REPNOTIFY_Always);
+	DOREPLIFETIME_CONDITION_NOTIFY(UVornAttributeSet, MaxEnergy, COND_None, REPNOTIFY_Always);
+	DOREPLIFETIME_CONDITION_NOTIFY(UVornAttributeSet, EnergyRegen, COND_None, REPNOTIFY_Always);
+	DOREPLIFETIME_CONDITION_NOTIFY(UVornAttributeSet, Armor, COND_None, REPNOTIFY_Always);
+	DOREPLIFETIME_CONDITION_NOTIFY(UVornAttributeSet, AttackDamage, COND_None, REPNOTIFY_Always);
+	DOREPLIFETIME_CONDITION_NOTIFY(UVornAttributeSet, AttackSpeed, COND_None, REPNOTIFY_Always);
+	DOREPLIFETIME_CONDITION_NOTIFY(UVornAttributeSet, AttackRange, COND_None, REPNOTIFY_Always);
+	DOREPLIFETIME_CONDITION_NOTIFY(UVornAttributeSet, MoveSpeed, COND_None, REPNOTIFY_Always);
 }
 
 bool UVornAttributeSet::IsOwnedByDrone() const

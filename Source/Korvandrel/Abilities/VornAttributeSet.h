@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+struct FLifetimeProperty;
+
 // The unit class is built on top of this set, so the set reaches it through two hooks that the unit
 // class installs at start-up.
 // The kind of Actor when it is a unit (AVornUnitBase), nothing for any other actor or null.
@@ -74,8 +76,8 @@ public:
 	void OnRep_AttackRange(const FGameplayAttributeData& OldAttackRange);
 	void OnRep_MoveSpeed(const FGameplayAttributeData& OldMoveSpeed);
 
-	// The attributes that cross the network, in declaration order: all but IncomingDamage.
-	static const TArray<FGameplayAttribute>& GetReplicatedAttributes();
+	// Every attribute but IncomingDamage, to all connections, with its rep-notify on every update.
+	virtual void GetLifetimeReplicatedProps(TArray<FLifetimeProperty>& OutLifetimeProps) const;
 
 	static void SetUnitKindResolver(FVornUnitKindResolver Resolver);
 	static const FVornUnitKindResolver& GetUnitKindResolver();

@@ -25,7 +25,36 @@ public:
 };
 VORN_IMPLEMENT_CLASS(AFrameworkTestUnit)
 
+// A walker of its own, as game units have.
+class UFrameworkTestMovement : public UCharacterMovementComponent
+{
+	VORN_CLASS(UFrameworkTestMovement, UCharacterMovementComponent)
+};
+VORN_IMPLEMENT_CLASS(UFrameworkTestMovement)
+
+class AFrameworkTestOwnWalker : public ACharacter
+{
+	VORN_CLASS(AFrameworkTestOwnWalker, ACharacter)
+
+public:
+	AFrameworkTestOwnWalker() : ACharacter(UFrameworkTestMovement::StaticClass()) {}
+};
+VORN_IMPLEMENT_CLASS(AFrameworkTestOwnWalker)
+
 using FrameworkCharacter = FFrameworkTest;
+
+TEST_F(FrameworkCharacter, SubclassChoosesItsMovementClass)
+{
+	UWorld* World = MakeWorld();
+	World->BeginPlay();
+	AFrameworkTestOwnWalker* Walker = World->SpawnActor<AFrameworkTestOwnWalker>(FVector(0, 0, 100));
+	ASSERT_TRUE(Walker);
+	UCharacterMovementComponent* Movement = Walker->GetCharacterMovement();
+	ASSERT_TRUE(Movement);
+	EXPECT_TRUE(Movement->IsA<UFrameworkTestMovement>());
+	EXPECT_EQ(Movement->GetUpdatedComponent(), Walker->GetCapsuleComponent());
+	EXPECT_EQ(Walker->GetMovementComponent(), Movement);
+}
 
 TEST_F(FrameworkCharacter, CapsuleDefaultsMeshAndMovementSlot)
 {

@@ -1,6 +1,7 @@
 // The attribute set: defaults, clamps, the IncomingDamage meta attribute and the rep-notifies.
 #include "VornAbilityTestWorld.h"
 
+#include "Engine/Net/LifetimeProperty.h"
 #include "Engine/Object/Property.h"
 #include "Korvandrel/Abilities/VornAbilityTypes.h"
 #include "Korvandrel/Abilities/VornGameplayEffects.h"
@@ -38,11 +39,20 @@ TEST_F(VornAttributeSet, DefaultsAndWhatReplicates)
 		EXPECT_EQ(Fields[Index]->Name, C.Attribute.GetFName()) << "declaration order";
 	}
 
-	// Everything but the meta attribute crosses the network, in declaration order.
-	const TArray<FGameplayAttribute>& Replicated = FAttrs::GetReplicatedAttributes();
+	// Everything but the meta attribute crosses the network, in declaration order, to everyone, and
+	// notifies on every update.
+	TArray<FLifetimeProperty> Replicated;
+	Set->GetLifetimeReplicatedProps(Replicated);
 	ASSERT_EQ(Replicated.size(), 11u);
-	for (size_t Index = 0; Index < Replicated.size(); ++Index) EXPECT_EQ(Replicated[Index], Cases[Index].Attribute);
+	for (size_t Index = 0; Index < Replicated.size(); ++Index)
+	{
+		EXPECT_EQ(Replicated[Index].Name, Cases[Index].Attribute.GetFName());
+		EXPECT_EQ(Replicated[Index].Condition, COND_None) << Replicated[Index].Name.ToString();
+		EXPECT_EQ(Replicated[Index].RepNotifyCondition, REPNOTIFY_Always) << Replicated[Index].Name.ToString();
+		EXPECT_NE(Replicated[Index].Notify, nullptr) << Replicated[Index].Name.ToString();
+	}
 
+	EXPECT_TRUE(ASC->GetIsReplicated());
 	EXPECT_EQ(ASC->GetReplicationMode(), EGameplayEffectReplicationMode::Minimal);
 	EXPECT_EQ(ASC->GetSet<UVornAttributeSet>(), Set) << "the unit's set is registered with its component";
 }
@@ -111,7 +121,7 @@ TEST_F(VornAttributeSet, ClampsHoldWhateverTheBuffsAndSlows)
 	const FGameplayAttribute AttackSpeed = FAttrs::GetAttackSpeedAttribute();
 	ApplyTimed(Unit, UGE_VornAttackSpeedBuff::StaticClass(), 2.f, 1000.f);
 	EXPECT_FLOAT_EQ(Current(AttackSpeed), 700.f);
-	ApplyToSelf(Unit, UGE_VornItemPassive::StaticClass(), {{NAME_Item_AttackSpeed, -1500.f}});
+	VornGameplayEffects::ApplyStatsEffect(ASC, FVornStatValues{0.f, 0.f, 0.f, 0.f, 0.f, 0.f, -1500.f, 0.f, 0.f});
 	EXPECT_FLOAT_EQ(Current(AttackSpeed), 20.f);
 
 	ApplyToSelf(Unit, UGE_VornRangePassive::StaticClass(), {{NAME_Data_Magnitude, -1000.f}});
@@ -134,7 +144,7 @@ TEST_F(VornAttributeSet, MaximaLoweredByEffectsAndTheNextExecution)
 	// A raised maximum never heals: the effect that raises it leaves the current value alone.
 	AVornAbilityTestUnit* Other = SpawnUnit("Other");
 	Other->Attributes->SetHealth(400.f);
-	ApplyToSelf(Other, UGE_VornItemPassive::StaticClass(), {{NAME_Item_Health, 200.f}, {NAME_Item_Energy, 100.f}});
+	VornGameplayEffects::ApplyStatsEffect(Other->AbilitySystem, FVornStatValues{200.f, 0.f, 100.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f});
 	EXPECT_FLOAT_EQ(Other->Attributes->GetMaxHealth(), 700.f);
 	EXPECT_FLOAT_EQ(Other->Attributes->GetHealth(), 400.f);
 	EXPECT_FLOAT_EQ(Other->Attributes->GetMaxEnergy(), 400.f);
@@ -224,38 +234,31 @@ TEST_F(VornAttributeSet, IncomingDamageDroppedOrSourceless)
 
 TEST_F(VornAttributeSet, RepNotifiesHandTheServerValueToTheComponent)
 {
-	using FOnRep = void (UVornAttributeSet::*)(const FGameplayAttributeData&);
-	struct Case
+	TArray<FLifetimeProperty> Replicated;
+	Set->GetLifetimeReplicatedProps(Replicated);
+	ASSERT_FALSE(Replicated.empty());
+	for (const FLifetimeProperty& Property : Replicated)
 	{
 		FGameplayAttribute Attribute;
-		FOnRep OnRep;
-	};
-	const Case Cases[] = {
-		{FAttrs::GetHealthAttribute(), &UVornAttributeSet::OnRep_Health},
-		{FAttrs::GetMaxHealthAttribute(), &UVornAttributeSet::OnRep_MaxHealth},
-		{FAttrs::GetHealthRegenAttribute(), &UVornAttributeSet::OnRep_HealthRegen},
-		{FAttrs::GetEnergyAttribute(), &UVornAttributeSet::OnRep_Energy},
-		{FAttrs::GetMaxEnergyAttribute(), &UVornAttributeSet::OnRep_MaxEnergy},
-		{FAttrs::GetEnergyRegenAttribute(), &UVornAttributeSet::OnRep_EnergyRegen},
-		{FAttrs::GetArmorAttribute(), &UVornAttributeSet::OnRep_Armor},
-		{FAttrs::GetAttackDamageAttribute(), &UVornAttributeSet::OnRep_AttackDamage},
-		{FAttrs::GetAttackSpeedAttribute(), &UVornAttributeSet::OnRep_AttackSpeed},
-		{FAttrs::GetAttackRangeAttribute(), &UVornAttributeSet::OnRep_AttackRange},
-		{FAttrs::GetMoveSpeedAttribute(), &UVornAttributeSet::OnRep_MoveSpeed},
-	};
-	ASSERT_EQ(std::size(Cases), FAttrs::GetReplicatedAttributes().size());
-	for (const Case& C : Cases)
-	{
+		for (const FGameplayAttribute& Candidate : {FAttrs::GetHealthAttribute(), FAttrs::GetMaxHealthAttribute(), FAttrs::GetHealthRegenAttribute(),
+				 FAttrs::GetEnergyAttribute(), FAttrs::GetMaxEnergyAttribute(), FAttrs::GetEnergyRegenAttribute(), FAttrs::GetArmorAttribute(),
+				 FAttrs::GetAttackDamageAttribute(), FAttrs::GetAttackSpeedAttribute(), FAttrs::GetAttackRangeAttribute(), FAttrs::GetMoveSpeedAttribute()})
+		{
+			if (Candidate.GetFName() == Property.Name) Attribute = Candidate;
+		}
+		ASSERT_TRUE(Attribute.IsValid()) << Property.Name.ToString();
 		TArray<FOnAttributeChangeData> Heard;
-		ASC->GetGameplayAttributeValueChangeDelegate(C.Attribute).AddLambda([&Heard](const FOnAttributeChangeData& Change) { Heard.push_back(Change); });
-		// What the net layer does on a client: the field takes the server's value, then the notify runs.
-		FGameplayAttributeData* Field = C.Attribute.GetGameplayAttributeData(Set);
+		ASC->GetGameplayAttributeValueChangeDelegate(Attribute).AddLambda([&Heard](const FOnAttributeChangeData& Change) { Heard.push_back(Change); });
+		// What the net layer does on a client: the field takes the server's value, then the notify runs
+		// with the value it had before.
+		FGameplayAttributeData* Field = static_cast<FGameplayAttributeData*>(Property.GetValuePtr(Set));
+		ASSERT_EQ(Field, Attribute.GetGameplayAttributeData(Set)) << Property.Name.ToString();
 		const FGameplayAttributeData Old = *Field;
 		*Field = FGameplayAttributeData(Old.GetCurrentValue() - 1.f);
-		(Set->*C.OnRep)(Old);
-		ASSERT_EQ(Heard.size(), 1u) << C.Attribute.GetName();
-		EXPECT_EQ(Heard[0].Attribute, C.Attribute);
-		EXPECT_FLOAT_EQ(Heard[0].OldValue, Old.GetCurrentValue()) << C.Attribute.GetName();
-		EXPECT_FLOAT_EQ(Heard[0].NewValue, Old.GetCurrentValue() - 1.f) << C.Attribute.GetName();
+		Property.Notify(Set, &Old);
+		ASSERT_EQ(Heard.size(), 1u) << Property.Name.ToString();
+		EXPECT_EQ(Heard[0].Attribute, Attribute);
+		EXPECT_FLOAT_EQ(Heard[0].OldValue, Old.GetCurrentValue()) << Property.Name.ToString();
+		EXPECT_FLOAT_EQ(Heard[0].NewValue, Old.GetCurrentValue() - 1.f) << Property.Name.ToString();
 	}
 }

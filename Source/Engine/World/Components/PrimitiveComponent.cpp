@@ -1,5 +1,6 @@
 #include "Engine/World/Components/PrimitiveComponent.h"
 
+#include "Engine/Collision/CollisionProfile.h"
 #include "Engine/World/Materials/MaterialInstanceDynamic.h"
 
 VORN_IMPLEMENT_CLASS(UPrimitiveComponent)
@@ -9,7 +10,11 @@ UPrimitiveComponent::UPrimitiveComponent() = default;
 void UPrimitiveComponent::SetCollisionProfileName(FName InProfileName)
 {
 	CollisionProfileName = InProfileName;
-	if (InProfileName == FName("NoCollision")) CollisionEnabled = ECollisionEnabled::NoCollision;
+	FCollisionResponseTemplate Template;
+	if (!UCollisionProfile::GetProfileTemplate(InProfileName, Template)) return;
+	CollisionEnabled = Template.CollisionEnabled;
+	ObjectType = Template.ObjectType;
+	CollisionResponses = Template.ResponseToChannels;
 }
 
 void UPrimitiveComponent::SetCustomDepthStencilValue(int32 Value)

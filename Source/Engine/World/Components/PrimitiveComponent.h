@@ -2,10 +2,14 @@
 // A scene component that would be drawn and could collide. Headless it keeps the render and collision
 // switches game code sets, so tests and tools can read them; the collision scene and a renderer read
 // the same fields later.
+#include "Engine/Collision/CollisionTypes.h"
 #include "Engine/World/SceneComponent.h"
 
 class UMaterialInterface;
 class UMaterialInstanceDynamic;
+struct FCollisionShape;
+struct FCollisionQueryParams;
+struct FHitResult;
 
 namespace ECollisionEnabled
 {
@@ -29,9 +33,41 @@ public:
 	void SetCollisionEnabled(ECollisionEnabled::Type NewType) { CollisionEnabled = NewType; }
 	ECollisionEnabled::Type GetCollisionEnabled() const { return CollisionEnabled; }
 	bool IsCollisionEnabled() const { return CollisionEnabled != ECollisionEnabled::NoCollision; }
-	// "NoCollision" also switches collision off.
+	// Takes the profile's collision switch, object type and responses (UCollisionProfile); an unknown
+	// name only changes the name.
 	void SetCollisionProfileName(FName InProfileName);
 	FName GetCollisionProfileName() const { return CollisionProfileName; }
+	// Collision queries meet this primitive (its own switch and its actor's).
+	bool IsQueryCollisionEnabled() const;
+
+	// The channel this primitive is seen as, and its response to each channel (Engine/Collision).
+	void SetCollisionObjectType(ECollisionChannel Channel) { ObjectType = Channel; }
+	ECollisionChannel GetCollisionObjectType() const { return ObjectType; }
+	void SetCollisionResponseToChannel(ECollisionChannel Channel, ECollisionResponse NewResponse) { CollisionResponses.SetResponse(Channel, NewResponse); }
+	void SetCollisionResponseToAllChannels(ECollisionResponse NewResponse) { CollisionResponses.SetAllChannels(NewResponse); }
+	void SetCollisionResponseToChannels(const FCollisionResponseContainer& NewResponses) { CollisionResponses = NewResponses; }
+	ECollisionResponse GetCollisionResponseToChannel(ECollisionChannel Channel) const { return CollisionResponses.GetResponse(Channel); }
+	const FCollisionResponseContainer& GetCollisionResponseToChannels() const { return CollisionResponses; }
+
+	// Actors and components this primitive passes through when it moves with a sweep.
+	void IgnoreActorWhenMoving(AActor* Actor, bool bShouldIgnore);
+	const TArray<TWeakObjectPtr<AActor>>& GetMoveIgnoreActors() const { return MoveIgnoreActors; }
+	void ClearMoveIgnoreActors() { MoveIgnoreActors.clear(); }
+	void IgnoreComponentWhenMoving(UPrimitiveComponent* Component, bool bShouldIgnore);
+	const TArray<TWeakObjectPtr<UPrimitiveComponent>>& GetMoveIgnoreComponents() const { return MoveIgnoreComponents; }
+	void ClearMoveIgnoreComponents() { MoveIgnoreComponents.clear(); }
+
+	// The simple shape queries meet (grown by Inflation); a line for a primitive without one.
+	virtual FCollisionShape GetCollisionShape(float Inflation = 0.f) const;
+	// Moves by Delta and turns to NewRotation. With bSweep the shape sweeps against what blocks its object
+	// type and stops just short of the first blocking hit (OutHit); false when it could not move at all.
+	virtual bool MoveComponent(const FVector& Delta, const FQuat& NewRotation, bool bSweep, FHitResult* OutHit = nullptr,
+		ETeleportType Teleport = ETeleportType::None);
+	// Queries against this primitive alone, whatever its responses.
+	bool LineTraceComponent(FHitResult& OutHit, const FVector& Start, const FVector& End, const FCollisionQueryParams& Params) const;
+	bool SweepComponent(FHitResult& OutHit, const FVector& Start, const FVector& End, const FQuat& ShapeWorldRotation,
+		const FCollisionShape& CollisionShape) const;
+	bool OverlapComponent(const FVector& Position, const FQuat& Rotation, const FCollisionShape& CollisionShape) const;
 	void SetGenerateOverlapEvents(bool bInGenerate) { bGenerateOverlapEvents = bInGenerate; }
 	bool GetGenerateOverlapEvents() const { return bGenerateOverlapEvents; }
 	void SetCanEverAffectNavigation(bool bRelevant) { bCanEverAffectNavigation = bRelevant; }
@@ -69,6 +105,10 @@ public:
 protected:
 	ECollisionEnabled::Type CollisionEnabled = ECollisionEnabled::QueryAndPhysics;
 	FName CollisionProfileName;
+	ECollisionChannel ObjectType = ECC_WorldStatic;
+	FCollisionResponseContainer CollisionResponses;
+	TArray<TWeakObjectPtr<AActor>> MoveIgnoreActors;
+	TArray<TWeakObjectPtr<UPrimitiveComponent>> MoveIgnoreComponents;
 	bool bGenerateOverlapEvents = true;
 	bool bCanEverAffectNavigation = true;
 	bool bSimulatePhysics = false;

@@ -1,0 +1,710 @@
+#include "Engine/Collision/CollisionGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+using EKind = FConvexPrimitive::EKind;
+
+namespace
+{
+	constexpr double Infinity = std::numeric_limits<double>::infinity();
+	// Moves that reach the contact within this distance count as touching.
+	constexpr double ContactTolerance = 1.e-4;
+	constexpr int32 MaxAdvanceSteps = 40;
+
+	double Component(const FVector& V, int32 Index)
+	{
+		return Index == 0 ? V.X : (Index == 1 ? V.Y : V.Z);
+	}
+
+	int32 Rank(EKind Kind)
+	{
+		return static_cast<int32>(Kind);
+	}
+
+	// A point against an oriented box: the closest point of the box (the point itself inside).
+	FVector ClosestPointOnBox(const FVector& P, const FConvexPrimitive& Box)
+	{
+		const FVector D = P - Box.P0;
+		FVector Result = Box.P0;
+		for (int32 I = 0; I < 3; ++I)
+		{
+			const double E = Component(Box.Extent, I);
+			Result += Box.Axes[I] * std::clamp(D | Box.Axes[I], -E, E);
+		}
+		return Result;
+	}
+
+	// The segment P-Q in the box's own frame, clipped to the box: the first point inside, if any.
+	bool SegmentEntersBox(const FVector& P, const FVector& Q, const FConvexPrimitive& Box, FVector& OutPoint)
+	{
+		double Enter = 0.0, Exit = 1.0;
+		const FVector D = Q - P;
+		for (int32 I = 0; I < 3; ++I)
+		{
+			const double Start = (P - Box.P0) | Box.Axes[I];
+			const double Speed = D | Box.Axes[I];
+			const double E = Component(Box.Extent, I);
+			if (std::fabs(Speed) < 1.e-12)
+			{
+				if (Start < -E || Start > E) return false;
+				continue;
+			}
+			double T0 = (-E - Start) / Speed, T1 = (E - Start) / Speed;
+			if (T0 > T1) std::swap(T0, T1);
+			Enter = std::max(Enter, T0);
+			Exit = std::min(Exit, T1);
+			if (Enter > Exit) return false;
+		}
+		OutPoint = P + D * Enter;
+		return true;
+	}
+
+	double SegmentBoxClosest(const FVector& P, const FVector& Q, const FConvexPrimitive& Box, FVector& OutOnSegment, FVector& OutOnBox)
+	{
+		FVector Inside;
+		if (SegmentEntersBox(P, Q, Box, Inside))
+		{
+			OutOnSegment = OutOnBox = Inside;
+			return 0.0;
+		}
+		// The distance from a convex solid is convex along a line: a golden-section search finds its least.
+		auto DistanceSquaredAt = [&](double S) {
+			const FVector X = P + (Q - P) * S;
+			return FVector::DistSquared(X, ClosestPointOnBox(X, Box));
+		};
+		constexpr double Ratio = 0.6180339887498949;
+		double Lo = 0.0, Hi = 1.0;
+		double M1 = Hi - Ratio * (Hi - Lo), M2 = Lo + Ratio * (Hi - Lo);
+		double F1 = DistanceSquaredAt(M1), F2 = DistanceSquaredAt(M2);
+		for (int32 Step = 0; Step < 48; ++Step)
+		{
+			if (F1 <= F2)
+			{
+				Hi = M2;
+				M2 = M1;
+				F2 = F1;
+				M1 = Hi - Ratio * (Hi - Lo);
+				F1 = DistanceSquaredAt(M1);
+			}
+			else
+			{
+				Lo = M1;
+				M1 = M2;
+				F1 = F2;
+				M2 = Lo + Ratio * (Hi - Lo);
+				F2 = DistanceSquaredAt(M2);
+			}
+		}
+		double Best = (Lo + Hi) * 0.5;
+		double BestValue = DistanceSquaredAt(Best);
+		for (const double End : {0.0, 1.0})
+		{
+			const double Value = DistanceSquaredAt(End);
+			if (Value < BestValue)
+			{
+				BestValue = Value;
+				Best = End;
+			}
+		}
+		OutOnSegment = P + (Q - P) * Best;
+		OutOnBox = ClosestPointOnBox(OutOnSegment, Box);
+		return std::sqrt(BestValue);
+	}
+
+	double SegmentTriangleClosest(const FVector& P, const FVector& Q, const FConvexPrimitive& Tri, FVector& OutOnSegment, FVector& OutOnTriangle)
+	{
+		const FVector& A = Tri.P0;
+		const FVector& B = Tri.P1;
+		const FVector& C = Tri.P2;
+		const FVector N = FVector::CrossProduct(B - A, C - A);
+		if (N.SizeSquared() > 1.e-18)
+		{
+			const double D0 = (P - A) | N, D1 = (Q - A) | N;
+			if (D0 * D1 <= 0.0 && D0 != D1)
+			{
+				const FVector X = P + (Q - P) * (D0 / (D0 - D1));
+				if (FVector::DistSquared(FCollisionGeometry::ClosestPointOnTriangle(X, A, B, C), X) < 1.e-12)
+				{
+					OutOnSegment = OutOnTriangle = X;
+					return 0.0;
+				}
+			}
+		}
+		double Best = Infinity;
+		auto Consider = [&](const FVector& OnSegment, const FVector& OnTriangle) {
+			const double D = FVector::DistSquared(OnSegment, OnTriangle);
+			if (D < Best)
+			{
+				Best = D;
+				OutOnSegment = OnSegment;
+				OutOnTriangle = OnTriangle;
+			}
+		};
+		Consider(P, FCollisionGeometry::ClosestPointOnTriangle(P, A, B, C));
+		Consider(Q, FCollisionGeometry::ClosestPointOnTriangle(Q, A, B, C));
+		const FVector Edges[3][2] = {{A, B}, {B, C}, {C, A}};
+		for (const auto& Edge : Edges)
+		{
+			FVector C1, C2;
+			FCollisionGeometry::SegmentSegmentClosest(P, Q, Edge[0], Edge[1], C1, C2);
+			Consider(C1, C2);
+		}
+		return std::sqrt(Best);
+	}
+
+	// Separating axes ---------------------------------------------------------------------------------------
+
+	struct FInterval
+	{
+		double Min = 0, Max = 0;
+	};
+
+	FInterval Project(const FConvexPrimitive& Shape, const FVector& Axis)
+	{
+		switch (Shape.Kind)
+		{
+		case EKind::Point: return {Shape.P0 | Axis, Shape.P0 | Axis};
+		case EKind::Segment:
+		{
+			const double A = Shape.P0 | Axis, B = Shape.P1 | Axis;
+			return {std::min(A, B), std::max(A, B)};
+		}
+		case EKind::Triangle:
+		{
+			const double A = Shape.P0 | Axis, B = Shape.P1 | Axis, C = Shape.P2 | Axis;
+			return {std::min({A, B, C}), std::max({A, B, C})};
+		}
+		case EKind::Box:
+		{
+			const double Centre = Shape.P0 | Axis;
+			double Reach = 0.0;
+			for (int32 I = 0; I < 3; ++I) Reach += std::fabs(Shape.Axes[I] | Axis) * Component(Shape.Extent, I);
+			return {Centre - Reach, Centre + Reach};
+		}
+		}
+		return {};
+	}
+
+	// Face normals and edge directions of a flat solid.
+	int32 GetFaces(const FConvexPrimitive& Shape, FVector* Out)
+	{
+		if (Shape.Kind == EKind::Box)
+		{
+			for (int32 I = 0; I < 3; ++I) Out[I] = Shape.Axes[I];
+			return 3;
+		}
+		if (Shape.Kind == EKind::Triangle)
+		{
+			Out[0] = FVector::CrossProduct(Shape.P1 - Shape.P0, Shape.P2 - Shape.P0);
+			return 1;
+		}
+		return 0;
+	}
+
+	int32 GetEdges(const FConvexPrimitive& Shape, FVector* Out)
+	{
+		if (Shape.Kind == EKind::Box)
+		{
+			for (int32 I = 0; I < 3; ++I) Out[I] = Shape.Axes[I];
+			return 3;
+		}
+		if (Shape.Kind == EKind::Triangle)
+		{
+			Out[0] = Shape.P1 - Shape.P0;
+			Out[1] = Shape.P2 - Shape.P1;
+			Out[2] = Shape.P0 - Shape.P2;
+			return 3;
+		}
+		return 0;
+	}
+
+	// Every axis that can separate the two: faces of both, edge against edge, and for a point against a
+	// triangle the triangle's in-plane edge normals. Zero when the pair has no volume to meet (two points).
+	int32 BuildAxes(const FConvexPrimitive& A, const FConvexPrimitive& B, FVector* Out)
+	{
+		int32 Count = 0;
+		Count += GetFaces(A, Out + Count);
+		Count += GetFaces(B, Out + Count);
+		FVector EdgesA[3], EdgesB[3];
+		const int32 NumA = GetEdges(A, EdgesA);
+		const int32 NumB = GetEdges(B, EdgesB);
+		for (int32 I = 0; I < NumA; ++I)
+			for (int32 J = 0; J < NumB; ++J) Out[Count++] = FVector::CrossProduct(EdgesA[I], EdgesB[J]);
+		// A point meets a triangle's plate only inside its edges.
+		const FConvexPrimitive* Triangle = A.Kind == EKind::Triangle ? &A : (B.Kind == EKind::Triangle ? &B : nullptr);
+		const FConvexPrimitive* Point = A.Kind == EKind::Point ? &A : (B.Kind == EKind::Point ? &B : nullptr);
+		if (Triangle && Point)
+		{
+			const FVector N = FVector::CrossProduct(Triangle->P1 - Triangle->P0, Triangle->P2 - Triangle->P0);
+			FVector Edges[3];
+			GetEdges(*Triangle, Edges);
+			for (const FVector& Edge : Edges) Out[Count++] = FVector::CrossProduct(N, Edge);
+		}
+		// Normalise, dropping the degenerate ones (parallel edges).
+		int32 Kept = 0;
+		for (int32 I = 0; I < Count; ++I)
+		{
+			const double Size = Out[I].Size();
+			if (Size > 1.e-9) Out[Kept++] = Out[I] / Size;
+		}
+		return Kept;
+	}
+
+	bool SatSupported(const FConvexPrimitive& A, const FConvexPrimitive& B)
+	{
+		// A pair made only of points and segments has no volume to meet without a radius.
+		const bool bFlatA = A.Kind == EKind::Triangle || A.Kind == EKind::Box;
+		const bool bFlatB = B.Kind == EKind::Triangle || B.Kind == EKind::Box;
+		return (bFlatA || bFlatB) && A.Kind != EKind::Segment && B.Kind != EKind::Segment;
+	}
+
+	// Least overlap over the axes: depth and direction out of B for A. False when an axis separates.
+	bool SatPenetration(const FConvexPrimitive& A, const FConvexPrimitive& B, FVector& OutNormal, double& OutDepth)
+	{
+		FVector Axes[16];
+		const int32 NumAxes = BuildAxes(A, B, Axes);
+		if (NumAxes == 0) return false;
+		OutDepth = Infinity;
+		for (int32 I = 0; I < NumAxes; ++I)
+		{
+			const FInterval IA = Project(A, Axes[I]);
+			const FInterval IB = Project(B, Axes[I]);
+			const double Push = IB.Max - IA.Min; // moving A along +axis by this separates
+			const double Pull = IA.Max - IB.Min; // moving A along -axis by this separates
+			if (Push < 0.0 || Pull < 0.0) return false;
+			if (Push < OutDepth)
+			{
+				OutDepth = Push;
+				OutNormal = Axes[I];
+			}
+			if (Pull < OutDepth)
+			{
+				OutDepth = Pull;
+				OutNormal = -Axes[I];
+			}
+		}
+		return true;
+	}
+
+	// Average of the corners of a flat solid that lie farthest along Direction (its supporting feature).
+	FVector FeatureCentre(const FConvexPrimitive& Shape, const FVector& Direction, int32& OutCount)
+	{
+		FVector Corners[8];
+		int32 Num = 0;
+		switch (Shape.Kind)
+		{
+		case EKind::Point: Corners[Num++] = Shape.P0; break;
+		case EKind::Segment:
+			Corners[Num++] = Shape.P0;
+			Corners[Num++] = Shape.P1;
+			break;
+		case EKind::Triangle:
+			Corners[Num++] = Shape.P0;
+			Corners[Num++] = Shape.P1;
+			Corners[Num++] = Shape.P2;
+			break;
+		case EKind::Box:
+			for (int32 C = 0; C < 8; ++C)
+				Corners[Num++] = Shape.P0 + Shape.Axes[0] * ((C & 1) ? Shape.Extent.X : -Shape.Extent.X) +
+					Shape.Axes[1] * ((C & 2) ? Shape.Extent.Y : -Shape.Extent.Y) + Shape.Axes[2] * ((C & 4) ? Shape.Extent.Z : -Shape.Extent.Z);
+			break;
+		}
+		double Best = -Infinity;
+		for (int32 I = 0; I < Num; ++I) Best = std::max(Best, Corners[I] | Direction);
+		FVector Sum = FVector::ZeroVector;
+		OutCount = 0;
+		for (int32 I = 0; I < Num; ++I)
+			if ((Corners[I] | Direction) >= Best - 1.e-3)
+			{
+				Sum += Corners[I];
+				++OutCount;
+			}
+		return OutCount > 0 ? Sum / OutCount : Shape.P0;
+	}
+
+	bool SatSweep(const FConvexPrimitive& A, const FVector& Delta, const FConvexPrimitive& B, FSweepContact& Out)
+	{
+		FVector Normal;
+		double Depth = 0.0;
+		if (SatPenetration(A, B, Normal, Depth) && Depth > FCollisionGeometry::PenetrationTolerance)
+		{
+			Out = FSweepContact();
+			Out.Time = 0.0;
+			Out.bStartPenetrating = true;
+			Out.PenetrationDepth = Depth;
+			Out.Normal = Normal;
+			int32 Count = 0;
+			Out.ImpactPoint = FeatureCentre(A, -Normal, Count);
+			return true;
+		}
+		FVector Axes[16];
+		const int32 NumAxes = BuildAxes(A, B, Axes);
+		if (NumAxes == 0) return false;
+		double Enter = -Infinity, Exit = Infinity;
+		FVector EnterNormal = FVector::ZeroVector;
+		for (int32 I = 0; I < NumAxes; ++I)
+		{
+			const FInterval IA = Project(A, Axes[I]);
+			const FInterval IB = Project(B, Axes[I]);
+			const double Speed = Delta | Axes[I];
+			if (std::fabs(Speed) < 1.e-12)
+			{
+				if (IA.Max < IB.Min - ContactTolerance || IA.Min > IB.Max + ContactTolerance) return false;
+				continue;
+			}
+			double T0, T1;
+			FVector AxisNormal;
+			if (Speed > 0.0)
+			{
+				T0 = (IB.Min - IA.Max) / Speed;
+				T1 = (IB.Max - IA.Min) / Speed;
+				AxisNormal = -Axes[I];
+			}
+			else
+			{
+				T0 = (IB.Max - IA.Min) / Speed;
+				T1 = (IB.Min - IA.Max) / Speed;
+				AxisNormal = Axes[I];
+			}
+			if (T0 > Enter)
+			{
+				Enter = T0;
+				EnterNormal = AxisNormal;
+			}
+			Exit = std::min(Exit, T1);
+			if (Enter > Exit + 1.e-12) return false;
+		}
+		// Apart for the whole move, or touching at the start and leaving at once.
+		if (Enter > 1.0 || Exit <= 1.e-9 || EnterNormal.IsZero()) return false;
+		Out = FSweepContact();
+		Out.Time = std::max(0.0, Enter);
+		Out.Normal = EnterNormal;
+		const FConvexPrimitive AtContact = A.Translated(Delta * Out.Time);
+		int32 CountA = 0, CountB = 0;
+		const FVector OnA = FeatureCentre(AtContact, -EnterNormal, CountA);
+		const FVector OnB = FeatureCentre(B, EnterNormal, CountB);
+		Out.ImpactPoint = CountA <= CountB ? OnA : OnB;
+		return true;
+	}
+
+	// Cores that touch or cross: a way out found from the shapes themselves.
+	void DeepPenetration(const FConvexPrimitive& A, const FConvexPrimitive& B, FVector& OutNormal, double& OutDepth)
+	{
+		const double Radii = A.Radius + B.Radius;
+		if (B.Kind == EKind::Box && (A.Kind == EKind::Point || A.Kind == EKind::Segment))
+		{
+			// The box's faces, and for a segment its direction against each box axis.
+			FVector Axes[6];
+			int32 Num = 0;
+			for (int32 I = 0; I < 3; ++I) Axes[Num++] = B.Axes[I];
+			if (A.Kind == EKind::Segment)
+				for (int32 I = 0; I < 3; ++I)
+				{
+					const FVector Axis = FVector::CrossProduct(A.P1 - A.P0, B.Axes[I]);
+					if (Axis.SizeSquared() > 1.e-12) Axes[Num++] = Axis.GetSafeNormal();
+				}
+			OutDepth = Infinity;
+			for (int32 I = 0; I < Num; ++I)
+			{
+				const FInterval IA = Project(A, Axes[I]);
+				const FInterval IB = Project(B, Axes[I]);
+				const double Push = IB.Max - IA.Min + Radii;
+				const double Pull = IA.Max - IB.Min + Radii;
+				if (Push < OutDepth)
+				{
+					OutDepth = Push;
+					OutNormal = Axes[I];
+				}
+				if (Pull < OutDepth)
+				{
+					OutDepth = Pull;
+					OutNormal = -Axes[I];
+				}
+			}
+			return;
+		}
+		if (A.Kind == EKind::Box && (B.Kind == EKind::Point || B.Kind == EKind::Segment))
+		{
+			DeepPenetration(B, A, OutNormal, OutDepth);
+			OutNormal = -OutNormal;
+			return;
+		}
+		if (B.Kind == EKind::Triangle)
+		{
+			const FVector N = B.GetTriangleNormal();
+			const double Side = ((A.GetCentre() - B.P0) | N) >= 0.0 ? 1.0 : -1.0;
+			OutNormal = N * Side;
+			const FVector Lowest = A.GetCoreSupport(-OutNormal);
+			OutDepth = Radii - ((Lowest - B.P0) | OutNormal);
+			return;
+		}
+		if (A.Kind == EKind::Triangle)
+		{
+			DeepPenetration(B, A, OutNormal, OutDepth);
+			OutNormal = -OutNormal;
+			return;
+		}
+		// Points and segments crossing: apart across the other's axis.
+		FVector Offset = A.GetCentre() - B.GetCentre();
+		if (B.Kind == EKind::Segment)
+		{
+			const FVector Axis = (B.P1 - B.P0).GetSafeNormal();
+			Offset -= Axis * (Offset | Axis);
+		}
+		const double Size = Offset.Size();
+		if (Size > 1.e-6)
+		{
+			OutNormal = Offset / Size;
+			OutDepth = std::max(0.0, Radii - Size);
+		}
+		else
+		{
+			OutNormal = FVector(1, 0, 0);
+			OutDepth = Radii;
+		}
+	}
+}
+
+// Closest points ----------------------------------------------------------------------------------------
+
+FVector FCollisionGeometry::ClosestPointOnSegment(const FVector& P, const FVector& A, const FVector& B)
+{
+	const FVector AB = B - A;
+	const double LengthSquared = AB.SizeSquared();
+	if (LengthSquared <= 1.e-18) return A;
+	return A + AB * std::clamp(((P - A) | AB) / LengthSquared, 0.0, 1.0);
+}
+
+FVector FCollisionGeometry::ClosestPointOnTriangle(const FVector& P, const FVector& A, const FVector& B, const FVector& C)
+{
+	// Voronoi regions of the vertices, then the edges, then the face.
+	const FVector AB = B - A, AC = C - A, AP = P - A;
+	const double D1 = AB | AP, D2 = AC | AP;
+	if (D1 <= 0.0 && D2 <= 0.0) return A;
+	const FVector BP = P - B;
+	const double D3 = AB | BP, D4 = AC | BP;
+	if (D3 >= 0.0 && D4 <= D3) return B;
+	const double VC = D1 * D4 - D3 * D2;
+	if (VC <= 0.0 && D1 >= 0.0 && D3 <= 0.0)
+	{
+		const double V = D1 / (D1 - D3);
+		return A + AB * V;
+	}
+	const FVector CP = P - C;
+	const double D5 = AB | CP, D6 = AC | CP;
+	if (D6 >= 0.0 && D5 <= D6) return C;
+	const double VB = D5 * D2 - D1 * D6;
+	if (VB <= 0.0 && D2 >= 0.0 && D6 <= 0.0)
+	{
+		const double W = D2 / (D2 - D6);
+		return A + AC * W;
+	}
+	const double VA = D3 * D6 - D5 * D4;
+	if (VA <= 0.0 && (D4 - D3) >= 0.0 && (D5 - D6) >= 0.0)
+	{
+		const double W = (D4 - D3) / ((D4 - D3) + (D5 - D6));
+		return B + (C - B) * W;
+	}
+	const double Sum = VA + VB + VC;
+	if (std::fabs(Sum) < 1.e-300) return A;
+	const double V = VB / Sum, W = VC / Sum;
+	return A + AB * V + AC * W;
+}
+
+double FCollisionGeometry::SegmentSegmentClosest(const FVector& P1, const FVector& Q1, const FVector& P2, const FVector& Q2, FVector& OutC1, FVector& OutC2)
+{
+	const FVector D1 = Q1 - P1, D2 = Q2 - P2, R = P1 - P2;
+	const double A = D1 | D1, E = D2 | D2, F = D2 | R;
+	constexpr double Epsilon = 1.e-12;
+	double S = 0.0, T = 0.0;
+	if (A <= Epsilon && E <= Epsilon)
+	{
+		OutC1 = P1;
+		OutC2 = P2;
+		return (OutC1 - OutC2).SizeSquared();
+	}
+	if (A <= Epsilon)
+		T = std::clamp(F / E, 0.0, 1.0);
+	else
+	{
+		const double C = D1 | R;
+		if (E <= Epsilon)
+			S = std::clamp(-C / A, 0.0, 1.0);
+		else
+		{
+			const double B = D1 | D2;
+			const double Denominator = A * E - B * B;
+			S = Denominator > Epsilon * A * E ? std::clamp((B * F - C * E) / Denominator, 0.0, 1.0) : 0.0;
+			T = (B * S + F) / E;
+			if (T < 0.0)
+			{
+				T = 0.0;
+				S = std::clamp(-C / A, 0.0, 1.0);
+			}
+			else if (T > 1.0)
+			{
+				T = 1.0;
+				S = std::clamp((B - C) / A, 0.0, 1.0);
+			}
+		}
+	}
+	OutC1 = P1 + D1 * S;
+	OutC2 = P2 + D2 * T;
+	return (OutC1 - OutC2).SizeSquared();
+}
+
+bool FCollisionGeometry::CoreDistance(const FConvexPrimitive& A, const FConvexPrimitive& B, double& OutDistance, FVector& OutPointA, FVector& OutPointB)
+{
+	if (Rank(A.Kind) > Rank(B.Kind)) return CoreDistance(B, A, OutDistance, OutPointB, OutPointA);
+	switch (B.Kind)
+	{
+	case EKind::Point:
+		OutPointA = A.P0;
+		OutPointB = B.P0;
+		break;
+	case EKind::Segment:
+		if (A.Kind == EKind::Point)
+		{
+			OutPointA = A.P0;
+			OutPointB = ClosestPointOnSegment(A.P0, B.P0, B.P1);
+		}
+		else
+			SegmentSegmentClosest(A.P0, A.P1, B.P0, B.P1, OutPointA, OutPointB);
+		break;
+	case EKind::Triangle:
+		if (A.Kind == EKind::Point)
+		{
+			OutPointA = A.P0;
+			OutPointB = ClosestPointOnTriangle(A.P0, B.P0, B.P1, B.P2);
+		}
+		else if (A.Kind == EKind::Segment)
+		{
+			OutDistance = SegmentTriangleClosest(A.P0, A.P1, B, OutPointA, OutPointB);
+			return true;
+		}
+		else
+			return false;
+		break;
+	case EKind::Box:
+		if (A.Kind == EKind::Point)
+		{
+			OutPointA = A.P0;
+			OutPointB = ClosestPointOnBox(A.P0, B);
+		}
+		else if (A.Kind == EKind::Segment)
+		{
+			OutDistance = SegmentBoxClosest(A.P0, A.P1, B, OutPointA, OutPointB);
+			return true;
+		}
+		else
+			return false;
+		break;
+	}
+	OutDistance = FVector::Dist(OutPointA, OutPointB);
+	return true;
+}
+
+// Tests -------------------------------------------------------------------------------------------------
+
+bool FCollisionGeometry::Overlap(const FConvexPrimitive& A, const FConvexPrimitive& B)
+{
+	double Distance = 0.0;
+	FVector PA, PB;
+	if (CoreDistance(A, B, Distance, PA, PB))
+	{
+		const double Radii = A.Radius + B.Radius;
+		if (Radii <= 0.0 && !SatSupported(A, B)) return false;
+		if (Radii > 0.0) return Distance <= Radii + 1.e-9;
+	}
+	FVector Normal;
+	double Depth = 0.0;
+	return SatPenetration(A, B, Normal, Depth);
+}
+
+bool FCollisionGeometry::ComputePenetration(const FConvexPrimitive& A, const FConvexPrimitive& B, FVector& OutNormal, double& OutDepth, FVector& OutPoint)
+{
+	const double Radii = A.Radius + B.Radius;
+	double Distance = 0.0;
+	FVector PA, PB;
+	if (Radii > 0.0 && CoreDistance(A, B, Distance, PA, PB))
+	{
+		if (Distance > Radii) return false;
+		if (B.bSolidBelow && B.Kind == EKind::Triangle)
+		{
+			// Ground pushes up whatever reaches under its surface.
+			const FVector Up = B.GetTriangleNormal();
+			const FVector Lowest = A.GetCoreSupport(-Up);
+			const double Height = (Lowest - B.P0) | Up;
+			if (Height < A.Radius || Distance <= 1.e-6)
+			{
+				OutNormal = Up;
+				OutDepth = std::max(0.0, A.Radius - Height);
+				OutPoint = Lowest - Up * Height;
+				return true;
+			}
+		}
+		if (Distance > 1.e-6)
+		{
+			OutNormal = (PA - PB) / Distance;
+			OutDepth = Radii - Distance;
+			OutPoint = PB + OutNormal * B.Radius;
+			return true;
+		}
+		DeepPenetration(A, B, OutNormal, OutDepth);
+		OutPoint = PB;
+		return true;
+	}
+	if (!SatSupported(A, B) || !SatPenetration(A, B, OutNormal, OutDepth)) return false;
+	int32 Count = 0;
+	OutPoint = FeatureCentre(A, -OutNormal, Count);
+	return true;
+}
+
+bool FCollisionGeometry::Sweep(const FConvexPrimitive& A, const FVector& Delta, const FConvexPrimitive& B, FSweepContact& OutContact)
+{
+	const double Radii = A.Radius + B.Radius;
+	if (Radii <= 0.0) return SatSupported(A, B) && SatSweep(A, Delta, B, OutContact);
+
+	double Distance = 0.0;
+	FVector PA, PB;
+	if (!CoreDistance(A, B, Distance, PA, PB)) return false;
+	if (Distance - Radii < -PenetrationTolerance)
+	{
+		OutContact = FSweepContact();
+		OutContact.Time = 0.0;
+		OutContact.bStartPenetrating = true;
+		double Depth = 0.0;
+		ComputePenetration(A, B, OutContact.Normal, Depth, OutContact.ImpactPoint);
+		OutContact.PenetrationDepth = Depth;
+		return true;
+	}
+	// Conservative advancement: the distance between convex solids moving apart in a straight line is a
+	// convex function of time, so stepping by gap / closing speed never passes the first contact.
+	double Time = 0.0;
+	for (int32 Step = 0; Step < MaxAdvanceSteps; ++Step)
+	{
+		const double Gap = Distance - Radii;
+		if (Distance <= 1.e-12) break;
+		const FVector Towards = (PB - PA) / Distance;
+		if (Gap <= ContactTolerance)
+		{
+			if (Step == 0 && (Delta | Towards) <= 1.e-9) return false;
+			break;
+		}
+		const double Closing = Delta | Towards;
+		if (Closing <= 1.e-9) return false;
+		Time += Gap / Closing;
+		if (Time > 1.0) return false;
+		if (!CoreDistance(A.Translated(Delta * Time), B, Distance, PA, PB)) return false;
+		if (Step == MaxAdvanceSteps - 1 && Distance - Radii > 0.05) return false;
+	}
+	OutContact = FSweepContact();
+	OutContact.Time = Time;
+	const FVector Towards = Distance > 1.e-12 ? (PB - PA) / Distance : -Delta.GetSafeNormal();
+	OutContact.Normal = -Towards;
+	OutContact.ImpactPoint = PB - Towards * B.Radius;
+	if (B.bSolidBelow && B.Kind == EKind::Triangle && Distance <= 1.e-12) OutContact.Normal = B.GetTriangleNormal();
+	return true;
+}

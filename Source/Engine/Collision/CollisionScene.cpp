@@ -1,0 +1,482 @@
+#include "Engine/Collision/CollisionScene.h"
+
+#include "Engine/Assets/AssetManager.h"
+#include "Engine/Assets/BlockingVolume.h"
+#include "Engine/Assets/Landscape.h"
+#include "Engine/Assets/WaterBody.h"
+#include "Engine/Collision/CollisionGeometry.h"
+#include "Engine/Collision/CollisionProfile.h"
+#include "Engine/Collision/CollisionSceneTypes.h"
+#include "Engine/Collision/PhysicalMaterial.h"
+#include "Engine/World/ActorIterator.h"
+#include "Engine/World/World.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+VORN_IMPLEMENT_CLASS(UCollisionScene)
+
+namespace
+{
+	int64 CellKey(int32 X, int32 Y)
+	{
+		return (static_cast<int64>(X) << 32) ^ static_cast<int64>(static_cast<uint32>(Y));
+	}
+
+	// Larger than this many cells, a body is checked by every query instead of being binned.
+	constexpr int64 MaxBinnedCells = 256;
+
+	FCollisionResponseContainer WaterResponses()
+	{
+		FCollisionResponseContainer Responses(ECR_Block);
+		Responses.SetResponse(ECC_Pawn, ECR_Overlap);
+		Responses.SetResponse(ECC_Vehicle, ECR_Overlap);
+		Responses.SetResponse(ECC_PhysicsBody, ECR_Overlap);
+		Responses.SetResponse(ECC_Destructible, ECR_Overlap);
+		Responses.SetResponse(ECC_Camera, ECR_Ignore);
+		return Responses;
+	}
+}
+
+FCollisionQuery FCollisionQuery::ByChannel(ECollisionChannel Channel, const FCollisionShape& Shape, const FQuat& Rotation,
+	const FCollisionQueryParams& Params, const FCollisionResponseParams& ResponseParams)
+{
+	FCollisionQuery Query;
+	Query.Shape = Shape;
+	Query.Rotation = Rotation;
+	Query.Channel = Channel;
+	Query.Responses = ResponseParams.CollisionResponse;
+	Query.Params = &Params;
+	return Query;
+}
+
+FCollisionQuery FCollisionQuery::ByObjectType(const FCollisionObjectQueryParams& ObjectParams, const FCollisionShape& Shape,
+	const FQuat& Rotation, const FCollisionQueryParams& Params)
+{
+	FCollisionQuery Query;
+	Query.Shape = Shape;
+	Query.Rotation = Rotation;
+	Query.bByObjectType = true;
+	Query.ObjectParams = ObjectParams;
+	Query.Params = &Params;
+	return Query;
+}
+
+UCollisionScene::UCollisionScene() = default;
+UCollisionScene::~UCollisionScene() = default;
+
+UCollisionScene* UCollisionScene::Get(const UWorld* World)
+{
+	return World ? World->GetSubsystem<UCollisionScene>() : nullptr;
+}
+
+bool UCollisionScene::DoesSupportWorldType(EWorldType::Type WorldType) const
+{
+	return WorldType == EWorldType::Game || WorldType == EWorldType::PIE || WorldType == EWorldType::Editor;
+}
+
+void UCollisionScene::Initialize(FSubsystemCollectionBase& Collection)
+{
+	Super::Initialize(Collection);
+	UWorld* World = GetWorld();
+	if (!World) return;
+	SpawnHandlerId = World->AddOnActorSpawnedHandler([this](AActor* Actor) { OnActorSpawned(Actor); });
+	DestroyHandlerId = World->AddOnActorDestroyedHandler([this](AActor* Actor) { OnActorDestroyed(Actor); });
+	for (AActor* Actor : World->GetActorListForIteration())
+		if (Actor && Actor->IsSpawnFinished()) AddActorGeometry(Actor);
+}
+
+void UCollisionScene::Deinitialize()
+{
+	if (UWorld* World = GetWorld())
+	{
+		World->RemoveOnActorSpawnedHandler(SpawnHandlerId);
+		World->RemoveOnActorDestroyedHandler(DestroyHandlerId);
+	}
+	Bodies.clear();
+	FreeBodies.clear();
+	DirtyBodies.clear();
+	OversizeBodies.clear();
+	BodyOfObject.clear();
+	Cells.clear();
+	Terrains.clear();
+	NumUsedBodies = 0;
+	Super::Deinitialize();
+}
+
+// Bodies ------------------------------------------------------------------------------------------------
+
+int32 UCollisionScene::AllocateBody()
+{
+	int32 Index;
+	if (!FreeBodies.empty())
+	{
+		Index = FreeBodies.back();
+		FreeBodies.pop_back();
+		Bodies[Index] = FBody();
+	}
+	else
+	{
+		Index = static_cast<int32>(Bodies.size());
+		Bodies.emplace_back();
+	}
+	Bodies[Index].bUsed = true;
+	++NumUsedBodies;
+	return Index;
+}
+
+void UCollisionScene::FreeBody(int32 Index)
+{
+	FBody& Body = Bodies[Index];
+	if (!Body.bUsed) return;
+	RemoveFromGrid(Index);
+	BodyOfObject.erase(Body.ObjectId);
+	Body = FBody();
+	FreeBodies.push_back(Index);
+	--NumUsedBodies;
+}
+
+void UCollisionScene::AddPrimitive(UPrimitiveComponent* Primitive)
+{
+	if (!Primitive || BodyOfObject.count(Primitive->GetUniqueID())) return;
+	const int32 Index = AllocateBody();
+	FBody& Body = Bodies[Index];
+	Body.Source = FBody::ESource::Primitive;
+	Body.Primitive = Primitive;
+	Body.ObjectId = Primitive->GetUniqueID();
+	BodyOfObject[Body.ObjectId] = Index;
+	UpdateBody(Index);
+}
+
+void UCollisionScene::RemovePrimitive(UPrimitiveComponent* Primitive)
+{
+	if (!Primitive) return;
+	const auto It = BodyOfObject.find(Primitive->GetUniqueID());
+	if (It != BodyOfObject.end()) FreeBody(It->second);
+}
+
+void UCollisionScene::MarkPrimitiveDirty(UPrimitiveComponent* Primitive)
+{
+	if (!Primitive) return;
+	const auto It = BodyOfObject.find(Primitive->GetUniqueID());
+	if (It == BodyOfObject.end()) return;
+	FBody& Body = Bodies[It->second];
+	if (Body.bDirty) return;
+	Body.bDirty = true;
+	DirtyBodies.push_back(It->second);
+}
+
+bool UCollisionScene::ContainsPrimitive(const UPrimitiveComponent* Primitive) const
+{
+	return Primitive && BodyOfObject.count(Primitive->GetUniqueID()) > 0;
+}
+
+void UCollisionScene::UpdateBody(int32 Index)
+{
+	FBody& Body = Bodies[Index];
+	Body.bDirty = false;
+	if (Body.Source == FBody::ESource::Primitive)
+	{
+		UPrimitiveComponent* Primitive = Body.Primitive.Get();
+		if (!Primitive)
+		{
+			FreeBody(Index);
+			return;
+		}
+		const FTransform Transform = Primitive->GetComponentTransform();
+		Body.Shape = Primitive->GetCollisionShape();
+		Body.Location = Transform.GetLocation();
+		Body.Rotation = Transform.GetRotation();
+	}
+	else
+	{
+		AActor* Actor = Body.Actor.Get();
+		if (!Actor)
+		{
+			FreeBody(Index);
+			return;
+		}
+		const FTransform Transform = Actor->GetActorTransform();
+		const FVector Scale = Transform.GetScale3D();
+		Body.Location = Transform.GetLocation();
+		Body.Rotation = Transform.GetRotation();
+		if (const ABlockingVolume* Volume = Cast<ABlockingVolume>(Actor))
+			Body.Shape = FCollisionShape::MakeBox(FVector(Volume->BoxExtent.X * std::fabs(Scale.X), Volume->BoxExtent.Y * std::fabs(Scale.Y),
+				Volume->BoxExtent.Z * std::fabs(Scale.Z)));
+		else if (const AWaterBody* Water = Cast<AWaterBody>(Actor))
+		{
+			Body.Shape = FCollisionShape::MakeBox(
+				FVector(AWaterBody::LocalHalfSize * std::fabs(Scale.X), AWaterBody::LocalHalfSize * std::fabs(Scale.Y), 0.0));
+			Body.PhysicalMaterialName = Water->PhysicalMaterial;
+		}
+	}
+	const bool bValid = !Body.Shape.IsLine() && Body.Shape.IsFinite() && !Body.Location.ContainsNaN();
+	Body.Bounds = bValid ? MakeBodyPrimitive(Body).GetBounds() : FBox();
+	InsertIntoGrid(Index);
+}
+
+void UCollisionScene::FlushDirtyBodies()
+{
+	// Updating may free bodies (their component is gone), which never adds to the list.
+	for (size_t I = 0; I < DirtyBodies.size(); ++I)
+	{
+		const int32 Index = DirtyBodies[I];
+		if (Index < static_cast<int32>(Bodies.size()) && Bodies[Index].bUsed && Bodies[Index].bDirty) UpdateBody(Index);
+	}
+	DirtyBodies.clear();
+}
+
+void UCollisionScene::SetCellSize(double InCellSize)
+{
+	if (!std::isfinite(InCellSize) || InCellSize <= 1.0 || InCellSize == CellSize) return;
+	for (int32 I = 0; I < static_cast<int32>(Bodies.size()); ++I) RemoveFromGrid(I);
+	CellSize = InCellSize;
+	for (int32 I = 0; I < static_cast<int32>(Bodies.size()); ++I)
+		if (Bodies[I].bUsed) InsertIntoGrid(I);
+}
+
+void UCollisionScene::InsertIntoGrid(int32 Index)
+{
+	FBody& Body = Bodies[Index];
+	if (!Body.Bounds.bIsValid)
+	{
+		RemoveFromGrid(Index);
+		return;
+	}
+	const int32 X0 = FMath::FloorToInt(Body.Bounds.Min.X / CellSize), Y0 = FMath::FloorToInt(Body.Bounds.Min.Y / CellSize);
+	const int32 X1 = FMath::FloorToInt(Body.Bounds.Max.X / CellSize), Y1 = FMath::FloorToInt(Body.Bounds.Max.Y / CellSize);
+	const bool bOversize = (static_cast<int64>(X1) - X0 + 1) * (static_cast<int64>(Y1) - Y0 + 1) > MaxBinnedCells;
+	if (Body.bInGrid && Body.bOversize == bOversize && (bOversize || (X0 == Body.CellX0 && Y0 == Body.CellY0 && X1 == Body.CellX1 && Y1 == Body.CellY1)))
+		return;
+	RemoveFromGrid(Index);
+	Body.bInGrid = true;
+	Body.bOversize = bOversize;
+	Body.CellX0 = X0;
+	Body.CellY0 = Y0;
+	Body.CellX1 = X1;
+	Body.CellY1 = Y1;
+	if (bOversize)
+	{
+		OversizeBodies.push_back(Index);
+		return;
+	}
+	for (int32 X = X0; X <= X1; ++X)
+		for (int32 Y = Y0; Y <= Y1; ++Y) Cells[CellKey(X, Y)].push_back(Index);
+}
+
+void UCollisionScene::RemoveFromGrid(int32 Index)
+{
+	FBody& Body = Bodies[Index];
+	if (!Body.bInGrid) return;
+	Body.bInGrid = false;
+	auto Erase = [Index](TArray<int32>& List) {
+		const auto It = std::find(List.begin(), List.end(), Index);
+		if (It == List.end()) return;
+		*It = List.back();
+		List.pop_back();
+	};
+	if (Body.bOversize)
+	{
+		Erase(OversizeBodies);
+		return;
+	}
+	for (int32 X = Body.CellX0; X <= Body.CellX1; ++X)
+		for (int32 Y = Body.CellY0; Y <= Body.CellY1; ++Y)
+		{
+			const auto It = Cells.find(CellKey(X, Y));
+			if (It == Cells.end()) continue;
+			Erase(It->second);
+			if (It->second.empty()) Cells.erase(It);
+		}
+}
+
+void UCollisionScene::GatherBodies(const FBox& Region, TArray<int32>& OutBodies)
+{
+	OutBodies.clear();
+	++VisitStamp;
+	auto Visit = [&](int32 Index) {
+		FBody& Body = Bodies[Index];
+		if (Body.Visit == VisitStamp) return;
+		Body.Visit = VisitStamp;
+		if (Body.Bounds.Intersect(Region)) OutBodies.push_back(Index);
+	};
+	for (const int32 Index : OversizeBodies) Visit(Index);
+	const int64 X0 = FMath::FloorToInt(std::max(Region.Min.X / CellSize, -2.e9)), Y0 = FMath::FloorToInt(std::max(Region.Min.Y / CellSize, -2.e9));
+	const int64 X1 = FMath::FloorToInt(std::min(Region.Max.X / CellSize, 2.e9)), Y1 = FMath::FloorToInt(std::min(Region.Max.Y / CellSize, 2.e9));
+	if ((X1 - X0 + 1) * (Y1 - Y0 + 1) > static_cast<int64>(Cells.size()))
+	{
+		// A region wider than the occupied cells: walk the cells that exist.
+		for (const auto& [Key, List] : Cells)
+			for (const int32 Index : List) Visit(Index);
+		return;
+	}
+	for (int64 X = X0; X <= X1; ++X)
+		for (int64 Y = Y0; Y <= Y1; ++Y)
+		{
+			const auto It = Cells.find(CellKey(static_cast<int32>(X), static_cast<int32>(Y)));
+			if (It == Cells.end()) continue;
+			for (const int32 Index : It->second) Visit(Index);
+		}
+}
+
+void UCollisionScene::GatherBodiesAlongLine(const FVector& Start, const FVector& End, TArray<int32>& OutBodies)
+{
+	FBox Region(Start, Start);
+	Region += End;
+	const double CellsAcross = std::max(std::fabs(End.X - Start.X), std::fabs(End.Y - Start.Y)) / CellSize;
+	if (CellsAcross < 4.0)
+	{
+		GatherBodies(Region, OutBodies);
+		return;
+	}
+	// Long rays (the cursor's) walk the cells they cross.
+	OutBodies.clear();
+	++VisitStamp;
+	auto Visit = [&](int32 Index) {
+		FBody& Body = Bodies[Index];
+		if (Body.Visit == VisitStamp) return;
+		Body.Visit = VisitStamp;
+		if (Body.Bounds.Intersect(Region)) OutBodies.push_back(Index);
+	};
+	for (const int32 Index : OversizeBodies) Visit(Index);
+	const double Dx = (End.X - Start.X) / CellSize, Dy = (End.Y - Start.Y) / CellSize;
+	const double X = Start.X / CellSize, Y = Start.Y / CellSize;
+	int64 CellX = FMath::FloorToInt(X), CellY = FMath::FloorToInt(Y);
+	const int32 StepX = Dx > 0 ? 1 : (Dx < 0 ? -1 : 0), StepY = Dy > 0 ? 1 : (Dy < 0 ? -1 : 0);
+	const double Inf = std::numeric_limits<double>::infinity();
+	// Line parameter (0 at Start, 1 at End) of the next crossing into a new column and row.
+	double NextX = StepX != 0 ? ((StepX > 0 ? (CellX + 1 - X) : (X - CellX)) / std::fabs(Dx)) : Inf;
+	double NextY = StepY != 0 ? ((StepY > 0 ? (CellY + 1 - Y) : (Y - CellY)) / std::fabs(Dy)) : Inf;
+	const double StepTX = StepX != 0 ? 1.0 / std::fabs(Dx) : Inf, StepTY = StepY != 0 ? 1.0 / std::fabs(Dy) : Inf;
+	const int64 MaxSteps = static_cast<int64>(std::fabs(Dx) + std::fabs(Dy)) + 4;
+	for (int64 Step = 0; Step <= MaxSteps; ++Step)
+	{
+		const auto It = Cells.find(CellKey(static_cast<int32>(CellX), static_cast<int32>(CellY)));
+		if (It != Cells.end())
+			for (const int32 Index : It->second) Visit(Index);
+		if (NextX > 1.0 && NextY > 1.0) break;
+		if (NextX < NextY)
+		{
+			CellX += StepX;
+			NextX += StepTX;
+		}
+		else
+		{
+			CellY += StepY;
+			NextY += StepTY;
+		}
+	}
+}
+
+// Map geometry ------------------------------------------------------------------------------------------
+
+void UCollisionScene::OnActorSpawned(AActor* Actor)
+{
+	AddActorGeometry(Actor);
+}
+
+void UCollisionScene::OnActorDestroyed(AActor* Actor)
+{
+	RemoveActorGeometry(Actor);
+}
+
+void UCollisionScene::AddActorGeometry(AActor* Actor)
+{
+	if (!Actor || BodyOfObject.count(Actor->GetUniqueID())) return;
+	if (ALandscape* Landscape = Cast<ALandscape>(Actor))
+	{
+		for (const FTerrain& Terrain : Terrains)
+			if (Terrain.ObjectId == Landscape->GetUniqueID()) return;
+		FTerrain Terrain;
+		Terrain.Landscape = Landscape;
+		Terrain.ObjectId = Landscape->GetUniqueID();
+		Terrains.push_back(Terrain);
+		RefreshTerrainBounds(Terrains.back());
+		return;
+	}
+	FBody::ESource Source;
+	FCollisionResponseContainer Responses;
+	if (Cast<ABlockingVolume>(Actor))
+	{
+		Source = FBody::ESource::BlockingVolume;
+		FCollisionResponseTemplate Wall;
+		UCollisionProfile::GetProfileTemplate(UCollisionProfile::InvisibleWall_ProfileName, Wall);
+		Responses = Wall.ResponseToChannels;
+	}
+	else if (Cast<AWaterBody>(Actor))
+	{
+		Source = FBody::ESource::WaterBody;
+		Responses = WaterResponses();
+	}
+	else
+		return;
+	const int32 Index = AllocateBody();
+	FBody& Body = Bodies[Index];
+	Body.Source = Source;
+	Body.Actor = Actor;
+	Body.ObjectId = Actor->GetUniqueID();
+	Body.ObjectType = ECC_WorldStatic;
+	Body.Responses = Responses;
+	BodyOfObject[Body.ObjectId] = Index;
+	UpdateBody(Index);
+}
+
+void UCollisionScene::RemoveActorGeometry(AActor* Actor)
+{
+	if (!Actor) return;
+	const uint32 Id = Actor->GetUniqueID();
+	Terrains.erase(std::remove_if(Terrains.begin(), Terrains.end(), [Id](const FTerrain& T) { return T.ObjectId == Id; }), Terrains.end());
+	const auto It = BodyOfObject.find(Id);
+	if (It != BodyOfObject.end() && Bodies[It->second].Source != FBody::ESource::Primitive) FreeBody(It->second);
+}
+
+void UCollisionScene::RefreshActorGeometry(AActor* Actor)
+{
+	if (!Actor) return;
+	for (FTerrain& Terrain : Terrains)
+		if (Terrain.ObjectId == Actor->GetUniqueID()) RefreshTerrainBounds(Terrain);
+	const auto It = BodyOfObject.find(Actor->GetUniqueID());
+	if (It != BodyOfObject.end()) UpdateBody(It->second);
+}
+
+void UCollisionScene::RefreshTerrainBounds(FTerrain& Terrain)
+{
+	const ALandscape* Landscape = Terrain.Landscape.Get();
+	if (!Landscape) return;
+	const FHeightField& Field = Landscape->GetHeightField();
+	Terrain.HeightsData = Field.Heights.data();
+	Terrain.NumHeights = Field.Heights.size();
+	Terrain.Origin = Field.Origin;
+	Terrain.FieldCellSize = Field.CellSize;
+	Terrain.Columns = Field.Columns;
+	Terrain.Rows = Field.Rows;
+	const bool bUsable = Field.Columns >= 2 && Field.Rows >= 2 && Field.Heights.size() == static_cast<size_t>(Field.Columns) * Field.Rows &&
+		std::isfinite(Field.CellSize) && Field.CellSize > 0.0 && !Field.Origin.ContainsNaN();
+	Terrain.Bounds = bUsable ? Field.GetBounds() : FBox();
+}
+
+// Physical materials ------------------------------------------------------------------------------------
+
+void UCollisionScene::SetPhysicalMaterial(FName SurfaceName, UPhysicalMaterial* PhysicalMaterial)
+{
+	if (SurfaceName == NAME_None) return;
+	PhysicalMaterials[SurfaceName] = PhysicalMaterial;
+}
+
+UPhysicalMaterial* UCollisionScene::ResolvePhysicalMaterial(FName SurfaceName)
+{
+	if (SurfaceName == NAME_None) return nullptr;
+	const auto It = PhysicalMaterials.find(SurfaceName);
+	if (It != PhysicalMaterials.end())
+		if (UPhysicalMaterial* Known = It->second.Get()) return Known;
+	// A full content path names its asset directly; a plain name goes through the folder of materials.
+	const FString Name = SurfaceName.ToString();
+	const FString Path = Name.rfind("/Game/", 0) == 0 ? Name : FString(PhysicalMaterialPathPrefix) + Name;
+	UPhysicalMaterial* Material = nullptr;
+	if (FAssetManager::IsValidLongPackageName(Path) && FAssetManager::DoesAssetExist(FSoftObjectPath(Path)))
+		Material = FAssetManager::LoadAsset<UPhysicalMaterial>(FSoftObjectPath(Path));
+	if (!Material) Material = NewObject<UPhysicalMaterial>(this, nullptr, SurfaceName);
+	PhysicalMaterials[SurfaceName] = Material;
+	return Material;
+}

@@ -1,0 +1,158 @@
+#pragma once
+// The collision scene of one world: the terrain (each ALandscape's height field, two triangles per cell,
+// solid below its surface), water bodies (flat surfaces), blocking volumes (boxes) and the shapes of
+// components (capsules, spheres, boxes). It answers traces, sweeps and overlaps by channel or by object
+// type; UWorld's query functions (LineTraceSingleByChannel, ...) come here.
+//
+// Shapes sit in a uniform grid over X and Y. A component that moves is only marked; the next query
+// re-bins the marked ones, so a unit that moves many times between two queries is re-binned once.
+//
+// What each kind of map geometry answers:
+//   terrain          object type WorldStatic, blocks every channel; line traces meet it from above only
+//   water body       object type WorldStatic, blocks every channel but Pawn, Vehicle, PhysicsBody and
+//                    Destructible (overlap) and Camera (ignore): units wade in, traces see the surface
+//   blocking volume  object type WorldStatic, blocks every channel but Visibility (the cursor sees
+//                    through it)
+#include "Engine/Collision/CollisionQueryParams.h"
+#include "Engine/Object/WeakObjectPtr.h"
+#include "Engine/World/WorldSubsystem.h"
+
+class AActor;
+class ALandscape;
+class UPrimitiveComponent;
+class UPhysicalMaterial;
+struct FHitResult;
+struct FOverlapResult;
+struct FConvexPrimitive;
+struct FSweepContact;
+struct FHeightField;
+
+// One query as the scene runs it: the shape and what it meets.
+struct FCollisionQuery
+{
+	FCollisionShape Shape;
+	FQuat Rotation = FQuat::Identity;
+	// By object type (ObjectParams) or by channel (Channel met with each object's response, and the
+	// query's own response to the object's type).
+	bool bByObjectType = false;
+	ECollisionChannel Channel = ECC_Visibility;
+	FCollisionResponseContainer Responses;
+	FCollisionObjectQueryParams ObjectParams;
+	const FCollisionQueryParams* Params = &FCollisionQueryParams::DefaultQueryParam;
+	// Moves skip what they start inside of when the move leads out of it.
+	bool bIgnoreInitialOverlapsMovingOut = false;
+
+	static FCollisionQuery ByChannel(ECollisionChannel Channel, const FCollisionShape& Shape, const FQuat& Rotation,
+		const FCollisionQueryParams& Params, const FCollisionResponseParams& ResponseParams);
+	static FCollisionQuery ByObjectType(const FCollisionObjectQueryParams& ObjectParams, const FCollisionShape& Shape,
+		const FQuat& Rotation, const FCollisionQueryParams& Params);
+};
+
+class UCollisionScene : public UWorldSubsystem
+{
+	VORN_CLASS(UCollisionScene, UWorldSubsystem)
+
+public:
+	UCollisionScene();
+	~UCollisionScene() override;
+
+	// Side of a grid cell in world units.
+	static constexpr double DefaultCellSize = 500.0;
+	// Content path of the physical material the map's surfaces call <Name>.
+	static constexpr const char* PhysicalMaterialPathPrefix = "/Game/PhysicalMaterials/PM_";
+
+	static UCollisionScene* Get(const UWorld* World);
+
+	void Initialize(FSubsystemCollectionBase& Collection) override;
+	void Deinitialize() override;
+
+	enum class EQueryMode : uint8
+	{
+		// The first blocking hit.
+		Single,
+		// Touches up to the first blocking hit, then that hit (by channel); every hit (by object type).
+		Multi,
+		// Whether anything blocks.
+		Test,
+	};
+	// A sweep from Start to End (a line when the shape is a line). Results sorted by distance. False
+	// without a blocking hit. Bad input (non-finite numbers, a shape without size, an object query
+	// without types) meets nothing.
+	bool Trace(EQueryMode Mode, TArray<FHitResult>& OutHits, const FVector& Start, const FVector& End, const FCollisionQuery& Query);
+	enum class EOverlapMode : uint8
+	{
+		// Every overlapping object (with whether it blocks).
+		Multi,
+		AnyTest,
+		BlockingTest,
+	};
+	// True when something was found (Multi, AnyTest) or something blocks (BlockingTest).
+	bool Overlap(EOverlapMode Mode, TArray<FOverlapResult>* OutOverlaps, const FVector& Position, const FCollisionQuery& Query);
+	// The way out of every blocking overlap at Position, summed (zero when nothing blocks).
+	bool ComputeBlockingPenetration(const FVector& Position, const FCollisionQuery& Query, FVector& OutAdjustment);
+
+	// Primitives: shape components join when registered, leave when unregistered, and mark themselves
+	// when they move or change size.
+	void AddPrimitive(UPrimitiveComponent* Primitive);
+	void RemovePrimitive(UPrimitiveComponent* Primitive);
+	void MarkPrimitiveDirty(UPrimitiveComponent* Primitive);
+	bool ContainsPrimitive(const UPrimitiveComponent* Primitive) const;
+	// Terrain, water bodies and blocking volumes join at spawn and leave at destruction; an actor moved
+	// after spawning is refreshed with this.
+	void RefreshActorGeometry(AActor* Actor);
+	int32 GetNumBodies() const { return NumUsedBodies; }
+	int32 GetNumOccupiedCells() const { return static_cast<int32>(Cells.size()); }
+	void SetCellSize(double InCellSize);
+	double GetCellSize() const { return CellSize; }
+
+	// The physical material of a surface name from the map ("Mud"): the one set with
+	// SetPhysicalMaterial, else the data asset PhysicalMaterialPathPrefix + name, else a plain
+	// UPhysicalMaterial named after the surface. Null for no name.
+	UPhysicalMaterial* ResolvePhysicalMaterial(FName SurfaceName);
+	void SetPhysicalMaterial(FName SurfaceName, UPhysicalMaterial* PhysicalMaterial);
+
+protected:
+	bool DoesSupportWorldType(EWorldType::Type WorldType) const override;
+
+private:
+	struct FBody;
+	struct FTerrain;
+	struct FCandidate;
+
+	void OnActorSpawned(AActor* Actor);
+	void OnActorDestroyed(AActor* Actor);
+	void AddActorGeometry(AActor* Actor);
+	void RemoveActorGeometry(AActor* Actor);
+	int32 AllocateBody();
+	void FreeBody(int32 Index);
+	void UpdateBody(int32 Index);
+	void FlushDirtyBodies();
+	void InsertIntoGrid(int32 Index);
+	void RemoveFromGrid(int32 Index);
+	void GatherBodies(const FBox& Region, TArray<int32>& OutBodies);
+	void GatherBodiesAlongLine(const FVector& Start, const FVector& End, TArray<int32>& OutBodies);
+	bool ResolveBody(const FBody& Body, const FCollisionQuery& Query, ECollisionResponse& OutResponse, AActor*& OutActor,
+		UPrimitiveComponent*& OutComponent) const;
+	bool ResolveTerrain(const FTerrain& Terrain, const FCollisionQuery& Query, ECollisionResponse& OutResponse, ALandscape*& OutLandscape) const;
+	static FConvexPrimitive MakeBodyPrimitive(const FBody& Body);
+	bool SweepTerrain(const FHeightField& Field, const FBox& FieldBounds, const FConvexPrimitive& Shape, const FVector& Delta, bool bLine,
+		FSweepContact& OutContact, FVector& OutImpactNormal, int32& OutCell, int32& OutFace) const;
+	bool OverlapTerrain(const FHeightField& Field, const FConvexPrimitive& Shape, int32& OutCell) const;
+	void PenetrationTerrain(const FHeightField& Field, const FConvexPrimitive& Shape, FVector& InOutAdjustment) const;
+	void RefreshTerrainBounds(FTerrain& Terrain);
+
+	TArray<FBody> Bodies;
+	TArray<int32> FreeBodies;
+	TArray<int32> DirtyBodies;
+	TArray<int32> OversizeBodies;
+	TMap<uint32, int32> BodyOfObject; // component or actor unique id -> body
+	TMap<int64, TArray<int32>> Cells;
+	TArray<FTerrain> Terrains;
+	TMap<FName, TWeakObjectPtr<UPhysicalMaterial>> PhysicalMaterials;
+	double CellSize = DefaultCellSize;
+	int32 NumUsedBodies = 0;
+	uint32 VisitStamp = 0;
+	int32 SpawnHandlerId = INDEX_NONE;
+	int32 DestroyHandlerId = INDEX_NONE;
+	TArray<int32> ScratchBodies;
+};

@@ -1,0 +1,527 @@
+// The collision scene's queries: traces and sweeps, overlaps, and the terrain's part in each.
+#include "Engine/Assets/HeightField.h"
+#include "Engine/Assets/Landscape.h"
+#include "Engine/Collision/CollisionSceneTypes.h"
+#include "Engine/Collision/HitResult.h"
+#include "Engine/Collision/OverlapResult.h"
+#include "Engine/Collision/PhysicalMaterial.h"
+#include "Engine/World/Components/PrimitiveComponent.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+	constexpr double Infinity = std::numeric_limits<double>::infinity();
+
+	bool IsFiniteVector(const FVector& V)
+	{
+		return std::isfinite(V.X) && std::isfinite(V.Y) && std::isfinite(V.Z);
+	}
+
+	// Bad input meets nothing: numbers that are not finite, shapes without size, object queries
+	// without object types.
+	bool IsQueryUsable(const FCollisionQuery& Query, bool bAllowLine)
+	{
+		const FQuat& Q = Query.Rotation;
+		if (!std::isfinite(Q.X) || !std::isfinite(Q.Y) || !std::isfinite(Q.Z) || !std::isfinite(Q.W)) return false;
+		if (Q.X * Q.X + Q.Y * Q.Y + Q.Z * Q.Z + Q.W * Q.W < 0.25) return false;
+		if (!Query.Params || !Query.Shape.IsFinite()) return false;
+		if (Query.Shape.IsLine())
+		{
+			if (!bAllowLine) return false;
+		}
+		else if (Query.Shape.IsNearlyZero())
+			return false;
+		if (Query.Shape.IsBox() && (Query.Shape.Size.X < 0 || Query.Shape.Size.Y < 0 || Query.Shape.Size.Z < 0)) return false;
+		if (Query.Shape.IsCapsule() && Query.Shape.Size.Z <= 0) return false;
+		return !Query.bByObjectType || Query.ObjectParams.IsValid();
+	}
+
+	FBox Union(FBox A, const FBox& B)
+	{
+		A += B.Min;
+		A += B.Max;
+		return A;
+	}
+
+	// Terrain cells ---------------------------------------------------------------------------------------
+
+	bool IsFieldUsable(const FHeightField& Field)
+	{
+		return Field.Columns >= 2 && Field.Rows >= 2 && Field.Heights.size() == static_cast<size_t>(Field.Columns) * Field.Rows &&
+			std::isfinite(Field.CellSize) && Field.CellSize > 0.0;
+	}
+
+	// The two triangles of a cell, split along the diagonal from its (0, 0) to its (1, 1) corner as the
+	// height field's own height answers are, both facing up.
+	void CellTriangles(const FHeightField& Field, int32 Column, int32 Row, FConvexPrimitive OutTriangles[2], double& OutLow, double& OutHigh)
+	{
+		const FVector V00 = Field.GetVertex(Column, Row), V10 = Field.GetVertex(Column + 1, Row);
+		const FVector V01 = Field.GetVertex(Column, Row + 1), V11 = Field.GetVertex(Column + 1, Row + 1);
+		OutTriangles[0] = FConvexPrimitive::MakeTriangle(V00, V10, V11, true);
+		OutTriangles[1] = FConvexPrimitive::MakeTriangle(V00, V11, V01, true);
+		OutLow = std::min({V00.Z, V10.Z, V01.Z, V11.Z});
+		OutHigh = std::max({V00.Z, V10.Z, V01.Z, V11.Z});
+	}
+
+	int32 CellIndex(const FHeightField& Field, int32 Column, int32 Row)
+	{
+		return Row * (Field.Columns - 1) + Column;
+	}
+
+	// The cell under a point of the grid (the last row and column own the far edges).
+	void LocateCell(const FHeightField& Field, double X, double Y, int32& OutColumn, int32& OutRow, int32& OutFace)
+	{
+		const double GridX = std::clamp((X - Field.Origin.X) / Field.CellSize, 0.0, static_cast<double>(Field.Columns - 1));
+		const double GridY = std::clamp((Y - Field.Origin.Y) / Field.CellSize, 0.0, static_cast<double>(Field.Rows - 1));
+		OutColumn = std::min(static_cast<int32>(GridX), Field.Columns - 2);
+		OutRow = std::min(static_cast<int32>(GridY), Field.Rows - 2);
+		const double Fx = GridX - OutColumn, Fy = GridY - OutRow;
+		OutFace = CellIndex(Field, OutColumn, OutRow) * 2 + (Fx >= Fy ? 0 : 1);
+	}
+
+	// Cells whose XY square meets the region, clamped to the grid; false when the region misses the grid.
+	bool CellRange(const FHeightField& Field, const FBox& Region, int32& C0, int32& R0, int32& C1, int32& R1)
+	{
+		const double MaxX = Field.Origin.X + Field.GetSizeX(), MaxY = Field.Origin.Y + Field.GetSizeY();
+		if (Region.Max.X < Field.Origin.X || Region.Min.X > MaxX || Region.Max.Y < Field.Origin.Y || Region.Min.Y > MaxY) return false;
+		auto ToCell = [&](double V, double Origin, int32 Count) {
+			return std::clamp(static_cast<int32>(std::floor((V - Origin) / Field.CellSize)), 0, Count - 2);
+		};
+		C0 = ToCell(Region.Min.X, Field.Origin.X, Field.Columns);
+		C1 = ToCell(Region.Max.X, Field.Origin.X, Field.Columns);
+		R0 = ToCell(Region.Min.Y, Field.Origin.Y, Field.Rows);
+		R1 = ToCell(Region.Max.Y, Field.Origin.Y, Field.Rows);
+		return true;
+	}
+
+	// Walks the cells a segment crosses, in order along it, until the visitor answers true.
+	template <class FVisitor> void ForEachCellAlongLine(const FHeightField& Field, const FBox& FieldBounds, const FVector& Start, const FVector& End, FVisitor&& Visitor)
+	{
+		const FVector D = End - Start;
+		double T0 = 0.0, T1 = 1.0;
+		auto Clip = [&](double From, double Speed, double Lo, double Hi) {
+			if (std::fabs(Speed) < 1.e-12) return From >= Lo && From <= Hi;
+			double A = (Lo - From) / Speed, B = (Hi - From) / Speed;
+			if (A > B) std::swap(A, B);
+			T0 = std::max(T0, A);
+			T1 = std::min(T1, B);
+			return T0 <= T1;
+		};
+		if (!Clip(Start.X, D.X, Field.Origin.X, Field.Origin.X + Field.GetSizeX())) return;
+		if (!Clip(Start.Y, D.Y, Field.Origin.Y, Field.Origin.Y + Field.GetSizeY())) return;
+		if (!Clip(Start.Z, D.Z, FieldBounds.Min.Z - 1.0, FieldBounds.Max.Z + 1.0)) return;
+		const FVector P = Start + D * T0;
+		const double GridX = (P.X - Field.Origin.X) / Field.CellSize, GridY = (P.Y - Field.Origin.Y) / Field.CellSize;
+		int32 Column = std::clamp(static_cast<int32>(std::floor(GridX)), 0, Field.Columns - 2);
+		int32 Row = std::clamp(static_cast<int32>(std::floor(GridY)), 0, Field.Rows - 2);
+		const double Dx = D.X / Field.CellSize, Dy = D.Y / Field.CellSize;
+		const int32 StepX = Dx > 0 ? 1 : (Dx < 0 ? -1 : 0), StepY = Dy > 0 ? 1 : (Dy < 0 ? -1 : 0);
+		double NextX = StepX > 0 ? T0 + (Column + 1 - GridX) / Dx : (StepX < 0 ? T0 + (Column - GridX) / Dx : Infinity);
+		double NextY = StepY > 0 ? T0 + (Row + 1 - GridY) / Dy : (StepY < 0 ? T0 + (Row - GridY) / Dy : Infinity);
+		const double StepTX = StepX != 0 ? 1.0 / std::fabs(Dx) : Infinity, StepTY = StepY != 0 ? 1.0 / std::fabs(Dy) : Infinity;
+		while (true)
+		{
+			if (Visitor(Column, Row)) return;
+			if (std::min(NextX, NextY) > T1) return;
+			if (NextX < NextY)
+			{
+				Column += StepX;
+				NextX += StepTX;
+			}
+			else
+			{
+				Row += StepY;
+				NextY += StepTY;
+			}
+			if (Column < 0 || Row < 0 || Column > Field.Columns - 2 || Row > Field.Rows - 2) return;
+		}
+	}
+
+	bool IsEarlier(const FSweepContact& A, const FSweepContact& B)
+	{
+		if (A.Time != B.Time) return A.Time < B.Time;
+		return A.PenetrationDepth > B.PenetrationDepth;
+	}
+}
+
+FConvexPrimitive UCollisionScene::MakeBodyPrimitive(const FBody& Body)
+{
+	return FConvexPrimitive::FromShape(Body.Shape, Body.Location, Body.Rotation);
+}
+
+bool UCollisionScene::ResolveBody(const FBody& Body, const FCollisionQuery& Query, ECollisionResponse& OutResponse, AActor*& OutActor,
+	UPrimitiveComponent*& OutComponent) const
+{
+	ECollisionChannel ObjectType;
+	const FCollisionResponseContainer* Responses;
+	if (Body.Source == FBody::ESource::Primitive)
+	{
+		UPrimitiveComponent* Primitive = Body.Primitive.Get();
+		if (!Primitive || !Primitive->IsQueryCollisionEnabled() || Query.Params->IsComponentIgnored(Primitive)) return false;
+		OutComponent = Primitive;
+		OutActor = Primitive->GetOwner();
+		ObjectType = Primitive->GetCollisionObjectType();
+		Responses = &Primitive->GetCollisionResponseToChannels();
+	}
+	else
+	{
+		AActor* Actor = Body.Actor.Get();
+		if (!Actor || !Actor->GetActorEnableCollision()) return false;
+		OutComponent = nullptr;
+		OutActor = Actor;
+		ObjectType = Body.ObjectType;
+		Responses = &Body.Responses;
+	}
+	if (OutActor && Query.Params->IsActorIgnored(OutActor)) return false;
+	ECollisionResponse Response;
+	if (Query.bByObjectType)
+		Response = Query.ObjectParams.Contains(ObjectType) ? ECR_Block : ECR_Ignore;
+	else
+		Response = std::min(Responses->GetResponse(Query.Channel), Query.Responses.GetResponse(ObjectType));
+	if ((Response == ECR_Block && Query.Params->bIgnoreBlocks) || (Response == ECR_Overlap && Query.Params->bIgnoreTouches)) Response = ECR_Ignore;
+	OutResponse = Response;
+	return Response != ECR_Ignore;
+}
+
+bool UCollisionScene::ResolveTerrain(const FTerrain& Terrain, const FCollisionQuery& Query, ECollisionResponse& OutResponse, ALandscape*& OutLandscape) const
+{
+	ALandscape* Landscape = Terrain.Landscape.Get();
+	if (!Landscape || !Landscape->GetActorEnableCollision() || Query.Params->IsActorIgnored(Landscape)) return false;
+	OutLandscape = Landscape;
+	// The ground is static world and blocks every channel.
+	ECollisionResponse Response = Query.bByObjectType ? (Query.ObjectParams.Contains(ECC_WorldStatic) ? ECR_Block : ECR_Ignore)
+													   : Query.Responses.GetResponse(ECC_WorldStatic);
+	if ((Response == ECR_Block && Query.Params->bIgnoreBlocks) || (Response == ECR_Overlap && Query.Params->bIgnoreTouches)) Response = ECR_Ignore;
+	OutResponse = Response;
+	return Response != ECR_Ignore;
+}
+
+// Terrain -----------------------------------------------------------------------------------------------
+
+bool UCollisionScene::SweepTerrain(const FHeightField& Field, const FBox& FieldBounds, const FConvexPrimitive& Shape, const FVector& Delta, bool bLine,
+	FSweepContact& OutContact, FVector& OutImpactNormal, int32& OutCell, int32& OutFace) const
+{
+	bool bFound = false;
+	auto Consider = [&](const FSweepContact& Contact, const FVector& TriangleNormal, int32 Column, int32 Row, int32 Triangle) {
+		if (bFound && !IsEarlier(Contact, OutContact)) return;
+		bFound = true;
+		OutContact = Contact;
+		OutImpactNormal = TriangleNormal;
+		OutCell = CellIndex(Field, Column, Row);
+		OutFace = OutCell * 2 + Triangle;
+	};
+	auto TestCell = [&](int32 Column, int32 Row, const FBox* Region) {
+		FConvexPrimitive Triangles[2];
+		double Low = 0, High = 0;
+		CellTriangles(Field, Column, Row, Triangles, Low, High);
+		if (Region && (Region->Max.Z < Low - 1.e-6 || Region->Min.Z > High + 1.e-6)) return;
+		for (int32 T = 0; T < 2; ++T)
+		{
+			const FVector Normal = Triangles[T].GetTriangleNormal();
+			// Lines meet the ground from above only.
+			if (bLine && (Delta | Normal) >= 0.0) continue;
+			FSweepContact Contact;
+			if (FCollisionGeometry::Sweep(Shape, Delta, Triangles[T], Contact)) Consider(Contact, Normal, Column, Row, T);
+		}
+	};
+
+	if (bLine)
+	{
+		ForEachCellAlongLine(Field, FieldBounds, Shape.P0, Shape.P0 + Delta, [&](int32 Column, int32 Row) {
+			TestCell(Column, Row, nullptr);
+			// Cells come in order along the line: the first cell met holds the first hit.
+			return bFound;
+		});
+		return bFound;
+	}
+
+	// A shape whose centre is under the surface is inside the ground.
+	const FVector Centre = Shape.GetCentre();
+	if (Field.ContainsXY(Centre.X, Centre.Y))
+	{
+		const double Height = Field.GetHeightAt(Centre.X, Centre.Y);
+		if (Centre.Z < Height)
+		{
+			const FVector Up = Field.GetNormalAt(Centre.X, Centre.Y);
+			const FVector Lowest = Shape.GetCoreSupport(-Up);
+			OutContact = FSweepContact();
+			OutContact.Time = 0.0;
+			OutContact.bStartPenetrating = true;
+			OutContact.Normal = Up;
+			OutContact.PenetrationDepth = (Height - Lowest.Z) * Up.Z + Shape.Radius;
+			OutContact.ImpactPoint = FVector(Centre.X, Centre.Y, Height);
+			OutImpactNormal = Up;
+			int32 Column = 0, Row = 0;
+			LocateCell(Field, Centre.X, Centre.Y, Column, Row, OutFace);
+			OutCell = CellIndex(Field, Column, Row);
+			return true;
+		}
+	}
+	const FBox Region = Union(Shape.GetBounds(), Shape.Translated(Delta).GetBounds());
+	int32 C0, R0, C1, R1;
+	if (!CellRange(Field, Region, C0, R0, C1, R1)) return false;
+	for (int32 Row = R0; Row <= R1; ++Row)
+		for (int32 Column = C0; Column <= C1; ++Column) TestCell(Column, Row, &Region);
+	return bFound;
+}
+
+bool UCollisionScene::OverlapTerrain(const FHeightField& Field, const FConvexPrimitive& Shape, int32& OutCell) const
+{
+	const FVector Centre = Shape.GetCentre();
+	if (Field.ContainsXY(Centre.X, Centre.Y) && Centre.Z < Field.GetHeightAt(Centre.X, Centre.Y))
+	{
+		int32 Column = 0, Row = 0, Face = 0;
+		LocateCell(Field, Centre.X, Centre.Y, Column, Row, Face);
+		OutCell = CellIndex(Field, Column, Row);
+		return true;
+	}
+	const FBox Region = Shape.GetBounds();
+	int32 C0, R0, C1, R1;
+	if (!CellRange(Field, Region, C0, R0, C1, R1)) return false;
+	for (int32 Row = R0; Row <= R1; ++Row)
+		for (int32 Column = C0; Column <= C1; ++Column)
+		{
+			FConvexPrimitive Triangles[2];
+			double Low = 0, High = 0;
+			CellTriangles(Field, Column, Row, Triangles, Low, High);
+			if (Region.Max.Z < Low || Region.Min.Z > High) continue;
+			for (const FConvexPrimitive& Triangle : Triangles)
+				if (FCollisionGeometry::Overlap(Shape, Triangle))
+				{
+					OutCell = CellIndex(Field, Column, Row);
+					return true;
+				}
+		}
+	return false;
+}
+
+void UCollisionScene::PenetrationTerrain(const FHeightField& Field, const FConvexPrimitive& Shape, FVector& InOutAdjustment) const
+{
+	double BestDepth = 0.0;
+	FVector BestNormal = FVector::ZeroVector;
+	const FVector Centre = Shape.GetCentre();
+	if (Field.ContainsXY(Centre.X, Centre.Y))
+	{
+		const double Height = Field.GetHeightAt(Centre.X, Centre.Y);
+		if (Centre.Z < Height)
+		{
+			BestNormal = FVector::UpVector;
+			BestDepth = Height - Shape.GetCoreSupport(-FVector::UpVector).Z + Shape.Radius;
+		}
+	}
+	const FBox Region = Shape.GetBounds();
+	int32 C0, R0, C1, R1;
+	if (CellRange(Field, Region, C0, R0, C1, R1))
+		for (int32 Row = R0; Row <= R1; ++Row)
+			for (int32 Column = C0; Column <= C1; ++Column)
+			{
+				FConvexPrimitive Triangles[2];
+				double Low = 0, High = 0;
+				CellTriangles(Field, Column, Row, Triangles, Low, High);
+				if (Region.Max.Z < Low || Region.Min.Z > High) continue;
+				for (const FConvexPrimitive& Triangle : Triangles)
+				{
+					FVector Normal, Point;
+					double Depth = 0.0;
+					if (FCollisionGeometry::ComputePenetration(Shape, Triangle, Normal, Depth, Point) && Depth > BestDepth)
+					{
+						BestDepth = Depth;
+						BestNormal = Normal;
+					}
+				}
+			}
+	InOutAdjustment += BestNormal * BestDepth;
+}
+
+// Traces and sweeps -------------------------------------------------------------------------------------
+
+bool UCollisionScene::Trace(EQueryMode Mode, TArray<FHitResult>& OutHits, const FVector& Start, const FVector& End, const FCollisionQuery& Query)
+{
+	OutHits.clear();
+	if (!IsQueryUsable(Query, true) || !IsFiniteVector(Start) || !IsFiniteVector(End)) return false;
+	FlushDirtyBodies();
+	const bool bLine = Query.Shape.IsLine();
+	const FVector Delta = End - Start;
+	const FQuat Rotation = Query.Rotation.GetNormalized();
+	const FConvexPrimitive Moving = FConvexPrimitive::FromShape(Query.Shape, Start, Rotation);
+	const FCollisionQueryParams& Params = *Query.Params;
+
+	TArray<FCandidate> Candidates;
+	auto Keep = [&](const FSweepContact& Contact) {
+		if (!Contact.bStartPenetrating) return true;
+		if (!Params.bFindInitialOverlaps) return false;
+		return !(Query.bIgnoreInitialOverlapsMovingOut && (Delta | Contact.Normal) > 0.0);
+	};
+
+	if (bLine)
+		GatherBodiesAlongLine(Start, End, ScratchBodies);
+	else
+		GatherBodies(Union(Moving.GetBounds(), Moving.Translated(Delta).GetBounds()), ScratchBodies);
+	for (const int32 Index : ScratchBodies)
+	{
+		const FBody& Body = Bodies[Index];
+		FCandidate Candidate;
+		if (!ResolveBody(Body, Query, Candidate.Response, Candidate.Actor, Candidate.Component)) continue;
+		if (!FCollisionGeometry::Sweep(Moving, Delta, MakeBodyPrimitive(Body), Candidate.Contact) || !Keep(Candidate.Contact)) continue;
+		Candidate.ImpactNormal = Candidate.Contact.Normal;
+		Candidate.PhysicalMaterialName = Body.PhysicalMaterialName;
+		Candidates.push_back(Candidate);
+	}
+	for (FTerrain& Terrain : Terrains)
+	{
+		FCandidate Candidate;
+		ALandscape* Landscape = nullptr;
+		if (!ResolveTerrain(Terrain, Query, Candidate.Response, Landscape)) continue;
+		const FHeightField& Field = Landscape->GetHeightField();
+		if (!IsFieldUsable(Field)) continue;
+		if (Field.Heights.data() != Terrain.HeightsData || Field.Heights.size() != Terrain.NumHeights || Field.Origin != Terrain.Origin ||
+			Field.CellSize != Terrain.FieldCellSize || Field.Columns != Terrain.Columns || Field.Rows != Terrain.Rows)
+			RefreshTerrainBounds(Terrain);
+		if (!bLine && !Union(Moving.GetBounds(), Moving.Translated(Delta).GetBounds()).Intersect(
+						  FBox(Terrain.Bounds.Min - FVector(0, 0, 1.e7), Terrain.Bounds.Max)))
+			continue;
+		if (!SweepTerrain(Field, Terrain.Bounds, Moving, Delta, bLine, Candidate.Contact, Candidate.ImpactNormal, Candidate.Item, Candidate.Face) ||
+			!Keep(Candidate.Contact))
+			continue;
+		Candidate.Actor = Landscape;
+		Candidate.PhysicalMaterialName = Field.GetMaterialAt(Candidate.Contact.ImpactPoint.X, Candidate.Contact.ImpactPoint.Y);
+		Candidates.push_back(Candidate);
+	}
+
+	int32 BlockIndex = INDEX_NONE;
+	for (int32 I = 0; I < static_cast<int32>(Candidates.size()); ++I)
+		if (Candidates[I].Response == ECR_Block && (BlockIndex == INDEX_NONE || IsEarlier(Candidates[I].Contact, Candidates[BlockIndex].Contact)))
+			BlockIndex = I;
+
+	const double Length = Delta.Size();
+	const FVector Direction = Length > 0.0 ? Delta / Length : FVector::ZeroVector;
+	auto MakeHit = [&](const FCandidate& Candidate) {
+		FHitResult Hit(Start, End);
+		const FSweepContact& Contact = Candidate.Contact;
+		Hit.bBlockingHit = Candidate.Response == ECR_Block;
+		Hit.bStartPenetrating = Contact.bStartPenetrating;
+		Hit.Time = static_cast<float>(Contact.Time);
+		Hit.Distance = static_cast<float>(Contact.Time * Length);
+		Hit.Location = Start + Delta * Contact.Time;
+		Hit.ImpactPoint = bLine ? Hit.Location : Contact.ImpactPoint;
+		Hit.Normal = Contact.Normal;
+		Hit.ImpactNormal = Candidate.ImpactNormal;
+		if (bLine && Contact.bStartPenetrating && !Direction.IsZero()) Hit.Normal = Hit.ImpactNormal = -Direction;
+		Hit.PenetrationDepth = static_cast<float>(Contact.PenetrationDepth);
+		Hit.Item = Candidate.Item;
+		if (Params.bReturnFaceIndex) Hit.FaceIndex = Candidate.Face;
+		Hit.Actor = Candidate.Actor;
+		Hit.Component = Candidate.Component;
+		if (Params.bReturnPhysicalMaterial) Hit.PhysMaterial = ResolvePhysicalMaterial(Candidate.PhysicalMaterialName);
+		return Hit;
+	};
+
+	if (Mode != EQueryMode::Multi)
+	{
+		if (BlockIndex == INDEX_NONE) return false;
+		OutHits.push_back(MakeHit(Candidates[BlockIndex]));
+		return true;
+	}
+	// Multi: by object type every hit; by channel the touches up to the first block, then the block.
+	TArray<const FCandidate*> Kept;
+	for (const FCandidate& Candidate : Candidates)
+	{
+		if (Query.bByObjectType || &Candidate == (BlockIndex != INDEX_NONE ? &Candidates[BlockIndex] : nullptr))
+			Kept.push_back(&Candidate);
+		else if (Candidate.Response == ECR_Overlap && (BlockIndex == INDEX_NONE || Candidate.Contact.Time <= Candidates[BlockIndex].Contact.Time))
+			Kept.push_back(&Candidate);
+	}
+	std::stable_sort(Kept.begin(), Kept.end(), [&](const FCandidate* A, const FCandidate* B) {
+		if (A->Contact.Time != B->Contact.Time) return A->Contact.Time < B->Contact.Time;
+		return A->Response < B->Response;
+	});
+	for (const FCandidate* Candidate : Kept) OutHits.push_back(MakeHit(*Candidate));
+	return Query.bByObjectType ? !OutHits.empty() : BlockIndex != INDEX_NONE;
+}
+
+// Overlaps ----------------------------------------------------------------------------------------------
+
+bool UCollisionScene::Overlap(EOverlapMode Mode, TArray<FOverlapResult>* OutOverlaps, const FVector& Position, const FCollisionQuery& Query)
+{
+	if (OutOverlaps) OutOverlaps->clear();
+	if (!IsQueryUsable(Query, false) || !IsFiniteVector(Position)) return false;
+	FlushDirtyBodies();
+	const FConvexPrimitive Shape = FConvexPrimitive::FromShape(Query.Shape, Position, Query.Rotation.GetNormalized());
+	const FBox Region = Shape.GetBounds();
+	bool bFound = false;
+	auto Report = [&](AActor* Actor, UPrimitiveComponent* Component, ECollisionResponse Response, int32 Item) {
+		if (Mode == EOverlapMode::BlockingTest && Response != ECR_Block) return false;
+		bFound = true;
+		if (Mode == EOverlapMode::Multi && OutOverlaps)
+		{
+			FOverlapResult Result;
+			Result.OverlapObjectHandle = Actor;
+			Result.Component = Component;
+			Result.ItemIndex = Item;
+			Result.bBlockingHit = Response == ECR_Block;
+			OutOverlaps->push_back(Result);
+		}
+		return Mode != EOverlapMode::Multi;
+	};
+
+	GatherBodies(Region, ScratchBodies);
+	for (const int32 Index : ScratchBodies)
+	{
+		const FBody& Body = Bodies[Index];
+		ECollisionResponse Response;
+		AActor* Actor = nullptr;
+		UPrimitiveComponent* Component = nullptr;
+		if (!ResolveBody(Body, Query, Response, Actor, Component)) continue;
+		if (!FCollisionGeometry::Overlap(Shape, MakeBodyPrimitive(Body))) continue;
+		if (Report(Actor, Component, Response, INDEX_NONE)) return true;
+	}
+	for (FTerrain& Terrain : Terrains)
+	{
+		ECollisionResponse Response;
+		ALandscape* Landscape = nullptr;
+		if (!ResolveTerrain(Terrain, Query, Response, Landscape)) continue;
+		const FHeightField& Field = Landscape->GetHeightField();
+		int32 Cell = INDEX_NONE;
+		if (!IsFieldUsable(Field) || !OverlapTerrain(Field, Shape, Cell)) continue;
+		if (Report(Landscape, nullptr, Response, Cell)) return true;
+	}
+	return bFound;
+}
+
+bool UCollisionScene::ComputeBlockingPenetration(const FVector& Position, const FCollisionQuery& Query, FVector& OutAdjustment)
+{
+	OutAdjustment = FVector::ZeroVector;
+	if (!IsQueryUsable(Query, false) || !IsFiniteVector(Position)) return false;
+	FlushDirtyBodies();
+	const FConvexPrimitive Shape = FConvexPrimitive::FromShape(Query.Shape, Position, Query.Rotation.GetNormalized());
+	bool bFound = false;
+	GatherBodies(Shape.GetBounds(), ScratchBodies);
+	for (const int32 Index : ScratchBodies)
+	{
+		const FBody& Body = Bodies[Index];
+		ECollisionResponse Response;
+		AActor* Actor = nullptr;
+		UPrimitiveComponent* Component = nullptr;
+		if (!ResolveBody(Body, Query, Response, Actor, Component) || Response != ECR_Block) continue;
+		FVector Normal, Point;
+		double Depth = 0.0;
+		if (!FCollisionGeometry::ComputePenetration(Shape, MakeBodyPrimitive(Body), Normal, Depth, Point) || Depth <= 0.0) continue;
+		OutAdjustment += Normal * Depth;
+		bFound = true;
+	}
+	for (FTerrain& Terrain : Terrains)
+	{
+		ECollisionResponse Response;
+		ALandscape* Landscape = nullptr;
+		if (!ResolveTerrain(Terrain, Query, Response, Landscape) || Response != ECR_Block) continue;
+		const FHeightField& Field = Landscape->GetHeightField();
+		if (!IsFieldUsable(Field)) continue;
+		const FVector Before = OutAdjustment;
+		PenetrationTerrain(Field, Shape, OutAdjustment);
+		bFound = bFound || OutAdjustment != Before;
+	}
+	return bFound;
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The collision scene's own records, shared by its source files.
+#include "Engine/Collision/CollisionGeometry.h"
+#include "Engine/Collision/CollisionScene.h"
+
+struct UCollisionScene::FBody
+{
+	enum class ESource : uint8
+	{
+		Primitive,
+		BlockingVolume,
+		WaterBody,
+	};
+
+	ESource Source = ESource::Primitive;
+	TWeakObjectPtr<UPrimitiveComponent> Primitive;
+	// Map geometry that is an actor without a primitive (volumes, water).
+	TWeakObjectPtr<AActor> Actor;
+	uint32 ObjectId = 0;
+	// Placement as of the last update.
+	FCollisionShape Shape;
+	FVector Location = FVector::ZeroVector;
+	FQuat Rotation = FQuat::Identity;
+	FBox Bounds;
+	// Map geometry answers with these; primitives with their own settings.
+	ECollisionChannel ObjectType = ECC_WorldStatic;
+	FCollisionResponseContainer Responses;
+	FName PhysicalMaterialName;
+	// Grid cells covered (inclusive).
+	int32 CellX0 = 0, CellY0 = 0, CellX1 = -1, CellY1 = -1;
+	uint32 Visit = 0;
+	bool bUsed = false;
+	bool bInGrid = false;
+	bool bOversize = false;
+	bool bDirty = false;
+};
+
+struct UCollisionScene::FTerrain
+{
+	TWeakObjectPtr<ALandscape> Landscape;
+	uint32 ObjectId = 0;
+	// Bounds of the height field, and what they were computed from (a changed field recomputes them).
+	FBox Bounds;
+	const float* HeightsData = nullptr;
+	size_t NumHeights = 0;
+	FVector Origin = FVector::ZeroVector;
+	double FieldCellSize = 0.0;
+	int32 Columns = 0;
+	int32 Rows = 0;
+};
+
+struct UCollisionScene::FCandidate
+{
+	FSweepContact Contact;
+	FVector ImpactNormal = FVector::ZeroVector;
+	ECollisionResponse Response = ECR_Ignore;
+	AActor* Actor = nullptr;
+	UPrimitiveComponent* Component = nullptr;
+	FName PhysicalMaterialName;
+	int32 Item = INDEX_NONE;
+	int32 Face = INDEX_NONE;
+};

@@ -1,0 +1,49 @@
+#pragma once
+// The shape a query sweeps or tests for overlap: a line (no extent), a box (half extent), a sphere or an
+// upright capsule (radius and half height from the centre to either tip), placed by the query with its
+// own rotation.
+#include "Engine/Core/Math.h"
+
+namespace ECollisionShape
+{
+	enum Type : uint8
+	{
+		Line,
+		Box,
+		Sphere,
+		Capsule,
+	};
+}
+
+struct FCollisionShape
+{
+	ECollisionShape::Type ShapeType = ECollisionShape::Line;
+	// Box: half extent; sphere: X is the radius; capsule: X the radius, Z the half height.
+	FVector Size = FVector::ZeroVector;
+
+	static FCollisionShape MakeBox(const FVector& BoxHalfExtent);
+	static FCollisionShape MakeSphere(float SphereRadius);
+	// A half height below the radius is raised to the radius.
+	static FCollisionShape MakeCapsule(float CapsuleRadius, float CapsuleHalfHeight);
+	static FCollisionShape MakeCapsule(const FVector& Extent) { return MakeCapsule(static_cast<float>(Extent.X), static_cast<float>(Extent.Z)); }
+	static const FCollisionShape LineShape;
+
+	bool IsLine() const { return ShapeType == ECollisionShape::Line; }
+	bool IsBox() const { return ShapeType == ECollisionShape::Box; }
+	bool IsSphere() const { return ShapeType == ECollisionShape::Sphere; }
+	bool IsCapsule() const { return ShapeType == ECollisionShape::Capsule; }
+	// A shape with no usable extent (a line, or a size at or below zero, or not a number).
+	bool IsNearlyZero() const;
+	// Every size a finite number.
+	bool IsFinite() const;
+
+	FVector GetBox() const { return Size; }
+	FVector GetExtent() const;
+	float GetSphereRadius() const { return static_cast<float>(Size.X); }
+	float GetCapsuleRadius() const { return static_cast<float>(Size.X); }
+	float GetCapsuleHalfHeight() const { return static_cast<float>(Size.Z); }
+	// Half the length of the straight part between the two cap centres.
+	float GetCapsuleAxisHalfLength() const { return static_cast<float>(std::max(0.0, Size.Z - Size.X)); }
+	// The shape grown by Inflation on every side (a line stays a line).
+	FCollisionShape Inflated(float Inflation) const;
+};

@@ -1,0 +1,44 @@
+#pragma once
+// A convex solid as the collision scene tests it: a core (a point, a segment, a triangle or an oriented
+// box) grown by a radius. A sphere is a point with a radius, an upright capsule a vertical segment with
+// one, a box a box core with none; the terrain is met triangle by triangle.
+#include "Engine/Core/Math.h"
+
+struct FCollisionShape;
+
+struct FConvexPrimitive
+{
+	enum class EKind : uint8
+	{
+		Point,
+		Segment,
+		Triangle,
+		Box,
+	};
+
+	EKind Kind = EKind::Point;
+	// Point: P0; segment: P0 to P1; triangle: P0, P1, P2; box: P0 is the centre.
+	FVector P0 = FVector::ZeroVector;
+	FVector P1 = FVector::ZeroVector;
+	FVector P2 = FVector::ZeroVector;
+	// Box: unit axes and half extent along them.
+	FVector Axes[3] = {FVector(1, 0, 0), FVector(0, 1, 0), FVector(0, 0, 1)};
+	FVector Extent = FVector::ZeroVector;
+	double Radius = 0.0;
+	// Triangles of the terrain: solid below, so what lies under them is pushed out upward.
+	bool bSolidBelow = false;
+
+	// A line shape becomes a point.
+	static FConvexPrimitive FromShape(const FCollisionShape& Shape, const FVector& Location, const FQuat& Rotation);
+	static FConvexPrimitive MakeTriangle(const FVector& A, const FVector& B, const FVector& C, bool bInSolidBelow);
+
+	bool IsRounded() const { return Radius > 0.0; }
+	FVector GetCentre() const;
+	// Unit normal of a triangle (by its winding); zero for other kinds.
+	FVector GetTriangleNormal() const;
+	FConvexPrimitive Translated(const FVector& Delta) const;
+	// The axis-aligned box around the whole solid (radius included).
+	FBox GetBounds() const;
+	// The point of the core farthest along Direction.
+	FVector GetCoreSupport(const FVector& Direction) const;
+};

@@ -1,0 +1,522 @@
+// UCharacterMovementComponent: the floor, walking, stepping up, falling and flying.
+#include "Engine/Collision/CollisionScene.h"
+#include "Engine/Framework/CharacterMovementComponent.h"
+#include "Engine/World/Components/PrimitiveComponent.h"
+#include "Engine/World/World.h"
+
+#include <cmath>
+
+namespace
+{
+	constexpr float MinTickTime = 1.e-6f;
+	// Hits this close to the capsule's rim are its side touching something, not a floor under it.
+	constexpr float SweepEdgeRejectDistance = 0.15f;
+	// A step's side may lean this much (normal Z) and still be a step rather than a ramp.
+	constexpr float MaxStepSideZ = 0.08f;
+	constexpr double TerminalVelocity = 4000.0;
+	// Friction of flight (half the fluid friction of open air).
+	constexpr float FlyingFriction = 0.15f;
+}
+
+// Floor -------------------------------------------------------------------------------------------------
+
+bool UCharacterMovementComponent::IsWithinEdgeTolerance(const FVector& CapsuleLocation, const FVector& TestImpactPoint, float CapsuleRadius) const
+{
+	const double DistanceSquared = (TestImpactPoint - CapsuleLocation).SizeSquared2D();
+	const double Reduced = std::max<double>(SweepEdgeRejectDistance + FMath::KindaSmallNumber, CapsuleRadius - SweepEdgeRejectDistance);
+	return DistanceSquared < Reduced * Reduced;
+}
+
+bool UCharacterMovementComponent::FloorSweep(FHitResult& OutHit, const FVector& Start, const FVector& End, float Radius, float HalfHeight) const
+{
+	OutHit = FHitResult(Start, End);
+	const UPrimitiveComponent* Primitive = GetUpdatedPrimitive();
+	UCollisionScene* Scene = UCollisionScene::Get(GetWorld());
+	if (!Primitive || !Scene) return false;
+	static const FName TraceTag("ComputeFloorDist");
+	FCollisionQueryParams Params(TraceTag, false, GetOwner());
+	Params.AddIgnoredActors(Primitive->GetMoveIgnoreActors());
+	Params.AddIgnoredComponents(Primitive->GetMoveIgnoreComponents());
+	const FCollisionShape Shape = Radius > 0.f ? FCollisionShape::MakeCapsule(Radius, HalfHeight) : FCollisionShape::LineShape;
+	const FCollisionQuery Query = FCollisionQuery::ByChannel(Primitive->GetCollisionObjectType(), Shape, FQuat::Identity, Params,
+		FCollisionResponseParams(Primitive->GetCollisionResponseToChannels()));
+	TArray<FHitResult> Hits;
+	const bool bHit = Scene->Trace(UCollisionScene::EQueryMode::Single, Hits, Start, End, Query);
+	if (!Hits.empty()) OutHit = Hits[0];
+	return bHit;
+}
+
+void UCharacterMovementComponent::FindFloor(const FVector& CapsuleLocation, FFindFloorResult& OutFloorResult, bool, const FHitResult* DownwardSweepResult) const
+{
+	OutFloorResult.Clear();
+	if (!GetUpdatedPrimitive()) return;
+	float Radius = 0.f, HalfHeight = 0.f;
+	GetCapsuleSize(Radius, HalfHeight);
+	// Walking looks a little further down, so that keeping the floor height cannot lose the floor.
+	const float HeightCheckAdjust = IsMovingOnGround() ? MaxFloorDist + static_cast<float>(FMath::KindaSmallNumber) : -MaxFloorDist;
+	const float SweepDistance = std::max(MaxFloorDist, MaxStepHeight + HeightCheckAdjust);
+	ComputeFloorDist(CapsuleLocation, SweepDistance, SweepDistance, OutFloorResult, Radius, DownwardSweepResult);
+}
+
+void UCharacterMovementComponent::ComputeFloorDist(const FVector& CapsuleLocation, float LineDistance, float SweepDistance,
+	FFindFloorResult& OutFloorResult, float SweepRadius, const FHitResult* DownwardSweepResult) const
+{
+	OutFloorResult.Clear();
+	float Radius = 0.f, HalfHeight = 0.f;
+	GetCapsuleSize(Radius, HalfHeight);
+
+	bool bSkipSweep = false;
+	if (DownwardSweepResult && DownwardSweepResult->IsValidBlockingHit() && DownwardSweepResult->TraceStart.Z > DownwardSweepResult->TraceEnd.Z &&
+		(DownwardSweepResult->TraceStart - DownwardSweepResult->TraceEnd).SizeSquared2D() <= FMath::KindaSmallNumber &&
+		IsWithinEdgeTolerance(DownwardSweepResult->Location, DownwardSweepResult->ImpactPoint, Radius))
+	{
+		// A sweep just made straight down answers already.
+		bSkipSweep = true;
+		const bool bWalkable = IsWalkable(*DownwardSweepResult);
+		OutFloorResult.SetFromSweep(*DownwardSweepResult, static_cast<float>(CapsuleLocation.Z - DownwardSweepResult->Location.Z), bWalkable);
+		if (bWalkable) return;
+	}
+	if (SweepDistance < LineDistance) return;
+
+	if (!bSkipSweep && SweepDistance > 0.f && SweepRadius > 0.f)
+	{
+		// A shorter capsule, so that a sweep starting on a surface still measures it and can pull out.
+		constexpr float ShrinkScale = 0.9f;
+		constexpr float ShrinkScaleOverlap = 0.1f;
+		float ShrinkHeight = (HalfHeight - Radius) * (1.f - ShrinkScale);
+		float TraceDistance = SweepDistance + ShrinkHeight;
+		float SweepHalfHeight = HalfHeight - ShrinkHeight;
+		FHitResult Hit;
+		bool bBlocking = FloorSweep(Hit, CapsuleLocation, CapsuleLocation - FVector(0, 0, TraceDistance), SweepRadius, SweepHalfHeight);
+		if (bBlocking && (Hit.bStartPenetrating || !IsWithinEdgeTolerance(CapsuleLocation, Hit.ImpactPoint, SweepRadius)))
+		{
+			// Something beside the capsule: a narrower, shorter capsule looks past it.
+			const float NarrowRadius = std::max(0.f, SweepRadius - SweepEdgeRejectDistance - static_cast<float>(FMath::KindaSmallNumber));
+			if (NarrowRadius > FMath::KindaSmallNumber)
+			{
+				ShrinkHeight = (HalfHeight - Radius) * (1.f - ShrinkScaleOverlap);
+				TraceDistance = SweepDistance + ShrinkHeight;
+				SweepHalfHeight = std::max(HalfHeight - ShrinkHeight, NarrowRadius);
+				bBlocking = FloorSweep(Hit, CapsuleLocation, CapsuleLocation - FVector(0, 0, TraceDistance), NarrowRadius, SweepHalfHeight);
+			}
+		}
+		if (bBlocking)
+		{
+			// Negative distances are kept: they pull the capsule out of a floor it sank into.
+			const float MaxPenetrationAdjust = std::max(MaxFloorDist, Radius);
+			const float SweepResult = std::max(-MaxPenetrationAdjust, Hit.Time * TraceDistance - ShrinkHeight);
+			OutFloorResult.SetFromSweep(Hit, SweepResult, false);
+			if (Hit.IsValidBlockingHit() && IsWalkable(Hit) && SweepResult <= SweepDistance)
+			{
+				OutFloorResult.bWalkableFloor = true;
+				return;
+			}
+		}
+	}
+	// A sweep that met nothing at all leaves nothing for a line trace to find; one that met an edge
+	// (or started inside) is checked straight down from the centre.
+	if (!OutFloorResult.bBlockingHit && !OutFloorResult.HitResult.bStartPenetrating)
+	{
+		OutFloorResult.FloorDist = SweepDistance;
+		return;
+	}
+	if (LineDistance > 0.f)
+	{
+		const float TraceDistance = LineDistance + HalfHeight;
+		FHitResult Hit;
+		if (FloorSweep(Hit, CapsuleLocation, CapsuleLocation - FVector(0, 0, TraceDistance), 0.f, 0.f) && Hit.Time > 0.f)
+		{
+			const float MaxPenetrationAdjust = std::max(MaxFloorDist, Radius);
+			const float LineResult = std::max(-MaxPenetrationAdjust, Hit.Time * TraceDistance - HalfHeight);
+			OutFloorResult.bBlockingHit = true;
+			if (LineResult <= LineDistance && IsWalkable(Hit))
+			{
+				OutFloorResult.SetFromLineTrace(Hit, OutFloorResult.FloorDist, LineResult, true);
+				return;
+			}
+		}
+	}
+	OutFloorResult.bWalkableFloor = false;
+}
+
+void UCharacterMovementComponent::AdjustFloorHeight()
+{
+	USceneComponent* Updated = GetUpdatedComponent();
+	if (!Updated || !CurrentFloor.IsWalkableFloor()) return;
+	float OldFloorDist = CurrentFloor.FloorDist;
+	if (CurrentFloor.bLineTrace)
+	{
+		if (OldFloorDist < MinFloorDist && CurrentFloor.LineDist >= MinFloorDist) return;
+		OldFloorDist = CurrentFloor.LineDist;
+	}
+	if (OldFloorDist >= MinFloorDist && OldFloorDist <= MaxFloorDist) return;
+	const double InitialZ = Updated->GetComponentLocation().Z;
+	const float MoveDist = (MinFloorDist + MaxFloorDist) * 0.5f - OldFloorDist;
+	FHitResult AdjustHit;
+	SafeMoveUpdatedComponent(FVector(0, 0, MoveDist), Updated->GetComponentQuat(), true, AdjustHit);
+	if (!AdjustHit.IsValidBlockingHit())
+		CurrentFloor.FloorDist += MoveDist;
+	else if (MoveDist > 0.f)
+		CurrentFloor.FloorDist += static_cast<float>(Updated->GetComponentLocation().Z - InitialZ);
+	else
+	{
+		CurrentFloor.FloorDist = static_cast<float>(Updated->GetComponentLocation().Z - AdjustHit.Location.Z);
+		if (IsWalkable(AdjustHit)) CurrentFloor.SetFromSweep(AdjustHit, CurrentFloor.FloorDist, true);
+	}
+	bJustTeleported = true;
+}
+
+// Walking -----------------------------------------------------------------------------------------------
+
+FVector UCharacterMovementComponent::ComputeGroundMovementDelta(const FVector& Delta, const FHitResult& RampHit, bool bHitFromLineTrace) const
+{
+	const FVector FloorNormal = RampHit.ImpactNormal;
+	const FVector ContactNormal = RampHit.Normal;
+	if (FloorNormal.Z < 1.0 - FMath::KindaSmallNumber && FloorNormal.Z > FMath::KindaSmallNumber && ContactNormal.Z > FMath::KindaSmallNumber &&
+		!bHitFromLineTrace && IsWalkable(RampHit))
+		// Parallel to the ramp, keeping the horizontal part of the move.
+		return FVector(Delta.X, Delta.Y, -(FloorNormal | Delta) / FloorNormal.Z);
+	return Delta;
+}
+
+bool UCharacterMovementComponent::CanStepUp(const FHitResult& Hit) const
+{
+	if (!Hit.IsValidBlockingHit() || MovementMode == MOVE_Falling) return false;
+	// Nobody climbs onto another character.
+	const UPrimitiveComponent* Component = Hit.GetComponent();
+	return !Component || Component->GetCollisionObjectType() != ECC_Pawn;
+}
+
+void UCharacterMovementComponent::MoveAlongFloor(const FVector& InVelocity, float DeltaSeconds, FStepDownResult* OutStepDownResult)
+{
+	USceneComponent* Updated = GetUpdatedComponent();
+	if (!Updated || !CurrentFloor.IsWalkableFloor()) return;
+	const FVector Delta = FVector(InVelocity.X, InVelocity.Y, 0.0) * DeltaSeconds;
+	FHitResult Hit;
+	FVector RampVector = ComputeGroundMovementDelta(Delta, CurrentFloor.HitResult, CurrentFloor.bLineTrace);
+	SafeMoveUpdatedComponent(RampVector, Updated->GetComponentQuat(), true, Hit);
+	float LastMoveTimeSlice = DeltaSeconds;
+	if (Hit.bStartPenetrating)
+	{
+		// Stuck even after pushing out: deflect off it rather than stand still.
+		HandleImpact(Hit);
+		SlideAlongSurface(Delta, 1.f, Hit.Normal, Hit, true);
+		return;
+	}
+	if (!Hit.IsValidBlockingHit()) return;
+
+	float PercentTimeApplied = Hit.Time;
+	if (Hit.Time > 0.f && Hit.Normal.Z > FMath::KindaSmallNumber && IsWalkable(Hit))
+	{
+		// Another walkable slope: go on along it.
+		const float InitialPercentRemaining = 1.f - PercentTimeApplied;
+		RampVector = ComputeGroundMovementDelta(Delta * InitialPercentRemaining, Hit, false);
+		LastMoveTimeSlice = InitialPercentRemaining * LastMoveTimeSlice;
+		SafeMoveUpdatedComponent(RampVector, Updated->GetComponentQuat(), true, Hit);
+		PercentTimeApplied = FMath::Clamp(PercentTimeApplied + Hit.Time * InitialPercentRemaining, 0.f, 1.f);
+	}
+	if (!Hit.IsValidBlockingHit()) return;
+	if (CanStepUp(Hit) && StepUp(FVector(0, 0, -1), Delta * (1.f - PercentTimeApplied), Hit, OutStepDownResult)) return;
+	HandleImpact(Hit, LastMoveTimeSlice, RampVector);
+	SlideAlongSurface(Delta, 1.f - PercentTimeApplied, Hit.Normal, Hit, true);
+}
+
+bool UCharacterMovementComponent::StepUp(const FVector& GravDir, const FVector& Delta, const FHitResult& InHit, FStepDownResult* OutStepDownResult)
+{
+	USceneComponent* Updated = GetUpdatedComponent();
+	if (!Updated || !CanStepUp(InHit) || MaxStepHeight <= 0.f || GravDir.IsZero()) return false;
+	const FVector OldLocation = Updated->GetComponentLocation();
+	const FQuat Rotation = Updated->GetComponentQuat();
+	float Radius = 0.f, HalfHeight = 0.f;
+	GetCapsuleSize(Radius, HalfHeight);
+
+	// The top of the capsule hitting something is no step.
+	const double InitialImpactZ = InHit.ImpactPoint.Z;
+	if (InitialImpactZ > OldLocation.Z + (HalfHeight - Radius)) return false;
+
+	float StepTravelUpHeight = MaxStepHeight;
+	float StepTravelDownHeight = StepTravelUpHeight;
+	const double StepSideZ = -(InHit.ImpactNormal | GravDir);
+	double InitialFloorBaseZ = OldLocation.Z - HalfHeight;
+	double FloorPointZ = InitialFloorBaseZ;
+	if (IsMovingOnGround() && CurrentFloor.IsWalkableFloor())
+	{
+		// The step height counts from the floor itself, not from where the capsule floats above it.
+		const float FloorDist = std::max(0.f, CurrentFloor.GetDistanceToFloor());
+		InitialFloorBaseZ -= FloorDist;
+		StepTravelUpHeight = std::max(StepTravelUpHeight - FloorDist, 0.f);
+		StepTravelDownHeight = MaxStepHeight + MaxFloorDist * 2.f;
+		const bool bHitVerticalFace = !IsWithinEdgeTolerance(InHit.Location, InHit.ImpactPoint, Radius);
+		if (!CurrentFloor.bLineTrace && !bHitVerticalFace)
+			FloorPointZ = CurrentFloor.HitResult.ImpactPoint.Z;
+		else
+			FloorPointZ -= CurrentFloor.FloorDist;
+	}
+	// Something under the floor's level is not a step up.
+	if (InitialImpactZ <= InitialFloorBaseZ) return false;
+
+	auto Revert = [&] {
+		Updated->SetWorldLocation(OldLocation);
+		return false;
+	};
+
+	FHitResult SweepUpHit;
+	MoveUpdatedComponent(-GravDir * StepTravelUpHeight, Rotation, true, &SweepUpHit);
+	if (SweepUpHit.bStartPenetrating) return Revert();
+
+	FHitResult Hit;
+	MoveUpdatedComponent(Delta, Rotation, true, &Hit);
+	if (Hit.bBlockingHit)
+	{
+		if (Hit.bStartPenetrating) return Revert();
+		if (SweepUpHit.bBlockingHit) HandleImpact(SweepUpHit);
+		HandleImpact(Hit);
+		if (IsFalling()) return true;
+		const float ForwardHitTime = Hit.Time;
+		const float ForwardSlideAmount = SlideAlongSurface(Delta, 1.f - Hit.Time, Hit.Normal, Hit, true);
+		if (IsFalling()) return Revert();
+		// Blocked ahead and no way along it: the step gained nothing.
+		if (ForwardHitTime == 0.f && ForwardSlideAmount == 0.f) return Revert();
+	}
+
+	MoveUpdatedComponent(GravDir * StepTravelDownHeight, Updated->GetComponentQuat(), true, &Hit);
+	if (Hit.bStartPenetrating) return Revert();
+	FStepDownResult StepDownResult;
+	if (Hit.IsValidBlockingHit())
+	{
+		const double DeltaZ = Hit.ImpactPoint.Z - FloorPointZ;
+		if (DeltaZ > MaxStepHeight) return Revert();
+		if (!IsWalkable(Hit))
+		{
+			// Onto a slope that faces the move, or one higher than the start: no.
+			if ((Delta | Hit.ImpactNormal) < 0.0) return Revert();
+			if (Hit.Location.Z > OldLocation.Z) return Revert();
+		}
+		if (!IsWithinEdgeTolerance(Hit.Location, Hit.ImpactPoint, Radius)) return Revert();
+		if (DeltaZ > 0.0 && !CanStepUp(Hit)) return Revert();
+		if (OutStepDownResult)
+		{
+			FindFloor(Updated->GetComponentLocation(), StepDownResult.FloorResult, false, &Hit);
+			if (Hit.Location.Z > OldLocation.Z && !StepDownResult.FloorResult.bBlockingHit && StepSideZ < MaxStepSideZ) return Revert();
+			StepDownResult.bComputedFloor = true;
+		}
+	}
+	if (OutStepDownResult) *OutStepDownResult = StepDownResult;
+	bJustTeleported = true;
+	return true;
+}
+
+float UCharacterMovementComponent::SlideAlongSurface(const FVector& Delta, float Time, const FVector& InNormal, FHitResult& Hit, bool bHandleImpact)
+{
+	if (!Hit.bBlockingHit) return 0.f;
+	FVector Normal = InNormal;
+	if (IsMovingOnGround())
+	{
+		if (Normal.Z > 0.0)
+		{
+			// Never pushed up a slope too steep to walk.
+			if (!IsWalkable(Hit)) Normal = Normal.GetSafeNormal2D();
+		}
+		else if (Normal.Z < -FMath::KindaSmallNumber && CurrentFloor.FloorDist < MinFloorDist && CurrentFloor.bBlockingHit)
+		{
+			// Nor pushed down into the floor by something pressing on the capsule's upper half.
+			const FVector FloorNormal = CurrentFloor.HitResult.Normal;
+			if ((Delta | FloorNormal) < 0.0 && FloorNormal.Z < 1.0 - 1.e-5) Normal = FloorNormal;
+			Normal = Normal.GetSafeNormal2D();
+		}
+	}
+	return Super::SlideAlongSurface(Delta, Time, Normal, Hit, bHandleImpact);
+}
+
+void UCharacterMovementComponent::TwoWallAdjust(FVector& Delta, const FHitResult& Hit, const FVector& OldHitNormal) const
+{
+	Super::TwoWallAdjust(Delta, Hit, OldHitNormal);
+	if (!IsMovingOnGround()) return;
+	// On the ground a slide between two walls neither climbs what cannot be walked nor digs into the floor.
+	if (Delta.Z > 0.0)
+	{
+		if ((Hit.Normal.Z >= GetWalkableFloorZ() || IsWalkable(Hit)) && Hit.Normal.Z > FMath::KindaSmallNumber)
+		{
+			const double Time = 1.0 - Hit.Time;
+			const FVector ScaledDelta = Delta.GetSafeNormal() * Delta.Size();
+			Delta = FVector(Delta.X, Delta.Y, ScaledDelta.Z / Hit.Normal.Z) * Time;
+		}
+		else
+			Delta.Z = 0.0;
+	}
+	else if (Delta.Z < 0.0 && CurrentFloor.FloorDist < MinFloorDist && CurrentFloor.bBlockingHit)
+		Delta.Z = 0.0;
+}
+
+void UCharacterMovementComponent::PhysWalking(float DeltaTime, int32 Iterations)
+{
+	USceneComponent* Updated = GetUpdatedComponent();
+	if (!Updated || DeltaTime < MinTickTime) return;
+	float RemainingTime = DeltaTime;
+	while (RemainingTime >= MinTickTime && Iterations < MaxSimulationIterations && IsMovingOnGround())
+	{
+		++Iterations;
+		bJustTeleported = false;
+		const float TimeTick = GetSimulationTimeStep(RemainingTime, Iterations);
+		RemainingTime -= TimeTick;
+		const FVector OldLocation = Updated->GetComponentLocation();
+		const FFindFloorResult OldFloor = CurrentFloor;
+
+		Velocity.Z = 0.0;
+		Acceleration.Z = 0.0;
+		CalcVelocity(TimeTick, GroundFriction, false, GetMaxBrakingDeceleration());
+		const FVector MoveVelocity = Velocity;
+		const FVector Delta = MoveVelocity * TimeTick;
+		const bool bZeroDelta = Delta.IsNearlyZero();
+		FStepDownResult StepDownResult;
+		if (bZeroDelta)
+			RemainingTime = 0.f;
+		else
+		{
+			MoveAlongFloor(MoveVelocity, TimeTick, &StepDownResult);
+			if (!IsMovingOnGround())
+			{
+				StartNewPhysics(RemainingTime, Iterations);
+				return;
+			}
+		}
+
+		if (StepDownResult.bComputedFloor)
+			CurrentFloor = StepDownResult.FloorResult;
+		else
+			FindFloor(Updated->GetComponentLocation(), CurrentFloor, bZeroDelta);
+
+		if (!bCanWalkOffLedges && !CurrentFloor.IsWalkableFloor())
+		{
+			// Not allowed off the edge: back to where this step began.
+			Updated->SetWorldLocation(OldLocation);
+			CurrentFloor = OldFloor;
+			Velocity = FVector::ZeroVector;
+			RemainingTime = 0.f;
+			break;
+		}
+		if (CurrentFloor.IsWalkableFloor())
+			AdjustFloorHeight();
+		else if (CurrentFloor.HitResult.bStartPenetrating && RemainingTime <= 0.f)
+		{
+			// The floor check started inside something: push out of it, look again next frame.
+			FHitResult Hit = CurrentFloor.HitResult;
+			Hit.TraceEnd = Hit.TraceStart + FVector(0, 0, MaxFloorDist);
+			ResolvePenetration(GetPenetrationAdjustment(Hit), Hit, Updated->GetComponentQuat());
+			bForceNextFloorCheck = true;
+		}
+		if (!CurrentFloor.IsWalkableFloor() && !CurrentFloor.HitResult.bStartPenetrating)
+		{
+			// Walked off a ledge.
+			SetMovementMode(MOVE_Falling);
+			StartNewPhysics(RemainingTime, Iterations);
+			return;
+		}
+		// The velocity is what the move actually did (a slide along a wall is slower).
+		if (IsMovingOnGround() && !bJustTeleported && TimeTick >= MinTickTime)
+		{
+			Velocity = (Updated->GetComponentLocation() - OldLocation) / TimeTick;
+			Velocity.Z = 0.0;
+		}
+		if (Updated->GetComponentLocation() == OldLocation)
+		{
+			RemainingTime = 0.f;
+			break;
+		}
+	}
+	if (IsMovingOnGround()) Velocity.Z = 0.0;
+}
+
+// Falling -----------------------------------------------------------------------------------------------
+
+bool UCharacterMovementComponent::IsValidLandingSpot(const FVector& CapsuleLocation, const FHitResult& Hit) const
+{
+	if (!Hit.bBlockingHit) return false;
+	float Radius = 0.f, HalfHeight = 0.f;
+	GetCapsuleSize(Radius, HalfHeight);
+	if (!Hit.bStartPenetrating)
+	{
+		if (!IsWalkable(Hit)) return false;
+		// Only the lower hemisphere lands.
+		if (Hit.ImpactPoint.Z >= CapsuleLocation.Z - (HalfHeight - Radius)) return false;
+		if (!IsWithinEdgeTolerance(Hit.Location, Hit.ImpactPoint, Radius)) return false;
+	}
+	else if (Hit.Normal.Z < FMath::KindaSmallNumber)
+		return false;
+	FFindFloorResult Floor;
+	FindFloor(CapsuleLocation, Floor, false, &Hit);
+	return Floor.IsWalkableFloor();
+}
+
+void UCharacterMovementComponent::ProcessLanded(const FHitResult&, float RemainingTime, int32 Iterations)
+{
+	SetMovementMode(DefaultLandMovementMode);
+	StartNewPhysics(RemainingTime, Iterations);
+}
+
+void UCharacterMovementComponent::PhysFalling(float DeltaTime, int32 Iterations)
+{
+	USceneComponent* Updated = GetUpdatedComponent();
+	if (!Updated || DeltaTime < MinTickTime) return;
+	float RemainingTime = DeltaTime;
+	while (RemainingTime >= MinTickTime && Iterations < MaxSimulationIterations && IsFalling())
+	{
+		++Iterations;
+		const float TimeTick = GetSimulationTimeStep(RemainingTime, Iterations);
+		RemainingTime -= TimeTick;
+		const FVector OldVelocity = Velocity;
+
+		// Sideways: the requested move with the air's braking; down: gravity.
+		Velocity.Z = 0.0;
+		CalcVelocity(TimeTick, 0.f, false, GetMaxBrakingDeceleration());
+		Velocity.Z = OldVelocity.Z + GetGravityZ() * TimeTick;
+		Velocity.Z = FMath::Clamp(Velocity.Z, -TerminalVelocity, TerminalVelocity);
+		const FVector Adjusted = (OldVelocity + Velocity) * 0.5 * TimeTick;
+
+		FHitResult Hit;
+		SafeMoveUpdatedComponent(Adjusted, Updated->GetComponentQuat(), true, Hit);
+		if (!Hit.bBlockingHit) continue;
+		if (IsValidLandingSpot(Updated->GetComponentLocation(), Hit))
+		{
+			ProcessLanded(Hit, RemainingTime + TimeTick * (1.f - Hit.Time), Iterations);
+			return;
+		}
+		HandleImpact(Hit, TimeTick, Adjusted);
+		const FVector OldHitNormal = Hit.Normal;
+		SlideAlongSurface(Adjusted, 1.f - Hit.Time, Hit.Normal, Hit, true);
+		if (Hit.bBlockingHit && IsValidLandingSpot(Updated->GetComponentLocation(), Hit))
+		{
+			ProcessLanded(Hit, RemainingTime, Iterations);
+			return;
+		}
+		// Falling down a wall keeps the fall; the push into the wall is gone.
+		if ((Velocity | OldHitNormal) < 0.0) Velocity -= OldHitNormal * (Velocity | OldHitNormal);
+	}
+}
+
+// Flying ------------------------------------------------------------------------------------------------
+
+void UCharacterMovementComponent::PhysFlying(float DeltaTime, int32 Iterations)
+{
+	USceneComponent* Updated = GetUpdatedComponent();
+	if (!Updated || DeltaTime < MinTickTime) return;
+	float RemainingTime = DeltaTime;
+	while (RemainingTime >= MinTickTime && Iterations < MaxSimulationIterations && MovementMode == MOVE_Flying)
+	{
+		++Iterations;
+		bJustTeleported = false;
+		const float TimeTick = GetSimulationTimeStep(RemainingTime, Iterations);
+		RemainingTime -= TimeTick;
+		const FVector OldLocation = Updated->GetComponentLocation();
+		CalcVelocity(TimeTick, FlyingFriction, true, GetMaxBrakingDeceleration());
+		const FVector Adjusted = Velocity * TimeTick;
+		FHitResult Hit;
+		SafeMoveUpdatedComponent(Adjusted, Updated->GetComponentQuat(), true, Hit);
+		if (Hit.bBlockingHit)
+		{
+			HandleImpact(Hit, TimeTick, Adjusted);
+			SlideAlongSurface(Adjusted, 1.f - Hit.Time, Hit.Normal, Hit, true);
+		}
+		if (!bJustTeleported) Velocity = (Updated->GetComponentLocation() - OldLocation) / TimeTick;
+	}
+}

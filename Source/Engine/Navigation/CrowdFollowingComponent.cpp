@@ -1,0 +1,239 @@
+#include "Engine/Navigation/CrowdFollowingComponent.h"
+
+#include "Engine/Framework/CharacterMovementComponent.h"
+#include "Engine/Framework/Pawn.h"
+#include "Engine/Navigation/CrowdManager.h"
+#include "Engine/Navigation/NavigationPath.h"
+
+VORN_IMPLEMENT_CLASS(UCrowdFollowingComponent)
+
+namespace
+{
+	template <class T> concept HasAvoidanceMasks = requires(const T& Movement) {
+		Movement.GetAvoidanceGroupMask();
+		Movement.GetGroupsToIgnoreMask();
+	};
+
+	// Movement components that keep avoidance masks of their own are the source of truth for them.
+	template <class T> bool ReadMovementMasks(const T* Movement, int32& OutGroup, int32& OutIgnore)
+	{
+		if constexpr (HasAvoidanceMasks<T>)
+		{
+			if (!Movement) return false;
+			OutGroup = static_cast<int32>(Movement->GetAvoidanceGroupMask());
+			OutIgnore = static_cast<int32>(Movement->GetGroupsToIgnoreMask());
+			return true;
+		}
+		else
+			return false;
+	}
+
+	UCrowdManager* CrowdManagerOf(const UObject* Object)
+	{
+		return Object ? UCrowdManager::GetCurrent(Object->GetWorld()) : nullptr;
+	}
+}
+
+UCrowdFollowingComponent::UCrowdFollowingComponent() = default;
+
+void UCrowdFollowingComponent::RefreshRegistration() const
+{
+	UCrowdManager* Crowd = CrowdManagerOf(this);
+	if (!Crowd) return;
+	auto* Self = const_cast<UCrowdFollowingComponent*>(this);
+	if (SimulationState == ECrowdSimulationState::Disabled || !GetPawn() || IsBeingDestroyed())
+		Crowd->UnregisterAgent(Self);
+	else
+		Crowd->RegisterAgent(Self);
+}
+
+void UCrowdFollowingComponent::UpdateCrowdAgentParams() const
+{
+	RefreshRegistration();
+	if (UCrowdManager* Crowd = CrowdManagerOf(this)) Crowd->UpdateAgentParams(this);
+}
+
+bool UCrowdFollowingComponent::IsCrowdAgentRegistered() const
+{
+	const UCrowdManager* Crowd = CrowdManagerOf(this);
+	return Crowd && Crowd->IsAgentRegistered(this);
+}
+
+void UCrowdFollowingComponent::SetCrowdSimulationState(ECrowdSimulationState NewState)
+{
+	if (NewState == SimulationState) return;
+	SimulationState = NewState;
+	UpdateCrowdAgentParams();
+	// A move under way switches between crowd steering and plain following.
+	if (GetStatus() != EPathFollowingStatus::Idle) OnNewPath();
+}
+
+void UCrowdFollowingComponent::SetCrowdAvoidanceQuality(ECrowdAvoidanceQuality::Type Quality, bool bUpdateAgent)
+{
+	AvoidanceQuality = Quality;
+	if (bUpdateAgent) UpdateCrowdAgentParams();
+}
+
+void UCrowdFollowingComponent::SetCrowdSeparation(bool bEnable, bool bUpdateAgent)
+{
+	bSeparation = bEnable;
+	if (bUpdateAgent) UpdateCrowdAgentParams();
+}
+
+void UCrowdFollowingComponent::SetCrowdSeparationWeight(float Weight, bool bUpdateAgent)
+{
+	SeparationWeight = std::max(Weight, 0.f);
+	if (bUpdateAgent) UpdateCrowdAgentParams();
+}
+
+void UCrowdFollowingComponent::SetCrowdAvoidanceRangeMultiplier(float Multiplier, bool bUpdateAgent)
+{
+	AvoidanceRangeMultiplier = std::max(Multiplier, 0.f);
+	if (bUpdateAgent) UpdateCrowdAgentParams();
+}
+
+void UCrowdFollowingComponent::SetCrowdObstacleAvoidance(bool bEnable, bool bUpdateAgent)
+{
+	bObstacleAvoidance = bEnable;
+	if (bUpdateAgent) UpdateCrowdAgentParams();
+}
+
+void UCrowdFollowingComponent::SetCrowdAnticipateTurns(bool bEnable, bool bUpdateAgent)
+{
+	bAnticipateTurns = bEnable;
+	if (bUpdateAgent) UpdateCrowdAgentParams();
+}
+
+void UCrowdFollowingComponent::SetCrowdOptimizeVisibility(bool bEnable, bool bUpdateAgent)
+{
+	bOptimizeVisibility = bEnable;
+	if (bUpdateAgent) UpdateCrowdAgentParams();
+}
+
+void UCrowdFollowingComponent::SetCrowdOptimizeTopology(bool bEnable, bool bUpdateAgent)
+{
+	bOptimizeTopology = bEnable;
+	if (bUpdateAgent) UpdateCrowdAgentParams();
+}
+
+void UCrowdFollowingComponent::SetAvoidanceGroup(int32 GroupMask, bool bUpdateAgent)
+{
+	AvoidanceGroup = GroupMask;
+	if (bUpdateAgent) UpdateCrowdAgentParams();
+}
+
+void UCrowdFollowingComponent::SetGroupsToIgnore(int32 GroupMask, bool bUpdateAgent)
+{
+	GroupsToIgnore = GroupMask;
+	if (bUpdateAgent) UpdateCrowdAgentParams();
+}
+
+int32 UCrowdFollowingComponent::GetAvoidanceGroup() const
+{
+	int32 Group = AvoidanceGroup, Ignore = GroupsToIgnore;
+	ReadMovementMasks(Cast<UCharacterMovementComponent>(GetMovementComponent()), Group, Ignore);
+	return Group;
+}
+
+int32 UCrowdFollowingComponent::GetGroupsToIgnore() const
+{
+	int32 Group = AvoidanceGroup, Ignore = GroupsToIgnore;
+	ReadMovementMasks(Cast<UCharacterMovementComponent>(GetMovementComponent()), Group, Ignore);
+	return Ignore;
+}
+
+FCrowdAgentSettings UCrowdFollowingComponent::GetCrowdAgentSettings() const
+{
+	FCrowdAgentSettings Settings;
+	Settings.Radius = std::max(GetAgentRadius(), 1.f);
+	Settings.Height = std::max(GetAgentHalfHeight() * 2.f, 1.f);
+	if (const UPawnMovementComponent* Movement = GetMovementComponent()) Settings.MaxSpeed = Movement->GetMaxSpeed();
+	if (const auto* Character = Cast<UCharacterMovementComponent>(GetMovementComponent()))
+		Settings.MaxAcceleration = std::max(Character->MaxAcceleration, 1.f);
+	Settings.State = SimulationState;
+	Settings.AvoidanceQuality = AvoidanceQuality;
+	Settings.bSeparation = bSeparation;
+	Settings.SeparationWeight = SeparationWeight;
+	Settings.AvoidanceRangeMultiplier = AvoidanceRangeMultiplier;
+	Settings.bObstacleAvoidance = bObstacleAvoidance;
+	Settings.bAnticipateTurns = bAnticipateTurns;
+	Settings.bOptimizeVisibility = bOptimizeVisibility;
+	Settings.bOptimizeTopology = bOptimizeTopology;
+	Settings.AvoidanceGroup = GetAvoidanceGroup();
+	Settings.GroupsToIgnore = GetGroupsToIgnore();
+	return Settings;
+}
+
+bool UCrowdFollowingComponent::WantsCrowdSteering() const
+{
+	return SimulationState == ECrowdSimulationState::Enabled && GetPath() && !GetPath()->IsDirect();
+}
+
+bool UCrowdFollowingComponent::IsCrowdSteering() const
+{
+	return WantsCrowdSteering() && IsCrowdAgentRegistered();
+}
+
+void UCrowdFollowingComponent::SetMovementComponent(UPawnMovementComponent* MoveComp)
+{
+	Super::SetMovementComponent(MoveComp);
+	CrowdMoveDirection = FVector::ZeroVector;
+	RefreshRegistration();
+}
+
+void UCrowdFollowingComponent::EndPlay(EEndPlayReason::Type EndPlayReason)
+{
+	Super::EndPlay(EndPlayReason);
+	if (UCrowdManager* Crowd = CrowdManagerOf(this)) Crowd->UnregisterAgent(this);
+}
+
+void UCrowdFollowingComponent::OnNewPath()
+{
+	UCrowdManager* Crowd = CrowdManagerOf(this);
+	if (!Crowd) return;
+	if (IsCrowdSteering() && GetStatus() == EPathFollowingStatus::Moving)
+		Crowd->SetAgentMovePath(this, *GetPath());
+	else
+		Crowd->ClearAgentMoveTarget(this);
+}
+
+void UCrowdFollowingComponent::OnMoveEnded()
+{
+	CrowdMoveDirection = FVector::ZeroVector;
+	if (UCrowdManager* Crowd = CrowdManagerOf(this)) Crowd->ClearAgentMoveTarget(this);
+}
+
+void UCrowdFollowingComponent::FollowPathSegment(float DeltaTime)
+{
+	// Crowd steering delivers its velocity after the crowd step; plain moves follow the path here.
+	if (!IsCrowdSteering())
+	{
+		Super::FollowPathSegment(DeltaTime);
+		return;
+	}
+	if (GetMoveGoal() && IsOnLastSegment())
+		if (UCrowdManager* Crowd = CrowdManagerOf(this)) Crowd->UpdateAgentMoveTarget(this, GetCurrentTargetLocation());
+}
+
+float UCrowdFollowingComponent::GetWaypointRadius() const
+{
+	// Avoidance takes the pawn off the straight line between points, so points are passed more loosely.
+	if (IsCrowdSteering()) return std::max(GetAgentRadius() * 2.f, 50.f);
+	return Super::GetWaypointRadius();
+}
+
+void UCrowdFollowingComponent::ApplyCrowdAgentVelocity(const FVector& NewVelocity, const FVector& /*DestPathCorner*/, bool /*bIsNearEndOfPath*/)
+{
+	if (GetStatus() != EPathFollowingStatus::Moving && GetStatus() != EPathFollowingStatus::Waiting) return;
+	if (!WantsCrowdSteering()) return;
+	FVector Planar = NewVelocity;
+	Planar.Z = 0;
+	CrowdMoveDirection = Planar.GetSafeNormal();
+	RequestMovement(Planar, false);
+}
+
+FVector UCrowdFollowingComponent::GetCurrentDirection() const
+{
+	if (IsCrowdSteering() && !CrowdMoveDirection.IsNearlyZero()) return CrowdMoveDirection;
+	return Super::GetCurrentDirection();
+}

@@ -1,0 +1,122 @@
+#pragma once
+// A path follower that steers through the world's crowd: its pawn is an agent of the crowd manager,
+// which moves along the same polygon corridor as the path and swerves around other agents (local
+// avoidance and separation) before the velocity reaches the movement component. Avoidance groups decide
+// who swerves for whom: an agent ignores the agents whose group mask shares a bit with its own
+// groups-to-ignore mask, while they may still avoid it.
+#include "Engine/Navigation/PathFollowingComponent.h"
+
+enum class ECrowdSimulationState : uint8
+{
+	// Steered by the crowd and avoided by other agents.
+	Enabled,
+	// Moves by plain path following; other agents still avoid it.
+	ObstacleOnly,
+	// Not part of the crowd at all.
+	Disabled,
+};
+
+namespace ECrowdAvoidanceQuality
+{
+	enum Type : uint8
+	{
+		Low,
+		Medium,
+		Good,
+		High,
+	};
+}
+
+// What the crowd manager reads from an agent every frame; a change updates the agent at once.
+struct FCrowdAgentSettings
+{
+	float Radius = 34.f;
+	float Height = 176.f;
+	float MaxSpeed = 600.f;
+	float MaxAcceleration = 2048.f;
+	ECrowdSimulationState State = ECrowdSimulationState::Enabled;
+	ECrowdAvoidanceQuality::Type AvoidanceQuality = ECrowdAvoidanceQuality::Good;
+	bool bSeparation = false;
+	float SeparationWeight = 2.f;
+	float AvoidanceRangeMultiplier = 1.f;
+	bool bObstacleAvoidance = true;
+	bool bAnticipateTurns = false;
+	bool bOptimizeVisibility = true;
+	bool bOptimizeTopology = true;
+	int32 AvoidanceGroup = 1;
+	int32 GroupsToIgnore = 0;
+
+	bool operator==(const FCrowdAgentSettings& O) const = default;
+};
+
+class UCrowdFollowingComponent : public UPathFollowingComponent
+{
+	VORN_CLASS(UCrowdFollowingComponent, UPathFollowingComponent)
+
+public:
+	UCrowdFollowingComponent();
+
+	// Each setter updates the crowd agent at once unless told not to.
+	void SetCrowdSimulationState(ECrowdSimulationState NewState);
+	ECrowdSimulationState GetCrowdSimulationState() const { return SimulationState; }
+	bool IsCrowdSimulationEnabled() const { return SimulationState == ECrowdSimulationState::Enabled; }
+	void SetCrowdAvoidanceQuality(ECrowdAvoidanceQuality::Type Quality, bool bUpdateAgent = true);
+	void SetCrowdSeparation(bool bEnable, bool bUpdateAgent = true);
+	void SetCrowdSeparationWeight(float Weight, bool bUpdateAgent = true);
+	// Scales how far around itself the agent looks for others to avoid.
+	void SetCrowdAvoidanceRangeMultiplier(float Multiplier, bool bUpdateAgent = true);
+	void SetCrowdObstacleAvoidance(bool bEnable, bool bUpdateAgent = true);
+	void SetCrowdAnticipateTurns(bool bEnable, bool bUpdateAgent = true);
+	void SetCrowdOptimizeVisibility(bool bEnable, bool bUpdateAgent = true);
+	void SetCrowdOptimizeTopology(bool bEnable, bool bUpdateAgent = true);
+	// Whether the pawn should face its velocity (read by the movement's owner; the crowd only steers).
+	void SetCrowdRotateToVelocity(bool bEnable) { bRotateToVelocity = bEnable; }
+	bool IsCrowdRotateToVelocity() const { return bRotateToVelocity; }
+
+	// Avoidance masks (bits 1, 2, 4, 8, ...). The movement component's own masks win when it has them.
+	void SetAvoidanceGroup(int32 GroupMask, bool bUpdateAgent = true);
+	void SetGroupsToIgnore(int32 GroupMask, bool bUpdateAgent = true);
+	int32 GetAvoidanceGroup() const;
+	int32 GetGroupsToIgnore() const;
+
+	// Sends the current settings (shape, speed, masks, steering options) to the crowd now.
+	void UpdateCrowdAgentParams() const;
+	FCrowdAgentSettings GetCrowdAgentSettings() const;
+	bool IsCrowdAgentRegistered() const;
+
+	// Called by the crowd manager after each crowd step with the agent's new velocity.
+	virtual void ApplyCrowdAgentVelocity(const FVector& NewVelocity, const FVector& DestPathCorner, bool bIsNearEndOfPath);
+	// The direction the crowd moves the agent in (plan view); zero when it stands.
+	FVector GetCrowdAgentMoveDirection() const { return CrowdMoveDirection; }
+	// Whether this move is steered by the crowd (enabled, registered, on a navigation path).
+	bool IsCrowdSteering() const;
+	// The same without asking the crowd about the registration (the crowd asks this of its own agents).
+	bool WantsCrowdSteering() const;
+
+	FVector GetCurrentDirection() const override;
+	void SetMovementComponent(UPawnMovementComponent* MoveComp) override;
+	void EndPlay(EEndPlayReason::Type EndPlayReason) override;
+
+protected:
+	void FollowPathSegment(float DeltaTime) override;
+	void OnNewPath() override;
+	void OnMoveEnded() override;
+	float GetWaypointRadius() const override;
+
+private:
+	void RefreshRegistration() const;
+
+	ECrowdSimulationState SimulationState = ECrowdSimulationState::Enabled;
+	ECrowdAvoidanceQuality::Type AvoidanceQuality = ECrowdAvoidanceQuality::Good;
+	bool bSeparation = false;
+	float SeparationWeight = 2.f;
+	float AvoidanceRangeMultiplier = 1.f;
+	bool bObstacleAvoidance = true;
+	bool bAnticipateTurns = false;
+	bool bOptimizeVisibility = true;
+	bool bOptimizeTopology = true;
+	bool bRotateToVelocity = true;
+	int32 AvoidanceGroup = 1;
+	int32 GroupsToIgnore = 0;
+	FVector CrowdMoveDirection = FVector::ZeroVector;
+};

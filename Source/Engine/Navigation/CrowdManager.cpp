@@ -1,0 +1,608 @@
+#include "Engine/Navigation/CrowdManager.h"
+
+#include "Engine/Framework/Pawn.h"
+#include "Engine/Navigation/CrowdFollowingComponent.h"
+#include "Engine/Navigation/NavigationPath.h"
+#include "Engine/Navigation/NavigationQueryFilter.h"
+#include "Engine/Navigation/NavigationSystemV1.h"
+#include "Engine/Navigation/RecastNavMesh.h"
+#include "Engine/World/World.h"
+
+#include <recastnavigation/DetourCommon.h>
+#include <recastnavigation/DetourLocalBoundary.h>
+#include <recastnavigation/DetourNavMesh.h>
+#include <recastnavigation/DetourNavMeshQuery.h>
+#include <recastnavigation/DetourObstacleAvoidance.h>
+#include <recastnavigation/DetourPathCorridor.h>
+#include <recastnavigation/DetourProximityGrid.h>
+
+#include <algorithm>
+
+VORN_IMPLEMENT_CLASS(UCrowdManager)
+
+namespace
+{
+	constexpr int32 MaxCorners = 4;
+	constexpr int32 MaxCorridorPolys = 4096;
+	constexpr int32 CrowdSearchNodes = 4096;
+	constexpr int32 CorridorLookAhead = 10;
+	constexpr int32 CollisionIterations = 4;
+	constexpr float CollisionResolveFactor = 0.7f;
+	constexpr float TopologyOptimizationInterval = 0.5f;
+	constexpr float GridCellSize = 100.f;
+
+	struct FQueryDeleter { void operator()(dtNavMeshQuery* P) const { dtFreeNavMeshQuery(P); } };
+	struct FAvoidanceDeleter { void operator()(dtObstacleAvoidanceQuery* P) const { dtFreeObstacleAvoidanceQuery(P); } };
+	struct FGridDeleter { void operator()(dtProximityGrid* P) const { dtFreeProximityGrid(P); } };
+
+	// Sampling patterns by avoidance quality, from coarse to fine.
+	dtObstacleAvoidanceParams MakeAvoidanceParams(unsigned char Divs, unsigned char Rings, unsigned char Depth)
+	{
+		dtObstacleAvoidanceParams Params;
+		Params.velBias = 0.4f;
+		Params.weightDesVel = 2.0f;
+		Params.weightCurVel = 0.75f;
+		Params.weightSide = 0.75f;
+		Params.weightToi = 2.5f;
+		Params.horizTime = 2.5f;
+		Params.gridSize = 33;
+		Params.adaptiveDivs = Divs;
+		Params.adaptiveRings = Rings;
+		Params.adaptiveDepth = Depth;
+		return Params;
+	}
+}
+
+struct UCrowdManager::FNavState
+{
+	std::unique_ptr<dtNavMeshQuery, FQueryDeleter> Query{dtAllocNavMeshQuery()};
+	std::unique_ptr<dtObstacleAvoidanceQuery, FAvoidanceDeleter> Avoidance{dtAllocObstacleAvoidanceQuery()};
+	std::unique_ptr<dtProximityGrid, FGridDeleter> Grid{dtAllocProximityGrid()};
+	dtObstacleAvoidanceParams AvoidanceParams[4] = {
+		MakeAvoidanceParams(5, 2, 1), MakeAvoidanceParams(5, 2, 2), MakeAvoidanceParams(7, 2, 3), MakeAvoidanceParams(7, 3, 3)};
+	const dtNavMesh* Mesh = nullptr;
+	uint32 Generation = 0;
+	TWeakObjectPtr<ARecastNavMesh> NavData;
+	FSharedConstNavQueryFilter DefaultFilter;
+	int32 GridPoolSize = 0;
+};
+
+struct UCrowdManager::FAgent
+{
+	TWeakObjectPtr<UCrowdFollowingComponent> Owner;
+	const UCrowdFollowingComponent* Key = nullptr;
+	FCrowdAgentSettings Settings;
+	bool bSettingsApplied = false;
+	dtPathCorridor Corridor;
+	dtLocalBoundary Boundary;
+	FSharedConstNavQueryFilter Filter;
+	float CollisionQueryRange = 400.f;
+	float PathOptimizationRange = 1000.f;
+	float Pos[3] = {0, 0, 0};
+	float Vel[3] = {0, 0, 0};
+	float DVel[3] = {0, 0, 0};
+	float NVel[3] = {0, 0, 0};
+	float NPos[3] = {0, 0, 0};
+	float Disp[3] = {0, 0, 0};
+	bool bOnMesh = false;
+	bool bHasTarget = false;
+	bool bSteering = false;
+	float TargetPos[3] = {0, 0, 0};
+	dtPolyRef TargetRef = 0;
+	float TopologyOptTime = 0.f;
+	float Corners[MaxCorners * 3] = {};
+	unsigned char CornerFlags[MaxCorners] = {};
+	dtPolyRef CornerPolys[MaxCorners] = {};
+	int32 NumCorners = 0;
+	int32 Neighbours[MaxNeighbours] = {};
+	int32 NumNeighbours = 0;
+
+	FAgent() { Corridor.init(MaxCorridorPolys); }
+	const dtQueryFilter* GetFilter(const FNavState& Nav) const
+	{
+		const FSharedConstNavQueryFilter& Used = Filter ? Filter : Nav.DefaultFilter;
+		return Used ? Used->GetDetourFilter() : nullptr;
+	}
+};
+
+UCrowdManager::UCrowdManager() : Nav(std::make_unique<FNavState>()) {}
+UCrowdManager::~UCrowdManager() = default;
+
+UCrowdManager* UCrowdManager::GetCurrent(const UWorld* World)
+{
+	return World ? World->GetSubsystem<UCrowdManager>() : nullptr;
+}
+
+bool UCrowdManager::ShouldCreateSubsystem(UObject* Outer) const
+{
+	const UWorld* World = Cast<UWorld>(Outer);
+	return Super::ShouldCreateSubsystem(Outer) && World && !World->IsClient();
+}
+
+void UCrowdManager::Deinitialize()
+{
+	Agents.clear();
+	Super::Deinitialize();
+}
+
+UCrowdManager::FAgent* UCrowdManager::FindAgent(const UCrowdFollowingComponent* Agent) const
+{
+	for (const std::unique_ptr<FAgent>& A : Agents)
+		if (A->Key == Agent && A->Owner.Get() == Agent) return A.get();
+	return nullptr;
+}
+
+void UCrowdManager::RegisterAgent(UCrowdFollowingComponent* Agent)
+{
+	if (!IsValid(Agent) || FindAgent(Agent)) return;
+	if (static_cast<int32>(Agents.size()) >= MaxAgents)
+	{
+		if (!bWarnedFull) VORN_LOG(LogNavigation, Warning, "Crowd: %d agents is the most the crowd takes; %s moves without avoidance", MaxAgents,
+			Agent->GetName().c_str());
+		bWarnedFull = true;
+		return;
+	}
+	auto New = std::make_unique<FAgent>();
+	New->Owner = Agent;
+	New->Key = Agent;
+	Agents.push_back(std::move(New));
+	UpdateAgentParams(Agent);
+}
+
+void UCrowdManager::UnregisterAgent(UCrowdFollowingComponent* Agent)
+{
+	std::erase_if(Agents, [Agent](const std::unique_ptr<FAgent>& A) { return A->Key == Agent; });
+}
+
+bool UCrowdManager::IsAgentRegistered(const UCrowdFollowingComponent* Agent) const
+{
+	return FindAgent(Agent) != nullptr;
+}
+
+int32 UCrowdManager::GetNumAgents() const
+{
+	return static_cast<int32>(Agents.size());
+}
+
+void UCrowdManager::UpdateAgentParams(const UCrowdFollowingComponent* Agent)
+{
+	FAgent* Found = FindAgent(Agent);
+	if (!Found) return;
+	Found->Settings = Agent->GetCrowdAgentSettings();
+	ApplySettings(*Found);
+}
+
+void UCrowdManager::ApplySettings(FAgent& Agent)
+{
+	const FCrowdAgentSettings& S = Agent.Settings;
+	Agent.CollisionQueryRange = std::max(S.Radius * 12.f * S.AvoidanceRangeMultiplier, S.Radius * 2.f);
+	Agent.PathOptimizationRange = S.Radius * 30.f;
+	Agent.bSettingsApplied = true;
+	Agent.Boundary.reset();
+}
+
+void UCrowdManager::SetAgentMovePath(const UCrowdFollowingComponent* Agent, const FNavigationPath& Path)
+{
+	FAgent* Found = FindAgent(Agent);
+	if (!Found || !Path.IsValid() || Path.GetPathCorridor().empty() || !PrepareNavigation()) return;
+	const TArray<NavNodeRef>& Corridor = Path.GetPathCorridor();
+	Found->Filter = Path.GetFilter();
+	const dtQueryFilter* Filter = Found->GetFilter(*Nav);
+	// The corridor starts on the polygon the path starts on, at the pawn's feet.
+	float Start[3];
+	FNavigationMath::ToRecast(Path.GetStartLocation(), Start);
+	const dtPolyRef First = static_cast<dtPolyRef>(Corridor.front());
+	if (!Nav->Query->isValidPolyRef(First, Filter)) return;
+	Found->Corridor.reset(First, Start);
+	TArray<dtPolyRef> Polys(Corridor.size());
+	for (size_t i = 0; i < Corridor.size(); ++i) Polys[i] = static_cast<dtPolyRef>(Corridor[i]);
+	FNavigationMath::ToRecast(Path.GetEndLocation(), Found->TargetPos);
+	Found->TargetRef = Polys.back();
+	Found->Corridor.setCorridor(Found->TargetPos, Polys.data(), static_cast<int>(Polys.size()));
+	Found->bHasTarget = true;
+	Found->bOnMesh = true;
+	Found->TopologyOptTime = 0.f;
+	Found->Boundary.reset();
+}
+
+void UCrowdManager::ClearAgentMoveTarget(const UCrowdFollowingComponent* Agent)
+{
+	FAgent* Found = FindAgent(Agent);
+	if (!Found) return;
+	Found->bHasTarget = false;
+	Found->TargetRef = 0;
+	Found->NumCorners = 0;
+	dtVset(Found->DVel, 0, 0, 0);
+}
+
+void UCrowdManager::UpdateAgentMoveTarget(const UCrowdFollowingComponent* Agent, const FVector& NewTarget)
+{
+	FAgent* Found = FindAgent(Agent);
+	if (!Found || !Found->bHasTarget || !Found->bOnMesh || !PrepareNavigation()) return;
+	float Target[3];
+	FNavigationMath::ToRecast(NewTarget, Target);
+	if (dtVdist2DSqr(Target, Found->Corridor.getTarget()) < 1.f) return;
+	if (Found->Corridor.moveTargetPosition(Target, Nav->Query.get(), Found->GetFilter(*Nav)))
+	{
+		dtVcopy(Found->TargetPos, Found->Corridor.getTarget());
+		Found->TargetRef = Found->Corridor.getLastPoly();
+	}
+}
+
+TArray<const UCrowdFollowingComponent*> UCrowdManager::GetAgentNeighbours(const UCrowdFollowingComponent* Agent) const
+{
+	TArray<const UCrowdFollowingComponent*> Result;
+	const FAgent* Found = FindAgent(Agent);
+	if (!Found) return Result;
+	for (int32 i = 0; i < Found->NumNeighbours; ++i) Result.push_back(Agents[Found->Neighbours[i]]->Owner.Get());
+	return Result;
+}
+
+bool UCrowdManager::PrepareNavigation()
+{
+	const UNavigationSystemV1* NavSys = UNavigationSystemV1::GetCurrent(GetWorld());
+	ARecastNavMesh* NavMesh = NavSys ? NavSys->GetRecastNavMesh() : nullptr;
+	const dtNavMesh* Mesh = NavMesh ? NavMesh->GetDetourNavMesh() : nullptr;
+	if (!Mesh || !Nav->Query || !Nav->Avoidance || !Nav->Grid) return false;
+	if (Nav->Mesh != Mesh || Nav->Generation != NavMesh->GetBuildGeneration() || Nav->NavData.Get() != NavMesh)
+	{
+		if (dtStatusFailed(Nav->Query->init(Mesh, CrowdSearchNodes))) return false;
+		Nav->Mesh = Mesh;
+		Nav->Generation = NavMesh->GetBuildGeneration();
+		Nav->NavData = NavMesh;
+		// Polygons of the old mesh mean nothing on the new one.
+		for (const std::unique_ptr<FAgent>& Agent : Agents)
+		{
+			Agent->bOnMesh = false;
+			Agent->Boundary.reset();
+		}
+	}
+	Nav->DefaultFilter = NavMesh->GetDefaultQueryFilter();
+	if (Nav->GridPoolSize == 0)
+	{
+		Nav->GridPoolSize = MaxAgents * 4;
+		if (!Nav->Grid->init(Nav->GridPoolSize, GridCellSize)) return false;
+		Nav->Avoidance->init(MaxNeighbours, 8);
+	}
+	return true;
+}
+
+bool UCrowdManager::PlaceOnMesh(FAgent& Agent)
+{
+	const UCrowdFollowingComponent* Owner = Agent.Owner.Get();
+	if (!Owner) return false;
+	float Center[3], Extent[3], Nearest[3];
+	FNavigationMath::ToRecast(Owner->GetAgentFeetLocation(), Center);
+	const float Horizontal = std::max(Agent.Settings.Radius * 2.f, 100.f);
+	dtVset(Extent, Horizontal, 250.f, Horizontal);
+	dtPolyRef Ref = 0;
+	if (dtStatusFailed(Nav->Query->findNearestPoly(Center, Extent, Agent.GetFilter(*Nav), &Ref, Nearest)) || Ref == 0)
+	{
+		Agent.bOnMesh = false;
+		return false;
+	}
+	Agent.Corridor.reset(Ref, Nearest);
+	Agent.Boundary.reset();
+	Agent.bOnMesh = true;
+	return true;
+}
+
+bool UCrowdManager::Replan(FAgent& Agent)
+{
+	if (!Agent.bHasTarget || !Agent.bOnMesh) return false;
+	const dtQueryFilter* Filter = Agent.GetFilter(*Nav);
+	if (!Nav->Query->isValidPolyRef(Agent.TargetRef, Filter))
+	{
+		float Extent[3] = {100.f, 250.f, 100.f};
+		float Nearest[3];
+		dtPolyRef Ref = 0;
+		Nav->Query->findNearestPoly(Agent.TargetPos, Extent, Filter, &Ref, Nearest);
+		if (Ref == 0)
+		{
+			Agent.bHasTarget = false;
+			return false;
+		}
+		Agent.TargetRef = Ref;
+		dtVcopy(Agent.TargetPos, Nearest);
+	}
+	static thread_local TArray<dtPolyRef> Polys(MaxCorridorPolys);
+	int32 NumPolys = 0;
+	Nav->Query->findPath(Agent.Corridor.getFirstPoly(), Agent.TargetRef, Agent.Corridor.getPos(), Agent.TargetPos, Filter, Polys.data(),
+		&NumPolys, MaxCorridorPolys);
+	if (NumPolys <= 0) return false;
+	float End[3];
+	dtVcopy(End, Agent.TargetPos);
+	if (Polys[NumPolys - 1] != Agent.TargetRef) Nav->Query->closestPointOnPoly(Polys[NumPolys - 1], Agent.TargetPos, End, nullptr);
+	Agent.Corridor.setCorridor(End, Polys.data(), NumPolys);
+	Agent.Boundary.reset();
+	return true;
+}
+
+void UCrowdManager::SyncAgent(FAgent& Agent)
+{
+	const UCrowdFollowingComponent* Owner = Agent.Owner.Get();
+	const FCrowdAgentSettings Settings = Owner->GetCrowdAgentSettings();
+	if (!Agent.bSettingsApplied || !(Settings == Agent.Settings))
+	{
+		Agent.Settings = Settings;
+		ApplySettings(Agent);
+	}
+	const APawn* Pawn = Owner->GetPawn();
+	const FVector Velocity = Pawn ? Pawn->GetVelocity() : FVector::ZeroVector;
+	FNavigationMath::ToRecast(FVector(Velocity.X, Velocity.Y, 0), Agent.Vel);
+	const dtQueryFilter* Filter = Agent.GetFilter(*Nav);
+
+	float Feet[3];
+	FNavigationMath::ToRecast(Owner->GetAgentFeetLocation(), Feet);
+	bool bPlaced = Agent.bOnMesh && Nav->Query->isValidPolyRef(Agent.Corridor.getFirstPoly(), Filter);
+	if (bPlaced)
+	{
+		Agent.Corridor.movePosition(Feet, Nav->Query.get(), Filter);
+		// A pawn that jumped (a teleport) is found again rather than dragged along the surface.
+		if (dtVdist2DSqr(Agent.Corridor.getPos(), Feet) > dtSqr(std::max(Agent.Settings.Radius, 20.f))) bPlaced = false;
+	}
+	if (!bPlaced)
+	{
+		if (PlaceOnMesh(Agent) && Agent.bHasTarget) Replan(Agent);
+	}
+	dtVcopy(Agent.Pos, Agent.bOnMesh ? Agent.Corridor.getPos() : Feet);
+}
+
+void UCrowdManager::FindNeighbours(int32 Index)
+{
+	FAgent& Agent = *Agents[Index];
+	Agent.NumNeighbours = 0;
+	float Distances[MaxNeighbours];
+	const float Range = Agent.CollisionQueryRange;
+	unsigned short Ids[64];
+	const int32 Count = Nav->Grid->queryItems(Agent.Pos[0] - Range, Agent.Pos[2] - Range, Agent.Pos[0] + Range, Agent.Pos[2] + Range, Ids, 64);
+	for (int32 i = 0; i < Count; ++i)
+	{
+		const int32 OtherIndex = Ids[i];
+		if (OtherIndex == Index || OtherIndex >= static_cast<int32>(Agents.size())) continue;
+		const FAgent& Other = *Agents[OtherIndex];
+		if (!Other.bOnMesh) continue;
+		// The masks decide who this agent swerves for; the other agent decides for itself.
+		if ((Agent.Settings.GroupsToIgnore & Other.Settings.AvoidanceGroup) != 0) continue;
+		if (std::fabs(Agent.Pos[1] - Other.Pos[1]) >= (Agent.Settings.Height + Other.Settings.Height) * 0.5f) continue;
+		const float DistSqr = dtVdist2DSqr(Agent.Pos, Other.Pos);
+		if (DistSqr > dtSqr(Range)) continue;
+		// Keep the nearest, sorted.
+		int32 Slot = Agent.NumNeighbours;
+		while (Slot > 0 && Distances[Slot - 1] > DistSqr) --Slot;
+		if (Slot >= MaxNeighbours) continue;
+		const int32 Last = std::min(Agent.NumNeighbours, MaxNeighbours - 1);
+		for (int32 j = Last; j > Slot; --j)
+		{
+			Agent.Neighbours[j] = Agent.Neighbours[j - 1];
+			Distances[j] = Distances[j - 1];
+		}
+		Agent.Neighbours[Slot] = OtherIndex;
+		Distances[Slot] = DistSqr;
+		Agent.NumNeighbours = std::min(Agent.NumNeighbours + 1, MaxNeighbours);
+	}
+}
+
+void UCrowdManager::SteerAgent(FAgent& Agent, float DeltaTime)
+{
+	dtNavMeshQuery* Query = Nav->Query.get();
+	const dtQueryFilter* Filter = Agent.GetFilter(*Nav);
+	const FCrowdAgentSettings& S = Agent.Settings;
+
+	if (!Agent.Corridor.isValid(CorridorLookAhead, Query, Filter))
+	{
+		Agent.Corridor.trimInvalidPath(Agent.Corridor.getFirstPoly(), Agent.Pos, Query, Filter);
+		Replan(Agent);
+	}
+	Agent.NumCorners = Agent.Corridor.findCorners(Agent.Corners, Agent.CornerFlags, Agent.CornerPolys, MaxCorners, Query, Filter);
+	// A corridor cut short (longer than it can hold) is planned on from its end.
+	if (Agent.NumCorners > 0 && (Agent.CornerFlags[Agent.NumCorners - 1] & DT_STRAIGHTPATH_END) &&
+		Agent.Corridor.getLastPoly() != Agent.TargetRef &&
+		dtVdist2DSqr(Agent.Pos, &Agent.Corners[(Agent.NumCorners - 1) * 3]) < dtSqr(S.Radius * 4.f) && Replan(Agent))
+		Agent.NumCorners = Agent.Corridor.findCorners(Agent.Corners, Agent.CornerFlags, Agent.CornerPolys, MaxCorners, Query, Filter);
+	if (S.bOptimizeVisibility && Agent.NumCorners > 0)
+	{
+		const float* Next = &Agent.Corners[std::min(1, Agent.NumCorners - 1) * 3];
+		Agent.Corridor.optimizePathVisibility(Next, Agent.PathOptimizationRange, Query, Filter);
+	}
+	if (S.bOptimizeTopology)
+	{
+		Agent.TopologyOptTime += DeltaTime;
+		if (Agent.TopologyOptTime >= TopologyOptimizationInterval)
+		{
+			Agent.TopologyOptTime = 0.f;
+			Agent.Corridor.optimizePathTopology(Query, Filter);
+		}
+	}
+
+	// Desired velocity: toward the first corner (bent toward the second when anticipating turns), slowing
+	// down over the last two radii.
+	dtVset(Agent.DVel, 0, 0, 0);
+	if (Agent.NumCorners > 0)
+	{
+		float Direction[3];
+		dtVsub(Direction, &Agent.Corners[0], Agent.Pos);
+		Direction[1] = 0;
+		if (S.bAnticipateTurns && Agent.NumCorners > 1)
+		{
+			float Second[3];
+			dtVsub(Second, &Agent.Corners[3], Agent.Pos);
+			Second[1] = 0;
+			const float Len0 = dtVlen(Direction);
+			const float Len1 = dtVlen(Second);
+			if (Len1 > 0.001f) dtVscale(Second, Second, 1.f / Len1);
+			Direction[0] -= Second[0] * Len0 * 0.5f;
+			Direction[2] -= Second[2] * Len0 * 0.5f;
+		}
+		if (dtVlenSqr(Direction) > 1.e-6f)
+		{
+			dtVnormalize(Direction);
+			const float SlowDownRadius = S.Radius * 2.f;
+			float SpeedScale = 1.f;
+			if (Agent.CornerFlags[Agent.NumCorners - 1] & DT_STRAIGHTPATH_END)
+				SpeedScale = std::min(dtVdist2D(Agent.Pos, &Agent.Corners[(Agent.NumCorners - 1) * 3]), SlowDownRadius) / SlowDownRadius;
+			dtVscale(Agent.DVel, Direction, S.MaxSpeed * SpeedScale);
+		}
+	}
+
+	if (S.bSeparation && S.SeparationWeight > 0.f && Agent.NumNeighbours > 0)
+	{
+		const float SeparationDist = Agent.CollisionQueryRange;
+		float Disp[3] = {0, 0, 0};
+		float Weight = 0.f;
+		for (int32 i = 0; i < Agent.NumNeighbours; ++i)
+		{
+			const FAgent& Other = *Agents[Agent.Neighbours[i]];
+			float Diff[3];
+			dtVsub(Diff, Agent.Pos, Other.Pos);
+			Diff[1] = 0;
+			const float DistSqr = dtVlenSqr(Diff);
+			if (DistSqr < 0.00001f || DistSqr > dtSqr(SeparationDist)) continue;
+			const float Dist = dtMathSqrtf(DistSqr);
+			const float W = S.SeparationWeight * (1.f - dtSqr(Dist / SeparationDist));
+			dtVmad(Disp, Disp, Diff, W / Dist);
+			Weight += 1.f;
+		}
+		if (Weight > 0.0001f)
+		{
+			dtVmad(Agent.DVel, Agent.DVel, Disp, 1.f / Weight);
+			const float SpeedSqr = dtVlenSqr(Agent.DVel);
+			if (SpeedSqr > dtSqr(S.MaxSpeed)) dtVscale(Agent.DVel, Agent.DVel, S.MaxSpeed / dtMathSqrtf(SpeedSqr));
+		}
+	}
+
+	if (S.bObstacleAvoidance)
+	{
+		dtObstacleAvoidanceQuery& Avoidance = *Nav->Avoidance;
+		Avoidance.reset();
+		for (int32 i = 0; i < Agent.NumNeighbours; ++i)
+		{
+			const FAgent& Other = *Agents[Agent.Neighbours[i]];
+			Avoidance.addCircle(Other.Pos, Other.Settings.Radius, Other.Vel, Other.DVel);
+		}
+		if (dtVdist2DSqr(Agent.Pos, Agent.Boundary.getCenter()) > dtSqr(Agent.CollisionQueryRange * 0.25f) ||
+			!Agent.Boundary.isValid(Query, Filter))
+			Agent.Boundary.update(Agent.Corridor.getFirstPoly(), Agent.Pos, Agent.CollisionQueryRange, Query, Filter);
+		for (int32 i = 0; i < Agent.Boundary.getSegmentCount(); ++i)
+		{
+			const float* Segment = Agent.Boundary.getSegment(i);
+			// Walls the agent stands behind do not constrain it.
+			if (dtTriArea2D(Agent.Pos, Segment, Segment + 3) < 0.f) continue;
+			Avoidance.addSegment(Segment, Segment + 3);
+		}
+		const int32 Quality = std::clamp<int32>(S.AvoidanceQuality, 0, 3);
+		Avoidance.sampleVelocityAdaptive(Agent.Pos, S.Radius, S.MaxSpeed, Agent.Vel, Agent.DVel, Agent.NVel, &Nav->AvoidanceParams[Quality]);
+	}
+	else
+		dtVcopy(Agent.NVel, Agent.DVel);
+}
+
+void UCrowdManager::Tick(float DeltaTime)
+{
+	Super::Tick(DeltaTime);
+	std::erase_if(Agents, [](const std::unique_ptr<FAgent>& A) {
+		const UCrowdFollowingComponent* Owner = A->Owner.Get();
+		return !Owner || Owner->IsBeingDestroyed();
+	});
+	if (DeltaTime <= 0.f || Agents.empty() || !PrepareNavigation()) return;
+
+	const int32 Count = static_cast<int32>(Agents.size());
+	for (const std::unique_ptr<FAgent>& Agent : Agents) SyncAgent(*Agent);
+
+	Nav->Grid->clear();
+	for (int32 i = 0; i < Count; ++i)
+	{
+		FAgent& Agent = *Agents[i];
+		Agent.NumNeighbours = 0;
+		Agent.bSteering = Agent.bOnMesh && Agent.bHasTarget && Agent.Settings.State == ECrowdSimulationState::Enabled && Agent.Owner.IsValid() &&
+			Agent.Owner->WantsCrowdSteering();
+		if (!Agent.bSteering) dtVset(Agent.DVel, 0, 0, 0);
+		if (!Agent.bOnMesh || Agent.Settings.State == ECrowdSimulationState::Disabled) continue;
+		const float R = Agent.Settings.Radius;
+		Nav->Grid->addItem(static_cast<unsigned short>(i), Agent.Pos[0] - R, Agent.Pos[2] - R, Agent.Pos[0] + R, Agent.Pos[2] + R);
+	}
+
+	for (int32 i = 0; i < Count; ++i)
+	{
+		FAgent& Agent = *Agents[i];
+		dtVcopy(Agent.NPos, Agent.Pos);
+		if (!Agent.bSteering) continue;
+		FindNeighbours(i);
+		SteerAgent(Agent, DeltaTime);
+	}
+
+	// Velocities change no faster than the agent can accelerate.
+	for (const std::unique_ptr<FAgent>& Pointer : Agents)
+	{
+		FAgent& Agent = *Pointer;
+		if (!Agent.bSteering) continue;
+		float Change[3];
+		dtVsub(Change, Agent.NVel, Agent.Vel);
+		const float ChangeLen = dtVlen(Change);
+		const float MaxChange = Agent.Settings.MaxAcceleration * DeltaTime;
+		if (ChangeLen > MaxChange) dtVscale(Change, Change, MaxChange / ChangeLen);
+		dtVadd(Agent.Vel, Agent.Vel, Change);
+		if (dtVlen(Agent.Vel) > 0.0001f)
+			dtVmad(Agent.NPos, Agent.Pos, Agent.Vel, DeltaTime);
+		else
+			dtVset(Agent.Vel, 0, 0, 0);
+	}
+
+	// Overlapping agents push each other apart, each only from the agents it does not ignore.
+	for (int32 Iteration = 0; Iteration < CollisionIterations; ++Iteration)
+	{
+		for (int32 i = 0; i < Count; ++i)
+		{
+			FAgent& Agent = *Agents[i];
+			dtVset(Agent.Disp, 0, 0, 0);
+			if (!Agent.bSteering) continue;
+			float Weight = 0.f;
+			for (int32 n = 0; n < Agent.NumNeighbours; ++n)
+			{
+				const FAgent& Other = *Agents[Agent.Neighbours[n]];
+				float Diff[3];
+				dtVsub(Diff, Agent.NPos, Other.NPos);
+				Diff[1] = 0;
+				const float DistSqr = dtVlenSqr(Diff);
+				const float Reach = Agent.Settings.Radius + Other.Settings.Radius;
+				if (DistSqr > dtSqr(Reach)) continue;
+				const float Dist = dtMathSqrtf(DistSqr);
+				float Pen = Reach - Dist;
+				if (Dist < 0.0001f)
+				{
+					// Exactly on top of each other: step aside across the desired direction.
+					if (i > Agent.Neighbours[n])
+						dtVset(Diff, -Agent.DVel[2], 0, Agent.DVel[0]);
+					else
+						dtVset(Diff, Agent.DVel[2], 0, -Agent.DVel[0]);
+					Pen = 0.01f;
+				}
+				else
+					Pen = (1.f / Dist) * (Pen * 0.5f) * CollisionResolveFactor;
+				dtVmad(Agent.Disp, Agent.Disp, Diff, Pen);
+				Weight += 1.f;
+			}
+			if (Weight > 0.0001f) dtVscale(Agent.Disp, Agent.Disp, 1.f / Weight);
+		}
+		for (const std::unique_ptr<FAgent>& Pointer : Agents)
+			if (Pointer->bSteering) dtVadd(Pointer->NPos, Pointer->NPos, Pointer->Disp);
+	}
+
+	for (const std::unique_ptr<FAgent>& Pointer : Agents)
+	{
+		FAgent& Agent = *Pointer;
+		if (!Agent.bSteering) continue;
+		UCrowdFollowingComponent* Owner = Agent.Owner.Get();
+		if (!Owner) continue;
+		float Step[3];
+		dtVsub(Step, Agent.NPos, Agent.Pos);
+		FVector Velocity = FNavigationMath::FromRecast(Step) / DeltaTime;
+		Velocity.Z = 0;
+		const double Limit = Agent.Settings.MaxSpeed * 1.05;
+		if (Velocity.Size() > Limit) Velocity = Velocity.GetSafeNormal() * Limit;
+		const FVector Corner = Agent.NumCorners > 0 ? FNavigationMath::FromRecast(&Agent.Corners[0]) : Owner->GetAgentFeetLocation();
+		const bool bNearEnd = Agent.NumCorners > 0 && (Agent.CornerFlags[Agent.NumCorners - 1] & DT_STRAIGHTPATH_END) &&
+			dtVdist2D(Agent.Pos, &Agent.Corners[(Agent.NumCorners - 1) * 3]) < Agent.Settings.Radius * 2.f;
+		Owner->ApplyCrowdAgentVelocity(Velocity, Corner, bNearEnd);
+	}
+}

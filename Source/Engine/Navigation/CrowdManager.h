@@ -1,0 +1,69 @@
+#pragma once
+// The crowd of a world: every AI pawn whose controller follows paths with a UCrowdFollowingComponent is
+// an agent. Each tick, after the pawns have moved, every moving agent walks its polygon corridor (Detour
+// path corridors), looks at the agents around it that its groups-to-ignore mask does not exclude,
+// samples a velocity that avoids them and the walls (Detour obstacle avoidance), resolves overlaps, and
+// hands the velocity to its path follower, which passes it to the pawn's movement.
+//
+// The steering loop is our own over DetourCrowd's parts (corridor, local boundary, obstacle avoidance,
+// proximity grid) because the library's crowd has no avoidance groups: here agent A ignores agent B
+// when (A.GroupsToIgnore & B.AvoidanceGroup) != 0, which may hold one way only.
+#include "Engine/Navigation/NavigationTypes.h"
+#include "Engine/World/TickableWorldSubsystem.h"
+
+#include <memory>
+
+class FNavigationPath;
+class UCrowdFollowingComponent;
+class ARecastNavMesh;
+
+class UCrowdManager : public UTickableWorldSubsystem
+{
+	VORN_CLASS(UCrowdManager, UTickableWorldSubsystem)
+
+public:
+	UCrowdManager();
+	~UCrowdManager() override;
+
+	static UCrowdManager* GetCurrent(const UWorld* World);
+
+	// Agents around one agent that it looks at, at most.
+	static constexpr int32 MaxNeighbours = 6;
+	// Agents beyond this are refused (with one warning).
+	int32 MaxAgents = 1024;
+
+	bool ShouldCreateSubsystem(UObject* Outer) const override;
+	void Deinitialize() override;
+	void Tick(float DeltaTime) override;
+
+	void RegisterAgent(UCrowdFollowingComponent* Agent);
+	void UnregisterAgent(UCrowdFollowingComponent* Agent);
+	bool IsAgentRegistered(const UCrowdFollowingComponent* Agent) const;
+	int32 GetNumAgents() const;
+	// Reads the agent's settings again now (they are also compared every tick).
+	void UpdateAgentParams(const UCrowdFollowingComponent* Agent);
+	// The agent walks the path's corridor to its end.
+	void SetAgentMovePath(const UCrowdFollowingComponent* Agent, const FNavigationPath& Path);
+	void ClearAgentMoveTarget(const UCrowdFollowingComponent* Agent);
+	// Moves the end of the agent's corridor along the ground to a goal that moved a little.
+	void UpdateAgentMoveTarget(const UCrowdFollowingComponent* Agent, const FVector& NewTarget);
+	// The agents another agent took into account in the last step (tests and debugging).
+	TArray<const UCrowdFollowingComponent*> GetAgentNeighbours(const UCrowdFollowingComponent* Agent) const;
+
+private:
+	struct FAgent;
+	struct FNavState;
+
+	FAgent* FindAgent(const UCrowdFollowingComponent* Agent) const;
+	bool PrepareNavigation();
+	void SyncAgent(FAgent& Agent);
+	void ApplySettings(FAgent& Agent);
+	bool PlaceOnMesh(FAgent& Agent);
+	bool Replan(FAgent& Agent);
+	void FindNeighbours(int32 Index);
+	void SteerAgent(FAgent& Agent, float DeltaTime);
+
+	TArray<std::unique_ptr<FAgent>> Agents;
+	std::unique_ptr<FNavState> Nav;
+	bool bWarnedFull = false;
+};

@@ -1,0 +1,5 @@
+#include "Engine/Navigation/NavArea.h"
+
+VORN_IMPLEMENT_CLASS(UNavArea)
+
+UNavArea::UNavArea() = default;

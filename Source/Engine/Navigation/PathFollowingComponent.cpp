@@ -1,0 +1,420 @@
+#include "Engine/Navigation/PathFollowingComponent.h"
+
+#include "Engine/Framework/Pawn.h"
+#include "Engine/Framework/PawnMovementComponent.h"
+#include "Engine/Navigation/NavigationData.h"
+#include "Engine/Navigation/NavigationPath.h"
+#include "Engine/World/World.h"
+
+VORN_IMPLEMENT_CLASS(UPathFollowingComponent)
+
+namespace
+{
+	uint32 NextRequestId = 1;
+
+	FAIRequestID MakeRequestId()
+	{
+		// Skip the reserved values when the counter wraps.
+		if (NextRequestId >= FAIRequestID::CurrentRequest.GetID()) NextRequestId = 1;
+		return FAIRequestID(NextRequestId++);
+	}
+
+	double GoalRadiusOf(const AActor* Goal)
+	{
+		const APawn* GoalPawn = Cast<APawn>(Goal);
+		return GoalPawn ? GoalPawn->GetSimpleCollisionRadius() : 0.0;
+	}
+}
+
+UPathFollowingComponent::UPathFollowingComponent()
+{
+	PrimaryComponentTick.bCanEverTick = true;
+	PrimaryComponentTick.TickGroup = TG_PrePhysics;
+}
+
+APawn* UPathFollowingComponent::GetPawn() const
+{
+	const UPawnMovementComponent* Movement = MovementComp.Get();
+	return Movement ? Movement->GetPawnOwner() : nullptr;
+}
+
+UPawnMovementComponent* UPathFollowingComponent::GetMovementComponent() const
+{
+	return MovementComp.Get();
+}
+
+void UPathFollowingComponent::SetMovementComponent(UPawnMovementComponent* MoveComp)
+{
+	MovementComp = MoveComp;
+}
+
+FVector UPathFollowingComponent::GetAgentFeetLocation() const
+{
+	const APawn* Pawn = GetPawn();
+	if (!Pawn) return FVector::ZeroVector;
+	return Pawn->GetActorLocation() - FVector(0, 0, Pawn->GetSimpleCollisionHalfHeight());
+}
+
+float UPathFollowingComponent::GetAgentRadius() const
+{
+	const APawn* Pawn = GetPawn();
+	return Pawn ? Pawn->GetSimpleCollisionRadius() : 0.f;
+}
+
+float UPathFollowingComponent::GetAgentHalfHeight() const
+{
+	const APawn* Pawn = GetPawn();
+	return Pawn ? Pawn->GetSimpleCollisionHalfHeight() : 0.f;
+}
+
+void UPathFollowingComponent::RequestMovement(const FVector& Velocity, bool bForceMaxSpeed) const
+{
+	UPawnMovementComponent* Movement = MovementComp.Get();
+	if (!Movement || !FNavigationMath::IsFiniteVector(Velocity)) return;
+	if (Movement->UseAccelerationForPathFollowing())
+	{
+		// An input along the way, as strong as the share of the maximum speed asked for.
+		const double MaxSpeed = std::max<double>(Movement->GetMaxSpeed(), 1.0);
+		const double Share = bForceMaxSpeed ? 1.0 : std::min(Velocity.Size() / MaxSpeed, 1.0);
+		Movement->RequestPathMove(Velocity.GetSafeNormal() * Share);
+		return;
+	}
+	Movement->RequestDirectMove(Velocity, bForceMaxSpeed);
+}
+
+void UPathFollowingComponent::StopPawn() const
+{
+	UPawnMovementComponent* Movement = MovementComp.Get();
+	if (!Movement) return;
+	Movement->StopMovementImmediately();
+}
+
+double UPathFollowingComponent::GetWorldTime() const
+{
+	const UWorld* World = GetWorld();
+	return World ? World->GetTimeSeconds() : 0.0;
+}
+
+bool UPathFollowingComponent::HasValidPath() const
+{
+	return Path && Path->IsValid();
+}
+
+bool UPathFollowingComponent::HasPartialPath() const
+{
+	return Path && Path->IsPartial();
+}
+
+FVector UPathFollowingComponent::GetPathDestination() const
+{
+	return HasValidPath() ? Path->GetEndLocation() : FVector::ZeroVector;
+}
+
+FVector UPathFollowingComponent::GetCurrentTargetLocation() const
+{
+	if (!HasValidPath()) return GoalLocation;
+	// On the last stretch toward a goal actor the pawn heads for where the goal is now, which may have
+	// moved a little since the path was found.
+	if (const AActor* Goal = GoalActor.Get(); Goal && IsOnLastSegment() && !Path->IsPartial())
+	{
+		FVector Target = Goal->GetActorLocation();
+		Target.Z = Path->GetEndLocation().Z;
+		return Target;
+	}
+	const TArray<FNavPathPoint>& Points = Path->GetPathPoints();
+	const int32 Index = std::min<int32>(MoveSegmentStartIndex + 1, static_cast<int32>(Points.size()) - 1);
+	return Points[Index].Location;
+}
+
+FVector UPathFollowingComponent::GetCurrentDirection() const
+{
+	if (Status != EPathFollowingStatus::Moving && Status != EPathFollowingStatus::Waiting) return FVector::ZeroVector;
+	if (!HasValidPath() || !GetPawn()) return FVector::ZeroVector;
+	FVector Direction = GetCurrentTargetLocation() - GetAgentFeetLocation();
+	Direction.Z = 0;
+	return Direction.GetSafeNormal();
+}
+
+bool UPathFollowingComponent::IsOnLastSegment() const
+{
+	return !HasValidPath() || MoveSegmentStartIndex + 2 >= static_cast<int32>(Path->GetPathPoints().size());
+}
+
+float UPathFollowingComponent::GetWaypointRadius() const
+{
+	return std::max(GetAgentRadius() * 0.5f, 10.f);
+}
+
+bool UPathFollowingComponent::HasReached(const FAIMoveRequest& Request) const
+{
+	if (!GetPawn()) return false;
+	const FVector Feet = GetAgentFeetLocation();
+	const FVector Goal = Request.GetDestination();
+	double Radius = Request.GetAcceptanceRadius() < 0 ? DefaultAcceptanceRadius : Request.GetAcceptanceRadius();
+	if (Request.IsReachTestIncludingAgentRadius()) Radius += GetAgentRadius();
+	if (Request.IsMoveToActorRequest() && Request.IsReachTestIncludingGoalRadius()) Radius += GoalRadiusOf(Request.GetGoalActor());
+	// Goals are given on the ground or at an actor's centre; the height only has to be about right.
+	const double GoalFeetZ = Request.IsMoveToActorRequest() ? Goal.Z - (Cast<APawn>(Request.GetGoalActor()) ?
+		Cast<APawn>(Request.GetGoalActor())->GetSimpleCollisionHalfHeight() : 0.0) : Goal.Z;
+	const double HeightTolerance = std::max(GetAgentHalfHeight() * 2.0, 100.0);
+	return FVector::Dist2D(Feet, Goal) <= Radius && std::fabs(Feet.Z - GoalFeetZ) <= HeightTolerance;
+}
+
+bool UPathFollowingComponent::HasReachedDestination(const FVector& AgentFeet) const
+{
+	if (!HasValidPath()) return false;
+	const AActor* Goal = GoalActor.Get();
+	// A partial path ends where the goal cannot be reached from; a point goal is where its path ends.
+	const bool bUseGoalActor = Goal && !Path->IsPartial();
+	FVector Target = bUseGoalActor ? Goal->GetActorLocation() : Path->GetEndLocation();
+	if (bUseGoalActor)
+		if (const APawn* GoalPawn = Cast<APawn>(Goal)) Target.Z -= GoalPawn->GetSimpleCollisionHalfHeight();
+	double Radius = AcceptanceRadius;
+	if (bReachTestIncludesAgentRadius) Radius += GetAgentRadius();
+	if (bUseGoalActor && bReachTestIncludesGoalRadius) Radius += GoalRadiusOf(Goal);
+	const double HeightTolerance = std::max(GetAgentHalfHeight() * 2.0, 100.0);
+	return FVector::Dist2D(AgentFeet, Target) <= Radius && std::fabs(AgentFeet.Z - Target.Z) <= HeightTolerance;
+}
+
+FAIRequestID UPathFollowingComponent::RequestMove(const FAIMoveRequest& Request, FNavPathSharedPtr InPath)
+{
+	if (!InPath || !InPath->IsValid() || !Request.IsValid()) return FAIRequestID::InvalidRequest;
+	if (Status != EPathFollowingStatus::Idle)
+	{
+		// The old request ends without stopping the pawn: the new one takes over its speed.
+		OnPathFinished(FPathFollowingResult(EPathFollowingResult::Aborted, FPathFollowingResultFlags::NewRequest),
+			EPathFollowingVelocityMode::Keep);
+	}
+	CurrentRequestId = MakeRequestId();
+	Path = std::move(InPath);
+	GoalActor = Request.GetGoalActor();
+	GoalLocation = Request.GetDestination();
+	PathGoalLocation = GoalLocation;
+	AcceptanceRadius = Request.GetAcceptanceRadius() < 0 ? DefaultAcceptanceRadius : Request.GetAcceptanceRadius();
+	bReachTestIncludesAgentRadius = Request.IsReachTestIncludingAgentRadius();
+	bReachTestIncludesGoalRadius = Request.IsReachTestIncludingGoalRadius();
+	bCanStrafe = Request.CanStrafe();
+	LastRepathTime = GetWorldTime();
+	Status = EPathFollowingStatus::Moving;
+	SetMoveSegment(0);
+	ResetBlockDetection();
+	OnNewPath();
+	return CurrentRequestId;
+}
+
+FAIRequestID UPathFollowingComponent::RequestMoveWithImmediateFinish(EPathFollowingResult::Type Result, FPathFollowingResultFlags::Type ExtraFlags)
+{
+	if (Status != EPathFollowingStatus::Idle)
+		OnPathFinished(FPathFollowingResult(EPathFollowingResult::Aborted, FPathFollowingResultFlags::NewRequest),
+			EPathFollowingVelocityMode::Keep);
+	CurrentRequestId = MakeRequestId();
+	const FAIRequestID Finished = CurrentRequestId;
+	OnRequestFinished.Broadcast(Finished, FPathFollowingResult(Result, ExtraFlags));
+	return Finished;
+}
+
+void UPathFollowingComponent::AbortMove(const UObject& /*Instigator*/, FPathFollowingResultFlags::Type AbortFlags, FAIRequestID RequestID,
+	EPathFollowingVelocityMode VelocityMode)
+{
+	if (Status == EPathFollowingStatus::Idle) return;
+	if (RequestID != FAIRequestID::CurrentRequest && !RequestID.IsEquivalent(CurrentRequestId)) return;
+	OnPathFinished(FPathFollowingResult(EPathFollowingResult::Aborted, AbortFlags | FPathFollowingResultFlags::UserAbort), VelocityMode);
+}
+
+FAIRequestID UPathFollowingComponent::PauseMove(FAIRequestID RequestID, EPathFollowingVelocityMode VelocityMode)
+{
+	if (Status != EPathFollowingStatus::Moving && Status != EPathFollowingStatus::Waiting) return FAIRequestID::InvalidRequest;
+	if (RequestID != FAIRequestID::CurrentRequest && !RequestID.IsEquivalent(CurrentRequestId)) return FAIRequestID::InvalidRequest;
+	Status = EPathFollowingStatus::Paused;
+	if (VelocityMode == EPathFollowingVelocityMode::Reset) StopPawn();
+	return CurrentRequestId;
+}
+
+void UPathFollowingComponent::ResumeMove(FAIRequestID RequestID)
+{
+	if (Status != EPathFollowingStatus::Paused) return;
+	if (RequestID != FAIRequestID::CurrentRequest && !RequestID.IsEquivalent(CurrentRequestId)) return;
+	Status = EPathFollowingStatus::Moving;
+	ResetBlockDetection();
+	OnNewPath();
+}
+
+void UPathFollowingComponent::OnPathFinished(const FPathFollowingResult& Result, EPathFollowingVelocityMode VelocityMode)
+{
+	const FAIRequestID Finished = CurrentRequestId;
+	Status = EPathFollowingStatus::Idle;
+	Path.reset();
+	GoalActor.Reset();
+	BlockSamples.clear();
+	if (bStopMovementOnFinish && VelocityMode == EPathFollowingVelocityMode::Reset) StopPawn();
+	OnMoveEnded();
+	// Handlers may start the next request from here.
+	OnRequestFinished.Broadcast(Finished, Result);
+}
+
+void UPathFollowingComponent::SetMoveSegment(int32 SegmentStartIndex)
+{
+	MoveSegmentStartIndex = std::max(0, SegmentStartIndex);
+}
+
+bool UPathFollowingComponent::Repath()
+{
+	if (!Path) return false;
+	const FPathFindingQuery& Old = Path->GetQuery();
+	const FVector Start = GetAgentFeetLocation();
+	const FVector End = GoalActor.IsValid() ? GoalActor->GetActorLocation() : (Path->IsDirect() ? GoalLocation : Old.EndLocation);
+	LastRepathTime = GetWorldTime();
+	FNavPathSharedPtr NewPath;
+	if (Path->IsDirect())
+	{
+		NewPath = std::make_shared<FNavigationPath>(TArray<FVector>{Start, End});
+		NewPath->SetIsDirect(true);
+		NewPath->SetQuery(Old);
+	}
+	else
+	{
+		const ANavigationData* NavData = Old.NavData.Get();
+		if (!NavData) return false;
+		FPathFindingQuery Query = Old;
+		Query.StartLocation = Start;
+		Query.EndLocation = End;
+		FPathFindingResult Result = NavData->FindPath(Query);
+		if (!Result.IsSuccessful() || !Result.Path || !Result.Path->IsValid()) return false;
+		NewPath = Result.Path;
+	}
+	Path = std::move(NewPath);
+	PathGoalLocation = End;
+	SetMoveSegment(0);
+	ResetBlockDetection();
+	OnNewPath();
+	return true;
+}
+
+void UPathFollowingComponent::ResetBlockDetection()
+{
+	BlockSamples.clear();
+	NextBlockSampleTime = GetWorldTime();
+}
+
+bool UPathFollowingComponent::UpdateBlockDetection()
+{
+	if (!bUseBlockDetection || BlockDetectionSampleCount < 2) return false;
+	const double Now = GetWorldTime();
+	if (Now < NextBlockSampleTime) return false;
+	NextBlockSampleTime = Now + BlockDetectionInterval;
+	BlockSamples.push_back(GetAgentFeetLocation());
+	if (static_cast<int32>(BlockSamples.size()) > BlockDetectionSampleCount) BlockSamples.erase(BlockSamples.begin());
+	if (static_cast<int32>(BlockSamples.size()) < BlockDetectionSampleCount) return false;
+	FVector Mean = FVector::ZeroVector;
+	for (const FVector& Sample : BlockSamples) Mean += Sample;
+	Mean /= static_cast<double>(BlockSamples.size());
+	for (const FVector& Sample : BlockSamples)
+		if (FVector::DistSquared2D(Sample, Mean) > FMath::Square(static_cast<double>(BlockDetectionDistance))) return false;
+	return true;
+}
+
+void UPathFollowingComponent::UpdatePathSegment(float /*DeltaTime*/)
+{
+	const FVector Feet = GetAgentFeetLocation();
+	if (HasReachedDestination(Feet))
+	{
+		OnPathFinished(FPathFollowingResult(EPathFollowingResult::Success, FPathFollowingResultFlags::None));
+		return;
+	}
+	const TArray<FNavPathPoint>& Points = Path->GetPathPoints();
+	// Intermediate points are passed when the pawn is near them or beyond them along their segment.
+	while (!IsOnLastSegment())
+	{
+		const FVector& From = Points[MoveSegmentStartIndex].Location;
+		const FVector& To = Points[MoveSegmentStartIndex + 1].Location;
+		FVector Segment = To - From;
+		Segment.Z = 0;
+		const double Length = Segment.Size();
+		FVector ToAgent = Feet - From;
+		ToAgent.Z = 0;
+		const bool bNear = FVector::Dist2D(Feet, To) <= GetWaypointRadius();
+		const bool bPassed = Length > FMath::KindaSmallNumber && FVector::DotProduct(ToAgent, Segment) / Length >= Length;
+		if (!bNear && !bPassed) break;
+		SetMoveSegment(MoveSegmentStartIndex + 1);
+	}
+}
+
+void UPathFollowingComponent::FollowPathSegment(float DeltaTime)
+{
+	if (DeltaTime <= 0.f) return;
+	FVector ToTarget = GetCurrentTargetLocation() - GetAgentFeetLocation();
+	ToTarget.Z = 0;
+	// Full speed until the last segment; on it the request shrinks to land on the goal.
+	RequestMovement(ToTarget / DeltaTime, !IsOnLastSegment());
+}
+
+void UPathFollowingComponent::TickComponent(float DeltaTime, ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction)
+{
+	Super::TickComponent(DeltaTime, TickType, ThisTickFunction);
+	if (Status == EPathFollowingStatus::Idle || Status == EPathFollowingStatus::Paused) return;
+	if (!GetOwnerHasAuthority()) return;
+	const FAIRequestID Request = CurrentRequestId;
+	auto StillCurrent = [this, Request]() { return Status != EPathFollowingStatus::Idle && CurrentRequestId == Request; };
+
+	if (!GetPawn())
+	{
+		OnPathFinished(FPathFollowingResult(EPathFollowingResult::Aborted, FPathFollowingResultFlags::OwnerFinished));
+		return;
+	}
+	if (Status == EPathFollowingStatus::Waiting)
+	{
+		Status = EPathFollowingStatus::Moving;
+		if (!Repath())
+		{
+			OnPathFinished(FPathFollowingResult(EPathFollowingResult::OffPath, FPathFollowingResultFlags::None));
+			return;
+		}
+	}
+
+	if (GoalActor.IsStale())
+	{
+		OnPathFinished(FPathFollowingResult(EPathFollowingResult::Aborted, FPathFollowingResultFlags::InvalidPath));
+		return;
+	}
+	if (const AActor* Goal = GoalActor.Get())
+	{
+		const bool bMovedFar = FVector::Dist2D(Goal->GetActorLocation(), PathGoalLocation) > GoalRepathDistance;
+		if (bMovedFar && GetWorldTime() - LastRepathTime >= MinRepathInterval && !Repath())
+		{
+			OnPathFinished(FPathFollowingResult(EPathFollowingResult::OffPath, FPathFollowingResultFlags::None));
+			return;
+		}
+	}
+
+	// Ground rebuilt under the path: keep walking the old path this frame, take a new one the next.
+	if (Path && !Path->IsDirect())
+	{
+		if (const ANavigationData* NavData = Path->GetNavigationDataUsed())
+		{
+			if (NavData->DoChangesTouchPath(Path->GetNavigationChangeCount(), *Path))
+				Status = EPathFollowingStatus::Waiting;
+			else
+				Path->SetNavigationChangeCount(NavData->GetChangeCount());
+		}
+		else
+		{
+			OnPathFinished(FPathFollowingResult(EPathFollowingResult::OffPath, FPathFollowingResultFlags::None));
+			return;
+		}
+	}
+
+	UpdatePathSegment(DeltaTime);
+	if (!StillCurrent()) return;
+	FollowPathSegment(DeltaTime);
+	if (!StillCurrent()) return;
+	if (Status == EPathFollowingStatus::Moving && UpdateBlockDetection())
+		OnPathFinished(FPathFollowingResult(EPathFollowingResult::Blocked, FPathFollowingResultFlags::None));
+}
+
+void UPathFollowingComponent::EndPlay(EEndPlayReason::Type EndPlayReason)
+{
+	if (Status != EPathFollowingStatus::Idle)
+		OnPathFinished(FPathFollowingResult(EPathFollowingResult::Aborted, FPathFollowingResultFlags::OwnerFinished),
+			EPathFollowingVelocityMode::Keep);
+	Super::EndPlay(EndPlayReason);
+}

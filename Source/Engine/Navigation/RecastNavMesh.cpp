@@ -1,0 +1,379 @@
+#include "Engine/Navigation/RecastNavMesh.h"
+
+#include "Engine/Core/RandomStream.h"
+#include "Engine/Navigation/NavArea.h"
+#include "Engine/Navigation/NavArea_Default.h"
+#include "Engine/Navigation/NavArea_Null.h"
+#include "Engine/Navigation/NavigationPath.h"
+#include "Engine/Navigation/NavigationQueryFilter.h"
+
+#include <recastnavigation/DetourNavMesh.h>
+#include <recastnavigation/DetourNavMeshQuery.h>
+
+#include <algorithm>
+
+VORN_IMPLEMENT_CLASS(ARecastNavMesh)
+
+namespace
+{
+	constexpr int32 MaxSearchNodes = 16384;
+	constexpr int32 MaxPathPolys = 4096;
+	constexpr int32 MaxStraightPoints = 1024;
+	constexpr int32 MaxAreaIds = 63;
+
+	float NavRandom()
+	{
+		return FVornRand::Stream().FRand();
+	}
+
+	bool IsValidExtent(const FVector& Extent)
+	{
+		return FNavigationMath::IsFiniteVector(Extent) && Extent.X >= 0 && Extent.Y >= 0 && Extent.Z >= 0;
+	}
+
+	const dtQueryFilter* DetourFilterOf(const FSharedConstNavQueryFilter& Filter)
+	{
+		return Filter ? Filter->GetDetourFilter() : nullptr;
+	}
+}
+
+void ARecastNavMesh::FQueryDeleter::operator()(dtNavMeshQuery* Q) const
+{
+	dtFreeNavMeshQuery(Q);
+}
+
+ARecastNavMesh::ARecastNavMesh()
+{
+	AreaClasses.push_back(UNavArea_Null::StaticClass());
+	AreaClasses.push_back(UNavArea_Default::StaticClass());
+	// Every area class known now gets its id up front (by name, so ids are the same every run); classes
+	// met later are added as they come.
+	TArray<UClass*> Known = UClass::GetDerivedClasses(UNavArea::StaticClass());
+	std::sort(Known.begin(), Known.end(), [](const UClass* A, const UClass* B) { return A->GetName() < B->GetName(); });
+	for (UClass* AreaClass : Known) GetAreaID(AreaClass);
+}
+
+ARecastNavMesh::~ARecastNavMesh() = default;
+
+uint8 ARecastNavMesh::GetAreaID(const UClass* AreaClass) const
+{
+	if (!AreaClass || !AreaClass->IsChildOf(UNavArea::StaticClass())) return 1;
+	for (size_t Id = 0; Id < AreaClasses.size(); ++Id)
+		if (AreaClasses[Id] == AreaClass) return static_cast<uint8>(Id);
+	const UNavArea* Default = static_cast<const UNavArea*>(const_cast<UClass*>(AreaClass)->GetDefaultObject());
+	if (Default && Default->IsNullArea()) return 0;
+	if (AreaClasses.size() > MaxAreaIds)
+	{
+		VORN_LOG(LogNavigation, Warning, "Navigation: no area id left for %s; it counts as default ground", AreaClass->GetName().c_str());
+		return 1;
+	}
+	RegisterArea(const_cast<UClass*>(AreaClass));
+	return static_cast<uint8>(AreaClasses.size() - 1);
+}
+
+void ARecastNavMesh::RegisterArea(UClass* AreaClass) const
+{
+	AreaClasses.push_back(AreaClass);
+	if (AreaClasses.size() - 1 > FRecastNavMeshGenerator::MaxAreasWithOwnFlag)
+		VORN_LOG(LogNavigation, Warning, "Navigation: area %s shares its filter flag with other late areas", AreaClass->GetName().c_str());
+	// Filters made before carry no cost for the new area.
+	FilterCache.clear();
+	DefaultFilter.reset();
+}
+
+UClass* ARecastNavMesh::GetAreaClass(uint8 AreaId) const
+{
+	return AreaId < AreaClasses.size() ? AreaClasses[AreaId] : nullptr;
+}
+
+UClass* ARecastNavMesh::GetAreaClassAt(const FNavLocation& Location) const
+{
+	if (!NavMesh || !Location.HasNodeRef()) return nullptr;
+	unsigned char Area = 0;
+	if (dtStatusFailed(NavMesh->getPolyArea(static_cast<dtPolyRef>(Location.NodeRef), &Area))) return nullptr;
+	return GetAreaClass(Area);
+}
+
+std::shared_ptr<FNavigationQueryFilter> ARecastNavMesh::MakeFilter(UClass* FilterClass) const
+{
+	auto Filter = std::make_shared<FNavigationQueryFilter>();
+	Filter->SetFilterClass(FilterClass);
+	const UNavigationQueryFilter* Definition =
+		FilterClass ? static_cast<const UNavigationQueryFilter*>(FilterClass->GetDefaultObject()) : nullptr;
+	// Areas the definition names get their ids first, so that the costs below cover them.
+	if (Definition)
+		for (const FNavigationFilterArea& Entry : Definition->Areas) GetAreaID(Entry.AreaClass);
+	for (size_t Id = 1; Id < AreaClasses.size(); ++Id)
+	{
+		const UNavArea* Area = static_cast<const UNavArea*>(AreaClasses[Id]->GetDefaultObject());
+		Filter->SetAreaCost(static_cast<uint8>(Id), Area ? Area->DefaultCost : 1.f);
+	}
+	uint16 Include = 0xffff;
+	if (Definition)
+		for (const FNavigationFilterArea& Entry : Definition->Areas)
+		{
+			const uint8 Id = GetAreaID(Entry.AreaClass);
+			if (Id == 0) continue;
+			if (Entry.bIsExcluded) Include &= static_cast<uint16>(~FRecastNavMeshGenerator::GetAreaFlags(Id));
+			if (Entry.bOverrideTravelCost) Filter->SetAreaCost(Id, std::max(Entry.TravelCostOverride, 0.f));
+		}
+	Filter->SetIncludeFlags(Include);
+	return Filter;
+}
+
+FSharedConstNavQueryFilter ARecastNavMesh::GetDefaultQueryFilter() const
+{
+	if (!DefaultFilter) DefaultFilter = MakeFilter(nullptr);
+	return DefaultFilter;
+}
+
+FSharedConstNavQueryFilter ARecastNavMesh::GetQueryFilter(TSubclassOf<UNavigationQueryFilter> FilterClass) const
+{
+	if (!FilterClass) return GetDefaultQueryFilter();
+	auto It = FilterCache.find(FilterClass.Get());
+	if (It != FilterCache.end()) return It->second;
+	std::shared_ptr<FNavigationQueryFilter> Filter = MakeFilter(FilterClass.Get());
+	FilterCache[FilterClass.Get()] = Filter;
+	return Filter;
+}
+
+bool ARecastNavMesh::HasNavigation() const
+{
+	return NavMesh && GetNumPolys() > 0;
+}
+
+bool ARecastNavMesh::ProjectPoint(const FVector& Point, FNavLocation& OutLocation, const FVector& Extent, FSharedConstNavQueryFilter Filter) const
+{
+	if (!NavMesh || !Query) return false;
+	if (!FNavigationMath::IsFiniteVector(Point) || !IsValidExtent(Extent)) return false;
+	if (!Filter) Filter = GetDefaultQueryFilter();
+	if (Filter->IsEmpty()) return false;
+	const FVector UsedExtent = Extent == INVALID_NAVEXTENT ? DefaultQueryExtent : Extent;
+
+	float Center[3], HalfExtents[3], Nearest[3];
+	FNavigationMath::ToRecast(Point, Center);
+	FNavigationMath::ToRecast(UsedExtent, HalfExtents);
+	dtPolyRef Ref = 0;
+	const dtStatus Status = Query->findNearestPoly(Center, HalfExtents, DetourFilterOf(Filter), &Ref, Nearest);
+	// Detour answers success with no polygon when the box holds none.
+	if (dtStatusFailed(Status) || Ref == 0) return false;
+	// A polygon whose bounds reach into the box may have its nearest point outside it; that is no hit.
+	const FVector Found = FNavigationMath::FromRecast(Nearest);
+	constexpr double Tolerance = 1.0;
+	if (std::fabs(Found.X - Point.X) > UsedExtent.X + Tolerance || std::fabs(Found.Y - Point.Y) > UsedExtent.Y + Tolerance ||
+		std::fabs(Found.Z - Point.Z) > UsedExtent.Z + Tolerance)
+		return false;
+	OutLocation = FNavLocation(Found, Ref);
+	return true;
+}
+
+bool ARecastNavMesh::FindEndPoly(const FVector& End, const FSharedConstNavQueryFilter& Filter, bool bRequireNavigable, uint64& OutRef,
+	float* OutPoint) const
+{
+	float Center[3], HalfExtents[3];
+	FNavigationMath::ToRecast(End, Center);
+	FVector Extent = DefaultQueryExtent;
+	// A goal that need not be navigable (a structure standing in its own hole) takes the mesh nearest to
+	// it, searched in growing boxes.
+	const int32 Tries = bRequireNavigable ? 1 : 5;
+	for (int32 Try = 0; Try < Tries; ++Try)
+	{
+		FNavigationMath::ToRecast(Extent, HalfExtents);
+		dtPolyRef Ref = 0;
+		if (!dtStatusFailed(Query->findNearestPoly(Center, HalfExtents, DetourFilterOf(Filter), &Ref, OutPoint)) && Ref != 0)
+		{
+			OutRef = Ref;
+			return true;
+		}
+		Extent = FVector(Extent.X * 4, Extent.Y * 4, Extent.Z * 2);
+	}
+	return false;
+}
+
+FPathFindingResult ARecastNavMesh::FindPath(const FPathFindingQuery& InQuery) const
+{
+	if (!NavMesh || !Query) return FPathFindingResult(ENavigationQueryResult::Error);
+	if (!FNavigationMath::IsFiniteVector(InQuery.StartLocation) || !FNavigationMath::IsFiniteVector(InQuery.EndLocation))
+		return FPathFindingResult(ENavigationQueryResult::Error);
+	const FSharedConstNavQueryFilter Filter = InQuery.QueryFilter ? InQuery.QueryFilter : GetDefaultQueryFilter();
+	if (Filter->IsEmpty()) return FPathFindingResult(ENavigationQueryResult::Fail);
+	const dtQueryFilter* DetourFilter = Filter->GetDetourFilter();
+
+	float StartCenter[3], HalfExtents[3], StartPoint[3], EndPoint[3];
+	FNavigationMath::ToRecast(InQuery.StartLocation, StartCenter);
+	FNavigationMath::ToRecast(DefaultQueryExtent, HalfExtents);
+	dtPolyRef StartRef = 0;
+	if (dtStatusFailed(Query->findNearestPoly(StartCenter, HalfExtents, DetourFilter, &StartRef, StartPoint)) || StartRef == 0)
+		return FPathFindingResult(ENavigationQueryResult::Fail);
+	uint64 EndRef64 = 0;
+	if (!FindEndPoly(InQuery.EndLocation, Filter, true, EndRef64, EndPoint))
+	{
+		if (InQuery.bRequireNavigableEndLocation || !InQuery.bAllowPartialPaths ||
+			!FindEndPoly(InQuery.EndLocation, Filter, false, EndRef64, EndPoint))
+			return FPathFindingResult(ENavigationQueryResult::Fail);
+	}
+	const dtPolyRef EndRef = static_cast<dtPolyRef>(EndRef64);
+	// The goal was moved onto the mesh: the path ends short of where it was asked to.
+	float AskedEnd[3];
+	FNavigationMath::ToRecast(InQuery.EndLocation, AskedEnd);
+	const bool bEndMoved = FVector::Dist2D(FNavigationMath::FromRecast(AskedEnd), FNavigationMath::FromRecast(EndPoint)) >
+		std::max(DefaultQueryExtent.X, DefaultQueryExtent.Y) * 1.5;
+
+	static thread_local TArray<dtPolyRef> Polys(MaxPathPolys);
+	int32 NumPolys = 0;
+	const dtStatus Status = Query->findPath(StartRef, EndRef, StartPoint, EndPoint, DetourFilter, Polys.data(), &NumPolys, MaxPathPolys);
+	if (dtStatusFailed(Status) || NumPolys <= 0) return FPathFindingResult(ENavigationQueryResult::Fail);
+
+	const bool bReachedEnd = Polys[NumPolys - 1] == EndRef;
+	const bool bPartial = !bReachedEnd || dtStatusDetail(Status, DT_PARTIAL_RESULT) || bEndMoved;
+	if (bPartial && !InQuery.bAllowPartialPaths) return FPathFindingResult(ENavigationQueryResult::Fail);
+
+	float PathEnd[3] = {EndPoint[0], EndPoint[1], EndPoint[2]};
+	if (!bReachedEnd) Query->closestPointOnPoly(Polys[NumPolys - 1], EndPoint, PathEnd, nullptr);
+
+	float Straight[MaxStraightPoints * 3];
+	unsigned char StraightFlags[MaxStraightPoints];
+	dtPolyRef StraightRefs[MaxStraightPoints];
+	int32 NumStraight = 0;
+	if (dtStatusFailed(Query->findStraightPath(StartPoint, PathEnd, Polys.data(), NumPolys, Straight, StraightFlags, StraightRefs,
+			&NumStraight, MaxStraightPoints)) || NumStraight <= 0)
+		return FPathFindingResult(ENavigationQueryResult::Fail);
+
+	auto Path = std::make_shared<FNavigationPath>();
+	TArray<FNavPathPoint>& Points = Path->GetPathPoints();
+	Points.reserve(NumStraight + 1);
+	double Cost = 0.0;
+	for (int32 i = 0; i < NumStraight; ++i)
+	{
+		Points.emplace_back(FNavigationMath::FromRecast(&Straight[i * 3]), StraightRefs[i]);
+		if (i == 0) continue;
+		unsigned char Area = 0;
+		NavMesh->getPolyArea(StraightRefs[i - 1], &Area);
+		Cost += FVector::Dist(Points[i - 1].Location, Points[i].Location) * DetourFilter->getAreaCost(Area);
+	}
+	// A goal on the start polygon gives one point; a path still has a start and an end.
+	if (Points.size() == 1) Points.push_back(Points[0]);
+	Path->GetPathCorridor().assign(Polys.begin(), Polys.begin() + NumPolys);
+	FPathFindingQuery Stored = InQuery;
+	Stored.QueryFilter = Filter;
+	Path->SetQuery(Stored);
+	Path->SetIsPartial(bPartial);
+	Path->SetCost(Cost);
+	Path->SetNavigationChangeCount(GetChangeCount());
+	Path->MarkReady();
+
+	FPathFindingResult Result(ENavigationQueryResult::Success);
+	Result.Path = std::move(Path);
+	return Result;
+}
+
+bool ARecastNavMesh::GetRandomReachablePointInRadius(const FVector& Origin, float Radius, FNavLocation& OutResult,
+	FSharedConstNavQueryFilter Filter) const
+{
+	if (!NavMesh || !Query) return false;
+	if (!std::isfinite(Radius) || Radius <= 0.f || !FNavigationMath::IsFiniteVector(Origin)) return false;
+	if (!Filter) Filter = GetDefaultQueryFilter();
+	if (Filter->IsEmpty()) return false;
+	const dtQueryFilter* DetourFilter = Filter->GetDetourFilter();
+
+	float Center[3], HalfExtents[3], StartPoint[3];
+	FNavigationMath::ToRecast(Origin, Center);
+	FNavigationMath::ToRecast(DefaultQueryExtent, HalfExtents);
+	dtPolyRef StartRef = 0;
+	if (dtStatusFailed(Query->findNearestPoly(Center, HalfExtents, DetourFilter, &StartRef, StartPoint)) || StartRef == 0) return false;
+
+	dtPolyRef RandomRef = 0;
+	float RandomPoint[3];
+	if (dtStatusFailed(Query->findRandomPointAroundCircle(StartRef, StartPoint, Radius, DetourFilter, &NavRandom, &RandomRef, RandomPoint)) ||
+		RandomRef == 0)
+		return false;
+	FVector Result = FNavigationMath::FromRecast(RandomPoint);
+	const FVector Start = FNavigationMath::FromRecast(StartPoint);
+	// Detour picks a point anywhere in a polygon the circle reaches, which may lie outside the circle; such
+	// a point is pulled back by walking the surface toward it from the start, which stays reachable.
+	if (FVector::Dist2D(Result, Start) > Radius)
+	{
+		const FVector Direction = (Result - Start).GetSafeNormal2D();
+		const FVector Target = Start + Direction * (Radius * 0.99);
+		float TargetPoint[3], Moved[3];
+		FNavigationMath::ToRecast(Target, TargetPoint);
+		dtPolyRef Visited[64];
+		int32 NumVisited = 0;
+		if (dtStatusFailed(Query->moveAlongSurface(StartRef, StartPoint, TargetPoint, DetourFilter, Moved, Visited, &NumVisited, 64)) ||
+			NumVisited <= 0)
+			return false;
+		RandomRef = Visited[NumVisited - 1];
+		float Height = Moved[1];
+		if (!dtStatusFailed(Query->getPolyHeight(RandomRef, Moved, &Height))) Moved[1] = Height;
+		Result = FNavigationMath::FromRecast(Moved);
+	}
+	OutResult = FNavLocation(Result, RandomRef);
+	return true;
+}
+
+FRecastNavMeshGenerator& ARecastNavMesh::GetGenerator()
+{
+	if (!Generator) Generator = std::make_unique<FRecastNavMeshGenerator>(BuildSettings, GetAreaID(UNavArea_Default::StaticClass()));
+	return *Generator;
+}
+
+bool ARecastNavMesh::RebuildAll()
+{
+	FRecastNavMeshGenerator& Gen = GetGenerator();
+	Gen.SetSettings(BuildSettings);
+	AgentProperties.AgentRadius = Gen.GetSettings().AgentRadius;
+	AgentProperties.AgentHeight = Gen.GetSettings().AgentHeight;
+	AgentProperties.AgentStepHeight = Gen.GetSettings().AgentMaxClimb;
+	Query.reset();
+	NavMesh.reset();
+	++BuildGeneration;
+	FDetourNavMeshPtr Built;
+	const bool bBuilt = Gen.BuildAll(Built);
+	if (bBuilt)
+	{
+		NavMesh = std::move(Built);
+		Query.reset(dtAllocNavMeshQuery());
+		if (!Query || dtStatusFailed(Query->init(NavMesh.get(), MaxSearchNodes)))
+		{
+			VORN_LOG(LogNavigation, Error, "Navigation: the query object could not be set up");
+			Query.reset();
+			NavMesh.reset();
+		}
+	}
+	RecordFullChange();
+	return NavMesh != nullptr;
+}
+
+int32 ARecastNavMesh::RebuildDirtyTiles()
+{
+	if (!NavMesh || !Generator || !Generator->HasDirtyTiles()) return 0;
+	const TArray<FBox> Rebuilt = Generator->RebuildDirtyTiles(*NavMesh);
+	for (const FBox& Box : Rebuilt) RecordChange(Box);
+	return static_cast<int32>(Rebuilt.size());
+}
+
+int32 ARecastNavMesh::GetNumTiles() const
+{
+	if (!NavMesh) return 0;
+	const dtNavMesh* Mesh = NavMesh.get();
+	int32 Count = 0;
+	for (int32 i = 0; i < Mesh->getMaxTiles(); ++i)
+	{
+		const dtMeshTile* Tile = Mesh->getTile(i);
+		if (Tile && Tile->header) ++Count;
+	}
+	return Count;
+}
+
+int32 ARecastNavMesh::GetNumPolys() const
+{
+	if (!NavMesh) return 0;
+	const dtNavMesh* Mesh = NavMesh.get();
+	int32 Count = 0;
+	for (int32 i = 0; i < Mesh->getMaxTiles(); ++i)
+	{
+		const dtMeshTile* Tile = Mesh->getTile(i);
+		if (Tile && Tile->header) Count += Tile->header->polyCount;
+	}
+	return Count;
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The tiled Recast navigation mesh of a world and the Detour queries over it. It keeps the area classes
+// it knows (each with an area id and a polygon flag bit) and one runtime filter per filter class. Its
+// generator holds the build input; the navigation system feeds it and asks for full and tile rebuilds.
+#include "Engine/Navigation/NavigationData.h"
+#include "Engine/Navigation/RecastNavMeshGenerator.h"
+
+class dtNavMeshQuery;
+class UNavArea;
+
+class ARecastNavMesh : public ANavigationData
+{
+	VORN_CLASS(ARecastNavMesh, ANavigationData)
+
+public:
+	ARecastNavMesh();
+	~ARecastNavMesh() override;
+
+	// Build settings, read at each full build.
+	FRecastBuildSettings BuildSettings;
+
+	// ANavigationData
+	FSharedConstNavQueryFilter GetDefaultQueryFilter() const override;
+	FSharedConstNavQueryFilter GetQueryFilter(TSubclassOf<UNavigationQueryFilter> FilterClass) const override;
+	bool ProjectPoint(const FVector& Point, FNavLocation& OutLocation, const FVector& Extent,
+		FSharedConstNavQueryFilter Filter = nullptr) const override;
+	FPathFindingResult FindPath(const FPathFindingQuery& Query) const override;
+	bool GetRandomReachablePointInRadius(const FVector& Origin, float Radius, FNavLocation& OutResult,
+		FSharedConstNavQueryFilter Filter = nullptr) const override;
+	bool HasNavigation() const override;
+
+	// Area ids: 0 is the null area (not walkable), the default area comes first; an unknown area class is
+	// given the next free id. Null for an id no class has.
+	uint8 GetAreaID(const UClass* AreaClass) const;
+	UClass* GetAreaClass(uint8 AreaId) const;
+	// The area class of the polygon under a projected location; null when there is none.
+	UClass* GetAreaClassAt(const FNavLocation& Location) const;
+
+	// Building (the navigation system drives these).
+	FRecastNavMeshGenerator& GetGenerator();
+	// A new mesh from the generator's input; false (and no mesh) without bounds.
+	bool RebuildAll();
+	// Rebuilds the tiles that changes marked; returns how many.
+	int32 RebuildDirtyTiles();
+
+	// Counts full builds; a new build makes a new mesh that queries made for the old one must not use.
+	uint32 GetBuildGeneration() const { return BuildGeneration; }
+	int32 GetNumTiles() const;
+	int32 GetNumPolys() const;
+
+	// For the crowd, which runs its own queries on the same mesh.
+	class dtNavMesh* GetDetourNavMesh() const { return NavMesh.get(); }
+	dtNavMeshQuery* GetDetourQuery() const { return Query.get(); }
+
+private:
+	struct FQueryDeleter
+	{
+		void operator()(dtNavMeshQuery* Q) const;
+	};
+
+	void RegisterArea(UClass* AreaClass) const;
+	std::shared_ptr<FNavigationQueryFilter> MakeFilter(UClass* FilterClass) const;
+	bool FindEndPoly(const FVector& End, const FSharedConstNavQueryFilter& Filter, bool bRequireNavigable, uint64& OutRef, float* OutPoint) const;
+
+	FDetourNavMeshPtr NavMesh;
+	std::unique_ptr<dtNavMeshQuery, FQueryDeleter> Query;
+	std::unique_ptr<FRecastNavMeshGenerator> Generator;
+	mutable TArray<UClass*> AreaClasses; // index = area id; [0] is the null area
+	mutable TMap<const UClass*, std::shared_ptr<FNavigationQueryFilter>> FilterCache;
+	mutable FSharedConstNavQueryFilter DefaultFilter;
+	uint32 BuildGeneration = 0;
+};

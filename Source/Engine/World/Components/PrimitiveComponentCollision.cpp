@@ -1,0 +1,155 @@
+// UPrimitiveComponent: collision settings, moves that sweep, and queries against one primitive.
+#include "Engine/Collision/CollisionGeometry.h"
+#include "Engine/Collision/CollisionScene.h"
+#include "Engine/Collision/HitResult.h"
+#include "Engine/World/Actor.h"
+#include "Engine/World/Components/PrimitiveComponent.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+	// A blocked move stops this far short of the contact, so the next move does not start touching.
+	constexpr double MovePullBack = 0.1;
+
+	bool IsFiniteVector(const FVector& V)
+	{
+		return std::isfinite(V.X) && std::isfinite(V.Y) && std::isfinite(V.Z);
+	}
+
+	bool IsFiniteQuat(const FQuat& Q)
+	{
+		return std::isfinite(Q.X) && std::isfinite(Q.Y) && std::isfinite(Q.Z) && std::isfinite(Q.W) &&
+			Q.X * Q.X + Q.Y * Q.Y + Q.Z * Q.Z + Q.W * Q.W > 0.25;
+	}
+
+	template <class T> void SetIgnored(TArray<TWeakObjectPtr<T>>& List, T* Object, bool bIgnore)
+	{
+		List.erase(std::remove_if(List.begin(), List.end(), [Object](const TWeakObjectPtr<T>& Entry) { return !Entry.IsValid() || Entry.Get() == Object; }),
+			List.end());
+		if (bIgnore && Object) List.push_back(Object);
+	}
+
+	bool SweepAgainst(const UPrimitiveComponent& Target, FHitResult& OutHit, const FVector& Start, const FVector& End, const FQuat& Rotation,
+		const FCollisionShape& Shape)
+	{
+		OutHit = FHitResult(Start, End);
+		const FCollisionShape TargetShape = Target.GetCollisionShape();
+		if (TargetShape.IsLine() || !IsFiniteVector(Start) || !IsFiniteVector(End) || !IsFiniteQuat(Rotation) || !Shape.IsFinite()) return false;
+		if (!Shape.IsLine() && Shape.IsNearlyZero()) return false;
+		const FTransform Placement = Target.GetComponentTransform();
+		const FConvexPrimitive Moving = FConvexPrimitive::FromShape(Shape, Start, Rotation.GetNormalized());
+		const FConvexPrimitive Still = FConvexPrimitive::FromShape(TargetShape, Placement.GetLocation(), Placement.GetRotation());
+		FSweepContact Contact;
+		const FVector Delta = End - Start;
+		if (!FCollisionGeometry::Sweep(Moving, Delta, Still, Contact)) return false;
+		OutHit.bBlockingHit = true;
+		OutHit.bStartPenetrating = Contact.bStartPenetrating;
+		OutHit.Time = static_cast<float>(Contact.Time);
+		OutHit.Distance = static_cast<float>(Contact.Time * Delta.Size());
+		OutHit.Location = Start + Delta * Contact.Time;
+		OutHit.ImpactPoint = Shape.IsLine() ? OutHit.Location : Contact.ImpactPoint;
+		OutHit.Normal = OutHit.ImpactNormal = Contact.Normal;
+		if (Shape.IsLine() && Contact.bStartPenetrating && !Delta.IsNearlyZero()) OutHit.Normal = OutHit.ImpactNormal = -Delta.GetSafeNormal();
+		OutHit.PenetrationDepth = static_cast<float>(Contact.PenetrationDepth);
+		OutHit.Actor = Target.GetOwner();
+		OutHit.Component = const_cast<UPrimitiveComponent*>(&Target);
+		return true;
+	}
+}
+
+bool UPrimitiveComponent::IsQueryCollisionEnabled() const
+{
+	if (CollisionEnabled != ECollisionEnabled::QueryOnly && CollisionEnabled != ECollisionEnabled::QueryAndPhysics) return false;
+	const AActor* Actor = GetOwner();
+	return !Actor || Actor->GetActorEnableCollision();
+}
+
+void UPrimitiveComponent::IgnoreActorWhenMoving(AActor* Actor, bool bShouldIgnore)
+{
+	SetIgnored(MoveIgnoreActors, Actor, bShouldIgnore);
+}
+
+void UPrimitiveComponent::IgnoreComponentWhenMoving(UPrimitiveComponent* Component, bool bShouldIgnore)
+{
+	SetIgnored(MoveIgnoreComponents, Component, bShouldIgnore);
+}
+
+FCollisionShape UPrimitiveComponent::GetCollisionShape(float) const
+{
+	return FCollisionShape::LineShape;
+}
+
+bool UPrimitiveComponent::MoveComponent(const FVector& Delta, const FQuat& NewRotation, bool bSweep, FHitResult* OutHit, ETeleportType)
+{
+	const FVector Start = GetComponentLocation();
+	const FVector End = Start + Delta;
+	if (OutHit) *OutHit = FHitResult(Start, End);
+	if (!IsFiniteVector(Delta) || !IsFiniteQuat(NewRotation)) return false;
+	// Only a real turn rewrites the rotation, so a plain move keeps the rotator as it was given.
+	const bool bTurns = !GetComponentQuat().Equals(NewRotation.GetNormalized(), 1.e-9);
+	auto Place = [this, bTurns, &NewRotation](const FVector& Location) {
+		if (bTurns) SetWorldRotation(NewRotation.GetNormalized());
+		SetWorldLocation(Location);
+	};
+
+	UCollisionScene* Scene = bSweep ? UCollisionScene::Get(GetWorld()) : nullptr;
+	const FCollisionShape Shape = GetCollisionShape();
+	if (!Scene || Delta.IsNearlyZero(1.e-6) || !IsQueryCollisionEnabled() || Shape.IsLine() || Shape.IsNearlyZero())
+	{
+		Place(End);
+		return true;
+	}
+
+	// The shape sweeps on its own object type's channel with its own responses, passing through its
+	// actor, the actors and components it was told to ignore, and what it is already leaving.
+	static const FName TraceTag("MoveComponent");
+	FCollisionQueryParams Params(TraceTag, false, GetOwner());
+	Params.AddIgnoredActors(MoveIgnoreActors);
+	Params.AddIgnoredComponents(MoveIgnoreComponents);
+	FCollisionQuery Query = FCollisionQuery::ByChannel(ObjectType, Shape, NewRotation, Params, FCollisionResponseParams(CollisionResponses));
+	Query.bIgnoreInitialOverlapsMovingOut = true;
+	TArray<FHitResult> Hits;
+	if (!Scene->Trace(UCollisionScene::EQueryMode::Single, Hits, Start, End, Query))
+	{
+		Place(End);
+		return true;
+	}
+	FHitResult Hit = Hits[0];
+	if (Hit.bStartPenetrating)
+	{
+		if (bTurns) SetWorldRotation(NewRotation.GetNormalized());
+		if (OutHit) *OutHit = Hit;
+		return false;
+	}
+	const double Length = Delta.Size();
+	const double Time = std::max(0.0, Hit.Time - MovePullBack / Length);
+	Hit.Time = static_cast<float>(Time);
+	Hit.Distance = static_cast<float>(Time * Length);
+	Hit.Location = Start + Delta * Time;
+	Place(Hit.Location);
+	if (OutHit) *OutHit = Hit;
+	return Time > 0.0;
+}
+
+bool UPrimitiveComponent::LineTraceComponent(FHitResult& OutHit, const FVector& Start, const FVector& End, const FCollisionQueryParams&) const
+{
+	return SweepAgainst(*this, OutHit, Start, End, FQuat::Identity, FCollisionShape::LineShape);
+}
+
+bool UPrimitiveComponent::SweepComponent(FHitResult& OutHit, const FVector& Start, const FVector& End, const FQuat& ShapeWorldRotation,
+	const FCollisionShape& CollisionShape) const
+{
+	return SweepAgainst(*this, OutHit, Start, End, ShapeWorldRotation, CollisionShape);
+}
+
+bool UPrimitiveComponent::OverlapComponent(const FVector& Position, const FQuat& Rotation, const FCollisionShape& CollisionShape) const
+{
+	const FCollisionShape TargetShape = GetCollisionShape();
+	if (TargetShape.IsLine() || CollisionShape.IsLine() || CollisionShape.IsNearlyZero() || !IsFiniteVector(Position) || !IsFiniteQuat(Rotation))
+		return false;
+	const FTransform Placement = GetComponentTransform();
+	return FCollisionGeometry::Overlap(FConvexPrimitive::FromShape(CollisionShape, Position, Rotation.GetNormalized()),
+		FConvexPrimitive::FromShape(TargetShape, Placement.GetLocation(), Placement.GetRotation()));
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The rules of a match on the server: the damage factor every hit is asked for, the handler of unit
+// deaths, the spawning of units, and the statistics unit code fills.
+#include "Engine/Framework/GameModeBase.h"
+#include "Korvandrel/Units/VornUnitTypes.h"
+#include "Korvandrel/VornTypes.h"
+
+class AVornPlayerState;
+
+// Telegraph statistics of one ability over the match.
+struct FVornAbilityTelegraphRecord
+{
+	FString AbilityName;
+	int32 Count = 0;
+	int32 CancelCount = 0;
+	// The nine counters summed, and every commander escape time.
+	FVornTelegraphStats Totals;
+};
+
+class AVornGameMode : public AGameModeBase
+{
+	VORN_CLASS(AVornGameMode, AGameModeBase)
+
+public:
+	AVornGameMode();
+
+	// Match seconds after which outposts accept teleports.
+	float OutpostTeleportUnlockSeconds = 600.f;
+
+	// The factor of every damage application before armour; 1 in the base match.
+	virtual float GetDamageMultiplier(const AVornUnitBase* Victim, const FVornDamageInfo& Info) const;
+	// After the unit's own death event: rewards, kill events and respawns by the victim's kind.
+	virtual void OnUnitDied(AVornUnitBase* Victim, AVornUnitBase* Killer);
+
+	// A unit of UnitClass at Transform for Team, owned by the player's controller, with its team, owner
+	// and level set before it begins play. None without a class or when the actor is no unit.
+	static AVornUnitBase* SpawnUnit(const UObject* WorldContext, TSubclassOf<AVornUnitBase> UnitClass, const FTransform& Transform,
+		EVornTeam Team, AVornPlayerState* OwningPlayerState, int32 Level);
+
+	// Statistics filled by unit code.
+	void AddCommanderDeathRecord(const FVornCommanderDeathRecord& Record);
+	const TArray<FVornCommanderDeathRecord>& GetCommanderDeathRecords() const { return CommanderDeathRecords; }
+	void CountTelegraphCancel(const FVornTelegraphReaction& Reaction);
+	void AddTelegraphResult(const FVornTelegraphReaction& Reaction, const FVornTelegraphStats& Stats);
+	// The record of an ability name, letter case ignored; null when none was counted.
+	const FVornAbilityTelegraphRecord* FindTelegraphRecord(const FString& AbilityName) const;
+
+	// The game mode of the world when it is this class; null on clients and for other game modes.
+	static AVornGameMode* Get(const UObject* WorldContext);
+
+protected:
+	FVornAbilityTelegraphRecord& FindOrAddTelegraphRecord(const FString& AbilityName);
+
+	TArray<FVornCommanderDeathRecord> CommanderDeathRecords;
+	// Keyed by the lower-case ability name.
+	TSortedMap<FString, FVornAbilityTelegraphRecord> TelegraphRecords;
+};

@@ -1,0 +1,5 @@
+#include "Korvandrel/Units/VornAIController.h"
+
+VORN_IMPLEMENT_CLASS(AVornAIController)
+
+AVornAIController::AVornAIController() = default;

@@ -1,0 +1,633 @@
+#pragma once
+// The base of every unit of a match: commanders, squad soldiers, creeps, drones, structures, the command
+// post and bunker gunners. All gameplay state changes on the server; clients receive it by replication
+// and only present it.
+//
+// The class is one room per concern:
+//   VornUnitBase.cpp          construction, replication, relevancy, begin play, queries
+//   VornUnitBaseStats.cpp     stats, levels, ability slots, cast entry, healing, regeneration, auras
+//   VornUnitBaseDamage.cpp    the damage entry point, assists, call for help, reflection, hit reports
+//   VornUnitBaseDeath.cpp     death blow, death sequence, revive
+//   VornUnitBaseRecap.cpp     combat texts and the commander death recap
+//   VornUnitBaseCombat.cpp    tick, basic attack, target choice and attack range
+//   VornUnitBaseFX.cpp        combat broadcasts, shot effects and cast telegraphs
+//   VornUnitBaseLook.cpp      team colours, life-state looks, damage fires, body building
+// The death presentation, blood, movement and water steps join as rooms of their own.
+#include "Engine/Abilities/AbilitySystemInterface.h"
+#include "Engine/Abilities/GameplayTags.h"
+#include "Engine/Framework/Character.h"
+#include "Engine/Net/RemoteFunction.h"
+#include "Engine/Object/MulticastDelegate.h"
+#include "Korvandrel/Units/VornUnitTypes.h"
+#include "Korvandrel/VornTypes.h"
+
+class AVornPlayerController;
+class AVornPlayerState;
+class UAnimSequence;
+class UMaterialInstanceDynamic;
+class UMaterialInterface;
+class UMeshComponent;
+class UStaticMesh;
+class UStaticMeshComponent;
+class UVornAbilitySystemComponent;
+class UVornAttributeSet;
+class UVornGameplayAbility;
+class UVornHandIKInstance;
+class UVornInventoryComponent;
+class UVornOrderComponent;
+class UVornStatusFXComponent;
+class UVornVisionComponent;
+struct FGameplayAbilitySpec;
+struct FOnAttributeChangeData;
+
+using FVornUnitDiedSignature = TMulticastDelegate<void(AVornUnitBase* Victim, AVornUnitBase* Killer)>;
+using FVornUnitDamagedSignature = TMulticastDelegate<void(AVornUnitBase* Unit, float Damage, EVornDamageType Type)>;
+
+class AVornUnitBase : public ACharacter, public IAbilitySystemInterface
+{
+	VORN_CLASS(AVornUnitBase, ACharacter)
+
+public:
+	AVornUnitBase();
+	~AVornUnitBase() override;
+
+	// Ability slots 0 to 9 index Abilities; 10 and above the inventory slot plus 10.
+	static constexpr int32 MaxOwnAbilitySlots = 10;
+	static constexpr int32 FirstItemAbilitySlot = 10;
+
+	// ---- Combat broadcasts (server to every client; the bodies only present) -------------------------
+	VORN_RPC_MULTICAST_UNRELIABLE(AVornUnitBase, MulticastAttackWindupFX, (AVornUnitBase* Target))
+	VORN_RPC_MULTICAST_UNRELIABLE(AVornUnitBase, MulticastAbilityVolley,
+		(EVornShotFX Shot, const TArray<FVector>& Ends, const TArray<AVornUnitBase*>& Targets))
+	VORN_RPC_MULTICAST_UNRELIABLE(AVornUnitBase, MulticastAttackFX,
+		(FVector Start, FVector End, AVornUnitBase* Target, uint8 ShotFlags, EVornShotFX Shot))
+	VORN_RPC_MULTICAST_RELIABLE(AVornUnitBase, MulticastTimedBadge, (EVornUnitBadge InBadge, float Seconds))
+	VORN_RPC_MULTICAST_UNRELIABLE(AVornUnitBase, MulticastHitConfirmFX,
+		(EVornShotFX Shot, uint8 Step, FVector From, AVornPlayerState* AttackerPlayer))
+	VORN_RPC_MULTICAST_RELIABLE(AVornUnitBase, MulticastTelegraphResult, (uint8 VisibleHits))
+	VORN_RPC_MULTICAST_RELIABLE(AVornUnitBase, MulticastCancelTelegraph, ())
+	VORN_RPC_MULTICAST_RELIABLE(AVornUnitBase, MulticastCastTelegraph, (const FVornTelegraph& Telegraph))
+
+public:
+	// ---- The unit's own virtual operations (after the broadcasts above), base behaviour noted ----------
+	// false: nothing refuses damage.
+	virtual bool IsInvulnerable(const FVornDamageInfo& Info) const;
+	virtual bool IsTargetable() const;
+	// Has a working weapon.
+	virtual bool CanAttack() const;
+	// 1.0: no class-specific resistance.
+	virtual float GetDamageTakenMultiplier(const FVornDamageInfo& Info) const;
+	virtual void OnDeath(AVornUnitBase* Killer);
+	// Run at begin play while the setting bLegacyBalance is on.
+	virtual void ApplyLegacyBalance();
+	virtual void OnAttackHit(AVornUnitBase* Target, float Damage);
+	// The final damage of a basic attack; bCritical may be set.
+	virtual float ModifyAttackDamage(AVornUnitBase* Target, float Damage, bool& bCritical);
+	virtual bool TryPrecisionShot(AVornUnitBase* Target, bool bHindered);
+	virtual void ResetPrecision();
+	virtual void OnAttackTargetChanged(AVornUnitBase* Target);
+	virtual EVornShotFX GetShotFX(const AVornUnitBase* Target) const;
+	// The nearest preferred enemy within Radius.
+	virtual AVornUnitBase* FindBestTarget(float Radius) const;
+	virtual AVornUnitBase* FindReplacementTarget() const;
+	virtual bool UsesNavigation() const;
+	virtual float GetDigRate() const;
+	virtual float GetTrenchHealthBonus() const;
+	// The unit is alive.
+	virtual bool CanBeSelectedBy(const AVornPlayerController* Player) const;
+	// Alive and not a Structure or Ancient.
+	virtual bool AcceptsOrders() const;
+	virtual bool IsOrderJammed() const;
+	// A point on the unit facing the shooter.
+	virtual FVector GetShotImpactPoint(const FVector& ShooterPoint) const;
+	// True when the unit consumed the impact presentation itself.
+	virtual bool HandleShotImpactFX(const FVector& Point, const FVector& Direction);
+	virtual FVector GetMuzzleLocation() const;
+	virtual void OnWeaponFired(AVornUnitBase* Target);
+	// Team colour of the placeholder, the ring and the body.
+	virtual void ApplyTeamColors();
+	// The dead or alive look.
+	virtual void RefreshLifeStateVisuals();
+
+	// ---- Content hooks (no native behaviour) -------------------------------------------------------------
+	virtual void OnDamaged(float /*Damage*/, EVornDamageType /*Type*/) {}
+	virtual void OnDeathFX() {}
+	virtual void OnReviveFX() {}
+	virtual void OnSelectionChanged(bool /*bNewSelected*/) {}
+	virtual void OnAttackFX(const FVector& /*Start*/, const FVector& /*End*/, AVornUnitBase* /*Target*/) {}
+	virtual void OnAttackWindupFX(AVornUnitBase* /*Target*/) {}
+
+	// ---- Engine overrides ---------------------------------------------------------------------------------
+	UAbilitySystemComponent* GetAbilitySystemComponent() const override;
+	void BeginPlay() override;
+	void Tick(float DeltaSeconds) override;
+	void PossessedBy(AController* NewController) override;
+	void GetLifetimeReplicatedProps(TArray<FLifetimeProperty>& OutLifetimeProps) const override;
+	bool IsNetRelevantFor(const AActor* RealViewer, const AActor* ViewTarget, const FVector& SrcLocation) const override;
+	UNetConnection* GetNetConnection() const override;
+	void EndPlay(EEndPlayReason::Type EndPlayReason) override;
+
+	// =====================================================================================================
+	// Class data, construction, replication and relevancy
+	// =====================================================================================================
+
+	// Broadcast once by the death sequence.
+	FVornUnitDiedSignature OnUnitDied;
+	// Broadcast by every damage application that lowered health.
+	FVornUnitDamagedSignature OnUnitDamaged;
+
+	TObjectPtr<UVornAbilitySystemComponent> AbilitySystem;
+	// Health, MaxHealth, HealthRegen, Energy, MaxEnergy, EnergyRegen, Armor, AttackDamage, AttackSpeed,
+	// AttackRange, MoveSpeed, IncomingDamage.
+	TObjectPtr<UVornAttributeSet> Attributes;
+	TObjectPtr<UVornOrderComponent> OrderComponent;
+	// None in the base; units that carry items create it.
+	TObjectPtr<UVornInventoryComponent> InventoryComponent;
+	TObjectPtr<UVornVisionComponent> VisionComponent;
+	TObjectPtr<UStaticMeshComponent> WaterRipple;
+	TObjectPtr<UMaterialInstanceDynamic> WaterRippleMID;
+	// The engine's basic cylinder, shown until a body mesh exists.
+	TObjectPtr<UStaticMeshComponent> PlaceholderMesh;
+	// Flat cylinder under the unit, visible while selected.
+	TObjectPtr<UStaticMeshComponent> SelectionRing;
+	TObjectPtr<UMaterialInstanceDynamic> PlaceholderMaterial;
+	TObjectPtr<UMaterialInstanceDynamic> SelectionRingMaterial;
+	// Name for HUD, feed and logs.
+	FString DisplayName;
+	// Replicated.
+	EVornTeam Team = EVornTeam::None;
+	// Replicated.
+	EVornUnitKind UnitKind = EVornUnitKind::LaneCreep;
+	// Balance values of the class.
+	FVornUnitStats Stats;
+	// The unit's own abilities; the index is the ability slot 0 to 9.
+	TArray<TSubclassOf<UVornGameplayAbility>> Abilities;
+	bool bHidePlaceholderWhenSkeletalMeshSet = true;
+	FVornUnitVisuals Visuals;
+	TArray<TObjectPtr<UStaticMeshComponent>> AttachmentMeshes;
+	TObjectPtr<UStaticMeshComponent> WeaponMeshComponent;
+	TObjectPtr<UAnimSequence> IdleAnimation;
+	TObjectPtr<UAnimSequence> WalkAnimation;
+	TObjectPtr<UAnimSequence> RunAnimation;
+	TObjectPtr<UAnimSequence> AimAnimation;
+	TObjectPtr<UAnimSequence> FireAnimation;
+	// Front, back, left, right.
+	TArray<TObjectPtr<UAnimSequence>> DeathAnimations;
+	TArray<TObjectPtr<UAnimSequence>> DeathFrontVariants;
+	TObjectPtr<UVornHandIKInstance> SupportHandIK;
+	TObjectPtr<UAnimSequence> DebugForcedAnimation;
+	TObjectPtr<UStaticMesh> StaticModelMesh;
+	TObjectPtr<UStaticMesh> StaticModelDestroyedMesh;
+	// Seconds of server time; replicated.
+	float DeathServerTime = 0.f;
+	// How the unit died; replicated.
+	FVornDeathBlow DeathBlow;
+	// Seconds of server time; replicated.
+	float LifeStartServerTime = 0.f;
+	// Random look choices; replicated with the first update only.
+	int32 VisualSeed = 0;
+	// The player who owns the unit, none for creeps and structures; replicated.
+	TObjectPtr<AVornPlayerState> OwningPlayerState;
+	// Replicated.
+	bool bIsDead = false;
+	// Replicated; 1 to MaxLevel.
+	int32 Level = 1;
+	// Made at begin play on machines that render.
+	TObjectPtr<UVornStatusFXComponent> StatusFX;
+
+	// Run-time fields (not replicated).
+	// This machine hides the unit because the local team does not see it.
+	bool bHiddenByFog = false;
+	// Structures: the health fraction last pushed to the network.
+	float CachedHealthFraction = -1.f;
+	// Extra walk-speed factor (squad formation).
+	float MoveSpeedScale = 1.f;
+	int32 ShadowMode = 0;
+	bool bSelected = false;
+	bool bSelectedByOwner = false;
+	// Commanders, squad soldiers and bunker gunners: play the deploy glow when a life starts.
+	bool bDeployFXOnSpawn = false;
+	// A client that begins play with an already dead unit: seconds since the death.
+	float DeathAgeAtBeginPlay = 0.f;
+	// The order of the ability activation now running.
+	FVornOrder CurrentCastOrder;
+	int32 CastCount = 0;
+	int32 LastCastSlot = -1;
+	TMap<int32, int32> CastCountBySlot;
+
+	// Queries.
+	EVornTeam GetTeam() const { return Team; }
+	EVornUnitKind GetUnitKind() const { return UnitKind; }
+	int32 GetUnitLevel() const { return Level; }
+	const FString& GetDisplayName() const { return DisplayName; }
+	AVornPlayerState* GetOwningPlayerState() const;
+	UVornOrderComponent* GetOrderComponent() const;
+	UVornInventoryComponent* GetInventory() const;
+	UVornVisionComponent* GetVision() const;
+	int32 GetAbilityCount() const { return static_cast<int32>(Abilities.size()); }
+	bool IsAlive() const { return !bIsDead; }
+	// Structure or Ancient.
+	bool IsStructure() const;
+	bool IsVisibleToLocalPlayer() const { return !bHiddenByFog; }
+	// Other exists, is not this unit, and both share a team that is not None.
+	bool IsAllyOf(const AVornUnitBase* Other) const;
+	// Other exists, is not this unit, both teams are set and they differ.
+	bool IsEnemyOf(const AVornUnitBase* Other) const;
+	bool IsControlledBy(const AVornPlayerState* InPlayerState) const;
+	// West and East ask the vision subsystem; every other side (or a world without it) sees everything.
+	bool CanSee(const AVornUnitBase* Other) const;
+	// False without a component or for an empty tag.
+	bool HasStateTag(FGameplayTag Tag) const;
+	bool IsStunned() const;
+	bool IsSilenced() const;
+	bool IsRooted() const;
+	bool IsDisarmed() const;
+	bool IsChanneling() const;
+	// Current attribute values; without an attribute set 0 (health, energy, armour, damage), 1 (maxima)
+	// and the stats' move speed.
+	float GetHealth() const;
+	float GetMaxHealth() const;
+	float GetEnergy() const;
+	float GetMaxEnergy() const;
+	float GetArmor() const;
+	float GetAttackDamage() const;
+	float GetMoveSpeed() const;
+	// Health / MaxHealth in 0..1; 0 without a set or with no maximum.
+	float GetHealthFraction() const;
+
+	// Server only: the team, then the team look and (once begun play) the fog visibility.
+	void SetTeam(EVornTeam NewTeam);
+	// Server only; player-owned units send their active effects to their owner only (Mixed).
+	void SetOwningPlayerState(AVornPlayerState* NewPlayerState);
+	// Local selection state.
+	void SetSelected(bool bNewSelected, bool bByOwner);
+	void SetShadowMode(int32 NewMode, bool bForce);
+	void SetMoveSpeedScale(float NewScale);
+	// Alive units only.
+	void SetFacingYaw(float Yaw);
+	// Seconds since LifeStartServerTime on the server clock; never negative.
+	float GetLifeSeconds() const;
+	// 0 the viewer controls it, 1 same team, 2 enemy, 3 a side is missing.
+	int32 GetRelationForMinimap(const AVornPlayerState* ViewerPlayerState, EVornTeam ViewerTeam) const;
+	// -1 without team uniforms; else West 0/1, East 2/3 from VisualSeed.
+	int32 GetUniformIndex() const;
+	// The Commander of the owning player; none without an owner.
+	AVornUnitBase* GetOwnerCommander() const;
+	UVornInventoryComponent* GetOwnerInventory() const;
+	void SetSupportHandWeight(float Weight);
+	// Server; live units, a badge and positive seconds only.
+	void ShowTimedBadge(EVornUnitBadge InBadge, float Seconds);
+	// Alive enemy non-structure, visible, within Radius horizontally.
+	bool IsEnemyTargetWithin(const AVornUnitBase* Other, float Radius) const;
+	// Alive allied lane creep or squad soldier.
+	bool IsAlliedTroop(const AVornUnitBase* Other) const;
+	bool IsFacingPoint(const FVector& Point, float Angle) const;
+	// What makes this unit's shots at Target miss (the HUD shows it).
+	void GetMissFactorsAgainst(const AVornUnitBase* Target, bool& bOutSmoke, bool& bOutHighGround) const;
+	AVornUnitBase* GetRecentCommanderShooter() const;
+	int32 GetCommandPostWarmStacks() const;
+	// Hides the unit for the local player when fog of war is on and the local side does not see it.
+	void UpdateFogHidden();
+	// The deploy glow, when every condition holds.
+	void DeployGlow();
+	// Server, structures: pushes the health fraction when it moved by 1 % or reached full.
+	void UpdateStructureHealthPush();
+
+	// Rep-notifies.
+	void OnRep_Team();
+	void OnRep_Level(int32 OldLevel);
+	void OnRep_IsDead();
+	void OnRep_OwningPlayerState();
+
+	// =====================================================================================================
+	// Stats, levels, ability slots and cast entry
+	// =====================================================================================================
+
+	// Server, begin play: the attributes from Stats at the current level, full health and energy.
+	void InitAttributes();
+	// Server, after InitAttributes: one spec per Abilities entry, input id = slot.
+	void GrantAbilities();
+	// The five level-dependent attributes; with bKeepGains a risen maximum also raises the current value.
+	void ApplyLevelStats(bool bKeepGains);
+	// Server: clamp(NewLevel, 1, MaxLevel).
+	void SetLevel(int32 NewLevel);
+	float GetXPBounty() const;
+	int32 GetGoldBounty() const;
+	// Server; wave upgrades of the lane spawner.
+	void AddBonusAttackDamage(float Amount);
+	void AddBonusMoveSpeed(float Amount);
+	// The ability definition of a slot (own ability or item ability), or none.
+	const UVornGameplayAbility* GetAbilityInSlot(int32 Slot) const;
+	int32 GetAbilityLevel(int32 Slot) const;
+	float GetAbilityEnergyCost(int32 Slot) const;
+	// Server: raises a learned, non-passive, non-innate ability by one level.
+	void UpgradeAbility(int32 Slot);
+	// Why the slot cannot be cast now (None when it can), with the remaining cooldown, missing energy or
+	// unlock time in OutRemainingValue.
+	EVornCastBlock GetCastBlock(int32 Slot, float& OutRemainingValue, float CooldownTolerance = 0.f) const;
+	// Server entry of every ability and item activation.
+	bool TryActivateAbilitySlot(int32 Slot, const FVornOrder& Order);
+	// Server: removes camouflage.
+	void BreakInvisibility();
+	// Server: cancels channelled abilities while channelling.
+	void CancelChanneledAbilities();
+	void Heal(float Amount, AVornUnitBase* Source);
+	void AddEnergy(float Amount);
+	// Server tick of living units; applies regeneration in steps of at least 0.5 s.
+	void RegenerationStep(float DeltaSeconds);
+	// Aura pulses of the Engineer's and the Medic's soldiers (looping 1 s server timers).
+	void RepairPulse();
+	void HealPulse();
+	// The spec granted for an own ability slot 0 to 9; null when none.
+	FGameplayAbilitySpec* FindOwnAbilitySpec(int32 Slot) const;
+
+	float RegenAccumulator = 0.f;
+
+	// =====================================================================================================
+	// Damage
+	// =====================================================================================================
+
+	// The single entry point of every damage.
+	void ReceiveDamage(const FVornDamageInfo& Info);
+	// Seconds >= now - LastDamageTime.
+	bool WasDamagedWithin(float Seconds) const;
+	// Players of AssistList still present whose hit is at most Seconds old, and the newest of them.
+	void GetRecentAssisters(float Seconds, TArray<AVornPlayerState*>& OutPlayers, AVornPlayerState*& OutLatest) const;
+	// Server, commanders: a stun entry of the damage log.
+	void NoteStunForRecap(float Seconds, AVornUnitBase* Source);
+	void RecordDamageForRecap(const FVornDamageInfo& Info, float Damage, float HealthBefore, float StunSeconds);
+	// Allied creeps and soldiers turn on an enemy commander that attacks their commander directly.
+	void CallForHelp(const FVornDamageInfo& Info);
+
+	TWeakObjectPtr<AVornUnitBase> LastAttacker;
+	float LastDamageTime = -1000.f;
+	TArray<FVornAssistEntry> AssistList;
+	TWeakObjectPtr<AVornUnitBase> HelpCallAttacker;
+	float HelpCallTime = -1000.f;
+	TArray<FVornDamageLogEntry> DamageLog;
+
+	// =====================================================================================================
+	// Death, death blow and revive
+	// =====================================================================================================
+
+	// Server, just before Die.
+	void RecordDeathBlow(const FVornDamageInfo& Info);
+	// Server: the death sequence.
+	void Die(AVornUnitBase* Killer);
+	// Server: back to life at Location with clamp(HealthFraction, 0.01, 1) of MaxHealth.
+	void Revive(const FVector& Location, float HealthFraction);
+	// Server: LifeStartServerTime := the server time.
+	void MarkLifeStart();
+	// The server clock (the world's time without a game state).
+	double GetServerTimeSeconds() const;
+	// The destruction sequence applies to this unit (buildings and units that explode).
+	bool ShouldPlayDestruction() const;
+
+	// =====================================================================================================
+	// Combat texts and the death recap
+	// =====================================================================================================
+
+	static FString DescribeDamageSource(const AVornUnitBase* Source, bool& bOutCommander);
+	static FString GetDamageTypeLabel(EVornDamageType Type, FName Label);
+	static FString GetUnitKindLabel(const AVornUnitBase* Unit);
+	static FVornDeathRecap BuildDeathRecap(const AVornUnitBase* Commander, const AVornUnitBase* Killer, float& OutExplosiveFraction);
+	static void LogCommanderDeathRecap(AVornUnitBase* Commander, AVornUnitBase* Killer);
+
+	// =====================================================================================================
+	// Death presentation, corpse and blood (every rendering machine)
+	// =====================================================================================================
+
+	void StartDeathPresentation();
+	bool PlayDeathPresentation();
+	void ResetCorpseState();
+	void DropWeapon();
+	void WeaponDropStep();
+	void ReturnWeaponToHand();
+	void StartCorpseDissolve();
+	void SetCorpseDissolve(float Amount);
+	void DisableCorpseShadows();
+	bool ThrowCorpse();
+	void CorpseThrowStep();
+	void PlayStructureDestruction();
+	void SpawnBloodFX(int32 Kind, const FVector& Origin);
+	void SpawnBloodMist(const FVector& Point, const FVector& Direction, bool bStrong, bool bForce);
+	void SpawnDeathBloodSpray(const FVector& Direction);
+	void SpawnBloodBurst(const FVector& Location, float Size, float Lifetime, const FVector& Velocity, int32 Salt);
+	void BloodDropStep();
+
+	// The unit shows a skeletal body.
+	bool bUsesSkeletalBody = false;
+	bool bRagdoll = false;
+	FVector FallDirection = FVector::ZeroVector;
+	// Where and when the last shot that reached this unit came from.
+	FVector LastShotOrigin = FVector::ZeroVector;
+	float LastShotTime = -100.f;
+	// Velocity while alive, kept by the tick.
+	FVector CachedVelocity = FVector::ZeroVector;
+	bool bWeaponDropped = false;
+	bool bWeaponFalling = false;
+	float WeaponDropStartTime = 0.f;
+	FVector WeaponDropFrom = FVector::ZeroVector;
+	FRotator WeaponDropFromRotation = FRotator::ZeroRotator;
+	FVector WeaponDropTo = FVector::ZeroVector;
+	FRotator WeaponDropToRotation = FRotator::ZeroRotator;
+	bool bCorpseShadowsOff = false;
+	bool bDissolving = false;
+	float DissolveStartTime = 0.f;
+	float DissolveAmount = 0.f;
+	FVector CorpseThrowOffset = FVector::ZeroVector;
+	// -1: no throw running.
+	float CorpseThrowStartTime = -1.f;
+	FVector CorpseMeshOffset = FVector::ZeroVector;
+	float LastMistTime = -100.f;
+	FVector BloodDropAnchor = FVector::ZeroVector;
+	bool bBloodDropAnchored = false;
+	// When this machine started the destruction sequence.
+	float LocalDeathTime = -100.f;
+	FTimerHandle DissolveTimerHandle;
+	FTimerHandle WeaponDropTimerHandle;
+	FTimerHandle FallEndTimerHandle;
+	FTimerHandle CorpseShadowTimerHandle;
+
+	// =====================================================================================================
+	// Cast telegraphs and reaction statistics (server)
+	// =====================================================================================================
+
+	void BeginCastTelegraphAtPoint(int32 Slot, const FVector& Point, float Seconds);
+	void BeginCastTelegraphOnUnit(int32 Slot, AVornUnitBase* Target, float Seconds);
+	void FinishTelegraphReaction(const TArray<AVornUnitBase*>& HitUnits);
+	void CancelTelegraphReaction();
+	void TransferTelegraphReaction(AVornUnitBase* To, AVornUnitBase* Other);
+
+	FVornTelegraphReaction TelegraphReaction;
+	TArray<FVornTelegraphStartEntry> TelegraphStartList;
+
+	// =====================================================================================================
+	// Tick and basic attack
+	// =====================================================================================================
+
+	// Server: engage Target; true while turning, winding up or recovering on it.
+	bool AttackUnit(AVornUnitBase* Target, float DeltaSeconds);
+	// Ends any attack at once; a cancelled windup costs no cooldown.
+	void ClearAttack();
+	void PerformAttack();
+	bool TurnToward(const FVector& Point, float DeltaSeconds, float ToleranceDegrees);
+	float GetAttackCooldownRemaining() const;
+	bool IsAttacking() const { return AttackPhase != EVornAttackPhase::Idle; }
+	bool IsInAttackWindup() const { return AttackPhase == EVornAttackPhase::Windup; }
+	AVornUnitBase* GetAttackTarget() const { return AttackTarget.Get(); }
+	float GetEffectiveAttackSpeed() const;
+	float GetWindupSeconds() const;
+	float GetAttackIntervalSeconds() const;
+	float GetBackswingSeconds() const;
+
+	EVornAttackPhase AttackPhase = EVornAttackPhase::Idle;
+	float AttackTimer = 0.f;
+	// World time before which no new windup starts; 0: at once.
+	float NextAttackTime = 0.f;
+	TWeakObjectPtr<AVornUnitBase> AttackTarget;
+	// Landed basic attacks.
+	int32 AttackCount = 0;
+	float TerrainCheckTimer = 0.f;
+	// Starts full so that the first tick runs the check.
+	float VisionCheckTimer = 0.2f;
+	bool bInTrenchShown = false;
+
+	// =====================================================================================================
+	// Target choice and attack range
+	// =====================================================================================================
+
+	bool CanAttackUnit(const AVornUnitBase* Target) const;
+	float GetAttackRange() const;
+	bool IsInAttackRange(const AVornUnitBase* Target) const;
+	float GetCombatRangeScale() const;
+	float GetAcquisitionRange() const;
+	bool IsInPrecisionBand(const AVornUnitBase* Target) const;
+	int32 GetTargetPriority(const AVornUnitBase* Other) const;
+	bool PrefersUnitTargets() const;
+	static bool IsScreenedByLaneCreep(const AVornUnitBase* Structure, const AVornUnitBase* Soldier);
+	// Server.
+	void SetAggroTarget(AVornUnitBase* Unit, float Seconds);
+	// The aggro target while it lives and is hostile.
+	AVornUnitBase* GetAggroTarget() const;
+
+	// Enemy this unit was called to attack, until AggroExpiryTime.
+	TWeakObjectPtr<AVornUnitBase> AggroTarget;
+	float AggroExpiryTime = 0.f;
+
+	// =====================================================================================================
+	// Combat broadcasts and shot effects
+	// =====================================================================================================
+
+	// Server senders.
+	void SendAttackWindupFX(AVornUnitBase* Target);
+	void SendAbilityShot(EVornShotFX Shot, const FVector& End, AVornUnitBase* Target);
+	void SendAbilityVolley(EVornShotFX Shot, const TArray<FVector>& Ends, const TArray<AVornUnitBase*>& Targets);
+	void BroadcastHitConfirm(EVornShotFX Shot, uint8 Step, AVornUnitBase* Attacker);
+	// Local replays (developer tools).
+	void PlayAbilityVolleyLocal(EVornShotFX Shot, const TArray<FVector>& Ends, const TArray<AVornUnitBase*>& Targets);
+	void PlayHitConfirmLocal(EVornShotFX Shot, uint8 Step, const FVector& From, AVornPlayerState* AttackerPlayer);
+	void SetSupportHandGripOverride(const FVector& Offset, float Weight, float AngleDegrees);
+	// HUD queries.
+	bool GetActiveTelegraph(FVornTelegraph& OutTelegraph, float& OutProgress) const;
+	bool GetRecentTelegraphResult(FVornTelegraph& OutTelegraph, float& OutElapsed, uint8& OutHits) const;
+	bool GetActiveBadge(EVornUnitBadge& OutBadge, float& OutElapsed, float& OutSeconds) const;
+	// Presentation steps.
+	void PlayShotFX(const FVector& Start, const FVector& End, AVornUnitBase* Target, EVornShotFX Shot, uint8 ShotFlags, bool bSound);
+	void PlayVolleyShot(EVornShotFX Shot, const FVector& End, AVornUnitBase* Target, bool bSound);
+	void PlayShotImpact(AVornUnitBase* Target, const FVector& Point, const FVector& Direction, bool bSpecial);
+	void UpdateBodyAim(float DeltaSeconds);
+
+	TWeakObjectPtr<AVornUnitBase> AimTarget;
+	float WindupFXTime = -100.f;
+	EVornShotFX LastShotFX = EVornShotFX::Normal;
+	FVornTelegraph ActiveTelegraph;
+	// Below -100: no telegraph.
+	float TelegraphStartTime = -1000.f;
+	float TelegraphResultTime = -1000.f;
+	uint8 TelegraphResultHits = 0;
+	EVornUnitBadge Badge = EVornUnitBadge::None;
+	float BadgeStartTime = -1000.f;
+	float BadgeSeconds = 0.f;
+	// Muzzle point in the weapon mesh's space.
+	FVector MuzzleOffset = FVector::ZeroVector;
+	// The last shot effect that reached this unit: its kind, when, and its shooter.
+	EVornShotFX LastReceivedShotFX = EVornShotFX::Normal;
+	float LastReceivedShotTime = -100.f;
+	TWeakObjectPtr<AVornUnitBase> LastReceivedShooter;
+	float LastImpactExplosionTime = -100.f;
+	float LastBloodDecalTime = -100.f;
+	float BodyAimOffset = 0.f;
+	float WeaponAimCorrection = 0.f;
+	bool bWeaponAimCorrectionMeasured = false;
+
+	// =====================================================================================================
+	// Movement, terrain and water
+	// =====================================================================================================
+
+	// Max walk speed := MoveSpeed x MoveSpeedScale x TerrainSpeedFactor.
+	void RefreshMaxWalkSpeed();
+	void UpdateTerrainSpeed();
+	void UpdateWaterDepth();
+	void UpdateWaterRipple(float DeltaSeconds);
+	void UpdateTurnStats();
+
+	float TerrainSpeedFactor = 1.f;
+	float WaterSinkTarget = 0.f;
+	float WaterSink = 0.f;
+	float WaterSurfaceZ = 0.f;
+	FVector LastWaterCheckLocation = FVector::ZeroVector;
+	float LastSplashTime = -100.f;
+	float RippleStrength = 0.f;
+
+	// =====================================================================================================
+	// Damage fires, life-state and team visuals; body and look
+	// =====================================================================================================
+
+	void UpdateDamageFires(float DeltaSeconds);
+	// The deploy glow as if the life started now (developer tools).
+	void PlayDeployFXNow();
+	// Builds the body, weapon and attachment meshes from Visuals.
+	void BuildBodyFromVisuals();
+	void ApplyStaticModelMesh();
+	void UpdateMeshPlacement();
+	void UpdateAnimState(float DeltaSeconds);
+	void PlayFireAnimation();
+	void PlayPoseAnimation(UAnimSequence* Animation, bool bLooping);
+	void UpdateBlobShadow();
+	void SetupSupportHandIK();
+	void UpdateSelectionRing();
+	void AssembleGearParts();
+	void ApplyUniformMaterials(UMeshComponent* Mesh);
+	// The "Team" material slot of Mesh gets "Color"; the second form returns that slot's material.
+	static void SetTeamSlotColor(UMeshComponent* Mesh, const FLinearColor& Color);
+	static UMaterialInterface* GetTeamSlotMaterial(UMeshComponent* Mesh);
+
+	// Up to three points, relative to the actor, where fire and smoke burn.
+	TArray<FVector> FirePoints;
+	TArray<float> FlameNextTimes;
+	float SmokeTimer = 0.f;
+	// Fixed height of the impact zone above the unit's ground, when a class defines one.
+	float ImpactTopHeight = 0.f;
+	// The placeholder shows the class's static model.
+	bool bUsesStaticModel = false;
+	// Uniform variant the gear was last built for; -2 unset.
+	int32 AppliedUniformIndex = -2;
+	// Side the per-team gear was built for: 0 none, 1 West (and others), 2 East.
+	int32 GearBuiltSide = 0;
+
+protected:
+	void OnMoveSpeedAttributeChanged(const FOnAttributeChangeData& Data);
+	void OnVisibilityTagChanged(const FGameplayTag Tag, int32 NewCount);
+
+private:
+	// Applied damage steps that do not depend on the unit class: the chain of multipliers.
+	float MitigateDamage(const FVornDamageInfo& Info) const;
+	void AddAssist(const FVornDamageInfo& Info);
+	void ReflectDamage(const FVornDamageInfo& Info, float Dealt);
+	void ApplyNetRatesByKind();
+
+	FDelegateHandle MoveSpeedChangedHandle;
+	FDelegateHandle InvisibleTagHandle;
+	FDelegateHandle RevealedTagHandle;
+};

@@ -1,0 +1,312 @@
+// The character walker on the test arena: slopes, the block in the middle, other units, turning,
+// stopping, teleports, falling, flying, and nothing at all on a client.
+#include "Engine/Collision/CollisionTestWorld.h"
+
+#include "Engine/Framework/Character.h"
+#include "Engine/Framework/CharacterMovementComponent.h"
+#include "Engine/Framework/Pawn.h"
+
+#include <cmath>
+
+// A character movement that remembers what it bumped into.
+class UCollisionTestMovement : public UCharacterMovementComponent
+{
+	VORN_CLASS(UCollisionTestMovement, UCharacterMovementComponent)
+
+public:
+	TArray<FHitResult> Impacts;
+	void HandleImpact(const FHitResult& Hit, float TimeSlice, const FVector& MoveDelta) override
+	{
+		Super::HandleImpact(Hit, TimeSlice, MoveDelta);
+		Impacts.push_back(Hit);
+	}
+};
+VORN_IMPLEMENT_CLASS(UCollisionTestMovement)
+
+// A walking unit: an upright capsule (radius 34, half height 88) and the recording movement.
+class ACollisionTestWalker : public APawn
+{
+	VORN_CLASS(ACollisionTestWalker, APawn)
+
+public:
+	ACollisionTestWalker()
+	{
+		UCapsuleComponent* Capsule = CreateDefaultSubobject<UCapsuleComponent>("Capsule");
+		Capsule->InitCapsuleSize(34.f, 88.f);
+		Capsule->SetCollisionProfileName(FName("Pawn"));
+		SetRootComponent(Capsule);
+		Movement = CreateDefaultSubobject<UCollisionTestMovement>("Movement");
+		Movement->SetUpdatedComponent(Capsule);
+		AutoPossessAI = EAutoPossessAI::Disabled;
+	}
+	TObjectPtr<UCollisionTestMovement> Movement;
+};
+VORN_IMPLEMENT_CLASS(ACollisionTestWalker)
+
+namespace
+{
+	constexpr float Frame = 1.f / 30.f;
+	// Capsule half height plus the floating gap kept above the floor.
+	constexpr double StandingHeight = 88.0 + 2.15;
+}
+
+class CharacterMovement : public FCollisionTestWorld
+{
+protected:
+	ACollisionTestWalker* SpawnWalker(const FVector& Location, double Yaw = 0.0)
+	{
+		ACollisionTestWalker* Walker = World->SpawnActor<ACollisionTestWalker>(Location, FRotator(0, Yaw, 0));
+		EXPECT_TRUE(Walker);
+		return Walker;
+	}
+	// Frames of a path asking for Velocity; Check runs after each frame.
+	template <class FCheck> void Walk(ACollisionTestWalker* Walker, const FVector& Velocity, float Seconds, FCheck&& Check)
+	{
+		const int32 Frames = static_cast<int32>(std::lround(Seconds / Frame));
+		for (int32 I = 0; I < Frames; ++I)
+		{
+			if (!Velocity.IsZero()) Walker->Movement->RequestDirectMove(Velocity, false);
+			World->Tick(Frame);
+			Check(I);
+		}
+	}
+	void Walk(ACollisionTestWalker* Walker, const FVector& Velocity, float Seconds)
+	{
+		Walk(Walker, Velocity, Seconds, [](int32) {});
+	}
+	// A ramp along +X: flat up to X = -1000, then rising at the given slope.
+	void MakeRamp(double SlopeDegrees, int32 FirstColumn = 4)
+	{
+		TArray<float> Heights(17 * 17);
+		for (int32 Row = 0; Row < 17; ++Row)
+			for (int32 Column = 0; Column < 17; ++Column)
+				Heights[Row * 17 + Column] =
+					static_cast<float>(Column > FirstColumn ? (Column - FirstColumn) * 250.0 * std::tan(FMath::DegreesToRadians(SlopeDegrees)) : 0.0);
+		SetTerrainHeights(Heights);
+	}
+	double GroundAt(const FVector& Location) const { return GetLandscape()->GetHeightAt(Location.X, Location.Y); }
+};
+
+TEST_F(CharacterMovement, WalksUpAndDownASlopeOnItsFloor)
+{
+	MakeArena();
+	MakeRamp(20.0);
+	ACollisionTestWalker* Walker = SpawnWalker(FVector(-1500, -1500, StandingHeight));
+	UCollisionTestMovement* Movement = Walker->Movement;
+	auto OnTheFloor = [&](int32 I) {
+		const FVector At = Walker->GetActorLocation();
+		ASSERT_EQ(Movement->MovementMode, MOVE_Walking) << I;
+		// The capsule's bottom meets a slope off its centre, so it may stand a little higher there.
+		const double Above = At.Z - GroundAt(At) - 88.0;
+		ASSERT_GT(Above, 1.5) << I << " at " << At.ToString();
+		ASSERT_LT(Above, 16.0) << I << " at " << At.ToString();
+	};
+	Walk(Walker, FVector(300, 0, 0), 8.f, OnTheFloor);
+	const FVector Top = Walker->GetActorLocation();
+	EXPECT_NEAR(Top.X, 900, 40);
+	EXPECT_NEAR(Top.Y, -1500, 1e-6);
+	EXPECT_GT(Top.Z, 600);
+	EXPECT_TRUE(Movement->CurrentFloor.IsWalkableFloor());
+	EXPECT_NEAR(Movement->CurrentFloor.HitResult.ImpactNormal.Z, std::cos(FMath::DegreesToRadians(20.0)), 1e-3);
+	// Horizontal speed is kept on the slope.
+	EXPECT_NEAR(Movement->Velocity.Size2D(), 300, 1);
+
+	Walk(Walker, FVector(-300, 0, 0), 8.f, OnTheFloor);
+	EXPECT_NEAR(Walker->GetActorLocation().X, -1500, 60);
+	EXPECT_NEAR(Walker->GetActorLocation().Z, StandingHeight, 0.3);
+}
+
+TEST_F(CharacterMovement, DoesNotClimbASlopeTooSteepToWalk)
+{
+	MakeArena();
+	MakeRamp(60.0, 8);
+	ACollisionTestWalker* Walker = SpawnWalker(FVector(-600, 500, StandingHeight));
+	Walk(Walker, FVector(300, 0, 0), 4.f);
+	const FVector At = Walker->GetActorLocation();
+	// The foot of the slope is at X = 0; the capsule stops against it.
+	EXPECT_LT(At.X, 0.0);
+	EXPECT_GT(At.X, -40.0);
+	EXPECT_LT(At.Z, StandingHeight + 45.0);
+	EXPECT_EQ(Walker->Movement->MovementMode, MOVE_Walking);
+}
+
+TEST_F(CharacterMovement, IsStoppedByTheBlockAndSlidesAlongIt)
+{
+	MakeArena();
+	ACollisionTestWalker* Walker = SpawnWalker(FVector(-600, -100, StandingHeight));
+	double ContactY = 0.0;
+	bool bTouched = false;
+	Walk(Walker, FVector(300, 75, 0), 3.f, [&](int32 I) {
+		const FVector At = Walker->GetActorLocation();
+		// The block's face is at X = -200; the capsule's side (radius 34) never passes it.
+		ASSERT_LT(At.X, -233.9) << I;
+		if (!bTouched && At.X > -235.0)
+		{
+			bTouched = true;
+			ContactY = At.Y;
+		}
+	});
+	ASSERT_TRUE(bTouched);
+	EXPECT_GT(Walker->GetActorLocation().Y, ContactY + 60.0);
+	EXPECT_NEAR(Walker->GetActorLocation().Z, StandingHeight, 0.3);
+	ASSERT_FALSE(Walker->Movement->Impacts.empty());
+	EXPECT_EQ(Walker->Movement->Impacts[0].GetActor()->GetFName(), FName("Obstacle"));
+	EXPECT_TRUE(Walker->Movement->Impacts[0].ImpactNormal.Equals(FVector(-1, 0, 0), 1e-3));
+}
+
+TEST_F(CharacterMovement, IsStoppedByAnotherUnitUnlessToldToIgnoreIt)
+{
+	MakeArena();
+	ACollisionTestWalker* Standing = SpawnWalker(FVector(1000, -1500, StandingHeight));
+	ACollisionTestWalker* Walker = SpawnWalker(FVector(500, -1500, StandingHeight));
+	Walk(Walker, FVector(300, 0, 0), 3.f);
+	EXPECT_NEAR(Walker->GetActorLocation().X, 1000 - 68, 1.0);
+	EXPECT_TRUE(Standing->GetActorLocation().Equals(FVector(1000, -1500, StandingHeight), 0.3));
+	ASSERT_FALSE(Walker->Movement->Impacts.empty());
+	EXPECT_EQ(Walker->Movement->Impacts.back().GetActor(), Standing);
+
+	// A commander passing through its own soldiers.
+	UPrimitiveComponent* Capsule = Walker->Movement->GetUpdatedPrimitive();
+	Capsule->IgnoreActorWhenMoving(Standing, true);
+	Walk(Walker, FVector(300, 0, 0), 1.f);
+	EXPECT_GT(Walker->GetActorLocation().X, 1150);
+}
+
+TEST_F(CharacterMovement, TurnsTowardItsMovementAtTheRotationRate)
+{
+	MakeArena();
+	ACollisionTestWalker* Walker = SpawnWalker(FVector(1000, 1000, StandingHeight));
+	Walker->Movement->bOrientRotationToMovement = true;
+	Walker->Movement->RotationRate = FRotator(0, 90, 0);
+	Walk(Walker, FVector(0, 300, 0), 0.5f);
+	EXPECT_NEAR(Walker->GetActorRotation().Yaw, 45, 1e-3);
+	Walk(Walker, FVector(0, 300, 0), 1.f);
+	EXPECT_NEAR(Walker->GetActorRotation().Yaw, 90, 1e-3);
+	// The short way round: from 90 to -135 turns up through 180.
+	Walk(Walker, FVector(-300, -300, 0), 0.5f);
+	EXPECT_NEAR(FMath::UnwindDegrees(Walker->GetActorRotation().Yaw), 135, 1e-3);
+	EXPECT_EQ(Walker->GetActorRotation().Pitch, 0.0);
+	// Standing still keeps the facing.
+	const double Facing = Walker->GetActorRotation().Yaw;
+	Walker->Movement->StopMovementImmediately();
+	Walk(Walker, FVector::ZeroVector, 0.5f);
+	EXPECT_NEAR(Walker->GetActorRotation().Yaw, Facing, 1e-9);
+}
+
+TEST_F(CharacterMovement, StopsImmediatelyAndBrakesWithoutARequest)
+{
+	MakeArena();
+	ACollisionTestWalker* Walker = SpawnWalker(FVector(1000, 1000, StandingHeight));
+	UCollisionTestMovement* Movement = Walker->Movement;
+	Walk(Walker, FVector(300, 0, 0), 1.f);
+	EXPECT_NEAR(Movement->Velocity.X, 300, 1e-3);
+	Movement->RequestDirectMove(FVector(300, 0, 0), false);
+	Movement->StopMovementImmediately();
+	EXPECT_TRUE(Movement->Velocity.IsZero());
+	EXPECT_FALSE(Movement->HasRequestedVelocity());
+	const FVector Stopped = Walker->GetActorLocation();
+	World->Tick(Frame);
+	EXPECT_TRUE(Walker->GetActorLocation().Equals(Stopped, 1e-9));
+
+	// Without a request it brakes to a stop within a few frames.
+	Walk(Walker, FVector(300, 0, 0), 1.f);
+	const double BeforeBraking = Walker->GetActorLocation().X;
+	Walk(Walker, FVector::ZeroVector, 0.5f);
+	EXPECT_TRUE(Movement->Velocity.IsZero());
+	EXPECT_GT(Walker->GetActorLocation().X, BeforeBraking);
+	EXPECT_LT(Walker->GetActorLocation().X, BeforeBraking + 60);
+
+	// A request above the maximum speed is held to it; one forced to it is raised to it.
+	Movement->MaxWalkSpeed = 200.f;
+	Walk(Walker, FVector(900, 0, 0), 1.f);
+	EXPECT_NEAR(Movement->Velocity.Size(), 200, 1e-3);
+	Movement->RequestDirectMove(FVector(0, 10, 0), true);
+	World->Tick(Frame);
+	World->Tick(Frame);
+	EXPECT_GT(Movement->Velocity.Y, 0.0);
+	// Modes: none does not move.
+	Movement->SetMovementMode(MOVE_None);
+	const FVector Still = Walker->GetActorLocation();
+	Walk(Walker, FVector(300, 0, 0), 0.5f);
+	EXPECT_TRUE(Walker->GetActorLocation().Equals(Still, 1e-9));
+	EXPECT_EQ(Movement->GetMaxSpeed(), 0.f);
+}
+
+TEST_F(CharacterMovement, TeleportsWithAndWithoutChecksAndSweepsWhenAsked)
+{
+	MakeArena();
+	ACollisionTestWalker* Walker = SpawnWalker(FVector(-600, 0, StandingHeight));
+	UPrimitiveComponent* Capsule = Walker->Movement->GetUpdatedPrimitive();
+	auto Encroached = [&] { return Walker->Movement->IsEncroachedAt(Walker->GetActorLocation(), Walker->GetActorQuat()); };
+
+	// A swept move stops short of the block; a plain one goes where it is told.
+	FHitResult Hit;
+	EXPECT_TRUE(Walker->SetActorLocation(FVector(0, 0, StandingHeight), true, &Hit));
+	EXPECT_TRUE(Hit.bBlockingHit);
+	EXPECT_EQ(Hit.GetActor()->GetFName(), FName("Obstacle"));
+	EXPECT_NEAR(Walker->GetActorLocation().X, -234.1, 1e-3);
+	EXPECT_TRUE(Walker->SetActorLocation(FVector(-100, 0, StandingHeight)));
+	EXPECT_TRUE(Walker->GetActorLocation().Equals(FVector(-100, 0, StandingHeight)));
+	EXPECT_TRUE(Encroached());
+
+	// Without checks the teleport lands inside; a test teleport moves nothing; with checks it is pushed out.
+	EXPECT_TRUE(Walker->TeleportTo(FVector(-150, 20, StandingHeight), FRotator(0, 90, 0), false, true));
+	EXPECT_TRUE(Walker->GetActorLocation().Equals(FVector(-150, 20, StandingHeight)));
+	EXPECT_NEAR(Walker->GetActorRotation().Yaw, 90, 1e-6);
+	EXPECT_TRUE(Walker->TeleportTo(FVector(-180, 50, StandingHeight), FRotator::ZeroRotator, true));
+	EXPECT_TRUE(Walker->GetActorLocation().Equals(FVector(-150, 20, StandingHeight)));
+	EXPECT_TRUE(Walker->TeleportTo(FVector(-180, 50, StandingHeight), FRotator::ZeroRotator));
+	EXPECT_FALSE(Encroached());
+	EXPECT_NEAR(Walker->GetActorLocation().X, -234.125, 0.01);
+	EXPECT_NEAR(Walker->GetActorLocation().Y, 50, 1e-6);
+	ASSERT_TRUE(Capsule);
+
+	// Teleported into the air, it falls and lands walking.
+	EXPECT_TRUE(Walker->TeleportTo(FVector(1000, -1000, 600), FRotator::ZeroRotator));
+	World->Tick(Frame);
+	EXPECT_EQ(Walker->Movement->MovementMode, MOVE_Falling);
+	Walk(Walker, FVector::ZeroVector, 2.f);
+	EXPECT_EQ(Walker->Movement->MovementMode, MOVE_Walking);
+	EXPECT_NEAR(Walker->GetActorLocation().Z, StandingHeight, 0.3);
+	EXPECT_TRUE(Walker->Movement->Velocity.IsZero());
+}
+
+TEST_F(CharacterMovement, FliesInThreeDimensionsAndIsStoppedByTheBlock)
+{
+	MakeArena();
+	ACollisionTestWalker* Drone = SpawnWalker(FVector(-600, 0, 150));
+	Drone->Movement->SetMovementMode(MOVE_Flying);
+	Drone->Movement->MaxFlySpeed = 400.f;
+	Walk(Drone, FVector(400, 0, 0), 2.f);
+	EXPECT_NEAR(Drone->GetActorLocation().X, -234.1, 0.5);
+	EXPECT_NEAR(Drone->GetActorLocation().Z, 150, 1e-6);
+	// Over the top of the block (300 high).
+	Walk(Drone, FVector(0, 0, 400), 1.f);
+	Walk(Drone, FVector(400, 0, 0), 2.f);
+	EXPECT_GT(Drone->GetActorLocation().X, 300);
+	EXPECT_EQ(Drone->Movement->MovementMode, MOVE_Flying);
+}
+
+TEST_F(CharacterMovement, MovesNothingOnAClient)
+{
+	MakeArena(NM_Client);
+	ACollisionTestWalker* Walker = SpawnWalker(FVector(1000, 1000, 500));
+	Walk(Walker, FVector(300, 0, 0), 1.f);
+	EXPECT_TRUE(Walker->GetActorLocation().Equals(FVector(1000, 1000, 500)));
+	EXPECT_FALSE(Walker->Movement->HasRequestedVelocity());
+}
+
+TEST_F(CharacterMovement, CharactersWalkWithTheirOwnMovement)
+{
+	MakeArena();
+	ACharacter* Character = World->SpawnActor<ACharacter>(FVector(1000, 1000, 88 + 2.15));
+	ASSERT_TRUE(Character);
+	UCharacterMovementComponent* Movement = Character->GetCharacterMovement();
+	for (int32 I = 0; I < 30; ++I)
+	{
+		Movement->RequestDirectMove(FVector(0, -300, 0), false);
+		World->Tick(Frame);
+	}
+	EXPECT_LT(Character->GetActorLocation().Y, 1000 - 250);
+	EXPECT_NEAR(Character->GetActorLocation().Z, StandingHeight, 0.3);
+}

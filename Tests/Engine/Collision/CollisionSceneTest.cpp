@@ -1,0 +1,492 @@
+// The collision scene on the test arena: terrain and its physical materials, overlaps and sweeps against
+// shapes, channels and object types, starts inside, bad input, and shapes that move.
+#include "Engine/Collision/CollisionTestWorld.h"
+
+#include "Engine/Assets/AssetsTestContent.h"
+#include "Engine/Assets/WaterBody.h"
+#include "Engine/Collision/PhysicalMaterial.h"
+#include "Engine/Core/RandomStream.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+// The game's kind of ground material, as its own subclass.
+class UCollisionTestGroundMaterial : public UPhysicalMaterial
+{
+	VORN_CLASS(UCollisionTestGroundMaterial, UPhysicalMaterial)
+};
+VORN_IMPLEMENT_CLASS(UCollisionTestGroundMaterial)
+
+namespace
+{
+	const FVector Up(0, 0, 1);
+
+	FCollisionQueryParams GroundParams()
+	{
+		FCollisionQueryParams Params(FName("TerrainSpeed"));
+		Params.bReturnPhysicalMaterial = true;
+		return Params;
+	}
+
+	TArray<const UPrimitiveComponent*> ComponentsOf(const TArray<FOverlapResult>& Overlaps)
+	{
+		TArray<const UPrimitiveComponent*> Result;
+		for (const FOverlapResult& Overlap : Overlaps) Result.push_back(Overlap.GetComponent());
+		std::sort(Result.begin(), Result.end());
+		return Result;
+	}
+
+	AActor* FindActor(UWorld* World, const char* Name)
+	{
+		for (AActor* Actor : World->GetActorListForIteration())
+			if (Actor && Actor->GetFName() == FName(Name)) return Actor;
+		return nullptr;
+	}
+}
+
+using CollisionTrace = FCollisionTestWorld;
+using CollisionOverlap = FCollisionTestWorld;
+using CollisionSweep = FCollisionTestWorld;
+using CollisionChannels = FCollisionTestWorld;
+using CollisionBadInput = FCollisionTestWorld;
+using CollisionGrid = FCollisionTestWorld;
+
+TEST_F(CollisionTrace, GroundTracesReportThePhysicalMaterialOfThePlaceHit)
+{
+	MakeArena();
+	// A pond of 400 x 400 at height 20 over the dirt, and the game's own material for mud.
+	AWaterBody* Water = World->SpawnActor<AWaterBody>(FTransform(FRotator::ZeroRotator, FVector(1500, -1500, 20), FVector(4, 4, 1)));
+	ASSERT_TRUE(Water);
+	UCollisionTestGroundMaterial* Mud = NewObject<UCollisionTestGroundMaterial>(nullptr, nullptr, FName("PM_Mud"));
+	Scene->SetPhysicalMaterial(FName("Mud"), Mud);
+
+	struct FCase
+	{
+		double X, Y;
+		const char* Material;
+		double Z;
+		bool bWater;
+	};
+	const FCase Cases[] = {
+		{1000, -300, "Dirt", 0, false},
+		{0, 1000, "PM_Mud", 0, false},
+		// The mud patch's edges belong to it.
+		{-500, 750, "PM_Mud", 0, false},
+		{500, 1500, "PM_Mud", 0, false},
+		{501, 1000, "Dirt", 0, false},
+		{1500, -1500, "Water", 20, true},
+		{1699, -1301, "Water", 20, true},
+		{1705, -1500, "Dirt", 0, false},
+	};
+	for (const FCase& C : Cases)
+	{
+		FHitResult Hit;
+		ASSERT_TRUE(World->LineTraceSingleByObjectType(Hit, FVector(C.X, C.Y, 150), FVector(C.X, C.Y, -300),
+			FCollisionObjectQueryParams(ECC_WorldStatic), GroundParams()))
+			<< C.X << ", " << C.Y;
+		EXPECT_TRUE(Hit.bBlockingHit);
+		EXPECT_NEAR(Hit.ImpactPoint.Z, C.Z, 1e-6) << C.X << ", " << C.Y;
+		EXPECT_TRUE(Hit.ImpactNormal.Equals(Up, 1e-9));
+		ASSERT_TRUE(Hit.GetPhysMaterial()) << C.X << ", " << C.Y;
+		EXPECT_EQ(Hit.GetPhysMaterial()->GetFName(), FName(C.Material)) << C.X << ", " << C.Y;
+		EXPECT_EQ(Hit.GetActor(), C.bWater ? static_cast<AActor*>(Water) : static_cast<AActor*>(GetLandscape()));
+		EXPECT_EQ(Hit.GetComponent(), nullptr);
+		EXPECT_NEAR(Hit.Distance, 150 - C.Z, 1e-4);
+	}
+	FHitResult Hit;
+	ASSERT_TRUE(World->LineTraceSingleByObjectType(Hit, FVector(0, 1000, 150), FVector(0, 1000, -300), FCollisionObjectQueryParams(ECC_WorldStatic), GroundParams()));
+	EXPECT_EQ(Hit.GetPhysMaterial(), Mud);
+	// The terrain cell is the hit's item: column 8, row 12 of the 16 x 16 cells.
+	EXPECT_EQ(Hit.Item, 12 * 16 + 8);
+
+	// Only asked-for materials are returned; pawns wade through water; nothing off the map or from below.
+	ASSERT_TRUE(World->LineTraceSingleByChannel(Hit, FVector(1500, -1500, 150), FVector(1500, -1500, -300), ECC_Pawn));
+	EXPECT_EQ(Hit.GetActor(), GetLandscape());
+	EXPECT_EQ(Hit.GetPhysMaterial(), nullptr);
+	EXPECT_FALSE(World->LineTraceSingleByChannel(Hit, FVector(3000, 0, 150), FVector(3000, 0, -300), ECC_Visibility));
+	EXPECT_FALSE(World->LineTraceTestByChannel(FVector(1000, -1000, -100), FVector(1000, -1000, 100), ECC_Visibility));
+	Mud->MarkAsGarbage();
+}
+
+TEST(CollisionMaterials, MapSurfaceNamesFindTheirPhysicalMaterialAssets)
+{
+	FAssetsTestContent Content("CollisionMaterials");
+	Content.Write("PhysicalMaterials/PM_Mud.json",
+		R"({"Class": "CollisionTestGroundMaterial", "Properties": {"SurfaceType": "SurfaceType3", "Friction": 0.4}})");
+	Content.Write("Maps/L_Ground.json", R"({"Terrain": {"Origin": [0, 0, 0], "CellSize": 100, "Columns": 3, "Rows": 3, "Material": "Gravel",
+		"Regions": [{"Material": "Mud", "Min": [0, 0], "Max": [100, 200]}]}})");
+	UWorld* World = UWorld::CreateWorld(EWorldType::Game, nullptr, FName("CollisionMaterialsWorld"));
+	ASSERT_TRUE(FMapLoader::LoadMap(World, "L_Ground"));
+	auto MaterialAt = [&](double X, double Y) -> UPhysicalMaterial* {
+		FHitResult Hit;
+		if (!World->LineTraceSingleByChannel(Hit, FVector(X, Y, 100), FVector(X, Y, -100), ECC_Visibility, GroundParams())) return nullptr;
+		return Hit.GetPhysMaterial();
+	};
+	UPhysicalMaterial* Mud = MaterialAt(50, 50);
+	ASSERT_TRUE(Cast<UCollisionTestGroundMaterial>(Mud));
+	EXPECT_EQ(Mud->SurfaceType, SurfaceType3);
+	EXPECT_FLOAT_EQ(Mud->Friction, 0.4f);
+	EXPECT_EQ(MaterialAt(50, 150), Mud);
+	// A name without an asset still gives a material of that name, the same one every time.
+	UPhysicalMaterial* Gravel = MaterialAt(150, 50);
+	ASSERT_TRUE(Gravel);
+	EXPECT_EQ(Gravel->GetClass(), UPhysicalMaterial::StaticClass());
+	EXPECT_EQ(Gravel->GetFName(), FName("Gravel"));
+	EXPECT_EQ(MaterialAt(180, 180), Gravel);
+	EXPECT_EQ(UPhysicalMaterial::DetermineSurfaceType(Gravel), SurfaceType_Default);
+	World->DestroyWorld();
+}
+
+TEST_F(CollisionTrace, LinesMeetUnevenTerrainOnTheHeightFieldsTriangles)
+{
+	MakeArena();
+	FRandomStream Stream(7);
+	TArray<float> Heights(17 * 17);
+	for (float& H : Heights) H = static_cast<float>(Stream.FRandRange(-150.0, 250.0));
+	SetTerrainHeights(Heights);
+	const FHeightField& Field = GetLandscape()->GetHeightField();
+
+	for (int32 I = 0; I < 200; ++I)
+	{
+		const FVector Start(Stream.FRandRange(-1990.0, 1990.0), Stream.FRandRange(-1990.0, 1990.0), 600.0);
+		// Straight down and slanting rays alike.
+		const FVector End = I % 2 == 0 ? FVector(Start.X, Start.Y, -600.0)
+										 : FVector(std::clamp(Start.X + Stream.FRandRange(-800.0, 800.0), -1999.0, 1999.0),
+											   std::clamp(Start.Y + Stream.FRandRange(-800.0, 800.0), -1999.0, 1999.0), -600.0);
+		FHitResult Hit;
+		ASSERT_TRUE(World->LineTraceSingleByChannel(Hit, Start, End, ECC_Visibility)) << I;
+		EXPECT_NEAR(Hit.ImpactPoint.Z, Field.GetHeightAt(Hit.ImpactPoint.X, Hit.ImpactPoint.Y), 1e-6) << I;
+		EXPECT_TRUE(Hit.ImpactNormal.Equals(Field.GetNormalAt(Hit.ImpactPoint.X, Hit.ImpactPoint.Y), 1e-3) ||
+			// Exactly on a crease the neighbouring triangle may answer.
+			std::fabs(Hit.ImpactPoint.X - Hit.ImpactPoint.Y - (Field.Origin.X - Field.Origin.Y)) < 1e-3)
+			<< I;
+		// The first crossing: every point of the ray before the hit is above the ground.
+		for (int32 S = 1; S < 40; ++S)
+		{
+			const FVector P = Start + (Hit.ImpactPoint - Start) * (S / 40.0);
+			ASSERT_GT(P.Z, Field.GetHeightAt(P.X, P.Y) - 1e-6) << I << " sample " << S;
+		}
+	}
+}
+
+TEST_F(CollisionOverlap, FindsExactlyTheShapesTheQueryTouches)
+{
+	MakeArena();
+	USphereComponent* A = AddSphere(FVector(1000, 0, 100), 50);
+	UCapsuleComponent* B = AddCapsule(FVector(1300, 0, 92), 40, 90);
+	UBoxComponent* C = AddBox(FVector(1000, 400, 50), FVector(50, 50, 50));
+	UBoxComponent* D = AddBox(FVector(1400, 400, 50), FVector(200, 20, 50), FRotator(0, 45, 0));
+	USphereComponent* E = AddSphere(FVector(1000, 0, 600), 30);
+	const double Diagonal = 100 * std::sqrt(0.5);
+
+	struct FCase
+	{
+		const char* What;
+		FCollisionShape Shape;
+		FVector Position;
+		FRotator Rotation;
+		TArray<const UPrimitiveComponent*> Expected;
+	};
+	const FCase Cases[] = {
+		{"sphere near A only", FCollisionShape::MakeSphere(120), FVector(1100, 0, 100), FRotator::ZeroRotator, {A}},
+		{"sphere reaching the capsule", FCollisionShape::MakeSphere(170), FVector(1100, 0, 100), FRotator::ZeroRotator, {A, B}},
+		{"tall thin capsule through A and E", FCollisionShape::MakeCapsule(10, 400), FVector(1000, 0, 400), FRotator::ZeroRotator, {A, E}},
+		{"box into C", FCollisionShape::MakeBox(FVector(10)), FVector(1000, 345, 50), FRotator::ZeroRotator, {C}},
+		{"box short of C", FCollisionShape::MakeBox(FVector(10)), FVector(1000, 330, 50), FRotator::ZeroRotator, {}},
+		{"along the turned box", FCollisionShape::MakeSphere(5), FVector(1400 + Diagonal, 400 + Diagonal, 50), FRotator::ZeroRotator, {D}},
+		{"beside the turned box", FCollisionShape::MakeSphere(5), FVector(1400 + Diagonal, 400 - Diagonal, 50), FRotator::ZeroRotator, {}},
+		{"turned query box reaching C", FCollisionShape::MakeBox(FVector(100, 5, 5)), FVector(1000, 300, 50), FRotator(0, 90, 0), {C}},
+		{"unturned query box missing C", FCollisionShape::MakeBox(FVector(100, 5, 5)), FVector(1000, 300, 50), FRotator::ZeroRotator, {}},
+	};
+	for (const FCase& Case : Cases)
+	{
+		TArray<FOverlapResult> Overlaps;
+		World->OverlapMultiByObjectType(Overlaps, Case.Position, Case.Rotation.Quaternion(),
+			FCollisionObjectQueryParams(FCollisionObjectQueryParams::AllDynamicObjects), Case.Shape);
+		TArray<const UPrimitiveComponent*> Expected = Case.Expected;
+		std::sort(Expected.begin(), Expected.end());
+		EXPECT_EQ(ComponentsOf(Overlaps), Expected) << Case.What;
+		for (const FOverlapResult& Overlap : Overlaps)
+		{
+			EXPECT_TRUE(Overlap.bBlockingHit) << Case.What;
+			EXPECT_EQ(Overlap.GetActor(), Overlap.GetComponent()->GetOwner());
+		}
+	}
+
+	// Map geometry: the block in the middle and the ground, as actors.
+	AActor* Obstacle = FindActor(World, "Obstacle");
+	ASSERT_TRUE(Obstacle);
+	struct FStaticCase
+	{
+		FVector Position;
+		AActor* Expected;
+	};
+	const FStaticCase StaticCases[] = {
+		{FVector(0, 0, 400), nullptr},
+		{FVector(0, 0, 330), Obstacle},
+		{FVector(240, 0, 150), Obstacle},
+		{FVector(1000, -1000, 30), GetLandscape()},
+		{FVector(1000, -1000, 60), nullptr},
+		// Deep under the ground is inside it.
+		{FVector(1000, -1000, -500), GetLandscape()},
+	};
+	for (const FStaticCase& Case : StaticCases)
+	{
+		TArray<FOverlapResult> Overlaps;
+		const bool bBlocked = World->OverlapMultiByChannel(Overlaps, Case.Position, FQuat::Identity, ECC_WorldStatic, FCollisionShape::MakeSphere(50));
+		EXPECT_EQ(bBlocked, Case.Expected != nullptr) << Case.Position.ToString();
+		ASSERT_EQ(Overlaps.size(), Case.Expected ? 1u : 0u) << Case.Position.ToString();
+		if (Case.Expected)
+		{
+			EXPECT_EQ(Overlaps[0].GetActor(), Case.Expected);
+		}
+	}
+}
+
+TEST_F(CollisionSweep, SweepsStopAtTheFirstBlockAndListTheTouchesBeforeIt)
+{
+	MakeArena();
+	UBoxComponent* Wall = AddBox(FVector(0, 600, 100), FVector(50));
+	USphereComponent* Before = AddSphere(FVector(-500, 600, 100), 30, FName("OverlapAllDynamic"));
+	AddSphere(FVector(500, 600, 100), 30, FName("OverlapAllDynamic"));
+
+	FHitResult Hit;
+	const FVector Start(-1000, 600, 100), End(1000, 600, 100);
+	ASSERT_TRUE(World->SweepSingleByChannel(Hit, Start, End, FQuat::Identity, ECC_WorldDynamic, FCollisionShape::MakeSphere(20)));
+	EXPECT_EQ(Hit.GetComponent(), Wall);
+	EXPECT_NEAR(Hit.Time, 930.0 / 2000.0, 1e-4);
+	EXPECT_NEAR(Hit.Location.X, -70, 1e-2);
+	EXPECT_NEAR(Hit.ImpactPoint.X, -50, 1e-2);
+	EXPECT_TRUE(Hit.ImpactNormal.Equals(FVector(-1, 0, 0), 1e-3));
+	EXPECT_FALSE(Hit.bStartPenetrating);
+
+	TArray<FHitResult> Hits;
+	ASSERT_TRUE(World->SweepMultiByChannel(Hits, Start, End, FQuat::Identity, ECC_WorldDynamic, FCollisionShape::MakeSphere(20)));
+	ASSERT_EQ(Hits.size(), 2u);
+	EXPECT_EQ(Hits[0].GetComponent(), Before);
+	EXPECT_FALSE(Hits[0].bBlockingHit);
+	EXPECT_NEAR(Hits[0].Location.X, -550, 1e-2);
+	EXPECT_EQ(Hits[1].GetComponent(), Wall);
+	EXPECT_TRUE(Hits[1].bBlockingHit);
+
+	// Capsule against capsule: contact at the sum of the radii.
+	UCapsuleComponent* Unit = AddCapsule(FVector(0, -600, 92), 40, 90);
+	ASSERT_TRUE(World->SweepSingleByChannel(Hit, FVector(-1000, -600, 92), FVector(1000, -600, 92), FQuat::Identity, ECC_Pawn,
+		FCollisionShape::MakeCapsule(40, 90)));
+	EXPECT_EQ(Hit.GetComponent(), Unit);
+	EXPECT_NEAR(Hit.Location.X, -80, 1e-2);
+
+	// A box against the arena's block; the cursor's channel sees through the block.
+	AActor* Obstacle = FindActor(World, "Obstacle");
+	ASSERT_TRUE(World->SweepSingleByChannel(Hit, FVector(-1000, 0, 100), FVector(0, 0, 100), FQuat::Identity, ECC_Pawn,
+		FCollisionShape::MakeBox(FVector(50))));
+	EXPECT_EQ(Hit.GetActor(), Obstacle);
+	EXPECT_NEAR(Hit.Location.X, -250, 1e-2);
+	EXPECT_TRUE(Hit.ImpactNormal.Equals(FVector(-1, 0, 0), 1e-6));
+	EXPECT_FALSE(World->SweepTestByChannel(FVector(-1000, 0, 100), FVector(0, 0, 100), FQuat::Identity, ECC_Visibility,
+		FCollisionShape::MakeBox(FVector(50))));
+
+	// By object type a multi sweep lists everything along the way, each as a block.
+	ASSERT_TRUE(World->SweepMultiByObjectType(Hits, Start, End, FQuat::Identity, FCollisionObjectQueryParams(ECC_WorldDynamic), FCollisionShape::MakeSphere(20)));
+	EXPECT_EQ(Hits.size(), 3u);
+	EXPECT_EQ(FHitResult::GetNumBlockingHits(Hits), 3);
+}
+
+TEST_F(CollisionSweep, StartingInsideReportsTheWayOutAndHowDeep)
+{
+	MakeArena();
+	UBoxComponent* Box = AddBox(FVector(1000, 1000, 100), FVector(100));
+	FHitResult Hit;
+	ASSERT_TRUE(World->SweepSingleByChannel(Hit, FVector(1080, 1000, 100), FVector(1580, 1000, 100), FQuat::Identity, ECC_WorldDynamic,
+		FCollisionShape::MakeSphere(50)));
+	EXPECT_EQ(Hit.GetComponent(), Box);
+	EXPECT_TRUE(Hit.bStartPenetrating);
+	EXPECT_EQ(Hit.Time, 0.f);
+	EXPECT_TRUE(Hit.Normal.Equals(FVector(1, 0, 0), 1e-6));
+	EXPECT_NEAR(Hit.PenetrationDepth, 70, 1e-3);
+
+	// Without initial overlaps the same sweep leaves the box unhindered.
+	FCollisionQueryParams NoInitial(FName("Leave"));
+	NoInitial.bFindInitialOverlaps = false;
+	EXPECT_FALSE(World->SweepSingleByChannel(Hit, FVector(1080, 1000, 100), FVector(1580, 1000, 100), FQuat::Identity, ECC_WorldDynamic,
+		FCollisionShape::MakeSphere(50), NoInitial));
+
+	// A line starting inside faces back along itself; a shape under the ground is pushed up.
+	ASSERT_TRUE(World->LineTraceSingleByChannel(Hit, FVector(1000, 1000, 100), FVector(1500, 1000, 100), ECC_WorldDynamic));
+	EXPECT_TRUE(Hit.bStartPenetrating);
+	EXPECT_TRUE(Hit.Normal.Equals(FVector(-1, 0, 0), 1e-9));
+	ASSERT_TRUE(World->SweepSingleByChannel(Hit, FVector(1000, -1000, -200), FVector(1200, -1000, -200), FQuat::Identity, ECC_Pawn,
+		FCollisionShape::MakeSphere(30)));
+	EXPECT_EQ(Hit.GetActor(), GetLandscape());
+	EXPECT_TRUE(Hit.bStartPenetrating);
+	EXPECT_TRUE(Hit.Normal.Equals(Up, 1e-9));
+	EXPECT_NEAR(Hit.PenetrationDepth, 230, 1e-3);
+
+	// A move out of a penetration is let through; a move further in is not.
+	UCapsuleComponent* Unit = AddCapsule(FVector(1000, 1130, 100), 40, 90);
+	AActor* Mover = Unit->GetOwner();
+	EXPECT_FALSE(Mover->SetActorLocation(FVector(1000, 1100, 100), true, &Hit));
+	EXPECT_TRUE(Hit.bStartPenetrating);
+	EXPECT_TRUE(Mover->GetActorLocation().Equals(FVector(1000, 1130, 100)));
+	EXPECT_TRUE(Mover->SetActorLocation(FVector(1000, 1300, 100), true, &Hit));
+	EXPECT_FALSE(Hit.bBlockingHit);
+	EXPECT_TRUE(Mover->GetActorLocation().Equals(FVector(1000, 1300, 100)));
+}
+
+TEST_F(CollisionChannels, ResponsesObjectTypesAndIgnoredActorsDecideWhatIsMet)
+{
+	MakeArena();
+	UCapsuleComponent* Unit = AddCapsule(FVector(1000, -1000, 92), 40, 90);
+	AActor* UnitActor = Unit->GetOwner();
+	const FVector Start(800, -1000, 92), End(1200, -1000, 92);
+	FHitResult Hit;
+	TArray<FHitResult> Hits;
+
+	// Pawns let the visibility channel through until told to block it.
+	EXPECT_FALSE(World->LineTraceSingleByChannel(Hit, Start, End, ECC_Visibility));
+	Unit->SetCollisionResponseToChannel(ECC_Visibility, ECR_Block);
+	ASSERT_TRUE(World->LineTraceSingleByChannel(Hit, Start, End, ECC_Visibility));
+	EXPECT_EQ(Hit.GetComponent(), Unit);
+	EXPECT_EQ(Hit.GetActor(), UnitActor);
+	EXPECT_NEAR(Hit.ImpactPoint.X, 960, 1e-3);
+
+	struct FCase
+	{
+		const char* What;
+		std::function<bool()> Query;
+		bool bExpected;
+	};
+	FCollisionQueryParams Ignoring(FName("Ignore"), false, UnitActor);
+	FCollisionQueryParams IgnoringComponent(FName("IgnoreComponent"));
+	IgnoringComponent.AddIgnoredComponent(Unit);
+	FCollisionResponseParams NoPawns;
+	NoPawns.CollisionResponse.SetResponse(ECC_Pawn, ECR_Ignore);
+	const FCase Cases[] = {
+		{"ignored actor", [&] { return World->LineTraceSingleByChannel(Hit, Start, End, ECC_Visibility, Ignoring); }, false},
+		{"ignored component", [&] { return World->LineTraceSingleByChannel(Hit, Start, End, ECC_Visibility, IgnoringComponent); }, false},
+		{"query ignoring pawns", [&] { return World->LineTraceSingleByChannel(Hit, Start, End, ECC_Visibility, FCollisionQueryParams::DefaultQueryParam, NoPawns); }, false},
+		{"pawn objects", [&] { return World->LineTraceSingleByObjectType(Hit, Start, End, FCollisionObjectQueryParams(ECC_Pawn)); }, true},
+		{"static objects", [&] { return World->LineTraceSingleByObjectType(Hit, Start, End, FCollisionObjectQueryParams(ECC_WorldStatic)); }, false},
+		{"camera channel", [&] { return World->LineTraceTestByChannel(Start, End, ECC_Camera); }, true},
+		{"game channel", [&] { return World->LineTraceTestByChannel(Start, End, ECC_GameTraceChannel3); }, true},
+	};
+	for (const FCase& Case : Cases) EXPECT_EQ(Case.Query(), Case.bExpected) << Case.What;
+
+	// An overlap response: a touch in multi traces, nothing for single ones.
+	Unit->SetCollisionResponseToChannel(ECC_Visibility, ECR_Overlap);
+	EXPECT_FALSE(World->LineTraceSingleByChannel(Hit, Start, End, ECC_Visibility));
+	EXPECT_FALSE(World->LineTraceMultiByChannel(Hits, Start, End, ECC_Visibility));
+	ASSERT_EQ(Hits.size(), 1u);
+	EXPECT_FALSE(Hits[0].bBlockingHit);
+	FCollisionQueryParams NoTouches(FName("NoTouches"));
+	NoTouches.bIgnoreTouches = true;
+	World->LineTraceMultiByChannel(Hits, Start, End, ECC_Visibility, NoTouches);
+	EXPECT_TRUE(Hits.empty());
+
+	// Collision switches: query-only is met, physics-only and off are not, nor an actor without collision.
+	Unit->SetCollisionResponseToChannel(ECC_Visibility, ECR_Block);
+	const std::pair<ECollisionEnabled::Type, bool> Switches[] = {{ECollisionEnabled::QueryOnly, true}, {ECollisionEnabled::PhysicsOnly, false},
+		{ECollisionEnabled::NoCollision, false}, {ECollisionEnabled::QueryAndPhysics, true}};
+	for (const auto& [Enabled, bMet] : Switches)
+	{
+		Unit->SetCollisionEnabled(Enabled);
+		EXPECT_EQ(World->LineTraceTestByChannel(Start, End, ECC_Visibility), bMet) << static_cast<int>(Enabled);
+	}
+	UnitActor->SetActorEnableCollision(false);
+	EXPECT_FALSE(World->LineTraceTestByChannel(Start, End, ECC_Visibility));
+	UnitActor->SetActorEnableCollision(true);
+
+	// Profiles set the whole setup.
+	Unit->SetCollisionProfileName(FName("NoCollision"));
+	EXPECT_FALSE(Unit->IsCollisionEnabled());
+	Unit->SetCollisionProfileName(FName("Pawn"));
+	EXPECT_EQ(Unit->GetCollisionObjectType(), ECC_Pawn);
+	EXPECT_EQ(Unit->GetCollisionResponseToChannel(ECC_Visibility), ECR_Ignore);
+	EXPECT_EQ(Unit->GetCollisionResponseToChannel(ECC_WorldStatic), ECR_Block);
+}
+
+TEST_F(CollisionBadInput, MeetsNothingAndNeverFails)
+{
+	MakeArena();
+	AddSphere(FVector(1000, 0, 100), 50);
+	const double NaN = std::numeric_limits<double>::quiet_NaN();
+	const double Inf = std::numeric_limits<double>::infinity();
+	FHitResult Hit;
+	TArray<FHitResult> Hits;
+	TArray<FOverlapResult> Overlaps;
+	const FVector At(1000, 0, 100);
+	struct FCase
+	{
+		const char* What;
+		std::function<bool()> Query;
+	};
+	const FCase Cases[] = {
+		{"zero radius sweep", [&] { return World->SweepSingleByChannel(Hit, At - FVector(200, 0, 0), At, FQuat::Identity, ECC_WorldDynamic, FCollisionShape::MakeSphere(0)); }},
+		{"negative radius overlap", [&] { return World->OverlapMultiByChannel(Overlaps, At, FQuat::Identity, ECC_WorldDynamic, FCollisionShape::MakeSphere(-10)); }},
+		{"negative capsule", [&] { return World->OverlapAnyTestByChannel(At, FQuat::Identity, ECC_WorldDynamic, FCollisionShape::MakeCapsule(-5, 50)); }},
+		{"negative box", [&] { return World->OverlapAnyTestByChannel(At, FQuat::Identity, ECC_WorldDynamic, FCollisionShape::MakeBox(FVector(10, -1, 10))); }},
+		{"line as an overlap", [&] { return World->OverlapAnyTestByChannel(At, FQuat::Identity, ECC_WorldDynamic, FCollisionShape::LineShape); }},
+		{"NaN start", [&] { return World->LineTraceSingleByChannel(Hit, FVector(NaN, 0, 100), At, ECC_WorldDynamic); }},
+		{"infinite end", [&] { return World->LineTraceMultiByChannel(Hits, At, FVector(Inf, 0, 0), ECC_WorldDynamic); }},
+		{"NaN overlap position", [&] { return World->OverlapAnyTestByChannel(FVector(0, NaN, 0), FQuat::Identity, ECC_WorldDynamic, FCollisionShape::MakeSphere(50)); }},
+		{"NaN rotation", [&] { return World->SweepTestByChannel(At - FVector(200, 0, 0), At, FQuat(NaN, 0, 0, 1), ECC_WorldDynamic, FCollisionShape::MakeBox(FVector(10))); }},
+		{"NaN radius", [&] { return World->OverlapAnyTestByChannel(At, FQuat::Identity, ECC_WorldDynamic, FCollisionShape::MakeSphere(static_cast<float>(NaN))); }},
+		{"empty object filter", [&] { return World->OverlapMultiByObjectType(Overlaps, At, FQuat::Identity, FCollisionObjectQueryParams(), FCollisionShape::MakeSphere(50)); }},
+		{"empty object filter trace", [&] { return World->LineTraceSingleByObjectType(Hit, At - FVector(200, 0, 0), At, FCollisionObjectQueryParams()); }},
+	};
+	for (const FCase& Case : Cases)
+	{
+		EXPECT_FALSE(Case.Query()) << Case.What;
+		EXPECT_TRUE(Overlaps.empty()) << Case.What;
+		EXPECT_TRUE(Hits.empty()) << Case.What;
+		EXPECT_FALSE(Hit.bBlockingHit) << Case.What;
+	}
+	// The same sphere query with a real radius does find it.
+	EXPECT_TRUE(World->OverlapAnyTestByChannel(At, FQuat::Identity, ECC_WorldDynamic, FCollisionShape::MakeSphere(10)));
+}
+
+TEST_F(CollisionGrid, ShapesAreFoundWhereTheyAreAfterMovingAndGoneOnceDestroyed)
+{
+	MakeArena();
+	USphereComponent* Sphere = AddSphere(FVector(0, -1500, 100), 40);
+	AActor* Owner = Sphere->GetOwner();
+	auto FoundAt = [&](const FVector& Where) {
+		return World->OverlapAnyTestByObjectType(Where, FQuat::Identity, FCollisionObjectQueryParams(ECC_WorldDynamic), FCollisionShape::MakeSphere(10));
+	};
+	EXPECT_TRUE(FoundAt(FVector(0, -1500, 100)));
+	// Many moves between two queries, across many cells, through the actor and directly.
+	for (int32 Step = 1; Step <= 20; ++Step) Owner->SetActorLocation(FVector(Step * 700.0, -1500, 100));
+	EXPECT_FALSE(FoundAt(FVector(0, -1500, 100)));
+	EXPECT_TRUE(FoundAt(FVector(14000, -1500, 100)));
+	Sphere->SetWorldLocation(FVector(-3000, 2500, 100));
+	EXPECT_TRUE(FoundAt(FVector(-3000, 2500, 100)));
+	Sphere->SetSphereRadius(300);
+	EXPECT_TRUE(FoundAt(FVector(-3000, 2780, 100)));
+	const int32 Bodies = Scene->GetNumBodies();
+	Owner->Destroy();
+	EXPECT_FALSE(FoundAt(FVector(-3000, 2500, 100)));
+	EXPECT_EQ(Scene->GetNumBodies(), Bodies - 1);
+
+	// A long line walks the cells it crosses and meets every shape along it, in order.
+	const double Along[] = {15000, -1500, 9000, 0, 3000};
+	for (const double X : Along) AddSphere(FVector(X, -1800 + X * 0.01, 100), 20);
+	TArray<FHitResult> Hits;
+	ASSERT_TRUE(World->LineTraceMultiByObjectType(Hits, FVector(-4000, -1840, 100), FVector(20000, -1600, 100), FCollisionObjectQueryParams(ECC_WorldDynamic)));
+	ASSERT_EQ(Hits.size(), 5u);
+	for (size_t I = 1; I < Hits.size(); ++I) EXPECT_LT(Hits[I - 1].ImpactPoint.X, Hits[I].ImpactPoint.X);
+
+	// A unit told to ignore another walks through it; the other still blocks everyone else.
+	UCapsuleComponent* Commander = AddCapsule(FVector(-1000, -1500, 92), 40, 90);
+	UCapsuleComponent* Soldier = AddCapsule(FVector(-800, -1500, 92), 40, 90);
+	FHitResult Hit;
+	EXPECT_TRUE(Commander->GetOwner()->SetActorLocation(FVector(-600, -1500, 92), true, &Hit));
+	EXPECT_EQ(Hit.GetComponent(), Soldier);
+	EXPECT_NEAR(Commander->GetComponentLocation().X, -880.1, 1e-3);
+	Commander->IgnoreActorWhenMoving(Soldier->GetOwner(), true);
+	EXPECT_TRUE(Commander->GetOwner()->SetActorLocation(FVector(-600, -1500, 92), true, &Hit));
+	EXPECT_FALSE(Hit.bBlockingHit);
+	EXPECT_NEAR(Commander->GetComponentLocation().X, -600, 1e-9);
+	Commander->IgnoreActorWhenMoving(Soldier->GetOwner(), false);
+	EXPECT_TRUE(Commander->GetMoveIgnoreActors().empty());
+}
