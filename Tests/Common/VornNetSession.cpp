@@ -1,5 +1,6 @@
 #include "Common/VornNetSession.h"
 
+#include "Engine/Assets/MapFile.h"
 #include "Engine/Assets/MapLoader.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Framework/GameModeBase.h"
@@ -10,21 +11,9 @@
 FVornNetSession::FVornNetSession(const FVornNetSessionSettings& InSettings)
 	: Settings(InSettings), Network(std::make_shared<FLoopbackNetwork>(InSettings.Network))
 {
-	UWorld* World = UWorld::CreateWorld(EWorldType::Game, nullptr, FName("ServerWorld"), Settings.ServerNetMode);
+	UWorld* World = CreateServerWorld(Settings.MapName, FName("ServerWorld"));
 	ServerWorld = World;
-	World->SetMapName(Settings.MapName.empty() ? FString("SessionMap") : Settings.MapName);
-	if (!Settings.MapName.empty() && !FMapLoader::LoadMap(World, Settings.MapName))
-		VORN_LOG(LogNet, Error, "Session: map %s could not be loaded", Settings.MapName.c_str());
 	FString Error;
-	UClass* GameModeClass = Settings.GameModeClass ? Settings.GameModeClass : AGameModeBase::StaticClass();
-	AGameModeBase* GameMode = AGameModeBase::SpawnGameMode(World, GameModeClass, Settings.GameOptions, Error);
-	if (GameMode)
-		GameMode->StartPlay();
-	else
-	{
-		VORN_LOG(LogNet, Error, "Session: the game mode refused: %s", Error.c_str());
-		World->BeginPlay();
-	}
 
 	UNetDriver* Driver = NewObject<UNetDriver>(nullptr, nullptr, FName("ServerNetDriver"));
 	if (Settings.RelevantTimeout >= 0.f) Driver->Settings.RelevantTimeout = Settings.RelevantTimeout;
@@ -65,6 +54,36 @@ FVornNetSession::~FVornNetSession()
 	}
 	if (UWorld* World = ServerWorld.Get()) World->DestroyWorld();
 	FUObjectArray::CollectGarbage();
+}
+
+UWorld* FVornNetSession::CreateServerWorld(const FString& MapName, FName WorldName)
+{
+	UWorld* World = UWorld::CreateWorld(EWorldType::Game, nullptr, WorldName, Settings.ServerNetMode);
+	World->SetMapName(MapName.empty() ? FString("SessionMap") : MapName);
+	if (!MapName.empty() && FMapFile::DoesMapExist(MapName) && !FMapLoader::LoadMap(World, MapName))
+		VORN_LOG(LogNet, Error, "Session: map %s could not be loaded", MapName.c_str());
+	FString Error;
+	UClass* GameModeClass = Settings.GameModeClass ? Settings.GameModeClass : AGameModeBase::StaticClass();
+	AGameModeBase* GameMode = AGameModeBase::SpawnGameMode(World, GameModeClass, Settings.GameOptions, Error);
+	if (GameMode)
+		GameMode->StartPlay();
+	else
+	{
+		VORN_LOG(LogNet, Error, "Session: the game mode refused: %s", Error.c_str());
+		World->BeginPlay();
+	}
+	return World;
+}
+
+void FVornNetSession::ServerTravel(const FString& MapName)
+{
+	UNetDriver* Driver = ServerDriver.Get();
+	if (Driver) Driver->NotifyServerTravel(MapName);
+	UWorld* Old = ServerWorld.Get();
+	UWorld* New = CreateServerWorld(MapName, FName(Printf("ServerWorld_%s", MapName.c_str())));
+	ServerWorld = New;
+	if (Driver) Driver->SetWorld(New);
+	if (Old) Old->DestroyWorld(EEndPlayReason::LevelTransition);
 }
 
 AGameModeBase* FVornNetSession::GetGameMode() const

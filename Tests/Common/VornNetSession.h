@@ -71,6 +71,10 @@ public:
 	// The client vanishes without a word; only the server's time-out notices.
 	void DropClient(int32 Index);
 
+	// What the engine does on server travel: the clients are told, the server's world is replaced by a
+	// new one of the map (with a fresh game mode of the session's class) and the driver moves to it.
+	void ServerTravel(const FString& MapName);
+
 	// Pumps fixed steps covering Seconds (at least one).
 	void Tick(float Seconds);
 	// Pumps until Predicate holds or MaxSeconds passed; returns whether it holds.
@@ -100,6 +104,7 @@ private:
 		bool bActive = true;
 	};
 	void StepOnce();
+	UWorld* CreateServerWorld(const FString& MapName, FName WorldName);
 	void DestroyClientWorld(FClient& Client);
 
 	FVornNetSessionSettings Settings;

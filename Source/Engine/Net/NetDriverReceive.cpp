@@ -389,7 +389,8 @@ void UNetDriver::ClientCheckLocalController(AActor* Actor)
 
 void UNetDriver::ClientNoteMovement(AActor* Actor, bool bSnap)
 {
-	if (!Actor->bReplicateMovement || Actor->GetLocalRole() != ROLE_SimulatedProxy) return;
+	// The field only comes for actors that replicate movement (the copy's own flag is not sent).
+	if (Actor->GetLocalRole() != ROLE_SimulatedProxy) return;
 	const FNetworkGUID GUID = GetGUIDForObject(Actor);
 	if (!GUID.IsValid()) return;
 	const FRepMovement& Movement = Actor->GetReplicatedMovement();

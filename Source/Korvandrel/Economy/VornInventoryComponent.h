@@ -15,7 +15,7 @@ struct FVornItemSlot
 	// Remaining charges (consumables) or stack count.
 	int32 Charges = 0;
 	float PurchaseServerTime = 0.f;
-	// Server only: the spec granted for the item's ability; -1 none.
+	// Server only: the grant of the item's ability; -1 none.
 	int32 AbilityHandle = -1;
 
 	void Reset() { *this = FVornItemSlot(); }
@@ -37,7 +37,7 @@ public:
 	int32 GetCharges(int32 SlotIndex) const;
 	// The ability definition of the item in an active slot, or none.
 	const UVornGameplayAbility* GetItemAbility(int32 SlotIndex) const;
-	// The granted spec of a slot; -1 none.
+	// The ability grant of a slot; -1 none.
 	int32 GetSlotAbilityHandle(int32 SlotIndex) const;
 
 	// Server: puts the item into the first free slot (granting its ability in an active slot); false

@@ -1,5 +1,6 @@
 #include "Korvandrel/Orders/VornOrderComponent.h"
 
+#include "Engine/Framework/AIController.h"
 #include "Engine/Framework/CharacterMovementComponent.h"
 #include "Korvandrel/Abilities/VornGameplayAbility.h"
 #include "Korvandrel/Units/VornUnitBase.h"
@@ -58,6 +59,7 @@ void UVornOrderComponent::StopMoving()
 {
 	bMoveRequested = false;
 	AVornUnitBase* Unit = GetUnit();
+	if (AAIController* AI = Unit ? Unit->GetController<AAIController>() : nullptr) AI->StopMovement();
 	if (UCharacterMovementComponent* Movement = Unit ? Unit->GetCharacterMovement() : nullptr) Movement->StopMovementImmediately();
 }
 

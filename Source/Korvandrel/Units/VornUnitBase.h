@@ -305,7 +305,7 @@ public:
 
 	// Server, begin play: the attributes from Stats at the current level, full health and energy.
 	void InitAttributes();
-	// Server, after InitAttributes: one spec per Abilities entry, input id = slot.
+	// Server, after InitAttributes: one grant per Abilities entry, input id = slot.
 	void GrantAbilities();
 	// The five level-dependent attributes; with bKeepGains a risen maximum also raises the current value.
 	void ApplyLevelStats(bool bKeepGains);
@@ -338,7 +338,7 @@ public:
 	// Aura pulses of the Engineer's and the Medic's soldiers (looping 1 s server timers).
 	void RepairPulse();
 	void HealPulse();
-	// The spec granted for an own ability slot 0 to 9; null when none.
+	// The grant of an own ability slot 0 to 9; null when none.
 	FGameplayAbilitySpec* FindOwnAbilitySpec(int32 Slot) const;
 
 	float RegenAccumulator = 0.f;

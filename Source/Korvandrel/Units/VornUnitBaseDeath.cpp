@@ -77,6 +77,7 @@ void AVornUnitBase::Die(AVornUnitBase* Killer)
 	AggroTarget.Reset();
 	if (UVornOrderComponent* Orders = OrderComponent.Get()) Orders->ClearOrders();
 
+	if (AAIController* AI = GetController<AAIController>()) AI->StopMovement();
 	if (UCharacterMovementComponent* Movement = GetCharacterMovement())
 	{
 		Movement->StopMovementImmediately();
