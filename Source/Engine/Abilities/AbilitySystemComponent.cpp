@@ -30,7 +30,7 @@ void UAbilitySystemComponent::InitAbilityActorInfo(AActor* InOwnerActor, AActor*
 	CollectOwnerAttributeSets();
 	if (!bAvatarChanged) return;
 	IncrementAbilityListLock();
-	for (FGameplayAbilitySpec& Spec : ActivatableAbilities)
+	for (FGameplayAbilitySpec& Spec : ActivatableAbilities.Items)
 		if (UGameplayAbility* Instance = Spec.GetPrimaryInstance()) Instance->OnAvatarSet(AbilityActorInfo.get(), Spec);
 	DecrementAbilityListLock();
 }

@@ -1,16 +1,21 @@
 #pragma once
 // The ability system of an actor: its attribute sets, active gameplay effects, counted gameplay tags and
-// given abilities. All changes happen where the owner has authority; the net layer later copies what is
-// marked "Replication:" below.
+// given abilities. All changes happen where the owner has authority. A replicated component sends its active
+// effects by its replication mode (Full: every connection, Mixed: the owner's, Minimal: none), its
+// replicated loose tags to every connection and its given abilities to the owner's; the attribute sets
+// travel as their actor's replicated subobjects. A client reads remaining times and owned tags from what
+// arrived, against the server's clock.
 //
 // Effects: MakeOutgoingSpec + ApplyGameplayEffectSpecToSelf/ToTarget. Instant effects (and each period of
 // a periodic one) execute their modifiers on the base value and call the set's PostGameplayEffectExecute;
 // duration and infinite effects modify the current value for as long as they are active and grant their
 // tags. Durations and periods run on the world's timers, so they follow game time (dilation, pause).
 #include "Engine/Abilities/ActiveGameplayEffectsContainer.h"
+#include "Engine/Abilities/GameplayAbilitySpecContainer.h"
 #include "Engine/Abilities/GameplayAbilityTypes.h"
 #include "Engine/Abilities/GameplayEffectQuery.h"
 #include "Engine/Abilities/GameplayTagCountContainer.h"
+#include "Engine/Abilities/ReplicatedLooseTagStore.h"
 #include "Engine/World/ActorComponent.h"
 
 #include <memory>
@@ -41,9 +46,13 @@ public:
 	// The component's owner has authority (no owner counts as authority: a test or a tool).
 	bool IsOwnerActorAuthoritative() const;
 
-	// ---- Replication settings (stored for the net layer) --------------------------------------------
+	// ---- Replication --------------------------------------------------------------------------------
 	void SetReplicationMode(EGameplayEffectReplicationMode NewReplicationMode);
 	EGameplayEffectReplicationMode GetReplicationMode() const { return ReplicationMode; }
+	void GetLifetimeReplicatedProps(TArray<FLifetimeProperty>& OutLifetimeProps) const override;
+	// Clients: the owned tags follow what the arrived effect list and loose tags add and take away.
+	void OnRep_ActiveGameplayEffects(const FActiveGameplayEffectsContainer& OldEffects);
+	void OnRep_ReplicatedLooseTags(const FReplicatedLooseTagStore& OldTags);
 
 	// ---- Attributes ---------------------------------------------------------------------------------
 	template <class T> const T* GetSet() const { return static_cast<const T*>(GetAttributeSubobject(T::StaticClass())); }
@@ -111,7 +120,7 @@ public:
 	const UGameplayEffect* GetGameplayEffectDefForHandle(FActiveGameplayEffectHandle Handle) const;
 	// False when an additive modifier of the effect would drive its attribute below 0 (costs).
 	bool CanApplyAttributeModifiers(const UGameplayEffect* GameplayEffect, float Level, const FGameplayEffectContextHandle& EffectContext) const;
-	// World time effects are stamped with (0 without a world).
+	// World time effects are stamped with (0 without a world); on a client, the server's clock.
 	double GetWorldTimeSeconds() const;
 
 	TMulticastDelegate<void(UAbilitySystemComponent*, const FGameplayEffectSpec&, FActiveGameplayEffectHandle)> OnGameplayEffectAppliedDelegateToSelf;
@@ -138,8 +147,8 @@ public:
 	void AddReplicatedLooseGameplayTag(const FGameplayTag& GameplayTag) { AddLooseGameplayTag(GameplayTag, 1, EGameplayTagReplicationState::TagOnly); }
 	void RemoveReplicatedLooseGameplayTag(const FGameplayTag& GameplayTag) { RemoveLooseGameplayTag(GameplayTag, 1, EGameplayTagReplicationState::TagOnly); }
 	void SetReplicatedLooseGameplayTagCount(const FGameplayTag& GameplayTag, int32 NewCount) { SetLooseGameplayTagCount(GameplayTag, NewCount, EGameplayTagReplicationState::TagOnly); }
-	const TMap<FGameplayTag, int32>& GetReplicatedLooseTags() const { return ReplicatedLooseTags; }
-	uint32 GetReplicatedLooseTagsVersion() const { return ReplicatedLooseTagsVersion; }
+	const TMap<FGameplayTag, int32>& GetReplicatedLooseTags() const { return ReplicatedLooseTags.Counts; }
+	uint32 GetReplicatedLooseTagsVersion() const { return ReplicatedLooseTags.Version; }
 	// Listeners of one tag's count; an invalid tag gets a list that never fires.
 	FOnGameplayEffectTagCountChanged& RegisterGameplayTagEvent(FGameplayTag Tag, EGameplayTagEventType::Type EventType = EGameplayTagEventType::NewOrRemoved);
 	bool UnregisterGameplayTagEvent(FDelegateHandle DelegateHandle, FGameplayTag Tag, EGameplayTagEventType::Type EventType = EGameplayTagEventType::NewOrRemoved);
@@ -159,8 +168,8 @@ public:
 	// The first given ability with that input id; null for INDEX_NONE.
 	FGameplayAbilitySpec* FindAbilitySpecFromInputID(int32 InputID) const;
 	FGameplayAbilitySpec* FindAbilitySpecFromClass(TSubclassOf<UGameplayAbility> InAbilityClass) const;
-	TArray<FGameplayAbilitySpec>& GetActivatableAbilities() { return ActivatableAbilities; }
-	const TArray<FGameplayAbilitySpec>& GetActivatableAbilities() const { return ActivatableAbilities; }
+	TArray<FGameplayAbilitySpec>& GetActivatableAbilities() { return ActivatableAbilities.Items; }
+	const TArray<FGameplayAbilitySpec>& GetActivatableAbilities() const { return ActivatableAbilities.Items; }
 	void GetAllAbilities(TArray<FGameplayAbilitySpecHandle>& OutAbilityHandles) const;
 	// True when the ability was activated (it may have ended again inside ActivateAbility).
 	bool TryActivateAbility(FGameplayAbilitySpecHandle AbilityToActivate, bool bAllowRemoteActivation = true);
@@ -171,9 +180,9 @@ public:
 	void CancelAbility(UGameplayAbility* Ability);
 	void CancelAbilityHandle(const FGameplayAbilitySpecHandle& AbilityHandle);
 	void CancelAllAbilities(UGameplayAbility* Ignore = nullptr);
-	// Records that a given ability changed (level, input, active count) for the net layer.
+	// Records that a given ability changed (level, input, active count): the list goes to the owner again.
 	void MarkAbilitySpecDirty(FGameplayAbilitySpec& Spec, bool bWasAddOrRemove = false);
-	uint32 GetAbilitySpecsVersion() const { return AbilitySpecsVersion; }
+	uint32 GetAbilitySpecsVersion() const { return ActivatableAbilities.Version; }
 	// Blocking of abilities by tag, counted (running abilities' BlockAbilitiesWithTag).
 	void BlockAbilitiesWithTags(const FGameplayTagContainer& Tags) { BlockedAbilityTags.UpdateTagCount(Tags, 1); }
 	void UnBlockAbilitiesWithTags(const FGameplayTagContainer& Tags) { BlockedAbilityTags.UpdateTagCount(Tags, -1); }
@@ -240,15 +249,13 @@ private:
 	void DecrementAbilityListLock();
 	void DestroyActiveState();
 
-	// Replication: the attribute sets (replicated subobjects), ActiveGameplayEffects (by ReplicationMode),
-	// ActivatableAbilities (to the owner), ReplicatedLooseTags (to all, or the owner for CountToOwner).
+	// Replicated: ActiveGameplayEffects (by ReplicationMode), ActivatableAbilities (to the owner),
+	// ReplicatedLooseTags (to all). The attribute sets travel as the actor's subobjects.
 	TArray<UAttributeSet*> SpawnedAttributes;
 	FActiveGameplayEffectsContainer ActiveGameplayEffects;
-	TArray<FGameplayAbilitySpec> ActivatableAbilities;
-	TMap<FGameplayTag, int32> ReplicatedLooseTags;
+	FGameplayAbilitySpecContainer ActivatableAbilities;
+	FReplicatedLooseTagStore ReplicatedLooseTags;
 	EGameplayEffectReplicationMode ReplicationMode = EGameplayEffectReplicationMode::Full;
-	uint32 ReplicatedLooseTagsVersion = 0;
-	uint32 AbilitySpecsVersion = 0;
 
 	FGameplayTagCountContainer GameplayTagCountContainer;
 	FGameplayTagCountContainer BlockedAbilityTags;

@@ -30,8 +30,8 @@ FGameplayAbilitySpecHandle UAbilitySystemComponent::GiveAbility(const FGameplayA
 		AbilityPendingAdds.push_back(Spec);
 		return Spec.Handle;
 	}
-	ActivatableAbilities.push_back(Spec);
-	FGameplayAbilitySpec& Added = ActivatableAbilities.back();
+	ActivatableAbilities.Items.push_back(Spec);
+	FGameplayAbilitySpec& Added = ActivatableAbilities.Items.back();
 	CreateNewInstanceOfAbility(Added, Added.Ability);
 	MarkAbilitySpecDirty(Added, true);
 	const FGameplayAbilitySpecHandle Handle = Added.Handle;
@@ -71,11 +71,11 @@ void UAbilitySystemComponent::ClearAbility(const FGameplayAbilitySpecHandle& Han
 	IncrementAbilityListLock();
 	OnRemoveAbility(*Spec);
 	DecrementAbilityListLock();
-	const auto It = std::find_if(ActivatableAbilities.begin(), ActivatableAbilities.end(),
+	const auto It = std::find_if(ActivatableAbilities.Items.begin(), ActivatableAbilities.Items.end(),
 		[&Handle](const FGameplayAbilitySpec& S) { return S.Handle == Handle; });
-	if (It == ActivatableAbilities.end()) return;
+	if (It == ActivatableAbilities.Items.end()) return;
 	MarkAbilitySpecDirty(*It, true);
-	ActivatableAbilities.erase(It);
+	ActivatableAbilities.Items.erase(It);
 }
 
 void UAbilitySystemComponent::OnRemoveAbility(FGameplayAbilitySpec& Spec)
@@ -114,7 +114,7 @@ void UAbilitySystemComponent::DecrementAbilityListLock()
 	AbilityPendingRemoves.clear();
 	for (const FGameplayAbilitySpecHandle& Handle : Removes)
 	{
-		for (FGameplayAbilitySpec& Spec : ActivatableAbilities)
+		for (FGameplayAbilitySpec& Spec : ActivatableAbilities.Items)
 			if (Spec.Handle == Handle) Spec.PendingRemove = false;
 		ClearAbility(Handle);
 	}
@@ -126,7 +126,7 @@ void UAbilitySystemComponent::DecrementAbilityListLock()
 FGameplayAbilitySpec* UAbilitySystemComponent::FindAbilitySpecFromHandle(FGameplayAbilitySpecHandle Handle) const
 {
 	if (!Handle.IsValid()) return nullptr;
-	for (const FGameplayAbilitySpec& Spec : ActivatableAbilities)
+	for (const FGameplayAbilitySpec& Spec : ActivatableAbilities.Items)
 		if (Spec.Handle == Handle && !Spec.PendingRemove) return const_cast<FGameplayAbilitySpec*>(&Spec);
 	return nullptr;
 }
@@ -134,7 +134,7 @@ FGameplayAbilitySpec* UAbilitySystemComponent::FindAbilitySpecFromHandle(FGamepl
 FGameplayAbilitySpec* UAbilitySystemComponent::FindAbilitySpecFromInputID(int32 InputID) const
 {
 	if (InputID == INDEX_NONE) return nullptr;
-	for (const FGameplayAbilitySpec& Spec : ActivatableAbilities)
+	for (const FGameplayAbilitySpec& Spec : ActivatableAbilities.Items)
 		if (Spec.InputID == InputID && !Spec.PendingRemove) return const_cast<FGameplayAbilitySpec*>(&Spec);
 	return nullptr;
 }
@@ -142,7 +142,7 @@ FGameplayAbilitySpec* UAbilitySystemComponent::FindAbilitySpecFromInputID(int32 
 FGameplayAbilitySpec* UAbilitySystemComponent::FindAbilitySpecFromClass(TSubclassOf<UGameplayAbility> InAbilityClass) const
 {
 	if (!InAbilityClass) return nullptr;
-	for (const FGameplayAbilitySpec& Spec : ActivatableAbilities)
+	for (const FGameplayAbilitySpec& Spec : ActivatableAbilities.Items)
 		if (Spec.Ability && Spec.Ability->GetClass() == InAbilityClass.Get() && !Spec.PendingRemove)
 			return const_cast<FGameplayAbilitySpec*>(&Spec);
 	return nullptr;
@@ -151,7 +151,7 @@ FGameplayAbilitySpec* UAbilitySystemComponent::FindAbilitySpecFromClass(TSubclas
 void UAbilitySystemComponent::GetAllAbilities(TArray<FGameplayAbilitySpecHandle>& OutAbilityHandles) const
 {
 	OutAbilityHandles.clear();
-	for (const FGameplayAbilitySpec& Spec : ActivatableAbilities)
+	for (const FGameplayAbilitySpec& Spec : ActivatableAbilities.Items)
 		if (!Spec.PendingRemove) OutAbilityHandles.push_back(Spec.Handle);
 }
 
@@ -200,7 +200,7 @@ void UAbilitySystemComponent::CancelAbilities(const FGameplayTagContainer* WithT
 {
 	// Handles first: a cancelled ability may give or clear abilities while it ends.
 	TArray<FGameplayAbilitySpecHandle> ToCancel;
-	for (const FGameplayAbilitySpec& Spec : ActivatableAbilities)
+	for (const FGameplayAbilitySpec& Spec : ActivatableAbilities.Items)
 	{
 		if (!Spec.IsActive() || !Spec.Ability || Spec.PendingRemove) continue;
 		FGameplayTagContainer Tags = Spec.Ability->AbilityTags;
@@ -223,7 +223,7 @@ void UAbilitySystemComponent::CancelAbilities(const FGameplayTagContainer* WithT
 void UAbilitySystemComponent::CancelAbility(UGameplayAbility* Ability)
 {
 	if (!Ability) return;
-	for (const FGameplayAbilitySpec& Spec : ActivatableAbilities)
+	for (const FGameplayAbilitySpec& Spec : ActivatableAbilities.Items)
 		if (Spec.Ability == Ability || Spec.GetPrimaryInstance() == Ability)
 		{
 			CancelAbilityHandle(Spec.Handle);
@@ -248,8 +248,8 @@ void UAbilitySystemComponent::CancelAllAbilities(UGameplayAbility* Ignore)
 
 void UAbilitySystemComponent::MarkAbilitySpecDirty(FGameplayAbilitySpec& /*Spec*/, bool /*bWasAddOrRemove*/)
 {
-	// Replication: the net layer resends ActivatableAbilities to the owner when this moves.
-	++AbilitySpecsVersion;
+	// A new version is what makes the list go to the owner again.
+	++ActivatableAbilities.Version;
 }
 
 bool UAbilitySystemComponent::AreAbilityTagsBlocked(const FGameplayTagContainer& Tags) const

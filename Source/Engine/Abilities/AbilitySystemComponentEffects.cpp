@@ -6,6 +6,7 @@
 #include "Engine/Abilities/AttributeSet.h"
 #include "Engine/Abilities/GameplayEffect.h"
 #include "Engine/Abilities/GameplayEffectExtension.h"
+#include "Engine/Framework/GameStateBase.h"
 #include "Engine/World/Actor.h"
 #include "Engine/World/World.h"
 
@@ -20,7 +21,11 @@ namespace
 double UAbilitySystemComponent::GetWorldTimeSeconds() const
 {
 	const UWorld* World = GetWorld();
-	return World ? World->GetTimeSeconds() : 0.0;
+	if (!World) return 0.0;
+	// A client's copy of an effect carries the server's start time, so it is read against the server clock.
+	if (!IsOwnerActorAuthoritative())
+		if (const AGameStateBase* GameState = AGameStateBase::FindForWorld(World)) return GameState->GetServerWorldTimeSeconds();
+	return World->GetTimeSeconds();
 }
 
 FGameplayEffectContextHandle UAbilitySystemComponent::MakeEffectContext() const

@@ -1,30 +1,19 @@
 // Owned gameplay tags of the ability-system component: loose tags, their replicated record and tag events.
 #include "Engine/Abilities/AbilitySystemComponent.h"
 
+#include <algorithm>
+
 void UAbilitySystemComponent::GetOwnedGameplayTags(FGameplayTagContainer& TagContainer) const
 {
 	TagContainer.Reset();
 	TagContainer.AppendTags(GameplayTagCountContainer.GetExplicitGameplayTags());
 }
 
-namespace
-{
-	void UpdateReplicatedCount(TMap<FGameplayTag, int32>& Counts, const FGameplayTag& Tag, int32 Delta, uint32& Version)
-	{
-		if (!Tag.IsValid() || Delta == 0) return;
-		int32& Count = Counts[Tag];
-		const int32 Old = Count;
-		Count = std::max(0, Count + Delta);
-		if (Count == 0) Counts.erase(Tag);
-		if (Old != std::max(0, Old + Delta)) ++Version;
-	}
-}
-
 void UAbilitySystemComponent::AddLooseGameplayTag(const FGameplayTag& GameplayTag, int32 Count, EGameplayTagReplicationState ReplicationState)
 {
 	GameplayTagCountContainer.UpdateTagCount(GameplayTag, Count);
 	if (ReplicationState != EGameplayTagReplicationState::None)
-		UpdateReplicatedCount(ReplicatedLooseTags, GameplayTag, Count, ReplicatedLooseTagsVersion);
+		ReplicatedLooseTags.UpdateCount(GameplayTag, Count);
 }
 
 void UAbilitySystemComponent::AddLooseGameplayTags(const FGameplayTagContainer& GameplayTags, int32 Count, EGameplayTagReplicationState ReplicationState)
@@ -46,9 +35,7 @@ void UAbilitySystemComponent::SetLooseGameplayTagCount(const FGameplayTag& Gamep
 {
 	GameplayTagCountContainer.SetTagCount(GameplayTag, NewCount);
 	if (ReplicationState == EGameplayTagReplicationState::None || !GameplayTag.IsValid()) return;
-	const auto It = ReplicatedLooseTags.find(GameplayTag);
-	const int32 Old = It != ReplicatedLooseTags.end() ? It->second : 0;
-	UpdateReplicatedCount(ReplicatedLooseTags, GameplayTag, std::max(0, NewCount) - Old, ReplicatedLooseTagsVersion);
+	ReplicatedLooseTags.UpdateCount(GameplayTag, std::max(0, NewCount) - ReplicatedLooseTags.GetCount(GameplayTag));
 }
 
 FOnGameplayEffectTagCountChanged& UAbilitySystemComponent::RegisterGameplayTagEvent(FGameplayTag Tag, EGameplayTagEventType::Type EventType)

@@ -31,4 +31,7 @@ struct FActiveGameplayEffect
 	double GetEndTime() const;
 	// Seconds left at WorldTime, never below 0; INFINITE_DURATION (-1) for infinite effects.
 	float GetTimeRemaining(double WorldTime) const;
+	// The handle, the application, the server start time and the granted tags. A copy that is read takes
+	// the server clock as its own (clients read effect times against the server clock) and owns no timers.
+	void Serialize(FArchive& Ar);
 };

@@ -1,5 +1,7 @@
 #include "Engine/Abilities/ActiveGameplayEffectHandle.h"
 
+#include "Engine/Core/Archive.h"
+
 FActiveGameplayEffectHandle FActiveGameplayEffectHandle::GenerateNewHandle()
 {
 	static int32 NextHandle = 0;
@@ -18,4 +20,10 @@ FActiveGameplayEffectHandle FActiveGameplayEffectHandle::MakeExecutedHandle()
 FString FActiveGameplayEffectHandle::ToString() const
 {
 	return std::to_string(Handle);
+}
+
+void FActiveGameplayEffectHandle::Serialize(FArchive& Ar)
+{
+	Ar << Handle;
+	if (Ar.IsLoading()) bPassedFiltersAndWasExecuted = false;
 }

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class FArchive;
+
 struct FActiveGameplayEffectHandle
 {
 	FActiveGameplayEffectHandle() = default;
@@ -24,6 +26,7 @@ struct FActiveGameplayEffectHandle
 	}
 	int32 Get() const { return Handle; }
 	FString ToString() const;
+	void Serialize(FArchive& Ar);
 
 	bool operator==(const FActiveGameplayEffectHandle& O) const { return Handle == O.Handle; }
 	bool operator!=(const FActiveGameplayEffectHandle& O) const { return Handle != O.Handle; }

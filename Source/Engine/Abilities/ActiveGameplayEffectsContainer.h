@@ -1,8 +1,9 @@
 #pragma once
 // The active effects of one component, in application order. Read-only for everyone but the component:
 //   for (const FActiveGameplayEffect& Effect : Component->GetActiveGameplayEffects()) ...
-// Replication: this list is what the net layer sends (all of it in Full mode, to the owner in Mixed mode,
-// to nobody in Minimal mode); Version changes whenever an entry is added, changed or removed.
+// The component replicates this list by its replication mode (all connections in Full mode, the owner's in
+// Mixed mode, none in Minimal mode); Version changes whenever an entry is added, changed or removed, and
+// two lists compare equal by it, so an unchanged list costs nothing to check.
 #include "Engine/Abilities/ActiveGameplayEffect.h"
 
 class FActiveGameplayEffectsContainer
@@ -14,6 +15,9 @@ public:
 	auto end() const { return Effects.cend(); }
 	const FActiveGameplayEffect* Find(FActiveGameplayEffectHandle Handle) const;
 	uint32 GetVersion() const { return Version; }
+
+	void Serialize(FArchive& Ar);
+	bool operator==(const FActiveGameplayEffectsContainer& O) const { return Version == O.Version && Effects.size() == O.Effects.size(); }
 
 private:
 	friend class UAbilitySystemComponent;

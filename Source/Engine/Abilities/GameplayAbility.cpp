@@ -205,7 +205,8 @@ void UGameplayAbility::EndAbility(const FGameplayAbilitySpecHandle Handle, const
 
 	bIsActive = false;
 	bIsAbilityEnding = false;
-	// Replication: bReplicateEndAbility asks the net layer to end the other side's copy as well.
+	// bReplicateEndAbility only travels with the ended data: abilities run where the owner has authority and
+	// clients hold given-ability records without instances, so no other machine has a running copy to end.
 	if (UAbilitySystemComponent* Component = ActorInfo->AbilitySystemComponent.Get())
 	{
 		Component->RemoveLooseGameplayTags(ActivationOwnedTags);

@@ -1,6 +1,7 @@
 #include "Engine/Abilities/GameplayAbilitySpec.h"
 
 #include "Engine/Abilities/GameplayAbility.h"
+#include "Engine/Net/NetSerialization.h"
 
 void FGameplayAbilitySpecHandle::GenerateNewHandle()
 {
@@ -31,4 +32,18 @@ TArray<UGameplayAbility*> FGameplayAbilitySpec::GetAbilityInstances() const
 	TArray<UGameplayAbility*> Instances;
 	if (UGameplayAbility* Instance = PrimaryInstance.Get()) Instances.push_back(Instance);
 	return Instances;
+}
+
+void FGameplayAbilitySpecHandle::Serialize(FArchive& Ar)
+{
+	Ar << Handle;
+}
+
+void FGameplayAbilitySpec::Serialize(FArchive& Ar)
+{
+	UClass* AbilityClass = Ability ? Ability->GetClass() : nullptr;
+	Ar << Handle << AbilityClass << Level << InputID << ActiveCount << DynamicAbilityTags;
+	if (!Ar.IsLoading()) return;
+	Ability = AbilityClass && AbilityClass->IsChildOf(UGameplayAbility::StaticClass())
+		? static_cast<UGameplayAbility*>(AbilityClass->GetDefaultObject()) : nullptr;
 }

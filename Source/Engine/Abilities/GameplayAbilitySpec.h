@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class FArchive;
+
 class UGameplayAbility;
 
 struct FGameplayAbilitySpecHandle
@@ -15,6 +17,7 @@ struct FGameplayAbilitySpecHandle
 	void GenerateNewHandle();
 	int32 Get() const { return Handle; }
 	FString ToString() const { return std::to_string(Handle); }
+	void Serialize(FArchive& Ar);
 	bool operator==(const FGameplayAbilitySpecHandle& O) const { return Handle == O.Handle; }
 	bool operator!=(const FGameplayAbilitySpecHandle& O) const { return Handle != O.Handle; }
 
@@ -56,6 +59,10 @@ struct FGameplayAbilitySpec
 	UGameplayAbility* GetPrimaryInstance() const;
 	TArray<UGameplayAbility*> GetAbilityInstances() const;
 	const FGameplayTagContainer& GetDynamicSpecSourceTags() const { return DynamicAbilityTags; }
+	// What the owner's machine sees of a given ability: handle, ability class (its default object on the
+	// reading end), level, input id, running activations and the grant's tags. Instances, the source
+	// object and the removal flags stay with the server.
+	void Serialize(FArchive& Ar);
 
 private:
 	friend class UAbilitySystemComponent;

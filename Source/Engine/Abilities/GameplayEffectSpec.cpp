@@ -2,6 +2,7 @@
 
 #include "Engine/Abilities/AbilitySystemLog.h"
 #include "Engine/Abilities/GameplayEffect.h"
+#include "Engine/Net/NetSerialization.h"
 
 #include <algorithm>
 
@@ -125,4 +126,15 @@ void FGameplayEffectSpec::WarnMissingSetByCaller(const FString& DataName, float 
 {
 	VORN_LOG(LogAbilitySystem, Warning, "%s: set-by-caller magnitude %s was not set; using %s", GetEffectName().c_str(),
 		DataName.c_str(), StringUtil::SanitizeFloat(UsedValue).c_str());
+}
+
+void FGameplayEffectSpec::Serialize(FArchive& Ar)
+{
+	UClass* DefClass = Def ? Def->GetClass() : nullptr;
+	Ar << DefClass;
+	Ar << Level << Duration << StackCount;
+	Ar << DynamicGrantedTags;
+	if (!Ar.IsLoading()) return;
+	Def = DefClass && DefClass->IsChildOf(UGameplayEffect::StaticClass()) ? static_cast<const UGameplayEffect*>(DefClass->GetDefaultObject()) : nullptr;
+	if (StackCount < 1) StackCount = 1;
 }

@@ -56,6 +56,10 @@ struct FGameplayEffectSpec
 	void GetAllGrantedTags(FGameplayTagContainer& OutContainer) const;
 	// "GE_Slow" style name of the effect class, "None" without one.
 	FString GetEffectName() const;
+	// What another machine needs to read the application: the effect class (its default object on the
+	// reading end), level, evaluated duration, stacks and this application's granted tags. The context,
+	// set-by-caller values and modifier magnitudes stay where the effect was applied.
+	void Serialize(FArchive& Ar);
 
 private:
 	void WarnMissingSetByCaller(const FString& DataName, float UsedValue) const;

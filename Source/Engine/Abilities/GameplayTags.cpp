@@ -1,5 +1,7 @@
 #include "Engine/Abilities/GameplayTags.h"
 
+#include "Engine/Core/Archive.h"
+
 #include "Engine/Core/Log.h"
 
 #include <algorithm>
@@ -326,4 +328,20 @@ FNativeGameplayTag::FNativeGameplayTag(const char* SourceModule, const char* Tag
 FNativeGameplayTag::~FNativeGameplayTag()
 {
 	if (Tag.IsValid()) UGameplayTagsManager::Get().RemoveNativeGameplayTag(Tag.GetTagName());
+}
+
+void FGameplayTag::Serialize(FArchive& Ar)
+{
+	FName Name = TagName;
+	Ar << Name;
+	if (Ar.IsLoading()) *this = Name.IsValid() ? RequestGameplayTag(Name, false) : FGameplayTag();
+}
+
+void FGameplayTagContainer::Serialize(FArchive& Ar)
+{
+	TArray<FGameplayTag> Wire = Tags;
+	Ar << Wire;
+	if (!Ar.IsLoading()) return;
+	Tags.clear();
+	for (const FGameplayTag& Tag : Wire) AddTag(Tag);
 }

@@ -4,6 +4,7 @@
 // the tag list (with the implied parents) that tools and tests read.
 #include "Engine/Core/Name.h"
 
+class FArchive;
 class FGameplayTagContainer;
 struct FLogCategory;
 
@@ -37,6 +38,8 @@ public:
 
 	bool ImportConfigText(std::string_view Text, FString& Error);
 	FString ExportConfigText() const { return ToString(); }
+	// By name; a name this end has not registered reads as the invalid tag.
+	void Serialize(FArchive& Ar);
 
 private:
 	friend class UGameplayTagsManager;
@@ -77,6 +80,8 @@ public:
 	auto end() const { return Tags.end(); }
 	bool operator==(const FGameplayTagContainer& O) const;
 	FString ToStringSimple() const; // "A.B, C.D"
+	// Tags this end does not know are dropped on reading.
+	void Serialize(FArchive& Ar);
 
 	static const FGameplayTagContainer EmptyContainer;
 

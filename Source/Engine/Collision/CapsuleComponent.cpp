@@ -4,6 +4,7 @@
 #include "Engine/Object/Property.h"
 
 #include <algorithm>
+#include <cmath>
 
 VORN_IMPLEMENT_CLASS(UCapsuleComponent)
 
@@ -42,6 +43,21 @@ FBox UCapsuleComponent::CalcBounds(const FTransform& LocalToWorld) const
 
 void UCapsuleComponent::CalcBoundingCylinder(float& OutRadius, float& OutHalfHeight) const
 {
+	// An unattached capsule turned about Z alone stands upright: its cylinder is its own size, with no
+	// world transform to build (crowds and path following ask every frame).
+	const FRotator& Rotator = GetRelativeRotation();
+	if (!GetAttachParent() && Rotator.Pitch == 0.0 && Rotator.Roll == 0.0 && std::isfinite(Rotator.Yaw))
+	{
+		const float UprightScale = GetShapeScale();
+		const double Radius = CapsuleRadius * UprightScale;
+		const double Segment = std::max(0.0, CapsuleHalfHeight * UprightScale - Radius);
+		if (std::isfinite(Segment))
+		{
+			OutRadius = static_cast<float>(Radius);
+			OutHalfHeight = static_cast<float>(Radius + Segment);
+			return;
+		}
+	}
 	const FTransform LocalToWorld = GetComponentTransform();
 	const float Scale = GetShapeScale(LocalToWorld);
 	const double Radius = CapsuleRadius * Scale;

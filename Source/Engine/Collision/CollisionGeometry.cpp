@@ -119,9 +119,12 @@ namespace
 		const FVector& B = Tri.P1;
 		const FVector& C = Tri.P2;
 		const FVector N = FVector::CrossProduct(B - A, C - A);
-		if (N.SizeSquared() > 1.e-18)
+		const double NormalSquared = N.SizeSquared();
+		double D0 = 0.0, D1 = 0.0;
+		if (NormalSquared > 1.e-18)
 		{
-			const double D0 = (P - A) | N, D1 = (Q - A) | N;
+			D0 = (P - A) | N;
+			D1 = (Q - A) | N;
 			if (D0 * D1 <= 0.0 && D0 != D1)
 			{
 				const FVector X = P + (Q - P) * (D0 / (D0 - D1));
@@ -143,10 +146,30 @@ namespace
 			}
 		};
 		Consider(P, FCollisionGeometry::ClosestPointOnTriangle(P, A, B, C));
+		const double BestOfP = Best;
 		Consider(Q, FCollisionGeometry::ClosestPointOnTriangle(Q, A, B, C));
+		if (NormalSquared > 1.e-18 && D0 * D1 > 0.0)
+		{
+			// The segment lies on one side of the plane. When its end nearer the plane sits over the
+			// triangle's face, no point of the segment (so no edge) comes closer than that end does.
+			const bool bChoseQ = Best < BestOfP;
+			const double Near = bChoseQ ? D1 : D0, Far = bChoseQ ? D0 : D1;
+			const double PlaneSquared = Near * Near / NormalSquared;
+			if (std::fabs(Near) <= std::fabs(Far) && Best <= PlaneSquared * (1.0 + 1.e-12) + 1.e-18) return std::sqrt(Best);
+		}
 		const FVector Edges[3][2] = {{A, B}, {B, C}, {C, A}};
+		// The gap between the boxes around the segment and an edge is never more than their distance: an
+		// edge whose box lies at least as far as the best so far cannot improve on it.
+		auto BoxGapSquared = [&](const FVector& E0, const FVector& E1) {
+			auto Axis = [](double A0, double A1, double B0, double B1) {
+				const double Gap = std::max(std::min(B0, B1) - std::max(A0, A1), std::min(A0, A1) - std::max(B0, B1));
+				return Gap > 0.0 ? Gap * Gap : 0.0;
+			};
+			return Axis(P.X, Q.X, E0.X, E1.X) + Axis(P.Y, Q.Y, E0.Y, E1.Y) + Axis(P.Z, Q.Z, E0.Z, E1.Z);
+		};
 		for (const auto& Edge : Edges)
 		{
+			if (BoxGapSquared(Edge[0], Edge[1]) >= Best) continue;
 			FVector C1, C2;
 			FCollisionGeometry::SegmentSegmentClosest(P, Q, Edge[0], Edge[1], C1, C2);
 			Consider(C1, C2);

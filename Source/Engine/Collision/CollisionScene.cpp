@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 VORN_IMPLEMENT_CLASS(UCollisionScene)
@@ -184,10 +185,26 @@ void UCollisionScene::UpdateBody(int32 Index)
 			FreeBody(Index);
 			return;
 		}
-		const FTransform Transform = Primitive->GetComponentTransform();
 		Body.Shape = Primitive->GetCollisionShape();
-		Body.Location = Transform.GetLocation();
-		Body.Rotation = Transform.GetRotation();
+		if (Primitive->GetAttachParent())
+		{
+			const FTransform Transform = Primitive->GetComponentTransform();
+			Body.Location = Transform.GetLocation();
+			Body.Rotation = Transform.GetRotation();
+			Body.bHasRotationSource = false;
+		}
+		else
+		{
+			// Unattached, the world transform is the relative one.
+			const FRotator& Rotator = Primitive->GetRelativeRotation();
+			Body.Location = Primitive->GetRelativeLocation();
+			if (!Body.bHasRotationSource || std::memcmp(&Body.RotationSource, &Rotator, sizeof(FRotator)) != 0)
+			{
+				Body.Rotation = Rotator.Quaternion();
+				Body.RotationSource = Rotator;
+				Body.bHasRotationSource = true;
+			}
+		}
 	}
 	else
 	{

@@ -155,4 +155,5 @@ private:
 	int32 SpawnHandlerId = INDEX_NONE;
 	int32 DestroyHandlerId = INDEX_NONE;
 	TArray<int32> ScratchBodies;
+	TArray<FCandidate> ScratchCandidates;
 };

@@ -206,12 +206,32 @@ bool UCollisionScene::SweepTerrain(const FHeightField& Field, const FBox& FieldB
 {
 	bool bFound = false;
 	auto Consider = [&](const FSweepContact& Contact, const FVector& TriangleNormal, int32 Column, int32 Row, int32 Triangle) {
-		if (bFound && !IsEarlier(Contact, OutContact)) return;
+		// Of two contacts exactly alike the lower face is kept, whichever order the cells came in.
+		const int32 Face = CellIndex(Field, Column, Row) * 2 + Triangle;
+		if (bFound && !IsEarlier(Contact, OutContact) && (IsEarlier(OutContact, Contact) || Face >= OutFace)) return;
 		bFound = true;
 		OutContact = Contact;
 		OutImpactNormal = TriangleNormal;
 		OutCell = CellIndex(Field, Column, Row);
 		OutFace = OutCell * 2 + Triangle;
+	};
+	// A rounded point or segment that stays well above a triangle's plane for the whole move cannot
+	// touch it: the distance to the triangle is at least the distance to its plane, and that changes
+	// linearly along the move. The margin keeps clear of the sweep's own contact tolerances.
+	const bool bRoundedCore = !bLine && Shape.Radius > 0.0 && (Shape.Kind == FConvexPrimitive::EKind::Point || Shape.Kind == FConvexPrimitive::EKind::Segment);
+	constexpr double PlaneRejectMargin = 1.0;
+	// In the same way a triangle whose plane the shape cannot come near before the contact already
+	// found cannot give an earlier one.
+	auto IsClearOfPlane = [&](const FConvexPrimitive& Triangle, const FVector& Normal) {
+		if (!bRoundedCore || Normal.IsZero()) return false;
+		double Lowest = (Shape.P0 - Triangle.P0) | Normal;
+		if (Shape.Kind == FConvexPrimitive::EKind::Segment) Lowest = std::min(Lowest, (Shape.P1 - Triangle.P0) | Normal);
+		const double Gap = Lowest - (Shape.Radius + PlaneRejectMargin);
+		if (Gap <= 0.0) return false;
+		const double Closing = -(Delta | Normal);
+		if (Closing <= 0.0) return true;
+		const double Reach = bFound ? OutContact.Time : 1.0;
+		return Gap > Closing * Reach;
 	};
 	auto TestCell = [&](int32 Column, int32 Row, const FBox* Region) {
 		FConvexPrimitive Triangles[2];
@@ -223,6 +243,7 @@ bool UCollisionScene::SweepTerrain(const FHeightField& Field, const FBox& FieldB
 			const FVector Normal = Triangles[T].GetTriangleNormal();
 			// Lines meet the ground from above only.
 			if (bLine && (Delta | Normal) >= 0.0) continue;
+			if (IsClearOfPlane(Triangles[T], Normal)) continue;
 			FSweepContact Contact;
 			if (FCollisionGeometry::Sweep(Shape, Delta, Triangles[T], Contact)) Consider(Contact, Normal, Column, Row, T);
 		}
@@ -263,8 +284,16 @@ bool UCollisionScene::SweepTerrain(const FHeightField& Field, const FBox& FieldB
 	const FBox Region = Union(Shape.GetBounds(), Shape.Translated(Delta).GetBounds());
 	int32 C0, R0, C1, R1;
 	if (!CellRange(Field, Region, C0, R0, C1, R1)) return false;
+	// The cell under the end of the move first: its contact, usually the one kept, lets the plane test
+	// pass over most of the others.
+	const FVector EndCentre = Centre + Delta;
+	int32 FirstColumn = 0, FirstRow = 0, FirstFace = 0;
+	LocateCell(Field, EndCentre.X, EndCentre.Y, FirstColumn, FirstRow, FirstFace);
+	const bool bFirstInRange = FirstColumn >= C0 && FirstColumn <= C1 && FirstRow >= R0 && FirstRow <= R1;
+	if (bFirstInRange) TestCell(FirstColumn, FirstRow, &Region);
 	for (int32 Row = R0; Row <= R1; ++Row)
-		for (int32 Column = C0; Column <= C1; ++Column) TestCell(Column, Row, &Region);
+		for (int32 Column = C0; Column <= C1; ++Column)
+			if (!bFirstInRange || Column != FirstColumn || Row != FirstRow) TestCell(Column, Row, &Region);
 	return bFound;
 }
 
@@ -349,7 +378,9 @@ bool UCollisionScene::Trace(EQueryMode Mode, TArray<FHitResult>& OutHits, const 
 	const FConvexPrimitive Moving = FConvexPrimitive::FromShape(Query.Shape, Start, Rotation);
 	const FCollisionQueryParams& Params = *Query.Params;
 
-	TArray<FCandidate> Candidates;
+	// Kept between queries so a frame of sweeps does not allocate for each one.
+	TArray<FCandidate>& Candidates = ScratchCandidates;
+	Candidates.clear();
 	auto Keep = [&](const FSweepContact& Contact) {
 		if (!Contact.bStartPenetrating) return true;
 		if (!Params.bFindInitialOverlaps) return false;

@@ -21,6 +21,10 @@ struct UCollisionScene::FBody
 	FCollisionShape Shape;
 	FVector Location = FVector::ZeroVector;
 	FQuat Rotation = FQuat::Identity;
+	// An unattached primitive's rotation is its relative rotator turned into a quaternion; the rotator
+	// it was made from is kept so an unturned primitive does not build it again.
+	FRotator RotationSource = FRotator::ZeroRotator;
+	bool bHasRotationSource = false;
 	FBox Bounds;
 	// Map geometry answers with these; primitives with their own settings.
 	ECollisionChannel ObjectType = ECC_WorldStatic;

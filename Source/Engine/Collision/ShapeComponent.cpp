@@ -4,6 +4,7 @@
 #include "Engine/Collision/CollisionScene.h"
 
 #include <algorithm>
+#include <cmath>
 
 VORN_IMPLEMENT_CLASS(UShapeComponent)
 
@@ -51,6 +52,18 @@ void UShapeComponent::CalcBoundingCylinder(float& OutRadius, float& OutHalfHeigh
 	const FVector Extent = Box.GetExtent();
 	OutRadius = static_cast<float>(Extent.Size2D());
 	OutHalfHeight = static_cast<float>(Extent.Z);
+}
+
+float UShapeComponent::GetShapeScale() const
+{
+	// Unattached, the world scale is the relative one; building the whole world transform (its
+	// rotation from the rotator) is the costly part of asking, and every sweep asks.
+	if (!GetAttachParent())
+	{
+		const FVector& Scale = GetRelativeScale3D();
+		return static_cast<float>(std::min({std::fabs(Scale.X), std::fabs(Scale.Y), std::fabs(Scale.Z)}));
+	}
+	return GetShapeScale(GetComponentTransform());
 }
 
 float UShapeComponent::GetShapeScale(const FTransform& LocalToWorld)

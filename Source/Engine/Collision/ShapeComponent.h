@@ -26,7 +26,7 @@ public:
 
 	// The scale that shapes which cannot stretch (spheres, capsules) take: the smallest absolute
 	// component of the world scale.
-	float GetShapeScale() const { return GetShapeScale(GetComponentTransform()); }
+	float GetShapeScale() const;
 	static float GetShapeScale(const FTransform& LocalToWorld);
 
 	void OnRegister() override;

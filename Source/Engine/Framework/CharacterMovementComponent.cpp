@@ -117,7 +117,7 @@ void UCharacterMovementComponent::BeginPlay()
 {
 	Super::BeginPlay();
 	if (!bMovementModeChosen) SetMovementMode(DefaultLandMovementMode);
-	if (const USceneComponent* Updated = GetUpdatedComponent()) LastUpdateLocation = Updated->GetComponentLocation();
+	if (const USceneComponent* Updated = GetUpdatedComponent()) LastUpdateLocation = GetWorldLocationOf(*Updated);
 }
 
 // Modes -------------------------------------------------------------------------------------------------
@@ -246,7 +246,7 @@ void UCharacterMovementComponent::PerformMovement(float DeltaTime)
 {
 	USceneComponent* Updated = GetUpdatedComponent();
 	if (!Updated) return;
-	if (!LastUpdateLocation.Equals(Updated->GetComponentLocation(), 0.01)) bForceNextFloorCheck = true;
+	if (!LastUpdateLocation.Equals(GetWorldLocationOf(*Updated), 0.01)) bForceNextFloorCheck = true;
 	bJustTeleported = false;
 	if (MovementMode == MOVE_None)
 	{
@@ -254,7 +254,7 @@ void UCharacterMovementComponent::PerformMovement(float DeltaTime)
 		Acceleration = FVector::ZeroVector;
 		ConsumeInputVector();
 		ClearRequestedMove();
-		LastUpdateLocation = Updated->GetComponentLocation();
+		LastUpdateLocation = GetWorldLocationOf(*Updated);
 		return;
 	}
 	FVector Input = ConsumeInputVector();
@@ -264,7 +264,7 @@ void UCharacterMovementComponent::PerformMovement(float DeltaTime)
 	if (IsMovingOnGround() && bForceNextFloorCheck)
 	{
 		// Put somewhere new: find the floor there before walking on.
-		FindFloor(Updated->GetComponentLocation(), CurrentFloor);
+		FindFloor(GetWorldLocationOf(*Updated), CurrentFloor);
 		bForceNextFloorCheck = false;
 		if (CurrentFloor.IsWalkableFloor())
 			AdjustFloorHeight();
@@ -274,7 +274,7 @@ void UCharacterMovementComponent::PerformMovement(float DeltaTime)
 	StartNewPhysics(DeltaTime, 0);
 	PhysicsRotation(DeltaTime);
 	ClearRequestedMove();
-	LastUpdateLocation = Updated->GetComponentLocation();
+	LastUpdateLocation = GetWorldLocationOf(*Updated);
 }
 
 void UCharacterMovementComponent::StartNewPhysics(float DeltaTime, int32 Iterations)

@@ -40,7 +40,8 @@ bool UCharacterMovementComponent::FloorSweep(FHitResult& OutHit, const FVector& 
 	const FCollisionShape Shape = Radius > 0.f ? FCollisionShape::MakeCapsule(Radius, HalfHeight) : FCollisionShape::LineShape;
 	const FCollisionQuery Query = FCollisionQuery::ByChannel(Primitive->GetCollisionObjectType(), Shape, FQuat::Identity, Params,
 		FCollisionResponseParams(Primitive->GetCollisionResponseToChannels()));
-	TArray<FHitResult> Hits;
+	// Reused: floor checks run several times per character per frame.
+	static thread_local TArray<FHitResult> Hits;
 	const bool bHit = Scene->Trace(UCollisionScene::EQueryMode::Single, Hits, Start, End, Query);
 	if (!Hits.empty()) OutHit = Hits[0];
 	return bHit;
@@ -150,17 +151,17 @@ void UCharacterMovementComponent::AdjustFloorHeight()
 		OldFloorDist = CurrentFloor.LineDist;
 	}
 	if (OldFloorDist >= MinFloorDist && OldFloorDist <= MaxFloorDist) return;
-	const double InitialZ = Updated->GetComponentLocation().Z;
+	const double InitialZ = GetWorldLocationOf(*Updated).Z;
 	const float MoveDist = (MinFloorDist + MaxFloorDist) * 0.5f - OldFloorDist;
 	FHitResult AdjustHit;
 	SafeMoveUpdatedComponent(FVector(0, 0, MoveDist), Updated->GetComponentQuat(), true, AdjustHit);
 	if (!AdjustHit.IsValidBlockingHit())
 		CurrentFloor.FloorDist += MoveDist;
 	else if (MoveDist > 0.f)
-		CurrentFloor.FloorDist += static_cast<float>(Updated->GetComponentLocation().Z - InitialZ);
+		CurrentFloor.FloorDist += static_cast<float>(GetWorldLocationOf(*Updated).Z - InitialZ);
 	else
 	{
-		CurrentFloor.FloorDist = static_cast<float>(Updated->GetComponentLocation().Z - AdjustHit.Location.Z);
+		CurrentFloor.FloorDist = static_cast<float>(GetWorldLocationOf(*Updated).Z - AdjustHit.Location.Z);
 		if (IsWalkable(AdjustHit)) CurrentFloor.SetFromSweep(AdjustHit, CurrentFloor.FloorDist, true);
 	}
 	bJustTeleported = true;
@@ -225,7 +226,7 @@ bool UCharacterMovementComponent::StepUp(const FVector& GravDir, const FVector& 
 {
 	USceneComponent* Updated = GetUpdatedComponent();
 	if (!Updated || !CanStepUp(InHit) || MaxStepHeight <= 0.f || GravDir.IsZero()) return false;
-	const FVector OldLocation = Updated->GetComponentLocation();
+	const FVector OldLocation = GetWorldLocationOf(*Updated);
 	const FQuat Rotation = Updated->GetComponentQuat();
 	float Radius = 0.f, HalfHeight = 0.f;
 	GetCapsuleSize(Radius, HalfHeight);
@@ -296,7 +297,7 @@ bool UCharacterMovementComponent::StepUp(const FVector& GravDir, const FVector& 
 		if (DeltaZ > 0.0 && !CanStepUp(Hit)) return Revert();
 		if (OutStepDownResult)
 		{
-			FindFloor(Updated->GetComponentLocation(), StepDownResult.FloorResult, false, &Hit);
+			FindFloor(GetWorldLocationOf(*Updated), StepDownResult.FloorResult, false, &Hit);
 			if (Hit.Location.Z > OldLocation.Z && !StepDownResult.FloorResult.bBlockingHit && StepSideZ < MaxStepSideZ) return Revert();
 			StepDownResult.bComputedFloor = true;
 		}
@@ -359,7 +360,7 @@ void UCharacterMovementComponent::PhysWalking(float DeltaTime, int32 Iterations)
 		bJustTeleported = false;
 		const float TimeTick = GetSimulationTimeStep(RemainingTime, Iterations);
 		RemainingTime -= TimeTick;
-		const FVector OldLocation = Updated->GetComponentLocation();
+		const FVector OldLocation = GetWorldLocationOf(*Updated);
 		const FFindFloorResult OldFloor = CurrentFloor;
 
 		Velocity.Z = 0.0;
@@ -384,7 +385,7 @@ void UCharacterMovementComponent::PhysWalking(float DeltaTime, int32 Iterations)
 		if (StepDownResult.bComputedFloor)
 			CurrentFloor = StepDownResult.FloorResult;
 		else
-			FindFloor(Updated->GetComponentLocation(), CurrentFloor, bZeroDelta);
+			FindFloor(GetWorldLocationOf(*Updated), CurrentFloor, bZeroDelta);
 
 		if (!bCanWalkOffLedges && !CurrentFloor.IsWalkableFloor())
 		{
@@ -415,10 +416,10 @@ void UCharacterMovementComponent::PhysWalking(float DeltaTime, int32 Iterations)
 		// The velocity is what the move actually did (a slide along a wall is slower).
 		if (IsMovingOnGround() && !bJustTeleported && TimeTick >= MinTickTime)
 		{
-			Velocity = (Updated->GetComponentLocation() - OldLocation) / TimeTick;
+			Velocity = (GetWorldLocationOf(*Updated) - OldLocation) / TimeTick;
 			Velocity.Z = 0.0;
 		}
-		if (Updated->GetComponentLocation() == OldLocation)
+		if (GetWorldLocationOf(*Updated) == OldLocation)
 		{
 			RemainingTime = 0.f;
 			break;
@@ -476,7 +477,7 @@ void UCharacterMovementComponent::PhysFalling(float DeltaTime, int32 Iterations)
 		FHitResult Hit;
 		SafeMoveUpdatedComponent(Adjusted, Updated->GetComponentQuat(), true, Hit);
 		if (!Hit.bBlockingHit) continue;
-		if (IsValidLandingSpot(Updated->GetComponentLocation(), Hit))
+		if (IsValidLandingSpot(GetWorldLocationOf(*Updated), Hit))
 		{
 			ProcessLanded(Hit, RemainingTime + TimeTick * (1.f - Hit.Time), Iterations);
 			return;
@@ -484,7 +485,7 @@ void UCharacterMovementComponent::PhysFalling(float DeltaTime, int32 Iterations)
 		HandleImpact(Hit, TimeTick, Adjusted);
 		const FVector OldHitNormal = Hit.Normal;
 		SlideAlongSurface(Adjusted, 1.f - Hit.Time, Hit.Normal, Hit, true);
-		if (Hit.bBlockingHit && IsValidLandingSpot(Updated->GetComponentLocation(), Hit))
+		if (Hit.bBlockingHit && IsValidLandingSpot(GetWorldLocationOf(*Updated), Hit))
 		{
 			ProcessLanded(Hit, RemainingTime, Iterations);
 			return;
@@ -507,7 +508,7 @@ void UCharacterMovementComponent::PhysFlying(float DeltaTime, int32 Iterations)
 		bJustTeleported = false;
 		const float TimeTick = GetSimulationTimeStep(RemainingTime, Iterations);
 		RemainingTime -= TimeTick;
-		const FVector OldLocation = Updated->GetComponentLocation();
+		const FVector OldLocation = GetWorldLocationOf(*Updated);
 		CalcVelocity(TimeTick, FlyingFriction, true, GetMaxBrakingDeceleration());
 		const FVector Adjusted = Velocity * TimeTick;
 		FHitResult Hit;
@@ -517,6 +518,6 @@ void UCharacterMovementComponent::PhysFlying(float DeltaTime, int32 Iterations)
 			HandleImpact(Hit, TimeTick, Adjusted);
 			SlideAlongSurface(Adjusted, 1.f - Hit.Time, Hit.Normal, Hit, true);
 		}
-		if (!bJustTeleported) Velocity = (Updated->GetComponentLocation() - OldLocation) / TimeTick;
+		if (!bJustTeleported) Velocity = (GetWorldLocationOf(*Updated) - OldLocation) / TimeTick;
 	}
 }

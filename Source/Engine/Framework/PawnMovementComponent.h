@@ -87,6 +87,10 @@ public:
 	void OnRegister() override;
 
 protected:
+	// A component's world location. An unattached component's is its relative location, read without
+	// building its whole world transform (whose rotation costs a sine and cosine per axis).
+	static FVector GetWorldLocationOf(const USceneComponent& Component);
+
 	// Movement happens only where the world has authority over the pawn; replication moves the copies.
 	bool CanMoveOnThisMachine() const;
 	void ClearRequestedMove();

@@ -143,7 +143,7 @@ void UNetDriver::SetWorld(UWorld* InWorld)
 		Connection->Channels.clear();
 		Connection->QueuedCalls.clear();
 	}
-	if (!bIsServer) ClientResetActors();
+	if (!bIsServer) ClientResetActors(Old && !Old->IsTearingDown());
 }
 
 UNetDriver* UNetDriver::FindForWorld(const UWorld* InWorld)

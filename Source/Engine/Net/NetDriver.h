@@ -202,7 +202,8 @@ private:
 	void ClientTickTimeSync();
 	void ClientApplyServerTime();
 	void ClientLoadMap(const FString& MapName);
-	void ClientResetActors();
+	// Forgets every copy; bDestroyCopies also destroys them (not when their world is ending anyway).
+	void ClientResetActors(bool bDestroyCopies);
 
 	// Server replication (NetDriverReplication.cpp).
 	void ServerReplicateActors(float DeltaSeconds);

@@ -195,7 +195,8 @@ bool UNetDriver::ClientHandleWelcome(FNetReader& Reader, bool bTravel)
 
 void UNetDriver::ClientLoadMap(const FString& MapName)
 {
-	ClientResetActors();
+	// The old world ends with its copies; they are not destroyed one by one.
+	ClientResetActors(false);
 	UWorld* NewWorld = LoadMapFunction ? LoadMapFunction(*this, MapName) : CreateClientWorld(MapName, nullptr, FName("ClientWorld"));
 	SetWorld(NewWorld);
 	if (NewWorld && bServerHasBegunPlay && !NewWorld->HasBegunPlay()) NewWorld->BeginPlay();

@@ -364,11 +364,11 @@ void UNetDriver::ForgetClientActor(FNetworkGUID GUID, bool bDestroyCopy)
 	if (bDestroyCopy && Actor && !Actor->IsActorBeingDestroyed()) Actor->Destroy(true);
 }
 
-void UNetDriver::ClientResetActors()
+void UNetDriver::ClientResetActors(bool bDestroyCopies)
 {
 	TArray<FNetworkGUID> GUIDs;
 	for (const auto& [GUID, Record] : ClientActors) GUIDs.push_back(GUID);
-	for (FNetworkGUID GUID : GUIDs) ForgetClientActor(GUID, true);
+	for (FNetworkGUID GUID : GUIDs) ForgetClientActor(GUID, bDestroyCopies);
 	ReferenceFields.clear();
 	Smoothing.clear();
 	LocalController.Reset();

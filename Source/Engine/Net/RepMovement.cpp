@@ -26,10 +26,20 @@ namespace
 		return Degrees > 180.0 ? Degrees - 360.0 : Degrees;
 	}
 
+	// Small magnitudes take few bytes: zig-zag (sign in the lowest bit), then 7 bits a byte.
+	void SerializeSigned(FArchive& Ar, int32& Value)
+	{
+		uint32 Packed = (static_cast<uint32>(Value) << 1) ^ static_cast<uint32>(Value >> 31);
+		Ar.SerializeIntPacked(Packed);
+		if (Ar.IsLoading()) Value = static_cast<int32>((Packed >> 1) ^ (0u - (Packed & 1u)));
+	}
+
 	void SerializeVector(FArchive& Ar, FVector& V)
 	{
 		int32 X = PackPosition(V.X), Y = PackPosition(V.Y), Z = PackPosition(V.Z);
-		Ar << X << Y << Z;
+		SerializeSigned(Ar, X);
+		SerializeSigned(Ar, Y);
+		SerializeSigned(Ar, Z);
 		if (Ar.IsLoading()) V = FVector(X / PositionScale, Y / PositionScale, Z / PositionScale);
 	}
 }

@@ -1,6 +1,6 @@
 #pragma once
 // An actor's movement as it crosses the network (bReplicateMovement): location and velocity to a tenth of
-// a unit, rotation to 16 bits an axis. Two states that quantize alike compare equal, so jitter below the
+// a unit (packed, so small numbers take few bytes), rotation to 16 bits an axis. Two states that quantize alike compare equal, so jitter below the
 // wire's precision sends nothing.
 #include "Engine/Core/Archive.h"
 #include "Engine/Core/Math.h"

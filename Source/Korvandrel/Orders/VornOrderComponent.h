@@ -28,6 +28,14 @@ public:
 	AVornUnitBase* GetCurrentTarget() const;
 	// The target the component chose by itself (attack-move, hold, idle).
 	void SetAutoTarget(AVornUnitBase* Target);
+	// Attacks Target when it is attackable, visible and in attack range; true while engaging it. A unit
+	// that may chase walks toward a target out of range.
+	bool EngageTarget(AVornUnitBase* Target, float DeltaSeconds, bool bMayChase);
+	// The aggro target, else the unit's own best choice, within reach (attack range only, or the
+	// acquisition range as well).
+	AVornUnitBase* AcquireTarget(bool bInRangeOnly) const;
+
+	void TickComponent(float DeltaTime, ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction) override;
 
 protected:
 	FVornOrder CurrentOrder;

@@ -10,7 +10,8 @@
 //   VornUnitBaseDeath.cpp     death blow, death sequence, revive
 //   VornUnitBaseRecap.cpp     combat texts and the commander death recap
 //   VornUnitBaseCombat.cpp    tick, basic attack, target choice and attack range
-//   VornUnitBaseFX.cpp        combat broadcasts, shot effects and cast telegraphs
+//   VornUnitBaseFX.cpp        combat broadcasts and shot effects
+//   VornUnitBaseTelegraph.cpp cast telegraphs and their reaction statistics
 //   VornUnitBaseLook.cpp      team colours, life-state looks, damage fires, body building
 // The death presentation, blood, movement and water steps join as rooms of their own.
 #include "Engine/Abilities/AbilitySystemInterface.h"

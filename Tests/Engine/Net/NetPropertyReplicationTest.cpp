@@ -158,14 +158,14 @@ TEST_F(NetPropertyReplication, ComponentsAddedAndRemovedAtRunTimeFollowOnClients
 	Extra->RegisterComponent();
 	Extra->Ammo = 3;
 	Session.Tick(0.1f);
-	auto* ClientExtra = Cast<UNetTestComponent>(Session.FindClientObject(1, Extra));
-	ASSERT_TRUE(ClientExtra);
+	TWeakObjectPtr<UNetTestComponent> ClientExtra = Cast<UNetTestComponent>(Session.FindClientObject(1, Extra));
+	ASSERT_TRUE(ClientExtra.IsValid());
 	EXPECT_EQ(ClientExtra->GetOwner(), Copy(1, Actor));
 	EXPECT_EQ(ClientExtra->Ammo, 3);
 
 	Extra->DestroyComponent();
 	Session.Tick(0.1f);
-	EXPECT_FALSE(IsValid(ClientExtra) && !ClientExtra->IsBeingDestroyed());
+	EXPECT_FALSE(ClientExtra.IsValid());
 	EXPECT_FALSE(Copy(1, Actor)->FindComponentByTag<UNetTestComponent>(FName("Extra")));
 }
 
@@ -202,13 +202,13 @@ TEST_F(NetPropertyReplication, LosingRelevancyClosesTheChannelAndDestroysTheCopy
 	Actor->SetActorLocation(FVector(100, 0, 0));
 	Actor->Health = 5;
 	ASSERT_TRUE(Session.TickUntil([&] { return Copy(1, Actor) != nullptr; }, 1.f));
-	ANetTestActor* First = Copy(1, Actor);
+	TWeakObjectPtr<ANetTestActor> First = Copy(1, Actor);
 	EXPECT_EQ(First->Health, 5);
 
 	Actor->SetActorLocation(FVector(2000, 0, 0));
 	ASSERT_TRUE(Session.TickUntil([&] { return Copy(1, Actor) == nullptr; }, 1.f));
 	Session.Tick(0.05f);
-	EXPECT_FALSE(IsValid(First));
+	EXPECT_FALSE(First.IsValid());
 	EXPECT_FALSE(Session.GetServerConnection(1)->HasOpenChannel(Session.GetServerDriver()->GetGUIDForObject(Actor)));
 
 	// Back in range: a new copy with the state of now.
@@ -327,12 +327,12 @@ TEST_F(NetPropertyReplication, DestroyingOnTheServerRemovesEveryCopyAndClientsCa
 	ASSERT_TRUE(Session.IsReady());
 	ANetTestActor* Actor = SpawnOwned();
 	ASSERT_TRUE(WaitForCopies(Actor));
-	ANetTestActor* Client = Copy(1, Actor);
+	TWeakObjectPtr<ANetTestActor> Client = Copy(1, Actor);
 	EXPECT_FALSE(Client->Destroy());
 	EXPECT_FALSE(Client->HasAuthority());
 	EXPECT_EQ(Client->GetRemoteRole(), ROLE_Authority);
 	Actor->Destroy();
 	Session.Tick(0.05f);
-	EXPECT_FALSE(IsValid(Client));
+	EXPECT_FALSE(Client.IsValid());
 	EXPECT_FALSE(Copy(0, Actor));
 }

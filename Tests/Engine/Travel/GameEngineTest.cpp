@@ -281,7 +281,6 @@ TEST(Travel, FailedTravelLeavesTheCurrentWorldAlone)
 	const FCase Cases[] = {
 		{"L_NoSuchMap", "map 'L_NoSuchMap' could not be loaded"},
 		{"/Game/../../etc/passwd", "could not be loaded"},
-		{"127.0.0.1:7777?Name=Ana", "needs the network layer"},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -361,7 +360,7 @@ TEST(Travel, StartUpOpensTheNamedMapOrFallsBackToTheDefault)
 		{"garbage -ExitAfter=0.1", DefaultMap.c_str()},
 		{"%s%n%x%s", DefaultMap.c_str()},
 		{"\"unterminated", DefaultMap.c_str()},
-		{"127.0.0.1:7777", DefaultMap.c_str()},
+		// Joining an address is the network layer's (its tests start a real server).
 	};
 	for (const FCase& Case : Cases)
 	{

@@ -1,0 +1,8 @@
+#include "Engine/Abilities/GameplayAbilitySpecContainer.h"
+
+#include "Engine/Core/Archive.h"
+
+void FGameplayAbilitySpecContainer::Serialize(FArchive& Ar)
+{
+	Ar << Version << Items;
+}

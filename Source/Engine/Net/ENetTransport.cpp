@@ -1,0 +1,209 @@
+#include "Engine/Net/ENetTransport.h"
+
+#include "Engine/Core/StringFormat.h"
+
+#include <enet/enet.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+
+namespace
+{
+	constexpr size_t NumChannels = 2;
+	constexpr enet_uint8 ReliableChannel = 0;
+	constexpr enet_uint8 UnreliableChannel = 1;
+
+	bool InitializeENet()
+	{
+		static std::once_flag Once;
+		static bool bReady = false;
+		std::call_once(Once, [] {
+			bReady = enet_initialize() == 0;
+			if (bReady) std::atexit(enet_deinitialize);
+		});
+		return bReady;
+	}
+
+	FString AddressText(const ENetAddress& Address)
+	{
+		char Ip[64] = {};
+		if (enet_address_get_host_ip(&Address, Ip, sizeof(Ip)) != 0) return Printf("?:%u", Address.port);
+		return Printf("%s:%u", Ip, Address.port);
+	}
+
+	int32 PeerIdOf(const ENetPeer* Peer)
+	{
+		return static_cast<int32>(reinterpret_cast<intptr_t>(Peer->data));
+	}
+}
+
+FENetTransport::FENetTransport(const FENetTransportSettings& InSettings) : Settings(InSettings) {}
+
+FENetTransport::~FENetTransport()
+{
+	Shutdown();
+}
+
+void FENetTransport::LimitHost(int32 MaxPeers)
+{
+	Host->maximumPacketSize = static_cast<size_t>(Settings.MaxPacketSize);
+	Host->maximumWaitingData = static_cast<size_t>(Settings.MaxWaitingData);
+	// Players on one machine (or behind one router) may fill the server; nobody may take more slots.
+	Host->duplicatePeers = static_cast<size_t>(MaxPeers);
+}
+
+bool FENetTransport::Listen(int32 Port, int32 MaxPeers, FString& OutError)
+{
+	if (!InitializeENet())
+	{
+		OutError = "ENet could not be initialised";
+		return false;
+	}
+	if (Host)
+	{
+		OutError = "the transport is already in use";
+		return false;
+	}
+	ENetAddress Address;
+	Address.host = ENET_HOST_ANY;
+	Address.port = static_cast<enet_uint16>(Port);
+	Host = enet_host_create(&Address, static_cast<size_t>(MaxPeers), NumChannels, 0, 0);
+	if (!Host)
+	{
+		OutError = Printf("UDP port %d could not be opened (in use?)", Port);
+		return false;
+	}
+	LimitHost(MaxPeers);
+	ListenPort = Port;
+	return true;
+}
+
+bool FENetTransport::Connect(const FString& HostName, int32 Port, FString& OutError)
+{
+	if (!InitializeENet())
+	{
+		OutError = "ENet could not be initialised";
+		return false;
+	}
+	if (Host)
+	{
+		OutError = "the transport is already in use";
+		return false;
+	}
+	ENetAddress Address;
+	if (enet_address_set_host(&Address, HostName.c_str()) != 0)
+	{
+		OutError = Printf("the address %s could not be resolved", HostName.c_str());
+		return false;
+	}
+	Address.port = static_cast<enet_uint16>(Port);
+	Host = enet_host_create(nullptr, 1, NumChannels, 0, 0);
+	if (!Host)
+	{
+		OutError = "no UDP socket could be opened";
+		return false;
+	}
+	LimitHost(1);
+	ENetPeer* Peer = enet_host_connect(Host, &Address, NumChannels, 0);
+	if (!Peer)
+	{
+		OutError = "ENet has no free peer to connect with";
+		return false;
+	}
+	const int32 Id = NextPeerId++;
+	Peer->data = reinterpret_cast<void*>(static_cast<intptr_t>(Id));
+	Peers[Id] = Peer;
+	Addresses[Id] = AddressText(Address);
+	return true;
+}
+
+void FENetTransport::Send(int32 PeerId, const uint8* Data, int64 Num, bool bReliable)
+{
+	auto It = Peers.find(PeerId);
+	if (It == Peers.end() || !Host || Num < 0) return;
+	ENetPacket* Packet = enet_packet_create(Data, static_cast<size_t>(Num), bReliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+	if (!Packet) return;
+	// ENet takes the packet; a refused send leaves it to us.
+	if (enet_peer_send(It->second, bReliable ? ReliableChannel : UnreliableChannel, Packet) != 0) enet_packet_destroy(Packet);
+}
+
+void FENetTransport::Poll(TArray<FNetTransportEvent>& OutEvents)
+{
+	if (!Host) return;
+	ENetEvent Event;
+	while (Host && enet_host_service(Host, &Event, 0) > 0)
+	{
+		switch (Event.type)
+		{
+		case ENET_EVENT_TYPE_CONNECT:
+		{
+			int32 Id = PeerIdOf(Event.peer);
+			if (Id == 0)
+			{
+				// A new client of this server.
+				Id = NextPeerId++;
+				Event.peer->data = reinterpret_cast<void*>(static_cast<intptr_t>(Id));
+				Peers[Id] = Event.peer;
+				Addresses[Id] = AddressText(Event.peer->address);
+			}
+			OutEvents.push_back({FNetTransportEvent::EType::Connected, Id, {}});
+			break;
+		}
+		case ENET_EVENT_TYPE_RECEIVE:
+		{
+			const int32 Id = PeerIdOf(Event.peer);
+			if (Peers.count(Id))
+			{
+				FNetTransportEvent Received{FNetTransportEvent::EType::Received, Id, {}};
+				Received.Data.assign(Event.packet->data, Event.packet->data + Event.packet->dataLength);
+				OutEvents.push_back(std::move(Received));
+			}
+			enet_packet_destroy(Event.packet);
+			break;
+		}
+		case ENET_EVENT_TYPE_DISCONNECT:
+		{
+			const int32 Id = PeerIdOf(Event.peer);
+			Event.peer->data = nullptr;
+			if (Peers.erase(Id)) OutEvents.push_back({FNetTransportEvent::EType::Disconnected, Id, {}});
+			break;
+		}
+		default: break;
+		}
+	}
+}
+
+void FENetTransport::Flush()
+{
+	if (Host) enet_host_flush(Host);
+}
+
+void FENetTransport::Disconnect(int32 PeerId, bool bAfterPendingSends)
+{
+	auto It = Peers.find(PeerId);
+	if (It == Peers.end()) return;
+	ENetPeer* Peer = It->second;
+	Peers.erase(It);
+	if (bAfterPendingSends)
+		enet_peer_disconnect_later(Peer, 0);
+	else
+		enet_peer_disconnect(Peer, 0);
+	if (Host) enet_host_flush(Host);
+}
+
+FString FENetTransport::GetPeerAddress(int32 PeerId) const
+{
+	auto It = Addresses.find(PeerId);
+	return It == Addresses.end() ? FString("?") : It->second;
+}
+
+void FENetTransport::Shutdown()
+{
+	if (!Host) return;
+	for (auto& [Id, Peer] : Peers) enet_peer_disconnect_now(Peer, 0);
+	Peers.clear();
+	enet_host_flush(Host);
+	enet_host_destroy(Host);
+	Host = nullptr;
+}

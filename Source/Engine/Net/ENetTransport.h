@@ -1,0 +1,43 @@
+#pragma once
+// Packets over UDP through ENet, for listen and dedicated servers and the clients that join them by
+// address. Reliable packets go on channel 0 (in order), unreliable ones on channel 1. The game thread
+// owns the host: every call happens there, and Flush hands the frame's sends to the socket at once.
+#include "Engine/Net/NetTransport.h"
+
+struct _ENetHost;
+struct _ENetPeer;
+
+struct FENetTransportSettings
+{
+	// Largest packet accepted, and what one peer may have waiting; ENet's own defaults (32 MiB) would let
+	// one peer hold that much of the server's memory.
+	int32 MaxPacketSize = 256 * 1024;
+	int32 MaxWaitingData = 4 * 1024 * 1024;
+};
+
+class FENetTransport : public INetTransport
+{
+public:
+	explicit FENetTransport(const FENetTransportSettings& InSettings = FENetTransportSettings());
+	~FENetTransport() override;
+
+	bool Listen(int32 Port, int32 MaxPeers, FString& OutError) override;
+	bool Connect(const FString& Host, int32 Port, FString& OutError) override;
+	void Send(int32 PeerId, const uint8* Data, int64 Num, bool bReliable) override;
+	void Poll(TArray<FNetTransportEvent>& OutEvents) override;
+	void Flush() override;
+	void Disconnect(int32 PeerId, bool bAfterPendingSends) override;
+	FString GetPeerAddress(int32 PeerId) const override;
+	int32 GetListenPort() const override { return ListenPort; }
+	void Shutdown() override;
+
+private:
+	void LimitHost(int32 MaxPeers);
+
+	FENetTransportSettings Settings;
+	_ENetHost* Host = nullptr;
+	TMap<int32, _ENetPeer*> Peers;
+	TMap<int32, FString> Addresses;
+	int32 NextPeerId = 1;
+	int32 ListenPort = 0;
+};

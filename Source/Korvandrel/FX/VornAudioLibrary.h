@@ -1,0 +1,31 @@
+#pragma once
+// Combat sounds on machines that render: shots, impacts, the local player's hit feedback and deaths.
+// Headless nothing is heard; every sound made goes into the world's effect record with its volume.
+#include "Engine/Core/Math.h"
+#include "Korvandrel/VornTypes.h"
+
+class AActor;
+class UObject;
+
+class UVornAudioLibrary
+{
+public:
+	// Feedback kinds of PlayHitFeedback.
+	static constexpr int32 HitConfirm = 0, HitCrit = 1, HitKill = 2, HitWhiff = 3, HitBurst = 4, HitPierce = 5, HitCalibrated = 6,
+		HitDrone = 7, HitGrenade = 8;
+	static constexpr float ShotVolume = 0.55f;
+	static constexpr float MinionShotScale = 0.6f;
+	static constexpr float ImpactVolume = 0.45f;
+	// Sounds of one kind started within one frame beyond this many are dropped.
+	static constexpr int32 PlayBudgetPerFrame = 12;
+
+	static void PlayShot(AActor* Owner, EVornWeapon Weapon, const FVector& Location, bool bFromCommander);
+	static void PlayImpact(AActor* Owner, const FVector& Location, bool bHitUnit);
+	// At most one per 0.08 s.
+	static void PlayHitFeedback(AActor* Owner, int32 Kind, float Pitch);
+	static void PlayDeath(const UObject* WorldContext, const FVector& Location);
+
+	// The hit-markers option of the player (on by default).
+	static bool GetHitMarkers();
+	static void SetHitMarkers(bool bOn);
+};

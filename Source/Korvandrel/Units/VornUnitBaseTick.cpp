@@ -1,0 +1,111 @@
+// The unit's frame: the periodic checks every machine keeps for itself, and on the server the basic
+// attack's phases, regeneration and the aggro expiry. Turning toward a point lives here as well, since
+// both the tick and the attack entry use it.
+#include "Korvandrel/Units/VornUnitBase.h"
+
+#include "Engine/World/World.h"
+#include "Korvandrel/VornGameplayTags.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+	constexpr float VisionCheckSeconds = 0.2f;
+	constexpr float TerrainCheckSeconds = 0.25f;
+
+	float WorldNow(const UObject* Context)
+	{
+		const UWorld* World = Context ? Context->GetWorld() : nullptr;
+		return World ? static_cast<float>(World->GetTimeSeconds()) : 0.f;
+	}
+}
+
+void AVornUnitBase::Tick(float DeltaSeconds)
+{
+	Super::Tick(DeltaSeconds);
+
+	// The terrain check accumulates on the server for units that walk; its speed step joins with the
+	// movement room.
+	if (HasAuthority() && !bIsDead && UnitKind != EVornUnitKind::Drone && !IsStructure())
+	{
+		TerrainCheckTimer += DeltaSeconds;
+		if (TerrainCheckTimer >= TerrainCheckSeconds) TerrainCheckTimer = 0.f;
+	}
+
+	VisionCheckTimer += DeltaSeconds;
+	if (VisionCheckTimer >= VisionCheckSeconds)
+	{
+		VisionCheckTimer = 0.f;
+		UpdateFogHidden();
+		const bool bInTrench = HasStateTag(TAG_State_InTrench);
+		if (bInTrench != bInTrenchShown)
+		{
+			bInTrenchShown = bInTrench;
+			UpdateMeshPlacement();
+		}
+	}
+
+	if (bUsesSkeletalBody && !bIsDead) CachedVelocity = GetVelocity();
+
+	if (!HasAuthority() || bIsDead) return;
+
+	if (AttackPhase == EVornAttackPhase::Windup)
+	{
+		AVornUnitBase* Target = AttackTarget.Get();
+		if (!Target || Target->bIsDead || IsStunned() || IsDisarmed() || !CanAttack())
+		{
+			ClearAttack();
+		}
+		else
+		{
+			TurnToward(Target->GetActorLocation(), DeltaSeconds, 0.f);
+			AttackTimer -= DeltaSeconds;
+			if (AttackTimer <= 0.f)
+			{
+				PerformAttack();
+				// The shot may have ended this unit's attack (a reflected blow killing it).
+				if (AttackPhase == EVornAttackPhase::Windup)
+				{
+					AttackPhase = EVornAttackPhase::Backswing;
+					AttackTimer = GetBackswingSeconds();
+				}
+			}
+		}
+	}
+	else if (AttackPhase == EVornAttackPhase::Backswing)
+	{
+		AttackTimer -= DeltaSeconds;
+		if (AttackTimer <= 0.f)
+		{
+			// NextAttackTime stays: the interval counts from the start of the windup.
+			AttackPhase = EVornAttackPhase::Idle;
+			AttackTimer = 0.f;
+			AttackTarget.Reset();
+		}
+	}
+
+	if (bIsDead) return;
+	RegenerationStep(DeltaSeconds);
+	if (AggroTarget.IsValid() && AggroExpiryTime < WorldNow(this)) AggroTarget.Reset();
+	else if (AggroTarget.IsStale()) AggroTarget.Reset();
+}
+
+bool AVornUnitBase::TurnToward(const FVector& Point, float DeltaSeconds, float ToleranceDegrees)
+{
+	if (IsStructure()) return true;
+	const FVector Location = GetActorLocation();
+	const double DX = Point.X - Location.X;
+	const double DY = Point.Y - Location.Y;
+	if (std::fabs(DX) <= 0.0001 && std::fabs(DY) <= 0.0001) return true;
+
+	const double CurrentYaw = GetActorRotation().Yaw;
+	const double WantedYaw = std::atan2(DY, DX) * 180.0 / 3.14159265358979323846;
+	const double Error = FMath::UnwindDegrees(WantedYaw - CurrentYaw);
+	if (std::fabs(Error) <= ToleranceDegrees) return true;
+
+	const double Step = static_cast<double>(DeltaSeconds) * Stats.TurnRate;
+	const double Turn = std::clamp(Error, -Step, Step);
+	SetActorRotation(FRotator(0.0, FMath::UnwindDegrees(CurrentYaw + Turn), 0.0));
+	return std::fabs(Error - Turn) <= ToleranceDegrees;
+}
