@@ -103,6 +103,19 @@ namespace
 		const double Bytes = static_cast<double>(Driver->GetBytesSent() - BytesBefore);
 		State.counters["BytesPerClientPerSecond"] = Seconds > 0 ? Bytes / NumClients / Seconds : 0.0;
 		State.counters["ChannelsPerClient"] = Session.GetServerConnection(0) ? Session.GetServerConnection(0)->GetNumOpenChannels() : 0;
+		// Once the traffic settles, every client's copy of every near actor is where the server has it: a
+		// cheaper encoding must not change what clients see.
+		Session.Tick(1.f);
+		int32 Stale = 0;
+		for (int32 c = 0; c < Session.GetNumClients(); ++c)
+			for (int32 i = 0; i < NumActors; i += 2)
+			{
+				const ANetBenchmarkActor* Copy = Session.FindClientActor<ANetBenchmarkActor>(c, Actors[i]);
+				if (!Copy || Copy->Health != Actors[i]->Health ||
+					!(Copy->GetReplicatedMovement().Quantize() == Actors[i]->GetReplicatedMovement().Quantize()))
+					++Stale;
+			}
+		State.counters["StaleCopies"] = Stale;
 		FLog::SetStdErrEnabled(true);
 	}
 	BENCHMARK(BM_ServerReplicationFrame)->Arg(0)->Arg(10 * 1000 * 1000)->UseManualTime()->Unit(benchmark::kMicrosecond);

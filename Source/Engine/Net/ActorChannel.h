@@ -5,6 +5,7 @@
 // or is destroyed.
 #include "Engine/Net/NetworkGUID.h"
 #include "Engine/Net/RepLayout.h"
+#include "Engine/Net/RepMovement.h"
 #include "Engine/Object/WeakObjectPtr.h"
 #include "Engine/World/EngineTypes.h"
 
@@ -26,6 +27,10 @@ struct FActorChannel
 	std::unique_ptr<FRepShadowState> Shadow;
 	TArray<FSubobject> Subobjects;
 	ENetRole SentRole = ROLE_None;
+	// The movement last sent (the basis of the next delta); kept here rather than in the shadow so that
+	// the per-frame check compares integers.
+	FRepMovementQuantized SentMovement;
+	bool bHasSentMovement = false;
 	double LastRelevantTime = 0.0;
 	double LastSendTime = 0.0;
 	// Due but left out of an earlier frame by the connection's bandwidth budget.

@@ -138,6 +138,7 @@ void UNetDriver::SetWorld(UWorld* InWorld)
 	GUIDToObject.clear();
 	ServerActors.clear();
 	ServerActorOrder.clear();
+	ServerActorInfoOrder.clear();
 	for (UNetConnection* Connection : ClientConnections)
 	{
 		Connection->Channels.clear();

@@ -19,6 +19,7 @@
 #include "Engine/Net/NetProtocol.h"
 #include "Engine/Net/NetTransport.h"
 #include "Engine/Net/RemoteFunction.h"
+#include "Engine/Net/RepMovement.h"
 #include "Engine/Travel/URL.h"
 
 #include <functional>
@@ -130,6 +131,15 @@ private:
 		double NextUpdateTime = 0.0;
 		bool bDueThisFrame = false;
 		bool bForcedThisFrame = false;
+		// This frame's movement as it goes on the wire, worked out once for every connection.
+		FRepMovementQuantized Movement;
+		// The last delta written this frame and its basis: connections that are in step share the bytes.
+		FRepMovementQuantized EncodedBasis;
+		TArray<uint8> EncodedMovement;
+		bool bEncodedDelta = false;
+		bool bEncodedThisFrame = false;
+		// The gathering that last found the actor replicated.
+		uint64 SeenFrame = 0;
 	};
 	// Per actor copy on the client.
 	struct FClientSubobject
@@ -144,6 +154,9 @@ private:
 		TWeakObjectPtr<AActor> Actor;
 		const FRepLayout* Layout = nullptr;
 		TArray<FClientSubobject> Subobjects;
+		// The movement last received: what the next movement delta applies to.
+		FRepMovementQuantized MovementBasis;
+		bool bHasMovementBasis = false;
 	};
 	// A field whose value named objects: kept so that it can be read again when one of them arrives.
 	struct FObjectReferenceField
@@ -211,9 +224,12 @@ private:
 	bool IsActorRelevantTo(const AActor* Actor, UNetConnection* Connection) const;
 	ENetRole GetRoleFor(const AActor* Actor, const UNetConnection* Connection) const;
 	// Writes the actor's open or update message into Out; false when nothing needed sending.
-	bool WriteActor(UNetConnection* Connection, FActorChannel& Channel, AActor* Actor, bool bOpen, TArray<uint8>& Out);
-	int32 WriteFields(FNetWriter& Writer, const FRepLayout& Layout, UObject* Object, FRepShadowState& Shadow,
-		const FReplicationConditionContext& Context);
+	bool WriteActor(UNetConnection* Connection, FActorChannel& Channel, FServerActorInfo& Info, AActor* Actor, bool bOpen, TArray<uint8>& Out);
+	// The object's changed fields (index, size, bytes each) into OutBlock; returns how many.
+	// For an actor, Info and Channel give the movement field its delta form.
+	int32 WriteFields(const FRepLayout& Layout, UObject* Object, FRepShadowState& Shadow, const FReplicationConditionContext& Context,
+		TArray<uint8>& OutBlock, FServerActorInfo* Info = nullptr, FActorChannel* Channel = nullptr);
+	const TArray<uint8>& EncodeMovement(FServerActorInfo& Info, const FActorChannel& Channel);
 	void OpenChannel(UNetConnection* Connection, AActor* Actor, FNetworkGUID GUID);
 	void CloseChannel(UNetConnection* Connection, FNetworkGUID GUID, VornNetProtocol::ECloseReason Reason);
 	void FlushQueuedCalls(UNetConnection* Connection);
@@ -225,6 +241,11 @@ private:
 	bool ClientHandleActorUpdate(FNetReader& Reader);
 	bool ClientHandleActorClose(FNetReader& Reader);
 	bool ReadFieldBlock(FNetReader& Reader, const FRepLayout& Layout, TArray<FStagedField>& Out);
+	bool ReadFields(FNetReader& Reader, const FRepLayout& Layout, uint32 Count, TArray<FStagedField>& Out);
+	// Turns the staged movement field (either form) into its whole state, in OutState and, for the field
+	// to take, in OutBytes; false when it does not read (or is a delta with no basis).
+	bool ResolveMovementField(TArray<FStagedField>& Fields, const FRepLayout& Layout, FClientActor* Record, FRepMovementQuantized& OutState,
+		TArray<uint8>& OutBytes);
 	void ApplyFields(UObject* Object, const FRepLayout& Layout, const TArray<FStagedField>& Fields, TArray<FPendingNotify>& Notifies);
 	bool ApplyField(UObject* Object, const FRepLayout& Layout, int32 Index, const uint8* Data, uint32 Num, TArray<FPendingNotify>& Notifies);
 	void RunNotifies(TArray<FPendingNotify>& Notifies);
@@ -252,6 +273,18 @@ private:
 	TArray<UNetConnection*> ClientConnections;
 	TMap<FNetworkGUID, FServerActorInfo> ServerActors;
 	TArray<FNetworkGUID> ServerActorOrder;
+	// The same order, to the entries (stable: the map holds them by node).
+	TArray<FServerActorInfo*> ServerActorInfoOrder;
+	uint64 GatherFrame = 0;
+	TArray<FNetworkGUID> GoneScratch;
+	// Scratch of the writing side, kept between frames so that steady replication allocates nothing.
+	TArray<uint8> ValueScratch;
+	TArray<uint8> ActorFieldScratch;
+	TArray<uint8> SubFieldScratch;
+	TArray<uint8> SubobjectBlockScratch;
+	TArray<UObject*> SubobjectScratch;
+	TArray<FNetworkGUID> PresentScratch;
+	TArray<uint8> MessageScratch;
 	int32 DestroyedHandlerId = 0;
 	uint32 NextGUID = 1;
 

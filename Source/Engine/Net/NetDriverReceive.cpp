@@ -48,9 +48,14 @@ namespace
 
 bool UNetDriver::ReadFieldBlock(FNetReader& Reader, const FRepLayout& Layout, TArray<FStagedField>& Out)
 {
-	Out.clear();
 	const uint32 Count = VornNetWire::ReadPacked(Reader);
-	if (Reader.IsError() || Count > VornNetProtocol::MaxPropertiesPerBlock || Count > static_cast<uint32>(Layout.Num())) return false;
+	return !Reader.IsError() && ReadFields(Reader, Layout, Count, Out);
+}
+
+bool UNetDriver::ReadFields(FNetReader& Reader, const FRepLayout& Layout, uint32 Count, TArray<FStagedField>& Out)
+{
+	Out.clear();
+	if (Count > VornNetProtocol::MaxPropertiesPerBlock || Count > static_cast<uint32>(Layout.Num())) return false;
 	for (uint32 i = 0; i < Count; ++i)
 	{
 		const uint32 Index = VornNetWire::ReadPacked(Reader);
@@ -61,6 +66,28 @@ bool UNetDriver::ReadFieldBlock(FNetReader& Reader, const FRepLayout& Layout, TA
 		Reader.Skip(Num);
 	}
 	return !Reader.IsError();
+}
+
+bool UNetDriver::ResolveMovementField(TArray<FStagedField>& Fields, const FRepLayout& Layout, FClientActor* Record,
+	FRepMovementQuantized& OutState, TArray<uint8>& OutBytes)
+{
+	const int32 MovementIndex = Layout.GetMovementIndex();
+	if (MovementIndex == INDEX_NONE) return true;
+	for (FStagedField& Field : Fields)
+	{
+		if (Field.Index != MovementIndex) continue;
+		FNetReader Reader(Field.Data, Field.Num, this);
+		const FRepMovementQuantized* Basis = Record && Record->bHasMovementBasis ? &Record->MovementBasis : nullptr;
+		if (!FRepMovement::ReadQuantized(Reader, OutState, Basis) || !Reader.AtEnd()) return false;
+		// The field itself takes the whole state, as any other field would.
+		OutBytes.clear();
+		FNetWriter Writer(OutBytes, this);
+		FRepMovement::WriteQuantized(Writer, OutState, nullptr);
+		Field.Data = OutBytes.data();
+		Field.Num = static_cast<uint32>(OutBytes.size());
+		return true;
+	}
+	return true;
 }
 
 bool UNetDriver::ApplyField(UObject* Object, const FRepLayout& Layout, int32 Index, const uint8* Data, uint32 Num, TArray<FPendingNotify>& Notifies)
@@ -157,6 +184,11 @@ bool UNetDriver::ClientHandleActorOpen(FNetReader& Reader)
 	if (!Layout) return false;
 	TArray<FStagedField> Fields;
 	if (!ReadFieldBlock(Reader, *Layout, Fields)) return false;
+	FRepMovementQuantized Movement;
+	TArray<uint8> MovementBytes;
+	const bool bHasMovement = Layout->GetMovementIndex() != INDEX_NONE &&
+		std::any_of(Fields.begin(), Fields.end(), [Layout](const FStagedField& F) { return F.Index == Layout->GetMovementIndex(); });
+	if (!ResolveMovementField(Fields, *Layout, nullptr, Movement, MovementBytes)) return false;
 
 	const uint32 NumSubobjects = VornNetWire::ReadPacked(Reader);
 	if (Reader.IsError() || NumSubobjects > VornNetProtocol::MaxSubobjectsPerActor) return false;
@@ -194,6 +226,8 @@ bool UNetDriver::ClientHandleActorOpen(FNetReader& Reader)
 	FClientActor& Record = ClientActors[GUID];
 	Record.Actor = Actor;
 	Record.Layout = Layout;
+	Record.MovementBasis = Movement;
+	Record.bHasMovementBasis = bHasMovement;
 
 	TArray<FPendingNotify> Notifies;
 	ApplyFields(Actor, *Layout, Fields, Notifies);
@@ -234,8 +268,10 @@ bool UNetDriver::ClientHandleActorOpen(FNetReader& Reader)
 bool UNetDriver::ClientHandleActorUpdate(FNetReader& Reader)
 {
 	const FNetworkGUID GUID = VornNetWire::ReadGUID(Reader);
-	bool bRoleChanged = false;
-	Reader << bRoleChanged;
+	// The head: the number of fields above two bits, whether the role changed, whether subobject blocks follow.
+	const uint32 Head = VornNetWire::ReadPacked(Reader);
+	const bool bRoleChanged = (Head & 1u) != 0;
+	const bool bHasSubobjects = (Head & 2u) != 0;
 	uint8 RoleByte = 0;
 	if (bRoleChanged) Reader << RoleByte;
 	if (Reader.IsError()) return false;
@@ -248,10 +284,16 @@ bool UNetDriver::ClientHandleActorUpdate(FNetReader& Reader)
 	}
 	FClientActor& Record = RecordIt->second;
 	TArray<FStagedField> Fields;
-	if (!ReadFieldBlock(Reader, *Record.Layout, Fields)) return false;
+	if (!ReadFields(Reader, *Record.Layout, Head >> 2, Fields)) return false;
+	FRepMovementQuantized Movement;
+	TArray<uint8> MovementBytes;
+	const int32 MovementIndex = Record.Layout->GetMovementIndex();
+	const bool bMoved = MovementIndex != INDEX_NONE &&
+		std::any_of(Fields.begin(), Fields.end(), [MovementIndex](const FStagedField& F) { return F.Index == MovementIndex; });
+	if (!ResolveMovementField(Fields, *Record.Layout, &Record, Movement, MovementBytes)) return false;
 
-	const uint32 NumSubobjects = VornNetWire::ReadPacked(Reader);
-	if (Reader.IsError() || NumSubobjects > VornNetProtocol::MaxSubobjectsPerActor) return false;
+	const uint32 NumSubobjects = bHasSubobjects ? VornNetWire::ReadPacked(Reader) : 0;
+	if (Reader.IsError() || NumSubobjects > VornNetProtocol::MaxSubobjectsPerActor || (bHasSubobjects && NumSubobjects == 0)) return false;
 	TArray<FStagedSubobject> Subobjects(NumSubobjects);
 	TArray<TArray<FStagedField>> SubFields(NumSubobjects);
 	for (uint32 i = 0; i < NumSubobjects; ++i)
@@ -279,6 +321,12 @@ bool UNetDriver::ClientHandleActorUpdate(FNetReader& Reader)
 		if (!Sub.Layout || !ReadFieldBlock(Reader, *Sub.Layout, SubFields[i])) return false;
 	}
 
+	// The basis follows the stream even while the copy is gone: later deltas build on it.
+	if (bMoved)
+	{
+		Record.MovementBasis = Movement;
+		Record.bHasMovementBasis = true;
+	}
 	AActor* Actor = Record.Actor.Get();
 	if (!Actor) return true;
 	if (bRoleChanged)
@@ -288,9 +336,6 @@ bool UNetDriver::ClientHandleActorUpdate(FNetReader& Reader)
 	}
 	TArray<FPendingNotify> Notifies;
 	ApplyFields(Actor, *Record.Layout, Fields, Notifies);
-	const int32 MovementIndex = Record.Layout->GetMovementIndex();
-	const bool bMoved = MovementIndex != INDEX_NONE &&
-		std::any_of(Fields.begin(), Fields.end(), [MovementIndex](const FStagedField& F) { return F.Index == MovementIndex; });
 	TArray<FNetworkGUID> Opened;
 	for (uint32 i = 0; i < NumSubobjects; ++i)
 	{

@@ -119,11 +119,15 @@ void UNetDriver::FlushQueuedCalls(UNetConnection* Connection)
 			// A call may come before the actor's first update: it opens the channel when the actor is
 			// relevant to the connection, and is lost with the actor otherwise.
 			AActor* Actor = GetObjectFromGUID<AActor>(Call.ActorGUID);
-			if (!Actor || !ServerActors.count(Call.ActorGUID) || !IsActorRelevantTo(Actor, Connection)) continue;
+			auto InfoIt = ServerActors.find(Call.ActorGUID);
+			if (!Actor || InfoIt == ServerActors.end() || !IsActorRelevantTo(Actor, Connection)) continue;
+			FServerActorInfo& Info = InfoIt->second;
+			Info.Movement = Actor->GetReplicatedMovement().Quantize();
+			Info.bEncodedThisFrame = false;
 			OpenChannel(Connection, Actor, Call.ActorGUID);
 			Message.clear();
 			FActorChannel& Channel = *Connection->Channels[Call.ActorGUID];
-			if (WriteActor(Connection, Channel, Actor, true, Message))
+			if (WriteActor(Connection, Channel, Info, Actor, true, Message))
 				Connection->ReliableOut.insert(Connection->ReliableOut.end(), Message.begin(), Message.end());
 			if (Actor->NetDormancy == DORM_DormantAll || Actor->NetDormancy == DORM_Initial) Channel.bDormant = true;
 		}

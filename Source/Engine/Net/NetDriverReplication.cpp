@@ -15,6 +15,9 @@ namespace
 	// Flags of a subobject block.
 	constexpr uint8 SubobjectOpen = 1;
 	constexpr uint8 SubobjectRemoved = 2;
+	// Bits of an update's head (above them, the number of fields).
+	constexpr uint32 UpdateRoleChanged = 1;
+	constexpr uint32 UpdateHasSubobjects = 2;
 
 	// The objects that travel with an actor: its replicated components, then what it registered.
 	void GatherSubobjects(AActor* Actor, TArray<UObject*>& Out)
@@ -64,8 +67,9 @@ void UNetDriver::ServerGatherActors()
 {
 	UWorld* W = World.Get();
 	ServerActorOrder.clear();
+	ServerActorInfoOrder.clear();
 	if (!W) return;
-	TSet<FNetworkGUID> Seen;
+	++GatherFrame;
 	const TArray<AActor*> Actors = W->GetActorListForIteration();
 	for (AActor* Actor : Actors)
 	{
@@ -87,14 +91,18 @@ void UNetDriver::ServerGatherActors()
 			Info.NextUpdateTime = std::max(Info.NextUpdateTime + 1.0 / Frequency, ElapsedTime + 0.5 / Frequency);
 			Actor->PreReplication();
 		}
-		Seen.insert(GUID);
+		Info.Movement = Actor->GetReplicatedMovement().Quantize();
+		Info.bEncodedThisFrame = false;
+		Info.SeenFrame = GatherFrame;
 		ServerActorOrder.push_back(GUID);
+		ServerActorInfoOrder.push_back(&Info);
 	}
 
 	// Actors that were replicated and are not any more (destroyed, or switched off).
-	TArray<FNetworkGUID> Gone;
+	TArray<FNetworkGUID>& Gone = GoneScratch;
+	Gone.clear();
 	for (const auto& [GUID, Info] : ServerActors)
-		if (!Seen.count(GUID)) Gone.push_back(GUID);
+		if (Info.SeenFrame != GatherFrame) Gone.push_back(GUID);
 	std::sort(Gone.begin(), Gone.end());
 	for (FNetworkGUID GUID : Gone)
 	{
@@ -132,10 +140,13 @@ void UNetDriver::ServerReplicateActors(float DeltaSeconds)
 		FNetworkGUID GUID;
 		AActor* Actor = nullptr;
 		double Priority = 0.0;
+		FActorChannel* Channel = nullptr;
+		FServerActorInfo* Info = nullptr;
 		bool bMustSend = false;
 	};
-	TArray<FCandidate> Candidates;
-	TArray<uint8> Message;
+	// Kept between frames (and per thread, for drivers ticked side by side) so that steady frames allocate nothing.
+	static thread_local TArray<FCandidate> Candidates;
+	TArray<uint8>& Message = MessageScratch;
 
 	const TArray<UNetConnection*> Connections = ClientConnections;
 	for (UNetConnection* Connection : Connections)
@@ -145,9 +156,10 @@ void UNetDriver::ServerReplicateActors(float DeltaSeconds)
 		Connection->SendBudget = std::min(Connection->SendBudget + Rate * DeltaSeconds, Rate * 0.25);
 		const FViewer Viewer = MakeViewer(Connection);
 		Candidates.clear();
-		for (FNetworkGUID GUID : ServerActorOrder)
+		for (size_t Order = 0; Order < ServerActorOrder.size(); ++Order)
 		{
-			FServerActorInfo& Info = ServerActors[GUID];
+			const FNetworkGUID GUID = ServerActorOrder[Order];
+			FServerActorInfo& Info = *ServerActorInfoOrder[Order];
 			AActor* Actor = Info.Actor.Get();
 			if (!Actor) continue;
 			auto It = Connection->Channels.find(GUID);
@@ -169,6 +181,8 @@ void UNetDriver::ServerReplicateActors(float DeltaSeconds)
 			FCandidate Candidate;
 			Candidate.GUID = GUID;
 			Candidate.Actor = Actor;
+			Candidate.Channel = Channel;
+			Candidate.Info = &Info;
 			Candidate.bMustSend = Info.bForcedThisFrame || Actor == Viewer.Controller;
 			// Waiting raises an actor's claim; new actors come first.
 			const double Waited = Channel ? ElapsedTime - Channel->LastSendTime : 1.0;
@@ -179,8 +193,7 @@ void UNetDriver::ServerReplicateActors(float DeltaSeconds)
 
 		for (const FCandidate& Candidate : Candidates)
 		{
-			auto It = Connection->Channels.find(Candidate.GUID);
-			FActorChannel* Channel = It == Connection->Channels.end() ? nullptr : It->second.get();
+			FActorChannel* Channel = Candidate.Channel;
 			if (Connection->SendBudget <= 0.0 && !Candidate.bMustSend)
 			{
 				if (Channel) Channel->bPendingUpdate = true;
@@ -194,7 +207,7 @@ void UNetDriver::ServerReplicateActors(float DeltaSeconds)
 				Channel = Connection->Channels[Candidate.GUID].get();
 			}
 			Message.clear();
-			if (WriteActor(Connection, *Channel, Candidate.Actor, bOpen, Message))
+			if (WriteActor(Connection, *Channel, *Candidate.Info, Candidate.Actor, bOpen, Message))
 			{
 				Connection->SendBudget -= static_cast<double>(Message.size());
 				if (Connection->ReliableOut.size() + Message.size() > VornNetProtocol::PacketTargetSize && !Connection->ReliableOut.empty())
@@ -234,58 +247,65 @@ void UNetDriver::CloseChannel(UNetConnection* Connection, FNetworkGUID GUID, Vor
 
 // Writing -----------------------------------------------------------------------------------------
 
-int32 UNetDriver::WriteFields(FNetWriter& Writer, const FRepLayout& Layout, UObject* Object, FRepShadowState& Shadow,
-	const FReplicationConditionContext& Context)
+const TArray<uint8>& UNetDriver::EncodeMovement(FServerActorInfo& Info, const FActorChannel& Channel)
 {
-	TArray<uint8> Block;
-	FNetWriter BlockWriter(Block, this);
-	TArray<uint8> Value;
+	const bool bDelta = Channel.bHasSentMovement;
+	if (Info.bEncodedThisFrame && Info.bEncodedDelta == bDelta && (!bDelta || Info.EncodedBasis == Channel.SentMovement))
+		return Info.EncodedMovement;
+	Info.EncodedMovement.clear();
+	FNetWriter Writer(Info.EncodedMovement, this);
+	FRepMovement::WriteQuantized(Writer, Info.Movement, bDelta ? &Channel.SentMovement : nullptr);
+	Info.EncodedBasis = Channel.SentMovement;
+	Info.bEncodedDelta = bDelta;
+	Info.bEncodedThisFrame = true;
+	return Info.EncodedMovement;
+}
+
+int32 UNetDriver::WriteFields(const FRepLayout& Layout, UObject* Object, FRepShadowState& Shadow,
+	const FReplicationConditionContext& Context, TArray<uint8>& OutBlock, FServerActorInfo* Info, FActorChannel* Channel)
+{
+	OutBlock.clear();
+	FNetWriter BlockWriter(OutBlock, this);
 	int32 Count = 0;
 	const TArray<FLifetimeProperty>& Properties = Layout.GetProperties();
+	const int32 MovementIndex = Layout.GetMovementIndex();
 	for (int32 Index = 0; Index < Layout.Num(); ++Index)
 	{
 		const FLifetimeProperty& Property = Properties[Index];
 		if (!Property.IsActiveFor(Object, Context)) continue;
+		if (Index == MovementIndex && Info && Channel)
+		{
+			// Movement travels as the change from what this channel last carried (the reliable stream
+			// delivers every update in order, so the receiver holds the same basis).
+			if (Channel->bHasSentMovement && Channel->SentMovement == Info->Movement) continue;
+			const TArray<uint8>& Bytes = EncodeMovement(*Info, *Channel);
+			VornNetWire::WritePacked(BlockWriter, static_cast<uint32>(Index));
+			VornNetWire::WritePacked(BlockWriter, static_cast<uint32>(Bytes.size()));
+			BlockWriter.Serialize(const_cast<uint8*>(Bytes.data()), static_cast<int64>(Bytes.size()));
+			Channel->SentMovement = Info->Movement;
+			Channel->bHasSentMovement = true;
+			++Count;
+			continue;
+		}
 		if (Shadow.HasValue(Index) && !Shadow.IsDifferent(Index, Object)) continue;
-		Value.clear();
-		FNetWriter ValueWriter(Value, this);
+		ValueScratch.clear();
+		FNetWriter ValueWriter(ValueScratch, this);
 		Property.Ops->Serialize(ValueWriter, Property.GetValuePtr(Object));
 		VornNetWire::WritePacked(BlockWriter, static_cast<uint32>(Index));
-		VornNetWire::WritePacked(BlockWriter, static_cast<uint32>(Value.size()));
-		BlockWriter.Serialize(Value.data(), static_cast<int64>(Value.size()));
+		VornNetWire::WritePacked(BlockWriter, static_cast<uint32>(ValueScratch.size()));
+		BlockWriter.Serialize(ValueScratch.data(), static_cast<int64>(ValueScratch.size()));
 		Shadow.Store(Index, Object);
 		++Count;
 	}
-	VornNetWire::WritePacked(Writer, static_cast<uint32>(Count));
-	Writer.Serialize(Block.data(), static_cast<int64>(Block.size()));
 	return Count;
 }
 
-bool UNetDriver::WriteActor(UNetConnection* Connection, FActorChannel& Channel, AActor* Actor, bool bOpen, TArray<uint8>& Out)
+bool UNetDriver::WriteActor(UNetConnection* Connection, FActorChannel& Channel, FServerActorInfo& Info, AActor* Actor, bool bOpen, TArray<uint8>& Out)
 {
 	const FRepLayout* Layout = FRepLayout::Get(Actor);
 	if (!Layout || !Channel.Shadow) return false;
-	FNetWriter Writer(Out, this);
-	uint8 Type = static_cast<uint8>(bOpen ? EMessage::ActorOpen : EMessage::ActorUpdate);
-	Writer << Type;
-	VornNetWire::WriteGUID(Writer, Channel.GUID);
 	const ENetRole Role = GetRoleFor(Actor, Connection);
 	const bool bRoleChanged = Role != Channel.SentRole;
-	uint8 RoleByte = static_cast<uint8>(Role);
-	if (bOpen)
-	{
-		FString ClassName = Actor->GetClass()->GetName();
-		FVector Location = Actor->GetActorLocation();
-		FRotator Rotation = Actor->GetActorRotation();
-		FVector Scale = Actor->GetActorScale3D();
-		Writer << ClassName << RoleByte << Location << Rotation << Scale;
-	}
-	else
-	{
-		bool bChanged = bRoleChanged;
-		Writer << bChanged;
-		if (bChanged) Writer << RoleByte;
-	}
 	Channel.SentRole = Role;
 
 	FReplicationConditionContext Context;
@@ -293,21 +313,20 @@ bool UNetDriver::WriteActor(UNetConnection* Connection, FActorChannel& Channel, 
 	Context.bIsOwner = GetOwningConnection(Actor) == Connection;
 	Context.bIsInitial = bOpen;
 	Context.Role = Role;
-	int32 Changes = WriteFields(Writer, *Layout, Actor, *Channel.Shadow, Context);
+	const int32 NumFields = WriteFields(*Layout, Actor, *Channel.Shadow, Context, ActorFieldScratch, &Info, &Channel);
 
 	// Subobjects: new ones open with their class and name, gone ones are removed, the rest send changes.
-	TArray<UObject*> Subobjects;
-	GatherSubobjects(Actor, Subobjects);
-	TArray<uint8> Blocks;
-	FNetWriter BlockWriter(Blocks, this);
+	GatherSubobjects(Actor, SubobjectScratch);
+	SubobjectBlockScratch.clear();
+	FNetWriter BlockWriter(SubobjectBlockScratch, this);
 	uint32 NumBlocks = 0;
-	TArray<FNetworkGUID> Present;
-	for (UObject* Sub : Subobjects)
+	PresentScratch.clear();
+	for (UObject* Sub : SubobjectScratch)
 	{
 		const FRepLayout* SubLayout = FRepLayout::Get(Sub);
 		if (!SubLayout) continue;
 		const FNetworkGUID SubGUID = AssignGUID(Sub);
-		Present.push_back(SubGUID);
+		PresentScratch.push_back(SubGUID);
 		FActorChannel::FSubobject* State = Channel.FindSubobject(SubGUID);
 		const bool bSubOpen = State == nullptr;
 		if (bSubOpen)
@@ -316,27 +335,26 @@ bool UNetDriver::WriteActor(UNetConnection* Connection, FActorChannel& Channel, 
 			Channel.Subobjects.push_back({SubGUID, Sub, std::make_unique<FRepShadowState>(*SubLayout)});
 			State = &Channel.Subobjects.back();
 		}
-		TArray<uint8> One;
-		FNetWriter OneWriter(One, this);
-		VornNetWire::WriteGUID(OneWriter, SubGUID);
+		FReplicationConditionContext SubContext = Context;
+		SubContext.bIsInitial = bOpen || bSubOpen;
+		const int32 SubChanges = WriteFields(*SubLayout, Sub, *State->Shadow, SubContext, SubFieldScratch);
+		if (!bSubOpen && SubChanges == 0) continue;
+		VornNetWire::WriteGUID(BlockWriter, SubGUID);
 		uint8 Flags = bSubOpen ? SubobjectOpen : 0;
-		OneWriter << Flags;
+		BlockWriter << Flags;
 		if (bSubOpen)
 		{
 			FString ClassName = Sub->GetClass()->GetName();
 			FName Name = Sub->GetFName();
-			OneWriter << ClassName << Name;
+			BlockWriter << ClassName << Name;
 		}
-		FReplicationConditionContext SubContext = Context;
-		SubContext.bIsInitial = bOpen || bSubOpen;
-		const int32 SubChanges = WriteFields(OneWriter, *SubLayout, Sub, *State->Shadow, SubContext);
-		if (!bSubOpen && SubChanges == 0) continue;
-		BlockWriter.Serialize(One.data(), static_cast<int64>(One.size()));
+		VornNetWire::WritePacked(BlockWriter, static_cast<uint32>(SubChanges));
+		BlockWriter.Serialize(SubFieldScratch.data(), static_cast<int64>(SubFieldScratch.size()));
 		++NumBlocks;
 	}
 	for (auto It = Channel.Subobjects.begin(); It != Channel.Subobjects.end();)
 	{
-		if (std::find(Present.begin(), Present.end(), It->GUID) != Present.end())
+		if (std::find(PresentScratch.begin(), PresentScratch.end(), It->GUID) != PresentScratch.end())
 		{
 			++It;
 			continue;
@@ -348,14 +366,34 @@ bool UNetDriver::WriteActor(UNetConnection* Connection, FActorChannel& Channel, 
 		++NumBlocks;
 		It = Channel.Subobjects.erase(It);
 	}
-	VornNetWire::WritePacked(Writer, NumBlocks);
-	Writer.Serialize(Blocks.data(), static_cast<int64>(Blocks.size()));
-	Changes += static_cast<int32>(NumBlocks);
 
-	if (!bOpen && Changes == 0 && !bRoleChanged)
+	if (!bOpen && NumFields == 0 && NumBlocks == 0 && !bRoleChanged) return false;
+
+	FNetWriter Writer(Out, this);
+	uint8 Type = static_cast<uint8>(bOpen ? EMessage::ActorOpen : EMessage::ActorUpdate);
+	Writer << Type;
+	VornNetWire::WriteGUID(Writer, Channel.GUID);
+	uint8 RoleByte = static_cast<uint8>(Role);
+	if (bOpen)
 	{
-		Out.clear();
-		return false;
+		FString ClassName = Actor->GetClass()->GetName();
+		FVector Location = Actor->GetActorLocation();
+		FRotator Rotation = Actor->GetActorRotation();
+		FVector Scale = Actor->GetActorScale3D();
+		Writer << ClassName << RoleByte << Location << Rotation << Scale;
+		VornNetWire::WritePacked(Writer, static_cast<uint32>(NumFields));
+		Writer.Serialize(ActorFieldScratch.data(), static_cast<int64>(ActorFieldScratch.size()));
+		VornNetWire::WritePacked(Writer, NumBlocks);
 	}
+	else
+	{
+		// One packed head: the number of fields, whether the role changed, whether subobject blocks follow.
+		const uint32 Head = (static_cast<uint32>(NumFields) << 2) | (bRoleChanged ? UpdateRoleChanged : 0u) | (NumBlocks ? UpdateHasSubobjects : 0u);
+		VornNetWire::WritePacked(Writer, Head);
+		if (bRoleChanged) Writer << RoleByte;
+		Writer.Serialize(ActorFieldScratch.data(), static_cast<int64>(ActorFieldScratch.size()));
+		if (NumBlocks) VornNetWire::WritePacked(Writer, NumBlocks);
+	}
+	Writer.Serialize(SubobjectBlockScratch.data(), static_cast<int64>(SubobjectBlockScratch.size()));
 	return true;
 }

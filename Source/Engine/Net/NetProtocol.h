@@ -6,7 +6,7 @@
 namespace VornNetProtocol
 {
 	// Changed whenever a message changes shape; a client of another version is refused.
-	constexpr uint32 Version = 0x564e0001;
+	constexpr uint32 Version = 0x564e0002;
 
 	enum class EMessage : uint8
 	{

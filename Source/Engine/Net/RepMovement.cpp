@@ -5,6 +5,8 @@
 namespace
 {
 	constexpr double PositionScale = 10.0;
+	constexpr uint8 DeltaBit = 0x80;
+	constexpr uint8 VelocityBit = 0x40;
 
 	int32 PackPosition(double Value)
 	{
@@ -26,49 +28,120 @@ namespace
 		return Degrees > 180.0 ? Degrees - 360.0 : Degrees;
 	}
 
-	// Small magnitudes take few bytes: zig-zag (sign in the lowest bit), then 7 bits a byte.
-	void SerializeSigned(FArchive& Ar, int32& Value)
+	// Sign in the lowest bit, then 7 bits a byte. Differences wrap in 32 bits, so any pair of values has one.
+	void WriteSigned(FArchive& Ar, int32 Value)
 	{
 		uint32 Packed = (static_cast<uint32>(Value) << 1) ^ static_cast<uint32>(Value >> 31);
 		Ar.SerializeIntPacked(Packed);
-		if (Ar.IsLoading()) Value = static_cast<int32>((Packed >> 1) ^ (0u - (Packed & 1u)));
 	}
 
-	void SerializeVector(FArchive& Ar, FVector& V)
+	int32 ReadSigned(FArchive& Ar)
 	{
-		int32 X = PackPosition(V.X), Y = PackPosition(V.Y), Z = PackPosition(V.Z);
-		SerializeSigned(Ar, X);
-		SerializeSigned(Ar, Y);
-		SerializeSigned(Ar, Z);
-		if (Ar.IsLoading()) V = FVector(X / PositionScale, Y / PositionScale, Z / PositionScale);
+		uint32 Packed = 0;
+		Ar.SerializeIntPacked(Packed);
+		return static_cast<int32>((Packed >> 1) ^ (0u - (Packed & 1u)));
 	}
+
+	int32 WrapSub(int32 A, int32 B) { return static_cast<int32>(static_cast<uint32>(A) - static_cast<uint32>(B)); }
+	int32 WrapAdd(int32 A, int32 B) { return static_cast<int32>(static_cast<uint32>(A) + static_cast<uint32>(B)); }
+	int32 AxisDelta(uint16 A, uint16 B) { return static_cast<int16>(static_cast<uint16>(A - B)); }
+}
+
+FRepMovementQuantized FRepMovement::Quantize() const
+{
+	FRepMovementQuantized Q;
+	Q.Location[0] = PackPosition(Location.X);
+	Q.Location[1] = PackPosition(Location.Y);
+	Q.Location[2] = PackPosition(Location.Z);
+	Q.Rotation[0] = PackAxis(Rotation.Pitch);
+	Q.Rotation[1] = PackAxis(Rotation.Yaw);
+	Q.Rotation[2] = PackAxis(Rotation.Roll);
+	Q.Velocity[0] = PackPosition(LinearVelocity.X);
+	Q.Velocity[1] = PackPosition(LinearVelocity.Y);
+	Q.Velocity[2] = PackPosition(LinearVelocity.Z);
+	return Q;
+}
+
+FRepMovement FRepMovement::FromQuantized(const FRepMovementQuantized& Q)
+{
+	FRepMovement Result;
+	Result.Location = FVector(Q.Location[0] / PositionScale, Q.Location[1] / PositionScale, Q.Location[2] / PositionScale);
+	Result.Rotation = FRotator(UnpackAxis(Q.Rotation[0]), UnpackAxis(Q.Rotation[1]), UnpackAxis(Q.Rotation[2]));
+	Result.LinearVelocity = FVector(Q.Velocity[0] / PositionScale, Q.Velocity[1] / PositionScale, Q.Velocity[2] / PositionScale);
+	return Result;
+}
+
+void FRepMovement::WriteQuantized(FArchive& Ar, const FRepMovementQuantized& State, const FRepMovementQuantized* Basis)
+{
+	static const FRepMovementQuantized Zero;
+	const FRepMovementQuantized& From = Basis ? *Basis : Zero;
+	uint8 Mask = Basis ? DeltaBit : 0;
+	for (int32 i = 0; i < 3; ++i)
+	{
+		if (State.Location[i] != From.Location[i]) Mask |= static_cast<uint8>(1 << i);
+		if (State.Rotation[i] != From.Rotation[i]) Mask |= static_cast<uint8>(1 << (i + 3));
+		if (State.Velocity[i] != From.Velocity[i]) Mask |= VelocityBit;
+	}
+	Ar << Mask;
+	for (int32 i = 0; i < 3; ++i)
+		if (Mask & (1 << i)) WriteSigned(Ar, WrapSub(State.Location[i], From.Location[i]));
+	for (int32 i = 0; i < 3; ++i)
+		if (Mask & (1 << (i + 3))) WriteSigned(Ar, AxisDelta(State.Rotation[i], From.Rotation[i]));
+	if (Mask & VelocityBit)
+		for (int32 i = 0; i < 3; ++i) WriteSigned(Ar, WrapSub(State.Velocity[i], From.Velocity[i]));
+}
+
+bool FRepMovement::ReadQuantized(FArchive& Ar, FRepMovementQuantized& Out, const FRepMovementQuantized* Basis)
+{
+	uint8 Mask = 0;
+	Ar << Mask;
+	if (Ar.IsError()) return false;
+	const bool bDelta = (Mask & DeltaBit) != 0;
+	if (bDelta && !Basis)
+	{
+		Ar.SetError();
+		return false;
+	}
+	static const FRepMovementQuantized Zero;
+	const FRepMovementQuantized& From = bDelta ? *Basis : Zero;
+	FRepMovementQuantized Result = From;
+	for (int32 i = 0; i < 3; ++i)
+		if (Mask & (1 << i)) Result.Location[i] = WrapAdd(From.Location[i], ReadSigned(Ar));
+	for (int32 i = 0; i < 3; ++i)
+		if (Mask & (1 << (i + 3)))
+		{
+			const int32 Delta = ReadSigned(Ar);
+			if (Delta < -32768 || Delta > 32767)
+			{
+				Ar.SetError();
+				return false;
+			}
+			Result.Rotation[i] = static_cast<uint16>(From.Rotation[i] + Delta);
+		}
+	if (Mask & VelocityBit)
+		for (int32 i = 0; i < 3; ++i) Result.Velocity[i] = WrapAdd(From.Velocity[i], ReadSigned(Ar));
+	if (Ar.IsError()) return false;
+	Out = Result;
+	return true;
 }
 
 void FRepMovement::Serialize(FArchive& Ar)
 {
-	SerializeVector(Ar, Location);
-	uint16 Pitch = PackAxis(Rotation.Pitch), Yaw = PackAxis(Rotation.Yaw), Roll = PackAxis(Rotation.Roll);
-	Ar << Pitch << Yaw << Roll;
-	if (Ar.IsLoading()) Rotation = FRotator(UnpackAxis(Pitch), UnpackAxis(Yaw), UnpackAxis(Roll));
-	SerializeVector(Ar, LinearVelocity);
+	if (Ar.IsLoading())
+	{
+		FRepMovementQuantized Q;
+		if (ReadQuantized(Ar, Q, nullptr)) *this = FromQuantized(Q);
+		return;
+	}
+	WriteQuantized(Ar, Quantize(), nullptr);
 }
 
 FRepMovement FRepMovement::Quantized() const
 {
-	FRepMovement Result;
-	Result.Location = FVector(PackPosition(Location.X) / PositionScale, PackPosition(Location.Y) / PositionScale, PackPosition(Location.Z) / PositionScale);
-	Result.Rotation = FRotator(UnpackAxis(PackAxis(Rotation.Pitch)), UnpackAxis(PackAxis(Rotation.Yaw)), UnpackAxis(PackAxis(Rotation.Roll)));
-	Result.LinearVelocity = FVector(PackPosition(LinearVelocity.X) / PositionScale, PackPosition(LinearVelocity.Y) / PositionScale,
-		PackPosition(LinearVelocity.Z) / PositionScale);
-	return Result;
+	return FromQuantized(Quantize());
 }
 
 bool FRepMovement::operator==(const FRepMovement& Other) const
 {
-	auto SameVector = [](const FVector& A, const FVector& B) {
-		return PackPosition(A.X) == PackPosition(B.X) && PackPosition(A.Y) == PackPosition(B.Y) && PackPosition(A.Z) == PackPosition(B.Z);
-	};
-	return SameVector(Location, Other.Location) && SameVector(LinearVelocity, Other.LinearVelocity) &&
-		PackAxis(Rotation.Pitch) == PackAxis(Other.Rotation.Pitch) && PackAxis(Rotation.Yaw) == PackAxis(Other.Rotation.Yaw) &&
-		PackAxis(Rotation.Roll) == PackAxis(Other.Rotation.Roll);
+	return Quantize() == Other.Quantize();
 }

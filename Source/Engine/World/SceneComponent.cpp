@@ -4,6 +4,7 @@
 #include "Engine/World/Actor.h"
 
 #include <algorithm>
+#include <cstring>
 
 VORN_IMPLEMENT_CLASS(USceneComponent)
 
@@ -157,9 +158,20 @@ void USceneComponent::OnComponentDestroyed(bool bDestroyingHierarchy)
 
 // Transforms --------------------------------------------------------------------------------------------
 
+const FQuat& USceneComponent::GetRelativeQuat() const
+{
+	if (!bCachedRelativeQuat || std::memcmp(&CachedQuatRotator, &RelativeRotation, sizeof(FRotator)) != 0)
+	{
+		CachedRelativeQuat = RelativeRotation.Quaternion();
+		CachedQuatRotator = RelativeRotation;
+		bCachedRelativeQuat = true;
+	}
+	return CachedRelativeQuat;
+}
+
 FTransform USceneComponent::GetRelativeTransform() const
 {
-	return FTransform(RelativeRotation, RelativeLocation, RelativeScale3D);
+	return FTransform(GetRelativeQuat(), RelativeLocation, RelativeScale3D);
 }
 
 FTransform USceneComponent::GetParentTransform() const
@@ -177,6 +189,26 @@ FTransform USceneComponent::GetComponentTransform() const
 	if (bAbsoluteRotation) World.SetRotation(Relative.GetRotation());
 	if (bAbsoluteScale) World.SetScale3D(RelativeScale3D);
 	return World;
+}
+
+// The parts of the world transform that need nothing from the parent skip composing the chain; the
+// values are the ones GetComponentTransform gives.
+FVector USceneComponent::GetComponentLocation() const
+{
+	if (bAbsoluteLocation || !GetAttachParent()) return RelativeLocation;
+	return GetComponentTransform().GetLocation();
+}
+
+FQuat USceneComponent::GetComponentQuat() const
+{
+	if (bAbsoluteRotation || !GetAttachParent()) return GetRelativeQuat();
+	return GetComponentTransform().GetRotation();
+}
+
+FVector USceneComponent::GetComponentScale() const
+{
+	if (bAbsoluteScale || !GetAttachParent()) return RelativeScale3D;
+	return GetComponentTransform().GetScale3D();
 }
 
 FVector USceneComponent::GetForwardVector() const
@@ -197,7 +229,20 @@ FVector USceneComponent::GetUpVector() const
 void USceneComponent::PropagateTransformUpdate(ETeleportType Teleport)
 {
 	OnUpdateTransform(Teleport);
-	for (USceneComponent* Child : GetAttachChildren()) Child->PropagateTransformUpdate(Teleport);
+	if (AttachChildren.empty()) return;
+	// The children as they are now: a child's update may attach or detach others. Most components have
+	// a handful, so the list is taken on the stack rather than allocated on every move.
+	constexpr size_t InlineChildren = 8;
+	if (AttachChildren.size() > InlineChildren)
+	{
+		for (USceneComponent* Child : GetAttachChildren()) Child->PropagateTransformUpdate(Teleport);
+		return;
+	}
+	USceneComponent* Children[InlineChildren];
+	size_t Count = 0;
+	for (const TWeakObjectPtr<USceneComponent>& C : AttachChildren)
+		if (USceneComponent* Child = C.Get()) Children[Count++] = Child;
+	for (size_t I = 0; I < Count; ++I) Children[I]->PropagateTransformUpdate(Teleport);
 }
 
 void USceneComponent::SetRelativeLocation(const FVector& NewLocation)
@@ -240,12 +285,12 @@ void USceneComponent::ResetRelativeTransform()
 
 void USceneComponent::AddLocalOffset(const FVector& DeltaLocation)
 {
-	SetRelativeLocation(RelativeLocation + RelativeRotation.RotateVector(DeltaLocation));
+	SetRelativeLocation(RelativeLocation + GetRelativeQuat().RotateVector(DeltaLocation));
 }
 
 void USceneComponent::AddLocalRotation(const FRotator& DeltaRotation)
 {
-	SetRelativeRotation((RelativeRotation.Quaternion() * DeltaRotation.Quaternion()).Rotator());
+	SetRelativeRotation((GetRelativeQuat() * DeltaRotation.Quaternion()).Rotator());
 }
 
 void USceneComponent::AddWorldRotation(const FRotator& DeltaRotation)

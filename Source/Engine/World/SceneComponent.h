@@ -1,7 +1,8 @@
 #pragma once
 // A component with a place: a transform relative to the component it is attached to (or to the world),
 // attachment by socket, and visibility. World transforms are computed through the attachment chain when
-// asked, so they are never stale.
+// asked, so they are never stale; only the relative rotation's quaternion is kept, and rebuilt whenever
+// the rotator it came from differs.
 #include "Engine/Core/Math.h"
 #include "Engine/World/ActorComponent.h"
 
@@ -101,10 +102,10 @@ public:
 
 	// World transform.
 	FTransform GetComponentTransform() const;
-	FVector GetComponentLocation() const { return GetComponentTransform().GetLocation(); }
-	FRotator GetComponentRotation() const { return GetComponentTransform().Rotator(); }
-	FQuat GetComponentQuat() const { return GetComponentTransform().GetRotation(); }
-	FVector GetComponentScale() const { return GetComponentTransform().GetScale3D(); }
+	FVector GetComponentLocation() const;
+	FRotator GetComponentRotation() const { return GetComponentQuat().Rotator(); }
+	FQuat GetComponentQuat() const;
+	FVector GetComponentScale() const;
 	FVector GetForwardVector() const;
 	FVector GetRightVector() const;
 	FVector GetUpVector() const;
@@ -151,6 +152,9 @@ protected:
 	bool bVisible = true;
 	bool bHiddenInGame = false;
 
+	// The relative rotation as a quaternion: the same value as RelativeRotation.Quaternion(), without
+	// rebuilding it (sines and cosines) while the rotator stays the same.
+	const FQuat& GetRelativeQuat() const;
 	// Transform of the parent (at the socket) this component hangs from; identity without a parent.
 	FTransform GetParentTransform() const;
 	// A transform given relative to this component, expressed in the requested space.
@@ -163,4 +167,8 @@ private:
 	TWeakObjectPtr<USceneComponent> AttachParent;
 	FName AttachSocketName;
 	TArray<TWeakObjectPtr<USceneComponent>> AttachChildren;
+	// Checked against RelativeRotation bit for bit, so a rotator written any way at all is never missed.
+	mutable FRotator CachedQuatRotator;
+	mutable FQuat CachedRelativeQuat;
+	mutable bool bCachedRelativeQuat = false;
 };

@@ -9,7 +9,8 @@
 //   VornUnitBaseDamage.cpp    the damage entry point, assists, call for help, reflection, hit reports
 //   VornUnitBaseDeath.cpp     death blow, death sequence, revive
 //   VornUnitBaseRecap.cpp     combat texts and the commander death recap
-//   VornUnitBaseCombat.cpp    tick, basic attack, target choice and attack range
+//   VornUnitBaseTick.cpp      the frame: periodic checks, attack phases, turning
+//   VornUnitBaseCombat.cpp    basic attack entry and shot, target choice and attack range
 //   VornUnitBaseFX.cpp        combat broadcasts and shot effects
 //   VornUnitBaseTelegraph.cpp cast telegraphs and their reaction statistics
 //   VornUnitBaseLook.cpp      team colours, life-state looks, damage fires, body building

@@ -46,6 +46,8 @@ void AVornUnitBase::Tick(float DeltaSeconds)
 		}
 	}
 
+	if ((IsStructure() || Visuals.bExplodeOnDeath) && !bHiddenByFog) UpdateDamageFires(DeltaSeconds);
+
 	if (bUsesSkeletalBody && !bIsDead) CachedVelocity = GetVelocity();
 
 	if (!HasAuthority() || bIsDead) return;
@@ -73,7 +75,8 @@ void AVornUnitBase::Tick(float DeltaSeconds)
 			}
 		}
 	}
-	else if (AttackPhase == EVornAttackPhase::Backswing)
+	// A backswing that began this frame already counts this frame.
+	if (AttackPhase == EVornAttackPhase::Backswing)
 	{
 		AttackTimer -= DeltaSeconds;
 		if (AttackTimer <= 0.f)

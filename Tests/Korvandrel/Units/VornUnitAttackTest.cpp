@@ -328,3 +328,23 @@ TEST_F(VornUnitAttack, PrecisionShotsEveryNthShotInsideTheBand)
 	EXPECT_EQ(Log.Count("errou critico certeiro"), 0);
 	EXPECT_EQ(Log.Count("errou certeiro"), 0);
 }
+
+TEST_F(VornUnitAttack, TurnTowardStepsByTurnRate)
+{
+	AVornUnitBase* Unit = SpawnFighter(EVornTeam::West, FVector::ZeroVector, [](AVornUnitBase& U) { U.Stats.TurnRate = 360.f; });
+	AVornUnitBase* Tower = SpawnUnit(EVornTeam::West, EVornUnitKind::Structure, FVector(0, 500, 0));
+	EXPECT_TRUE(Unit->TurnToward(FVector(500, 0, 0), Frame, 0.f)) << "straight ahead";
+	EXPECT_TRUE(Unit->TurnToward(FVector(0.00005, 0.00005, 300), Frame, 0.f)) << "on the spot";
+	EXPECT_DOUBLE_EQ(Unit->GetActorRotation().Yaw, 0.0);
+
+	// A half turn at 360 degrees per second takes 0.5 s.
+	int32 Frames = 0;
+	while (!Unit->TurnToward(FVector(-500, 0, 0), Frame, 0.f) && Frames < 100) ++Frames;
+	EXPECT_EQ(Frames + 1, 32);
+	EXPECT_NEAR(std::fabs(Unit->GetActorRotation().Yaw), 180.0, 1e-6);
+	EXPECT_DOUBLE_EQ(Unit->GetActorRotation().Pitch, 0.0);
+
+	// Buildings never turn.
+	EXPECT_TRUE(Tower->TurnToward(FVector(-500, 500, 0), Frame, 0.f));
+	EXPECT_DOUBLE_EQ(Tower->GetActorRotation().Yaw, 0.0);
+}

@@ -4,6 +4,7 @@
 
 #include "Engine/Assets/MapLoader.h"
 #include "Engine/Core/RandomStream.h"
+#include "Engine/Navigation/NavigationSystemV1.h"
 #include "Korvandrel/Abilities/VornAbilitySystemComponent.h"
 #include "Korvandrel/Abilities/VornAttributeSet.h"
 #include "Korvandrel/Orders/VornOrderComponent.h"
@@ -333,4 +334,41 @@ TEST_F(VornUnitTarget, ArenaFightEndsWithOneSideStanding)
 	EXPECT_EQ(Alive(EVornTeam::East), 0) << "three riflemen beat two";
 	EXPECT_EQ(Log.Count("(Leste) morreu"), 2);
 	for (const AVornUnitBase* Unit : Units) EXPECT_GT(Unit->AttackCount, 0) << Unit->GetName();
+}
+
+TEST_F(VornUnitTarget, AttackOrderWalksIntoRangeAndFires)
+{
+	ASSERT_TRUE(FMapLoader::LoadMap(World, "L_UnitArena"));
+	// The map came after begin play: its mesh is built now.
+	UNavigationSystemV1* Navigation = UNavigationSystemV1::GetCurrent(World);
+	ASSERT_NE(Navigation, nullptr);
+	Navigation->Build();
+	// Far from the arena's riflemen, across the open south of the map.
+	AVornUnitBase* Hunter = Spawn(EVornTeam::West, EVornUnitKind::SquadSoldier, FVector(-1200, -1200, 100));
+	AVornUnitBase* Prey = Spawn(EVornTeam::East, EVornUnitKind::SquadSoldier, FVector(1200, -1200, 100));
+	FVornOrder Order;
+	Order.Type = EVornOrderType::Attack;
+	Order.TargetActor = Prey;
+	Hunter->GetOrderComponent()->IssueOrder(Order, false);
+	EXPECT_EQ(Hunter->GetOrderComponent()->GetCurrentTarget(), Prey);
+
+	Advance(0.25, 1.f / 32.f);
+	EXPECT_GT(FVector::Dist2D(Hunter->GetActorLocation(), FVector(-1200, -1200, 0)), 10.0) << "it walks toward the prey";
+	EXPECT_FALSE(Hunter->IsAttacking());
+
+	double Elapsed = 0.25;
+	while (Hunter->AttackCount == 0 && Elapsed < 10.0)
+	{
+		Advance(0.25, 1.f / 32.f);
+		Elapsed += 0.25;
+	}
+	EXPECT_GT(Hunter->AttackCount, 0);
+	EXPECT_TRUE(Hunter->IsInAttackRange(Prey));
+	EXPECT_LT(Prey->GetHealth(), Prey->GetMaxHealth());
+
+	// The prey's death ends the order.
+	Prey->Die(Hunter);
+	Advance(0.125);
+	EXPECT_EQ(Hunter->GetOrderComponent()->GetCurrentOrderType(), EVornOrderType::None);
+	EXPECT_FALSE(Hunter->IsAttacking());
 }

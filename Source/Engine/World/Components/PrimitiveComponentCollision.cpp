@@ -110,7 +110,9 @@ bool UPrimitiveComponent::MoveComponent(const FVector& Delta, const FQuat& NewRo
 	Params.AddIgnoredComponents(MoveIgnoreComponents);
 	FCollisionQuery Query = FCollisionQuery::ByChannel(ObjectType, Shape, NewRotation, Params, FCollisionResponseParams(CollisionResponses));
 	Query.bIgnoreInitialOverlapsMovingOut = true;
-	TArray<FHitResult> Hits;
+	// The hits are kept between moves so a frame of moves does not allocate for each one. Nothing reads
+	// them once the first is copied out, so a move started from inside this one may reuse them.
+	thread_local TArray<FHitResult> Hits;
 	if (!Scene->Trace(UCollisionScene::EQueryMode::Single, Hits, Start, End, Query))
 	{
 		Place(End);
