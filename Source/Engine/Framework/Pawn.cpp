@@ -9,9 +9,14 @@
 #include "Engine/Framework/PlayerState.h"
 #include "Engine/Input/EnhancedInputComponent.h"
 #include "Engine/Input/EnhancedInputLocalPlayerSubsystem.h"
+#include "Engine/Object/Property.h"
 #include "Engine/World/World.h"
 
 VORN_IMPLEMENT_CLASS(APawn)
+
+VORN_BEGIN_PROPERTIES(APawn)
+	VORN_PROPERTY(PlayerState);
+VORN_END_PROPERTIES()
 
 APawn::APawn()
 {
@@ -27,7 +32,12 @@ AController* APawn::GetController() const
 
 APlayerState* APawn::GetPlayerState() const
 {
-	return Cast<APlayerState>(PlayerStateHandle.Get());
+	return PlayerState.Get();
+}
+
+UObject* APawn::GetPlayerStateObject() const
+{
+	return PlayerState.Get();
 }
 
 FRotator APawn::GetControlRotation() const
@@ -63,8 +73,14 @@ void APawn::SetPlayerState(APlayerState* NewPlayerState)
 {
 	APlayerState* Old = GetPlayerState();
 	if (Old && Old != NewPlayerState && Old->GetPawn() == this) Old->SetPawnPrivate(nullptr);
-	PlayerStateHandle = NewPlayerState;
+	PlayerState = NewPlayerState;
 	if (NewPlayerState) NewPlayerState->SetPawnPrivate(this);
+}
+
+void APawn::OnRep_PlayerState(const TWeakObjectPtr<APlayerState>& OldPlayerState)
+{
+	if (APlayerState* Old = OldPlayerState.Get(); Old && Old != PlayerState.Get() && Old->GetPawn() == this) Old->SetPawnPrivate(nullptr);
+	if (APlayerState* New = PlayerState.Get()) New->SetPawnPrivate(this);
 }
 
 void APawn::PossessedBy(AController* NewController)

@@ -1,6 +1,8 @@
 #pragma once
 // An actor a controller can possess. The pawn knows its controller and its player's state, can spawn
-// its own AI controller, and has a slot for the movement component that moves it.
+// its own AI controller, and has a slot for the movement component that moves it. The player state
+// reaches every client's copy (listed with the framework's replicated fields); the owning client's copy
+// learns its controller through ClientRestart.
 #include "Engine/World/Actor.h"
 
 class AController;
@@ -65,6 +67,8 @@ public:
 	// Sets the controller and player state as replication delivers them (no possession steps).
 	void SetControllerInternal(AController* NewController);
 	void SetPlayerState(APlayerState* NewPlayerState);
+	// On clients: the replicated player state arrived; the player state's link back is set.
+	void OnRep_PlayerState(const TWeakObjectPtr<APlayerState>& OldPlayerState);
 
 	// Spawns an AIControllerClass controller and lets it possess the pawn; not on clients, not when the
 	// pawn already has a controller.
@@ -94,10 +98,10 @@ public:
 
 private:
 	UObject* GetControllerObject() const { return ControllerHandle.Get(); }
-	UObject* GetPlayerStateObject() const { return PlayerStateHandle.Get(); }
+	UObject* GetPlayerStateObject() const;
 	void DetachFromControllerPendingDestroy();
 
 	FWeakObjectPtr ControllerHandle;
-	FWeakObjectPtr PlayerStateHandle;
+	TWeakObjectPtr<APlayerState> PlayerState;
 	FWeakObjectPtr InputComponentHandle;
 };

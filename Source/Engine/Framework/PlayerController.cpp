@@ -10,6 +10,7 @@
 #include "Engine/Framework/PlayerState.h"
 #include "Engine/Input/EnhancedInputComponent.h"
 #include "Engine/Input/EnhancedInputLocalPlayerSubsystem.h"
+#include "Engine/Net/NetConnection.h"
 #include "Engine/World/World.h"
 
 VORN_IMPLEMENT_CLASS(APlayerController)
@@ -88,20 +89,15 @@ UObject* APlayerController::GetHUDObject() const
 	return MyHUD.Get();
 }
 
-void APlayerController::ClientSetHUD(UClass* NewHUDClass)
+void APlayerController::ClientSetHUD_Implementation(TSubclassOf<AHUD> NewHUDClass)
 {
-	// A remote player's HUD lives on his machine; the network layer carries this call there.
+	// The HUD lives on the player's own machine (in a world without network the call runs anywhere).
 	if (!IsLocalController()) return;
-	ClientSetHUD_Implementation(NewHUDClass);
-}
-
-void APlayerController::ClientSetHUD_Implementation(UClass* NewHUDClass)
-{
 	if (AHUD* Old = MyHUD.Get()) Old->Destroy();
 	MyHUD = nullptr;
 	UWorld* World = GetWorld();
 	if (!World) return;
-	UClass* HUDClass = NewHUDClass && NewHUDClass->IsChildOf(AHUD::StaticClass()) ? NewHUDClass : AHUD::StaticClass();
+	UClass* HUDClass = NewHUDClass ? NewHUDClass.Get() : AHUD::StaticClass();
 	FActorSpawnParameters Parameters;
 	Parameters.Owner = this;
 	Parameters.Instigator = GetInstigatorActor();
@@ -116,14 +112,9 @@ void APlayerController::SpawnDefaultHUD()
 
 // Pawn -----------------------------------------------------------------------------------------------
 
-void APlayerController::ClientRestart(APawn* NewPawn)
-{
-	if (!IsLocalController()) return;
-	ClientRestart_Implementation(NewPawn);
-}
-
 void APlayerController::ClientRestart_Implementation(APawn* NewPawn)
 {
+	if (!IsLocalController()) return;
 	SetPawn(NewPawn);
 	if (!NewPawn) return;
 	NewPawn->SetControllerInternal(this);

@@ -3,12 +3,13 @@
 // has its own player's only. The local copy owns the player's HUD, reads the mouse and the viewport
 // through its local player, and receives the input of that player; every copy has a camera manager.
 //
-// Calls named Client... are meant for the owning client: on a local controller their _Implementation
-// runs at once; for a remote player the network layer delivers them.
+// Calls named Client... are reliable remote calls to the owning client: on a local controller their
+// _Implementation runs at once; for a remote player the network layer delivers them.
 #include "Engine/Collision/CollisionTypes.h"
 #include "Engine/Framework/Controller.h"
+#include "Engine/Framework/HUD.h"
+#include "Engine/Net/RemoteFunction.h"
 
-class AHUD;
 class APlayerCameraManager;
 class UPlayer;
 class ULocalPlayer;
@@ -54,14 +55,12 @@ public:
 	AHUD* GetHUD() const;
 	template <class T> T* GetHUD() const { return Cast<T>(GetHUDObject()); }
 	// Replaces the HUD with one of that class (the game mode sends its HUD class at login).
-	void ClientSetHUD(UClass* NewHUDClass);
-	virtual void ClientSetHUD_Implementation(UClass* NewHUDClass);
+	VORN_RPC_CLIENT_RELIABLE(APlayerController, ClientSetHUD, (TSubclassOf<AHUD> NewHUDClass))
 	// A plain AHUD (a client whose HUD class has not arrived yet).
 	void SpawnDefaultHUD();
 
 	// The player's new pawn is ready: on the owning machine its input is set up.
-	void ClientRestart(APawn* NewPawn);
-	virtual void ClientRestart_Implementation(APawn* NewPawn);
+	VORN_RPC_CLIENT_RELIABLE(APlayerController, ClientRestart, (APawn* NewPawn))
 
 	// View.
 	void SetViewTarget(AActor* NewViewTarget);

@@ -75,7 +75,11 @@ bool UNetDriver::ProcessRemoteCall(UObject* Object, AActor* Actor, const FRemote
 	case ERemoteFunctionKind::Client:
 	{
 		UNetConnection* Connection = GetOwningConnection(Actor);
-		if (Connection && Connection->State == ENetConnectionState::InGame && Actor->GetIsReplicated())
+		// A player still logging in (Welcomed) gets his calls too: the game mode sends the HUD and the
+		// first restart from PostLogin, and the queue is flushed once the login is through.
+		const bool bJoined = Connection &&
+			(Connection->State == ENetConnectionState::InGame || Connection->State == ENetConnectionState::Welcomed);
+		if (bJoined && Actor->GetIsReplicated())
 		{
 			QueueCall(Connection, AssignGUID(Actor), Function.bReliable, BuildMessage(AssignGUID(Actor)));
 			return false;

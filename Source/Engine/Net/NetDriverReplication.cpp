@@ -307,6 +307,9 @@ bool UNetDriver::WriteActor(UNetConnection* Connection, FActorChannel& Channel, 
 	const ENetRole Role = GetRoleFor(Actor, Connection);
 	const bool bRoleChanged = Role != Channel.SentRole;
 	Channel.SentRole = Role;
+	// An autonomous copy moves itself, so after a role change the client may no longer stand on the last
+	// movement sent: the next one goes whole, even when the server's actor has not moved since.
+	if (bRoleChanged) Channel.bHasSentMovement = false;
 
 	FReplicationConditionContext Context;
 	Context.Connection = Connection;

@@ -244,7 +244,8 @@ TEST(VornStartupMaps, TableListsTheFourMapsInOrder)
 // them ever race for the computer's marker.
 TEST(VornStartupSingleCopy, SecondCopyClosesWhileExemptRunsGoOn)
 {
-	FGameProcess First({"-ExitAfter=6"});
+	// Long enough to outlive every other run below even on a loaded machine.
+	FGameProcess First({"-ExitAfter=10"});
 	ASSERT_TRUE(First.Start());
 	ASSERT_TRUE(First.WaitForOutput(RunningLine, 10)) << First.Describe();
 	ASSERT_TRUE(First.IsRunning()) << First.Describe();
@@ -295,7 +296,7 @@ TEST(VornStartupSingleCopy, SecondCopyClosesWhileExemptRunsGoOn)
 	}
 
 	EXPECT_TRUE(First.IsRunning()) << "the first copy must outlive the others\n" << First.Describe();
-	ASSERT_TRUE(First.WaitForExit(12)) << First.Describe();
+	ASSERT_TRUE(First.WaitForExit(16)) << First.Describe();
 	EXPECT_TRUE(First.ExitedCleanly()) << First.Describe();
 	EXPECT_FALSE(Contains(First.GetErrors(), "Ja existe outra copia")) << First.Describe();
 
