@@ -55,6 +55,17 @@ void FMemoryReader::Serialize(void* Out, int64 Count)
 	Pos += Count;
 }
 
+void FMemoryReader::Skip(int64 Count)
+{
+	if (Count < 0 || IsError() || Count > Num - Pos)
+	{
+		SetError();
+		Pos = Num;
+		return;
+	}
+	Pos += Count;
+}
+
 FArchive& operator<<(FArchive& Ar, bool& Value)
 {
 	uint8 B = Value ? 1 : 0;

@@ -57,7 +57,12 @@ public:
 	void Serialize(void* Out, int64 Count) override;
 	int64 Tell() const { return Pos; }
 	int64 TotalSize() const { return Num; }
+	int64 Remaining() const { return Num - Pos; }
 	bool AtEnd() const { return Pos >= Num; }
+	// The unread bytes from here on.
+	const uint8* GetCurrent() const { return Data + Pos; }
+	// Steps over Count bytes; a short buffer sets the error.
+	void Skip(int64 Count);
 
 private:
 	const uint8* Data;

@@ -62,31 +62,6 @@ void FNetWriter::SerializeObject(UObject*& Object)
 	*this << Name;
 }
 
-void FNetReader::Serialize(void* Out, int64 Count)
-{
-	if (Count <= 0) return;
-	if (IsError() || Count > Num - Pos)
-	{
-		SetError();
-		std::memset(Out, 0, static_cast<size_t>(Count));
-		Pos = Num;
-		return;
-	}
-	std::memcpy(Out, Data + Pos, static_cast<size_t>(Count));
-	Pos += Count;
-}
-
-void FNetReader::Skip(int64 Count)
-{
-	if (Count < 0 || IsError() || Count > Num - Pos)
-	{
-		SetError();
-		Pos = Num;
-		return;
-	}
-	Pos += Count;
-}
-
 void FNetReader::SerializeObject(UObject*& Object)
 {
 	Object = ReadReference(0);

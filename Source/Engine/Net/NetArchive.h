@@ -21,21 +21,11 @@ private:
 	UNetDriver* Driver;
 };
 
-class FNetReader : public FArchive
+class FNetReader : public FMemoryReader
 {
 public:
-	FNetReader(const uint8* InData, int64 InNum, UNetDriver* InDriver) : FArchive(true), Data(InData), Num(InNum), Driver(InDriver) {}
-	void Serialize(void* Out, int64 Count) override;
+	FNetReader(const uint8* InData, int64 InNum, UNetDriver* InDriver) : FMemoryReader(InData, InNum), Driver(InDriver) {}
 	void SerializeObject(UObject*& Object) override;
-
-	int64 Tell() const { return Pos; }
-	int64 TotalSize() const { return Num; }
-	int64 Remaining() const { return Num - Pos; }
-	bool AtEnd() const { return Pos >= Num; }
-	// The unread bytes from here on.
-	const uint8* GetCurrent() const { return Data + Pos; }
-	// Steps over Count bytes; a short buffer sets the error.
-	void Skip(int64 Count);
 
 	// Ids read that named no object this end knows (yet).
 	const TArray<FNetworkGUID>& GetUnresolved() const { return Unresolved; }
@@ -44,9 +34,6 @@ public:
 
 private:
 	UObject* ReadReference(int32 Depth);
-	const uint8* Data;
-	int64 Num;
-	int64 Pos = 0;
 	UNetDriver* Driver;
 	TArray<FNetworkGUID> Unresolved;
 	TArray<FNetworkGUID> Referenced;
