@@ -158,7 +158,7 @@ protected:
 	mutable FGameplayTagContainer TempCooldownTags;
 
 private:
-	// Slot (input id) of the specification behind Handle; -1 when it is not found.
+	// Slot (input id) of the ability granted under Handle; -1 when it is not found.
 	int32 GetSlotOf(const FGameplayAbilitySpecHandle Handle, const FGameplayAbilityActorInfo* ActorInfo) const;
 
 	FActiveGameplayEffectHandle ChannelingEffect;
