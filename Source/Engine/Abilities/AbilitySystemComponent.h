@@ -11,7 +11,7 @@
 // duration and infinite effects modify the current value for as long as they are active and grant their
 // tags. Durations and periods run on the world's timers, so they follow game time (dilation, pause).
 #include "Engine/Abilities/ActiveGameplayEffectsContainer.h"
-#include "Engine/Abilities/GameplayAbilitySpecContainer.h"
+#include "Engine/Abilities/GameplayAbilityGrantList.h"
 #include "Engine/Abilities/GameplayAbilityTypes.h"
 #include "Engine/Abilities/GameplayEffectQuery.h"
 #include "Engine/Abilities/GameplayTagCountContainer.h"

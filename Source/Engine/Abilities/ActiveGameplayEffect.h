@@ -2,7 +2,7 @@
 // A duration or infinite effect living on a component: its application record, when it started, its timers and the
 // tags it granted. The remaining time is read against the world clock.
 #include "Engine/Abilities/GameplayEffect.h"
-#include "Engine/Abilities/GameplayEffectSpec.h"
+#include "Engine/Abilities/GameplayEffectApplication.h"
 #include "Engine/World/TimerManager.h"
 
 struct FActiveGameplayEffect

@@ -6,7 +6,7 @@
 // CancelAbility ends it as cancelled.
 #include "Engine/Abilities/ActiveGameplayEffectHandle.h"
 #include "Engine/Abilities/GameplayAbilityTypes.h"
-#include "Engine/Abilities/GameplayEffectSpec.h"
+#include "Engine/Abilities/GameplayEffectApplication.h"
 #include "Engine/Object/MulticastDelegate.h"
 #include "Engine/World/EngineTypes.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Types shared by abilities and the ability-system component: policies, the actor info an ability works
 // with, activation info and the end-of-ability record.
-#include "Engine/Abilities/GameplayAbilitySpec.h"
+#include "Engine/Abilities/GameplayAbilityGrant.h"
 #include "Engine/Abilities/GameplayTags.h"
 #include "Engine/Object/WeakObjectPtr.h"
 

@@ -1,7 +1,7 @@
 #include "Engine/Abilities/GameplayEffect.h"
 
 #include "Engine/Abilities/GameplayEffectComponent.h"
-#include "Engine/Abilities/GameplayEffectSpec.h"
+#include "Engine/Abilities/GameplayEffectApplication.h"
 
 VORN_IMPLEMENT_CLASS(UGameplayEffect)
 

@@ -1,7 +1,7 @@
 #pragma once
 // What an attribute set hears about one executed modifier: the application that executed, the evaluated modifier
 // (attribute, operation, magnitude) and the component it executed on.
-#include "Engine/Abilities/GameplayEffectSpec.h"
+#include "Engine/Abilities/GameplayEffectApplication.h"
 
 class UAbilitySystemComponent;
 

@@ -9,7 +9,7 @@
 #include "Engine/Framework/PlayerController.h"
 #include "Engine/Framework/PlayerStart.h"
 #include "Engine/Framework/PlayerState.h"
-#include "Engine/Framework/SpectatorPawn.h"
+#include "Engine/Framework/WatcherPawn.h"
 #include "Engine/World/ActorIterator.h"
 #include "Engine/World/World.h"
 

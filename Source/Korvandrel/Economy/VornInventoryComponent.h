@@ -1,7 +1,7 @@
 #pragma once
 // The items of one commander: nine slots, the first six active (their abilities run as ability slots
 // 10 to 15), the last three a backpack.
-#include "Engine/Abilities/GameplayAbilitySpec.h"
+#include "Engine/Abilities/GameplayAbilityGrant.h"
 #include "Engine/World/ActorComponent.h"
 #include "Korvandrel/VornTypes.h"
 

@@ -3,7 +3,7 @@
 // auras of soldier classes.
 #include "Korvandrel/Units/VornUnitBase.h"
 
-#include "Engine/Abilities/GameplayAbilitySpec.h"
+#include "Engine/Abilities/GameplayAbilityGrant.h"
 #include "Engine/Framework/CharacterMovementComponent.h"
 #include "Engine/World/World.h"
 #include "Korvandrel/Abilities/VornAbilitySystemComponent.h"

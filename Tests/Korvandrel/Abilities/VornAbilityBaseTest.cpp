@@ -1,7 +1,7 @@
 #include "VornAbilityUnitWorld.h"
 
 #include "Engine/Abilities/AbilitySystemInterface.h"
-#include "Engine/Abilities/GameplayAbilitySpec.h"
+#include "Engine/Abilities/GameplayAbilityGrant.h"
 #include "Korvandrel/Abilities/VornAbilitySystemComponent.h"
 #include "Korvandrel/Abilities/VornAttributeSet.h"
 #include "Korvandrel/Abilities/VornEffectLibrary.h"

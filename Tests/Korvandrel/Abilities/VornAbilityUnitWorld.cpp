@@ -1,6 +1,6 @@
 #include "VornAbilityUnitWorld.h"
 
-#include "Engine/Abilities/GameplayAbilitySpec.h"
+#include "Engine/Abilities/GameplayAbilityGrant.h"
 #include "Engine/Assets/Landscape.h"
 #include "Korvandrel/Abilities/VornAbilitySystemComponent.h"
 #include "Korvandrel/Abilities/VornAttributeSet.h"

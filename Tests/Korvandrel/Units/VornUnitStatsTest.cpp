@@ -2,7 +2,7 @@
 #include "Korvandrel/VornTestWorld.h"
 #include "VornUnitTestAbilities.h"
 
-#include "Engine/Abilities/GameplayAbilitySpec.h"
+#include "Engine/Abilities/GameplayAbilityGrant.h"
 #include "Korvandrel/Abilities/VornAbilitySystemComponent.h"
 #include "Korvandrel/Abilities/VornAttributeSet.h"
 #include "Korvandrel/Abilities/VornEffectLibrary.h"

@@ -1,4 +1,4 @@
-#include "Engine/Framework/SpectatorPawn.h"
+#include "Engine/Framework/WatcherPawn.h"
 
 #include "Engine/Collision/SphereComponent.h"
 

@@ -1,4 +1,4 @@
-#include "Engine/Abilities/GameplayEffectSpec.h"
+#include "Engine/Abilities/GameplayEffectApplication.h"
 
 #include "Engine/Abilities/AbilitySystemLog.h"
 #include "Engine/Abilities/GameplayEffect.h"

@@ -1,8 +1,8 @@
 #pragma once
-// The abilities given to a component, in the order they were given. The component sends the list to the
+// FGameplayAbilitySpecContainer, the abilities given to a component, in the order they were given. The component sends the list to the
 // owner's connection; Version moves with every MarkAbilitySpecDirty, and two lists compare equal by it,
 // so an unchanged list costs nothing to check.
-#include "Engine/Abilities/GameplayAbilitySpec.h"
+#include "Engine/Abilities/GameplayAbilityGrant.h"
 
 class FArchive;
 

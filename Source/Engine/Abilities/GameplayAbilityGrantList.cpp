@@ -1,4 +1,4 @@
-#include "Engine/Abilities/GameplayAbilitySpecContainer.h"
+#include "Engine/Abilities/GameplayAbilityGrantList.h"
 
 #include "Engine/Core/Archive.h"
 

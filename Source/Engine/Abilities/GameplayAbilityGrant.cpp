@@ -1,4 +1,4 @@
-#include "Engine/Abilities/GameplayAbilitySpec.h"
+#include "Engine/Abilities/GameplayAbilityGrant.h"
 
 #include "Engine/Abilities/GameplayAbility.h"
 #include "Engine/Net/NetSerialization.h"

@@ -1,5 +1,5 @@
 #pragma once
-// An ability given to a component: the ability class (its default object), level, input id, source object,
+// FGameplayAbilitySpec, an ability given to a component: the ability class (its default object), level, input id, source object,
 // the instance that runs it and how many activations of it are running.
 #include "Engine/Abilities/GameplayTags.h"
 #include "Engine/Object/WeakObjectPtr.h"

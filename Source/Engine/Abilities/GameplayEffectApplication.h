@@ -1,5 +1,5 @@
 #pragma once
-// One application of a gameplay effect class: the effect's default object, the level, the context, the
+// FGameplayEffectSpec, one application of a gameplay effect class: the effect's default object, the level, the context, the
 // values the applier sets by name, and the tags this application grants on top of the class's own.
 // Magnitudes and the duration are evaluated when it is applied.
 #include "Engine/Abilities/GameplayEffectContext.h"

@@ -1,5 +1,5 @@
 #pragma once
-// A bodiless pawn for players who only watch, and the default pawn of a game mode that names none:
+// ASpectatorPawn, a bodiless pawn for players who only watch, and the default pawn of a game mode that names none:
 // a small sphere that collides with nothing.
 #include "Engine/Framework/Pawn.h"
 
