@@ -5,6 +5,7 @@
 #include "Engine/World/World.h"
 #include "Korvandrel/Abilities/VornAbilityGeometry.h"
 #include "Korvandrel/Abilities/VornGameplayAbility.h"
+#include "Korvandrel/Abilities/VornAbilityUnitWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -144,17 +145,7 @@ namespace
 		void Build(std::initializer_list<std::pair<FVector, FVector>> Walls)
 		{
 			World = UWorld::CreateWorld(EWorldType::Game);
-			FHeightField Field;
-			Field.Origin = FVector(-2000.0, -2000.0, 0.0);
-			Field.CellSize = 100.0;
-			Field.Columns = 41;
-			Field.Rows = 41;
-			Field.Heights.assign(41 * 41, 0.f);
-			FActorSpawnParameters Deferred;
-			Deferred.bDeferConstruction = true;
-			ALandscape* Landscape = World->SpawnActor<ALandscape>(FTransform::Identity, Deferred);
-			Landscape->SetHeightField(std::move(Field));
-			Landscape->FinishSpawning(FTransform::Identity);
+			VornTestSpawnFlatGround(World, FVector(-2000.0, -2000.0, 0.0), 100.0, 40);
 
 			ANavMeshBoundsVolume* Bounds = World->SpawnActor<ANavMeshBoundsVolume>(FTransform::Identity);
 			Bounds->BoxExtent = FVector(1900.0, 1900.0, 500.0);

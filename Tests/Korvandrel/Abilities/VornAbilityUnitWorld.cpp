@@ -63,17 +63,23 @@ void UGA_VornTestChannel::ActivateAbility(const FGameplayAbilitySpecHandle Handl
 void FVornAbilityUnitWorld::SetUp()
 {
 	FVornTestWorld::SetUp();
+	VornTestSpawnFlatGround(World, FVector(-4000.0, -4000.0, 0.0), 200.0, 40);
+}
+
+ALandscape* VornTestSpawnFlatGround(UWorld* World, const FVector& Origin, double CellSize, int32 Cells)
+{
 	FHeightField Field;
-	Field.Origin = FVector(-4000.0, -4000.0, 0.0);
-	Field.CellSize = 200.0;
-	Field.Columns = 41;
-	Field.Rows = 41;
-	Field.Heights.assign(41 * 41, 0.f);
+	Field.Origin = Origin;
+	Field.CellSize = CellSize;
+	Field.Columns = Cells + 1;
+	Field.Rows = Cells + 1;
+	Field.Heights.assign(static_cast<size_t>(Field.Columns) * Field.Rows, 0.f);
 	FActorSpawnParameters Deferred;
 	Deferred.bDeferConstruction = true;
 	ALandscape* Landscape = World->SpawnActor<ALandscape>(FTransform::Identity, Deferred);
 	Landscape->SetHeightField(std::move(Field));
 	Landscape->FinishSpawning(FTransform::Identity);
+	return Landscape;
 }
 
 AVornUnitBase* FVornAbilityUnitWorld::SpawnUnit(EVornTeam Team, EVornUnitKind Kind, const FVector& Location,

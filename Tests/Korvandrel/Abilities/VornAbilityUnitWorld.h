@@ -61,6 +61,9 @@ protected:
 
 UGameplayAbility* VornTestAbilityInSlot(const AVornUnitBase* Unit, int32 Slot);
 
+// Level ground at height 0: Cells x Cells cells of CellSize from Origin.
+class ALandscape* VornTestSpawnFlatGround(UWorld* World, const FVector& Origin, double CellSize, int32 Cells);
+
 template <class T> T* FVornAbilityUnitWorld::AbilityIn(const AVornUnitBase* Unit, int32 Slot)
 {
 	return Cast<T>(VornTestAbilityInSlot(Unit, Slot));
