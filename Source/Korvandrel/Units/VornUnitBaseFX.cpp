@@ -499,3 +499,7 @@ FVector AVornUnitBase::GetShotImpactPoint(const FVector& ShooterPoint) const
 	Point.Z = Bottom + (0.2 + Random01() * 0.65) * (Top - Bottom);
 	return Point;
 }
+
+void AVornUnitBase::UpdateBodyAim(float)
+{
+}

@@ -140,28 +140,8 @@ void AVornUnitBase::ApplyStaticModelMesh()
 	Placeholder->SetRelativeScale3D(Visuals.StaticModelScale);
 }
 
-void AVornUnitBase::UpdateMeshPlacement()
-{
-}
-
 void AVornUnitBase::UpdateBlobShadow()
 {
-}
-
-void AVornUnitBase::StartDeathPresentation()
-{
-}
-
-void AVornUnitBase::ResetCorpseState()
-{
-	bRagdoll = false;
-	bDissolving = false;
-	DissolveAmount = 0.f;
-}
-
-void AVornUnitBase::PlayStructureDestruction()
-{
-	LocalDeathTime = static_cast<float>(GetWorld()->GetTimeSeconds());
 }
 
 void AVornUnitBase::RefreshMaxWalkSpeed()
@@ -228,4 +208,8 @@ void AVornUnitBase::PlayDeployFXNow()
 	LifeStartServerTime = static_cast<float>(GetServerTimeSeconds());
 	DeployGlow();
 	LifeStartServerTime = Saved;
+}
+
+void AVornUnitBase::UpdateAnimState(float)
+{
 }

@@ -4,6 +4,7 @@
 #include "Korvandrel/Units/VornUnitBase.h"
 
 #include "Engine/World/World.h"
+#include "Korvandrel/VornConsoleObjects.h"
 #include "Korvandrel/VornGameplayTags.h"
 
 #include <algorithm>
@@ -25,12 +26,14 @@ void AVornUnitBase::Tick(float DeltaSeconds)
 {
 	Super::Tick(DeltaSeconds);
 
-	// The terrain check accumulates on the server for units that walk; its speed step joins with the
-	// movement room.
 	if (HasAuthority() && !bIsDead && UnitKind != EVornUnitKind::Drone && !IsStructure())
 	{
 		TerrainCheckTimer += DeltaSeconds;
-		if (TerrainCheckTimer >= TerrainCheckSeconds) TerrainCheckTimer = 0.f;
+		if (TerrainCheckTimer >= TerrainCheckSeconds)
+		{
+			TerrainCheckTimer = 0.f;
+			UpdateTerrainSpeed();
+		}
 	}
 
 	VisionCheckTimer += DeltaSeconds;
@@ -44,11 +47,23 @@ void AVornUnitBase::Tick(float DeltaSeconds)
 			bInTrenchShown = bInTrench;
 			UpdateMeshPlacement();
 		}
+		UpdateWaterDepth();
 	}
+
+	UpdateWaterRipple(DeltaSeconds);
+	BloodDropStep();
+	CorpseThrowStep();
 
 	if ((IsStructure() || Visuals.bExplodeOnDeath) && !bHiddenByFog) UpdateDamageFires(DeltaSeconds);
 
 	if (bUsesSkeletalBody && !bIsDead) CachedVelocity = GetVelocity();
+	else if (bDissolving && DissolveAmount < 1.f) SetCorpseDissolve(std::clamp((WorldNow(this) - DissolveStartTime) / 1.2f, 0.f, 1.f));
+
+	UpdateAnimState(DeltaSeconds);
+	UpdateBodyAim(DeltaSeconds);
+	if (bWeaponFalling) WeaponDropStep();
+
+	if (CVarVornGiroStats.GetValueOnGameThread() > 0) UpdateTurnStats();
 
 	if (!HasAuthority() || bIsDead) return;
 
