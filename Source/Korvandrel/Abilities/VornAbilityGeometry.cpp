@@ -10,6 +10,7 @@
 #include "Engine/World/Actor.h"
 #include "Engine/World/World.h"
 #include "Korvandrel/Abilities/VornGameplayAbility.h"
+#include "Korvandrel/FX/VornGroundIndicators.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,28 +21,6 @@ namespace
 	// sit on a ledge or in a pit, not where the unit would stand.
 	constexpr double MaxProjectionHeightGap = 60.0;
 	const FVector ProjectionExtent(250.0, 250.0, 100.0);
-
-	// The ground height under Location's X and Y: the first world-static surface met by a downward trace
-	// from HintZ + 300 to HintZ - 600 that is neither a vision blocker nor a prop's collision; HintZ when
-	// nothing qualifies. The same query the ground indicators use, so that spots agree with what is drawn.
-	double GroundHeightUnder(const UWorld& World, const FVector& Location, double HintZ)
-	{
-		static const FName VisionBlockerTag("VisionBlocker");
-		static const FName PropCollisionTag("PropCollision");
-		const float Top = static_cast<float>(HintZ) + 300.f;
-		const float Bottom = static_cast<float>(HintZ) - 600.f;
-		TArray<FHitResult> Hits;
-		FCollisionQueryParams Params(FName("VornIndicatorGround"));
-		World.LineTraceMultiByObjectType(Hits, FVector(Location.X, Location.Y, Top), FVector(Location.X, Location.Y, Bottom),
-			FCollisionObjectQueryParams(ECC_WorldStatic), Params);
-		for (const FHitResult& Hit : Hits)
-		{
-			const AActor* Actor = Hit.Actor.Get();
-			if (!Actor || Actor->ActorHasTag(VisionBlockerTag) || Actor->ActorHasTag(PropCollisionTag)) continue;
-			return Hit.ImpactPoint.Z;
-		}
-		return HintZ;
-	}
 
 	FVector TurnAboutVertical(const FVector& Dir, double Degrees)
 	{
@@ -146,7 +125,7 @@ FVector VornAbilityGeometry::FindFreeSpot(const UObject* WorldContext, const FVe
 			const double Turn = ((K + 1) / 2) * 45.0 * ((K % 2) ? -1.0 : 1.0);
 			const FVector Turned = TurnAboutVertical(Dir, Turn);
 			const FVector Position(Center.X + Turned.X * Radius, Center.Y + Turned.Y * Radius, Center.Z);
-			const double Ground = GroundHeightUnder(*World, Position, Center.Z);
+			const double Ground = AVornGroundIndicators::TraceGroundZ(World, Position, static_cast<float>(Center.Z));
 			FNavLocation Projected;
 			if (!NavSys->ProjectPointToNavigation(FVector(Position.X, Position.Y, Ground), Projected, ProjectionExtent)) continue;
 			if (std::abs(Projected.Location.Z - Ground) >= MaxProjectionHeightGap) continue;
@@ -166,5 +145,5 @@ FVector VornAbilityGeometry::FindFreeSpot(const UObject* WorldContext, const FVe
 	if (SearchRing(Distance, bHasReference, Spot)) return Spot;
 	if (SearchRing(Distance * 1.8, bHasReference, Spot)) return Spot;
 	if (SearchRing(Distance, false, Spot)) return Spot;
-	return FVector(Fallback.X, Fallback.Y, GroundHeightUnder(*World, Fallback, Center.Z));
+	return FVector(Fallback.X, Fallback.Y, AVornGroundIndicators::TraceGroundZ(World, Fallback, static_cast<float>(Center.Z)));
 }

@@ -8,6 +8,7 @@
 #include "Engine/World/World.h"
 #include "Korvandrel/Abilities/VornAbilityTypes.h"
 #include "Korvandrel/Abilities/VornGameplayEffects.h"
+#include "Korvandrel/Map/VornTrenchSegment.h"
 #include "Korvandrel/Units/VornUnitBase.h"
 #include "Korvandrel/VornGameplayTags.h"
 
@@ -16,6 +17,10 @@
 
 namespace
 {
+	// Blasts reach a trench segment whose centre lies this far beyond their radius: the segment is
+	// 200 long, so its ends stick out of a circle that only just misses its centre.
+	constexpr double TrenchDamageMargin = 100.0;
+
 	// Stuns, silences and slows: buildings never suffer them, magic immunity blocks them.
 	bool IsImmuneToDisable(const AVornUnitBase& Target)
 	{
@@ -227,6 +232,19 @@ int32 UVornEffectLibrary::DealAreaDamage(const UObject* WorldContext, const FVec
 		Info.AreaRadius = Radius;
 		Unit->ReceiveDamage(Info);
 		++Count;
+	}
+	if (bExplosive)
+	{
+		const UWorld* World = WorldContext ? WorldContext->GetWorld() : nullptr;
+		const double Reach = static_cast<double>(Radius) + TrenchDamageMargin;
+		if (World)
+			for (AVornTrenchSegment* Segment : World->GetActorsOfClass<AVornTrenchSegment>())
+			{
+				if (Segment->IsActorBeingDestroyed()) continue;
+				if (Segment->GetBuilderTeam() != EVornTeam::None && Segment->GetBuilderTeam() == AttackingTeam) continue;
+				if (FVector::DistSquared2D(Segment->GetActorLocation(), Center) > Reach * Reach) continue;
+				Segment->ApplyDamage(Damage);
+			}
 	}
 	return Count;
 }

@@ -4,9 +4,11 @@
 #include "Korvandrel/Abilities/VornAttributeSet.h"
 #include "Korvandrel/Abilities/VornEffectLibrary.h"
 #include "Korvandrel/Abilities/VornGameplayEffects.h"
+#include "Korvandrel/Map/VornTrenchSegment.h"
 #include "Korvandrel/VornGameplayTags.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace
@@ -350,4 +352,38 @@ TEST_F(FVornEffectLibraryWorld, AreaDamageCarriesTheBlast)
 	EXPECT_NEAR(Victim->DeathBlow.Origin.Y, Center.Y, 1.0);
 	// An area blow records how near the centre the victim stood.
 	EXPECT_GT(Victim->DeathBlow.NearCenter, 0);
+}
+
+TEST_F(FVornEffectLibraryWorld, ExplosiveAreaDamageBreaksOtherTeamsTrenches)
+{
+	const auto Segment = [this](EVornTeam Team, const FVector& Location) {
+		AVornTrenchSegment* Trench = World->SpawnActor<AVornTrenchSegment>(Location, FRotator::ZeroRotator);
+		Trench->InitSegment(Team, 1.f, 0.f);
+		return Trench;
+	};
+	AVornUnitBase* Source = SpawnUnit(EVornTeam::West, EVornUnitKind::Commander, FVector(-2000.0, 0.0, 0.0));
+	AVornTrenchSegment* Own = Segment(EVornTeam::West, FVector(0.0, 0.0, 60.0));
+	AVornTrenchSegment* Enemy = Segment(EVornTeam::East, FVector(380.0, 0.0, 60.0));     // radius + 100 reaches it
+	AVornTrenchSegment* Nobody = Segment(EVornTeam::None, FVector(0.0, 150.0, 900.0)); // height does not matter
+	AVornTrenchSegment* Far = Segment(EVornTeam::East, FVector(0.0, -420.0, 60.0));
+	const FVector Center(0.0, 0.0, 90.0);
+
+	// Bullets never touch trenches; neither do blasts that deal nothing.
+	UVornEffectLibrary::DealAreaDamage(World, Center, 300.f, 250.f, EVornDamageType::Bullet, Source, false, EVornTeam::None, FName(), -1);
+	UVornEffectLibrary::DealAreaDamage(World, Center, 300.f, std::nanf(""), EVornDamageType::Explosive, Source, false, EVornTeam::None, FName(), -1);
+	EXPECT_FLOAT_EQ(Enemy->GetHealth(), 600.f);
+
+	EXPECT_EQ(UVornEffectLibrary::DealAreaDamage(World, Center, 300.f, 250.f, EVornDamageType::Explosive, Source, false, EVornTeam::None, FName(), -1), 0)
+		<< "segments are not counted";
+	EXPECT_FLOAT_EQ(Own->GetHealth(), 600.f);
+	EXPECT_FLOAT_EQ(Enemy->GetHealth(), 350.f);
+	EXPECT_FLOAT_EQ(Nobody->GetHealth(), 350.f);
+	EXPECT_FLOAT_EQ(Far->GetHealth(), 600.f);
+
+	// A teamless bombing run of East spares East's segment and finishes the neutral one.
+	UVornEffectLibrary::DealAreaDamage(World, Center, 300.f, 400.f, EVornDamageType::Aerial, nullptr, false, EVornTeam::East, FName(), -1);
+	EXPECT_FLOAT_EQ(Enemy->GetHealth(), 350.f);
+	EXPECT_TRUE(Nobody->IsActorBeingDestroyed());
+	EXPECT_TRUE(Log.Contains("Trincheira " + Nobody->GetName() + " destruida"));
+	EXPECT_FALSE(Own->IsActorBeingDestroyed()) << "West's own blast skipped it, East's reached it but not to zero";
 }
