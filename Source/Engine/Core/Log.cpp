@@ -9,6 +9,7 @@
 #include <ctime>
 
 DEFINE_LOG_CATEGORY(LogEngine, Log, All)
+DEFINE_LOG_CATEGORY(LogTemp, Log, All)
 
 namespace
 {

@@ -83,6 +83,8 @@ public:
 
 // The layer's own category.
 DECLARE_LOG_CATEGORY_EXTERN(LogEngine, Log, All)
+// The general category, for lines that belong to no subsystem of their own.
+DECLARE_LOG_CATEGORY_EXTERN(LogTemp, Log, All)
 
 // Records every line while alive; tests assert on what a log reader would see.
 class FTestLogSink : public FLogSink

@@ -60,36 +60,39 @@ FVector FRandomStream::VRand()
 
 // ---------------------------------------------------------------------------------------------------
 
+FRandomStream& FProcessRandomStream::Get()
+{
+	if (!bSeeded)
+	{
+		const auto Ticks = static_cast<uint64>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
+		const uint64 Mixed = (Ticks ^ Salt) * 0x9E3779B97F4A7C15ull;
+		Stream.Initialize(static_cast<int32>(Mixed >> 32));
+		bSeeded = true;
+	}
+	return Stream;
+}
+
+void FProcessRandomStream::Seed(int32 Seed)
+{
+	Stream.Initialize(Seed);
+	bSeeded = true;
+}
+
 namespace
 {
-	struct FProcessRand
+	FProcessRandomStream& CombatStream()
 	{
-		FRandomStream Stream;
-		bool bSeeded = false;
-	};
-
-	FProcessRand& GetProcessRand()
-	{
-		static FProcessRand Rand;
+		static FProcessRandomStream Rand(0);
 		return Rand;
 	}
 }
 
 FRandomStream& FVornRand::Stream()
 {
-	FProcessRand& Rand = GetProcessRand();
-	if (!Rand.bSeeded)
-	{
-		const auto Ticks = std::chrono::high_resolution_clock::now().time_since_epoch().count();
-		Rand.Stream.Initialize(static_cast<int32>(static_cast<uint64>(Ticks) ^ (static_cast<uint64>(Ticks) >> 32)));
-		Rand.bSeeded = true;
-	}
-	return Rand.Stream;
+	return CombatStream().Get();
 }
 
 void FVornRand::Seed(int32 Seed)
 {
-	FProcessRand& Rand = GetProcessRand();
-	Rand.Stream.Initialize(Seed);
-	Rand.bSeeded = true;
+	CombatStream().Seed(Seed);
 }

@@ -26,6 +26,21 @@ private:
 	uint32 State = 0;
 };
 
+// A stream that lives for the whole process and seeds itself from the clock at first use, unless it was
+// seeded before. Salt keeps two such streams created in the same instant from starting in step.
+class FProcessRandomStream
+{
+public:
+	explicit FProcessRandomStream(uint64 InSalt) : Salt(InSalt) {}
+	FRandomStream& Get();
+	void Seed(int32 Seed);
+
+private:
+	FRandomStream Stream;
+	uint64 Salt = 0;
+	bool bSeeded = false;
+};
+
 // The process-wide stream behind combat and effect rolls (the game's "standard generator"). Seeded from
 // the clock at start; tests and benchmarks seed it for repeatable runs.
 struct FVornRand
