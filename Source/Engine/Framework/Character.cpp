@@ -55,3 +55,8 @@ UPawnMovementComponent* ACharacter::GetMovementComponent() const
 {
 	return CharacterMovement.Get();
 }
+
+void ACharacter::ServerMovePacked_Implementation(const FCharacterNetworkMoveData& MoveData)
+{
+	if (UCharacterMovementComponent* Movement = CharacterMovement.Get()) Movement->ServerMove_HandleMoveData(MoveData);
+}

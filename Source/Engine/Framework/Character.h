@@ -1,7 +1,9 @@
 #pragma once
 // A walking pawn: an upright capsule at its root (radius 34, half height 88 until the class sets its
 // own), a skeletal mesh below it and a character movement component.
+#include "Engine/Framework/CharacterNetworkMoveData.h"
 #include "Engine/Framework/Pawn.h"
+#include "Engine/Net/RemoteFunction.h"
 
 class UCapsuleComponent;
 class UCharacterMovementComponent;
@@ -28,6 +30,10 @@ public:
 	USkeletalMeshComponent* GetMesh() const;
 
 	UPawnMovementComponent* GetMovementComponent() const override;
+
+	// A client's move for the character it controls; the server hands it to the movement component,
+	// which decides what it is worth (characters here are moved by the server alone).
+	VORN_RPC_SERVER_UNRELIABLE(ACharacter, ServerMovePacked, (const FCharacterNetworkMoveData& MoveData))
 
 private:
 	TObjectPtr<UCapsuleComponent> CapsuleComponent;

@@ -1,6 +1,7 @@
 #include "Engine/Framework/CharacterMovementComponent.h"
 
 #include "Engine/Collision/CapsuleComponent.h"
+#include "Engine/Core/Archive.h"
 #include "Engine/Framework/Character.h"
 #include "Engine/Framework/Controller.h"
 #include "Engine/Object/Property.h"
@@ -100,6 +101,11 @@ void FFindFloorResult::SetFromLineTrace(const FHitResult& InHit, float InSweepFl
 	bLineTrace = true;
 	FloorDist = InSweepFloorDist;
 	LineDist = InLineDist;
+}
+
+void FCharacterNetworkMoveData::Serialize(FArchive& Ar)
+{
+	Ar << TimeStamp << Acceleration << Location << ControlRotation << MovementMode;
 }
 
 UCharacterMovementComponent::UCharacterMovementComponent()
@@ -447,3 +453,5 @@ void UCharacterMovementComponent::HandleImpact(const FHitResult& Hit, float Time
 {
 	Super::HandleImpact(Hit, TimeSlice, MoveDelta);
 }
+
+void UCharacterMovementComponent::ServerMove_HandleMoveData(const FCharacterNetworkMoveData&) {}

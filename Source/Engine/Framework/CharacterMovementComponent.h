@@ -10,6 +10,7 @@
 // Then it turns toward its movement at RotationRate (bOrientRotationToMovement) or toward the
 // controller's aim (bUseControllerDesiredRotation).
 #include "Engine/Collision/HitResult.h"
+#include "Engine/Framework/CharacterNetworkMoveData.h"
 #include "Engine/Framework/PawnMovementComponent.h"
 
 class ACharacter;
@@ -145,6 +146,10 @@ public:
 
 	void TickComponent(float DeltaTime, ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction) override;
 	void BeginPlay() override;
+
+	// Server: a move a client sent for this character (ACharacter::ServerMovePacked). The server alone
+	// moves characters, so the base applies nothing.
+	virtual void ServerMove_HandleMoveData(const FCharacterNetworkMoveData& MoveData);
 
 protected:
 	// One frame of movement (server only).

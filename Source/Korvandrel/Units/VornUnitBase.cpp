@@ -26,6 +26,7 @@
 #include "Korvandrel/Korvandrel.h"
 #include "Korvandrel/Orders/VornOrderComponent.h"
 #include "Korvandrel/Units/VornAIController.h"
+#include "Korvandrel/Units/VornCharacterMovement.h"
 #include "Korvandrel/Vision/VornVisionComponent.h"
 #include "Korvandrel/Vision/VornVisionSubsystem.h"
 #include "Korvandrel/VornGameSettings.h"
@@ -92,7 +93,8 @@ namespace
 	}
 }
 
-AVornUnitBase::AVornUnitBase()
+// Units walk with their own movement: server-driven, smoothed facing, commanders passing their troops.
+AVornUnitBase::AVornUnitBase() : ACharacter(UVornCharacterMovement::StaticClass())
 {
 	PrimaryActorTick.bCanEverTick = true;
 	SetReplicates(true);
@@ -115,6 +117,8 @@ AVornUnitBase::AVornUnitBase()
 		Movement->bUseControllerDesiredRotation = false;
 		Movement->RotationRate = FRotator(0.0, Stats.TurnRate, 0.0);
 		Movement->MaxWalkSpeed = Stats.MoveSpeed;
+		// Drones fly at their move speed from the start; the attribute only reports later changes.
+		Movement->MaxFlySpeed = Stats.MoveSpeed;
 		Movement->MaxAcceleration = 4096.f;
 		Movement->BrakingDecelerationWalking = 4096.f;
 		Movement->SetWalkableFloorAngle(50.f);

@@ -4,7 +4,6 @@
 #include "Korvandrel/Units/VornUnitBase.h"
 
 #include "Engine/Abilities/GameplayAbilityGrant.h"
-#include "Engine/Framework/CharacterMovementComponent.h"
 #include "Engine/World/World.h"
 #include "Korvandrel/Abilities/VornAbilitySystemComponent.h"
 #include "Korvandrel/Abilities/VornAttributeSet.h"
@@ -82,7 +81,7 @@ void AVornUnitBase::InitAttributes()
 	AbilitySystem->SetNumericAttributeBase(FAttrs::GetMoveSpeedAttribute(), Stats.MoveSpeed);
 	AbilitySystem->SetNumericAttributeBase(FAttrs::GetHealthAttribute(), GetMaxHealth());
 	AbilitySystem->SetNumericAttributeBase(FAttrs::GetEnergyAttribute(), GetMaxEnergy());
-	if (UCharacterMovementComponent* Movement = GetCharacterMovement()) Movement->MaxWalkSpeed = GetMoveSpeed();
+	RefreshMaxWalkSpeed();
 }
 
 void AVornUnitBase::GrantAbilities()

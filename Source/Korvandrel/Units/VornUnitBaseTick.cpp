@@ -4,6 +4,7 @@
 #include "Korvandrel/Units/VornUnitBase.h"
 
 #include "Engine/World/World.h"
+#include "Korvandrel/Units/VornCharacterMovement.h"
 #include "Korvandrel/VornConsoleObjects.h"
 #include "Korvandrel/VornGameplayTags.h"
 
@@ -116,6 +117,9 @@ bool AVornUnitBase::TurnToward(const FVector& Point, float DeltaSeconds, float T
 	const double DX = Point.X - Location.X;
 	const double DY = Point.Y - Location.Y;
 	if (std::fabs(DX) <= 0.0001 && std::fabs(DY) <= 0.0001) return true;
+	// The unit aims by itself for a moment; its movement must not turn it back toward its path.
+	if (UVornCharacterMovement* Movement = Cast<UVornCharacterMovement>(GetCharacterMovement()))
+		Movement->RotationLockUntil = std::max(Movement->RotationLockUntil, WorldNow(this) + 0.15f);
 
 	const double CurrentYaw = GetActorRotation().Yaw;
 	const double WantedYaw = std::atan2(DY, DX) * 180.0 / 3.14159265358979323846;

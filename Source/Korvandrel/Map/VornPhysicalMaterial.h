@@ -1,0 +1,18 @@
+#pragma once
+// The game's kind of ground. The map's surfaces name their physical material ("Mud"), and the collision
+// scene finds the asset /Game/PhysicalMaterials/PM_<Name>, which is one of these: ground checks read its
+// terrain for the units' speed, their sinking into water and the dig rules.
+#include "Engine/Collision/PhysicalMaterial.h"
+#include "Engine/Core/Enum.h"
+
+VORN_ENUM(EVornTerrain, uint8, Dirt, Grass, Mud, DeepMud, Water, Asphalt, Concrete, Rock)
+
+class UVornPhysicalMaterial : public UPhysicalMaterial
+{
+	VORN_CLASS(UVornPhysicalMaterial, UPhysicalMaterial)
+
+public:
+	UVornPhysicalMaterial();
+
+	EVornTerrain Terrain = EVornTerrain::Dirt;
+};

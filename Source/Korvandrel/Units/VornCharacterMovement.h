@@ -1,0 +1,64 @@
+#pragma once
+// The movement of every unit. Units are moved by the server alone (their AI controller's path
+// following); this component refuses every move a client sends, turns a walking unit toward a smoothed
+// direction of travel instead of every wiggle of its path, lets a commander walk through its own
+// soldiers and creeps, and remembers what it last bumped into.
+#include "Engine/Framework/CharacterMovementComponent.h"
+#include "Engine/Object/WeakObjectPtr.h"
+
+class AActor;
+class APawn;
+
+class UVornCharacterMovement : public UCharacterMovementComponent
+{
+	VORN_CLASS(UVornCharacterMovement, UCharacterMovementComponent)
+
+public:
+	UVornCharacterMovement();
+
+	// Radius within which a commander's allied soldiers and creeps give way, and how often the set of
+	// them is refreshed.
+	static constexpr float AllyYieldRadius = 450.f;
+	static constexpr float AllyYieldInterval = 0.2f;
+
+	// Seconds; time constant of the smoothed move direction.
+	float DirectionSmoothingTime = 0.15f;
+	// The smoothed direction must be at least this long before the unit turns by itself.
+	float MinTurnSpeed = 50.f;
+	// Yaw differences below this do not turn the unit.
+	float TurnDeadbandDegrees = 6.f;
+	// 0..1: weight of the path's direction against the velocity's direction.
+	float PathDirectionBlend = 0.7f;
+	// Low-pass filtered velocity (its length is the speed).
+	FVector SmoothedMoveDirection = FVector::ZeroVector;
+	// World time until which the component does not turn the unit (the unit turns itself to aim).
+	float RotationLockUntil = -1.f;
+	// Horizontal length of the path's requested velocity; 0 when there is none.
+	float RequestedSpeed = 0.f;
+	TWeakObjectPtr<AActor> LastImpactActor;
+	float LastImpactTime = -10.f;
+	// Allies that currently ignore collisions with this commander (and it with them).
+	TArray<TWeakObjectPtr<APawn>> YieldingAllies;
+	// Countdown to the next ally-yield refresh.
+	float AllyYieldTimer = 0.f;
+
+	// The actor bumped into at most Seconds ago, or none.
+	AActor* GetRecentImpactActor(float Seconds) const;
+
+	// Whether a client's move has been refused (and reported) in this run.
+	static bool HasReportedClientMove();
+
+	void TickComponent(float DeltaTime, ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction) override;
+	void HandleImpact(const FHitResult& Hit, float TimeSlice = 0.f, const FVector& MoveDelta = FVector::ZeroVector) override;
+
+protected:
+	FRotator ComputeOrientToMovementRotation(const FRotator& CurrentRotation, float DeltaTime, FRotator& DeltaRotation) const override;
+	void PhysicsRotation(float DeltaTime) override;
+
+public:
+	void ServerMove_HandleMoveData(const FCharacterNetworkMoveData& MoveData) override;
+
+private:
+	void UpdateAllyYield(float DeltaTime);
+	float GetWorldNow() const;
+};
