@@ -2,18 +2,13 @@
 
 #include "Engine/World/Actor.h"
 #include "Engine/World/World.h"
+#include "Korvandrel/FX/VornFXRand.h"
 #include "Korvandrel/FX/VornTracerSubsystem.h"
 
-#include <cstdlib>
 
 namespace
 {
 	bool bHitMarkers = true;
-
-	float Random01()
-	{
-		return static_cast<float>(std::rand() & 0x7fff) / 32767.f;
-	}
 
 	// Counts the sounds of one kind started this frame on this world.
 	bool WithinBudget(UVornTracerSubsystem& Subsystem, FName Kind)
@@ -31,7 +26,7 @@ void UVornAudioLibrary::PlayShot(AActor* Owner, EVornWeapon /*Weapon*/, const FV
 {
 	UVornTracerSubsystem* Subsystem = UVornTracerSubsystem::Get(Owner);
 	if (!Subsystem || !WithinBudget(*Subsystem, "SoundShot")) return;
-	const float Volume = ShotVolume * (bFromCommander ? 1.f : MinionShotScale) * (0.88f + Random01() * 0.16f);
+	const float Volume = ShotVolume * (bFromCommander ? 1.f : MinionShotScale) * (0.88f + FVornFXRand::FRand() * 0.16f);
 	Subsystem->Record("SoundShot", Location, 0.f, FLinearColor::White, Volume);
 }
 
@@ -58,6 +53,13 @@ void UVornAudioLibrary::PlayDeath(const UObject* WorldContext, const FVector& Lo
 {
 	if (UVornTracerSubsystem* Subsystem = UVornTracerSubsystem::Get(WorldContext))
 		Subsystem->Record("SoundDeath", Location, 0.f);
+}
+
+void UVornAudioLibrary::PlayGore(const UObject* WorldContext, const FVector& Location, bool bBurst)
+{
+	UVornTracerSubsystem* Subsystem = UVornTracerSubsystem::Get(WorldContext);
+	if (!Subsystem || !WithinBudget(*Subsystem, "SoundGore")) return;
+	Subsystem->Record("SoundGore", Location, 0.f, FLinearColor::White, bBurst ? 1.f : 0.f);
 }
 
 bool UVornAudioLibrary::GetHitMarkers()

@@ -24,6 +24,8 @@ public:
 	// At most one per 0.08 s.
 	static void PlayHitFeedback(AActor* Owner, int32 Kind, float Pitch);
 	static void PlayDeath(const UObject* WorldContext, const FVector& Location);
+	// The wet sound of blood, or with bBurst the burst of a strong hit (recorded with value 1).
+	static void PlayGore(const UObject* WorldContext, const FVector& Location, bool bBurst);
 
 	// The hit-markers option of the player (on by default).
 	static bool GetHitMarkers();

@@ -416,6 +416,15 @@ public:
 	void SpawnDeathBloodSpray(const FVector& Direction);
 	void SpawnBloodBurst(const FVector& Location, float Size, float Lifetime, const FVector& Velocity, int32 Salt);
 	void BloodDropStep();
+	// The end of a fall: a standing death goes limp, a lying one gets its blood pool and rests.
+	void RagdollAfterFall();
+	void LieStill();
+	// The body goes limp: ragdoll collision and simulated bodies (no push of its own).
+	void BeginRagdoll();
+	// Developer override of the death fall for the whole process: the next deaths use the last death
+	// animation (then front variant) whose name contains the text; empty for the normal choice.
+	static void SetForcedDeathAnimation(const FString& NameFilter);
+	static const FString& GetForcedDeathAnimation();
 
 	// The unit shows a skeletal body.
 	bool bUsesSkeletalBody = false;
@@ -567,20 +576,39 @@ public:
 	// Movement, terrain and water
 	// =====================================================================================================
 
-	// Max walk speed := MoveSpeed x MoveSpeedScale x TerrainSpeedFactor.
+	// Max walk speed := MoveSpeed x MoveSpeedScale x TerrainSpeedFactor; max fly speed := MoveSpeed x
+	// MoveSpeedScale.
 	void RefreshMaxWalkSpeed();
+	// Server, every 0.25 s: the speed factor of the ground under the unit (mud, deep mud, water; rain and
+	// boots).
 	void UpdateTerrainSpeed();
+	// Every machine, every 0.2 s: how deep the body wants to sink into the water under it; a splash when
+	// a unit walks in.
 	void UpdateWaterDepth();
+	// Every frame: the sink eases toward its target and the ripple shows on the water around the unit.
 	void UpdateWaterRipple(float DeltaSeconds);
+	// While vorn.GiroStats is on: counts quick reversals of the facing per unit kind, with a summary
+	// every 60 s.
 	void UpdateTurnStats();
+	// Forgets the shared turn statistics, as at the start of a run.
+	static void ResetTurnStats();
 
+	// Factor of the ground under the unit.
 	float TerrainSpeedFactor = 1.f;
+	// Wanted and current sinking depth of the body into water.
 	float WaterSinkTarget = 0.f;
 	float WaterSink = 0.f;
+	// Height of the water surface found by the last check.
 	float WaterSurfaceZ = 0.f;
 	FVector LastWaterCheckLocation = FVector::ZeroVector;
 	float LastSplashTime = -100.f;
+	// 0..1.
 	float RippleStrength = 0.f;
+	// Turn statistics: the last facing sample (negative time: none yet) and the last turn.
+	double TurnSampleTime = -1.0;
+	double TurnSampleYaw = 0.0;
+	double LastTurnTime = -100.0;
+	int32 LastTurnSign = 0;
 
 	// =====================================================================================================
 	// Damage fires, life-state and team visuals; body and look
@@ -617,6 +645,18 @@ public:
 	int32 AppliedUniformIndex = -2;
 	// Side the per-team gear was built for: 0 none, 1 West (and others), 2 East.
 	int32 GearBuiltSide = 0;
+	// The gear look comes from the commander's per-team outfits rather than uniform colours.
+	bool UsesPerTeamGear() const;
+	// Where the body sits relative to the capsule: the look's offset, lowered in water or a trench, moved
+	// by a thrown corpse.
+	FVector GetBodyRelativeLocation() const;
+	EVornAnimState CurrentAnimState = EVornAnimState::None;
+	// Horizontal speed, smoothed, that picks the gait and its rate.
+	float SmoothedSpeed = 0.f;
+	// The axis of the weapon mesh along which it shoots, set with the look.
+	FVector WeaponAimAxis = FVector(1.0, 0.0, 0.0);
+	// The body aim step has placed the body at least once.
+	bool bBodyAimPlaced = false;
 
 protected:
 	void OnMoveSpeedAttributeChanged(const FOnAttributeChangeData& Data);

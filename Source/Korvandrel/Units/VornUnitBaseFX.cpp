@@ -6,10 +6,12 @@
 #include "Engine/Collision/CollisionQueryParams.h"
 #include "Engine/Collision/HitResult.h"
 #include "Engine/Framework/PlayerController.h"
+#include "Engine/World/Components/SkeletalMeshComponent.h"
 #include "Engine/World/Components/StaticMeshComponent.h"
 #include "Engine/World/World.h"
 #include "Korvandrel/Core/VornPlayerState.h"
 #include "Korvandrel/FX/VornAudioLibrary.h"
+#include "Korvandrel/FX/VornFXRand.h"
 #include "Korvandrel/FX/VornImpactFX.h"
 #include "Korvandrel/FX/VornTracerLibrary.h"
 #include "Korvandrel/FX/VornTracerSettings.h"
@@ -20,7 +22,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace
 {
@@ -39,11 +40,6 @@ namespace
 	{
 		const UWorld* World = Context ? Context->GetWorld() : nullptr;
 		return !World || World->IsDedicatedServer();
-	}
-
-	float Random01()
-	{
-		return static_cast<float>(std::rand() & 0x7fff) / 32767.f;
 	}
 
 	FVector DefaultMuzzle(const AVornUnitBase* Unit)
@@ -199,6 +195,7 @@ void AVornUnitBase::MulticastHitConfirmFX_Implementation(EVornShotFX Shot, uint8
 		if (ImpactSystem)
 			UVornTracerLibrary::SpawnSystemComponent(this, ImpactSystem, Point, (From - Point).Rotation(), Colour, Style.ImpactScale, true);
 		if (UVornTracerSubsystem* Subsystem = UVornTracerSubsystem::Get(this)) Subsystem->Record("HitConfirm", Point, Style.ImpactScale, Colour);
+		SpawnBloodMist(Point, GetActorLocation() - From, false, false);
 		if (bLocalShooter && Shot == EVornShotFX::Pierce)
 			UVornAudioLibrary::PlayHitFeedback(this, UVornAudioLibrary::HitPierce, std::pow(2.f, static_cast<float>(Step) * 0.25f));
 	});
@@ -316,9 +313,9 @@ void AVornUnitBase::PlayShotFX(const FVector& Start, const FVector& End, AVornUn
 	{
 		const FVector Direction = (End - Muzzle).GetSafeNormal();
 		const FVector Side = FVector(-Direction.Y, Direction.X, 0.0).GetSafeNormal();
-		const double Sign = Random01() < 0.5f ? -1.0 : 1.0;
-		const double Lateral = 60.0 + Random01() * 30.0;
-		const double Overshoot = 120.0 + Random01() * 140.0;
+		const double Sign = FVornFXRand::FRand() < 0.5f ? -1.0 : 1.0;
+		const double Lateral = 60.0 + FVornFXRand::FRand() * 30.0;
+		const double Overshoot = 120.0 + FVornFXRand::FRand() * 140.0;
 		const FVector MissPoint = End + Side * (Sign * Lateral) + Direction * Overshoot;
 		Impact = MissPoint;
 		FCollisionQueryParams Params("VornMissShot", false, this);
@@ -398,7 +395,7 @@ void AVornUnitBase::PlayShotFX(const FVector& Start, const FVector& End, AVornUn
 	});
 }
 
-void AVornUnitBase::PlayShotImpact(AVornUnitBase* Target, const FVector& Point, const FVector& Direction, bool /*bSpecial*/)
+void AVornUnitBase::PlayShotImpact(AVornUnitBase* Target, const FVector& Point, const FVector& Direction, bool bSpecial)
 {
 	const bool bExplosive = Stats.AttackDamageType == EVornDamageType::Explosive;
 	const bool bCommander = UnitKind == EVornUnitKind::Commander;
@@ -437,23 +434,26 @@ void AVornUnitBase::PlayShotImpact(AVornUnitBase* Target, const FVector& Point, 
 	else if (Stats.Weapon == EVornWeapon::Turret || Stats.Weapon == EVornWeapon::BunkerMG)
 	{
 		const UCapsuleComponent* Capsule = Target->GetCapsuleComponent();
-		FVector Feet = Target->GetActorLocation() + Horizontal(Direction) * (-60.0 + Random01() * 100.0);
+		FVector Feet = Target->GetActorLocation() + Horizontal(Direction) * (-60.0 + FVornFXRand::FRand() * 100.0);
 		Feet.Z -= Capsule ? Capsule->GetScaledCapsuleHalfHeight() : 90.0;
 		UVornTracerLibrary::SpawnDirtImpact(this, Feet, 1.f);
 	}
 
+	// A special shot (precise, critical or an ability's) bleeds harder.
+	if (!bExplosive) Target->SpawnBloodMist(Point, Direction, bSpecial, false);
+
 	// Blood on the ground under bodies that fall lying, at most one decal per target every 0.6 s.
 	const float Now = WorldNow(this);
 	if (!bExplosive && Target->Visuals.bDeathAnimLying && !bBuilding && !Target->Visuals.bExplodeOnDeath && !Target->bHiddenByFog
-		&& Now - Target->LastBloodDecalTime >= 0.6f && Random01() < UVornGameSettings::Get()->BloodSplatChance * (bCommander ? 1.4f : 1.f))
+		&& Now - Target->LastBloodDecalTime >= 0.6f && FVornFXRand::FRand() < UVornGameSettings::Get()->BloodSplatChance * (bCommander ? 1.4f : 1.f))
 	{
 		if (UVornTracerSubsystem* Subsystem = UVornTracerSubsystem::Get(this))
 		{
 			Target->LastBloodDecalTime = Now;
 			const FVector Along = Horizontal(Direction);
 			const FVector Across(-Along.Y, Along.X, 0.0);
-			const FVector Spot = Target->GetActorLocation() + Along * (20.0 + Random01() * 45.0) + Across * (-25.0 + Random01() * 50.0);
-			Subsystem->AddBloodDecal(Spot, 30.f + Random01() * 18.f, false, 0.2f, -1.f, 1.f, 30.f, false);
+			const FVector Spot = Target->GetActorLocation() + Along * (20.0 + FVornFXRand::FRand() * 45.0) + Across * (-25.0 + FVornFXRand::FRand() * 50.0);
+			Subsystem->AddBloodDecal(Spot, 30.f + FVornFXRand::FRand() * 18.f, false, 0.2f, -1.f, 1.f, 30.f, false);
 		}
 	}
 
@@ -461,7 +461,7 @@ void AVornUnitBase::PlayShotImpact(AVornUnitBase* Target, const FVector& Point, 
 	const float Spacing = bExplosive ? 0.3f : 1.2f;
 	const float Chance = bExplosive ? 1.f : (bCommander ? 0.2f : 0.1f);
 	if (!bExplosive && !bBuilding) return;
-	if (Now - Target->LastImpactExplosionTime < Spacing || !(Random01() < Chance)) return;
+	if (Now - Target->LastImpactExplosionTime < Spacing || !(FVornFXRand::FRand() < Chance)) return;
 	Target->LastImpactExplosionTime = Now;
 	UVornImpactFX::SpawnExplosion(this, Point, bBuilding ? 200.f : 130.f, false, EVornBlastMark::None, 0, 0.f);
 }
@@ -491,15 +491,57 @@ FVector AVornUnitBase::GetShotImpactPoint(const FVector& ShooterPoint) const
 	const FVector Location = GetActorLocation();
 	const FVector Toward = Horizontal(Location - ShooterPoint);
 	const FVector Side(-Toward.Y, Toward.X, 0.0);
-	const float V = -0.45f + Random01() * 0.9f;
+	const float V = -0.45f + FVornFXRand::FRand() * 0.9f;
 	FVector Point = Location - Toward * (0.85 * Radius) + Side * (V * Radius);
 	const double Bottom = Location.Z - HalfHeight;
 	double Top = Location.Z + HalfHeight;
 	if (ImpactTopHeight > 0.f && !bIsDead) Top = Bottom + ImpactTopHeight;
-	Point.Z = Bottom + (0.2 + Random01() * 0.65) * (Top - Bottom);
+	Point.Z = Bottom + (0.2 + FVornFXRand::FRand() * 0.65) * (Top - Bottom);
 	return Point;
 }
 
-void AVornUnitBase::UpdateBodyAim(float)
+void AVornUnitBase::UpdateBodyAim(float DeltaSeconds)
 {
+	USkeletalMeshComponent* Body = GetMesh();
+	const UStaticMeshComponent* Weapon = WeaponMeshComponent.Get();
+	if (IsDedicatedServer(this) || !bUsesSkeletalBody || !Body || !Weapon || bRagdoll) return;
+
+	const float Previous = BodyAimOffset;
+	const AVornUnitBase* Target = AimTarget.Get();
+	const bool bAimPose = CurrentAnimState == EVornAnimState::Aim || CurrentAnimState == EVornAnimState::Fire;
+	if (!bIsDead && bAimPose && Target && !Target->bIsDead && FVector::Dist(Target->GetActorLocation(), GetActorLocation()) > 10.0)
+	{
+		const double ActorYaw = GetActorRotation().Yaw;
+		const FVector Toward = Target->GetActorLocation() - GetActorLocation();
+		const double TargetYaw = FMath::UnwindDegrees(std::atan2(Toward.Y, Toward.X) * 180.0 / Pi - ActorYaw);
+		// The rifle does not point where the body faces; the turn makes up for the difference.
+		const FVector Axis = Weapon->GetComponentTransform().TransformVector(WeaponAimAxis);
+		if (Axis.Size2D() > 1e-4)
+		{
+			const double Measured = FMath::UnwindDegrees(std::atan2(Axis.Y, Axis.X) * 180.0 / Pi - ActorYaw - BodyAimOffset);
+			if (!bWeaponAimCorrectionMeasured)
+			{
+				WeaponAimCorrection = static_cast<float>(Measured);
+				bWeaponAimCorrectionMeasured = true;
+			}
+			else if (CurrentAnimState == EVornAnimState::Aim)
+			{
+				WeaponAimCorrection = static_cast<float>(FMath::FInterpTo(WeaponAimCorrection, Measured, DeltaSeconds, 4.0));
+			}
+		}
+		const double Wanted = std::clamp(std::clamp(TargetYaw, -30.0, 30.0) - WeaponAimCorrection, -60.0, 60.0);
+		BodyAimOffset = static_cast<float>(FMath::FInterpConstantTo(BodyAimOffset, Wanted, DeltaSeconds, 300.0));
+	}
+	else
+	{
+		BodyAimOffset = static_cast<float>(FMath::FInterpConstantTo(BodyAimOffset, 0.0, DeltaSeconds, 150.0));
+	}
+
+	const FRotator Base = Visuals.MeshRotation;
+	Body->SetRelativeRotation(FRotator(Base.Pitch, Base.Yaw + BodyAimOffset, Base.Roll));
+	if (BodyAimOffset != Previous || !bBodyAimPlaced)
+	{
+		Body->SetRelativeLocation(GetBodyRelativeLocation());
+		bBodyAimPlaced = true;
+	}
 }

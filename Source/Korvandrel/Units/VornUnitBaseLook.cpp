@@ -1,10 +1,10 @@
-// The looks that follow a unit's team and life state, the body built from its visuals, and the walk
-// speed that follows its attributes. Nothing here changes gameplay state; a dedicated server skips the
-// drawing parts.
+// The looks that follow a unit's team, health and life state, and the body built from its visuals with
+// its animation and gear. Nothing here changes gameplay state; a dedicated server skips the drawing parts.
 #include "Korvandrel/Units/VornUnitBase.h"
 
 #include "Engine/Collision/CapsuleComponent.h"
 #include "Engine/Framework/CharacterMovementComponent.h"
+#include "Engine/World/Assets/AnimSequence.h"
 #include "Engine/World/Assets/SkeletalMesh.h"
 #include "Engine/World/Assets/StaticMesh.h"
 #include "Engine/World/Components/SkeletalMeshComponent.h"
@@ -13,10 +13,13 @@
 #include "Engine/World/World.h"
 #include "Korvandrel/Abilities/VornAttributeSet.h"
 #include "Korvandrel/FX/VornAudioLibrary.h"
+#include "Korvandrel/FX/VornFXRand.h"
 #include "Korvandrel/FX/VornTracerLibrary.h"
+#include "Korvandrel/Korvandrel.h"
+#include "Korvandrel/Units/VornUnitUtil.h"
+#include "Korvandrel/VornGameSettings.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace
 {
@@ -26,11 +29,6 @@ namespace
 	{
 		const UWorld* World = Context ? Context->GetWorld() : nullptr;
 		return World && !World->IsDedicatedServer();
-	}
-
-	float Random01()
-	{
-		return static_cast<float>(std::rand() & 0x7fff) / 32767.f;
 	}
 
 	// The engine's basic cylinder is 100 units across and tall, centred on its component.
@@ -48,7 +46,7 @@ void AVornUnitBase::ApplyTeamColors()
 	{
 		if (bUsesStaticModel)
 		{
-			SetTeamSlotColor(Placeholder, Colour);
+			VornUnitUtil::SetTeamSlotColor(Placeholder, Colour);
 		}
 		else
 		{
@@ -59,6 +57,18 @@ void AVornUnitBase::ApplyTeamColors()
 		}
 	}
 	UpdateSelectionRing();
+
+	USkeletalMeshComponent* Body = GetMesh();
+	if (!bUsesSkeletalBody || !Body) return;
+	if (!UsesPerTeamGear())
+	{
+		if (AppliedUniformIndex != -2 && AppliedUniformIndex != GetUniformIndex()) AssembleGearParts();
+		ApplyUniformMaterials(Body);
+		for (const TObjectPtr<UStaticMeshComponent>& Attachment : AttachmentMeshes) ApplyUniformMaterials(Attachment.Get());
+		return;
+	}
+	const int32 Side = Team == EVornTeam::East ? 2 : 1;
+	if (GearBuiltSide != Side) AssembleGearParts();
 }
 
 void AVornUnitBase::RefreshLifeStateVisuals()
@@ -123,13 +133,50 @@ void AVornUnitBase::BuildBodyFromVisuals()
 {
 	USkeletalMeshComponent* Body = GetMesh();
 	if (!Body || Visuals.BodyMesh.IsNull()) return;
-	if (USkeletalMesh* Mesh = Visuals.BodyMesh.LoadSynchronous())
+	USkeletalMesh* Mesh = Visuals.BodyMesh.LoadSynchronous();
+	if (!Mesh) return;
+	Body->SetSkeletalMesh(Mesh);
+	Body->SetRelativeLocationAndRotation(Visuals.MeshOffset, Visuals.MeshRotation);
+	Body->SetRelativeScale3D(FVector(Visuals.MeshScale, Visuals.MeshScale, Visuals.MeshScale));
+	bUsesSkeletalBody = true;
+	if (!Renders(this)) return;
+
+	if (UVornGameSettings::Get()->bAnimateOnlyWhenRendered)
+		Body->VisibilityBasedAnimTickOption = EVisibilityBasedAnimTickOption::OnlyTickPoseWhenRendered;
+	// A class may have chosen its animations already; the look fills what it left empty.
+	const auto LoadInto = [](TObjectPtr<UAnimSequence>& Slot, const TSoftObjectPtr<UAnimSequence>& Path) {
+		if (!Slot && !Path.IsNull()) Slot = Path.LoadSynchronous();
+	};
+	LoadInto(IdleAnimation, Visuals.IdleAnim);
+	LoadInto(WalkAnimation, Visuals.WalkAnim);
+	LoadInto(RunAnimation, Visuals.RunAnim);
+	LoadInto(AimAnimation, Visuals.AimAnim);
+	LoadInto(FireAnimation, Visuals.FireAnim);
+	if (DeathAnimations.empty())
 	{
-		Body->SetSkeletalMesh(Mesh);
-		Body->SetRelativeLocationAndRotation(Visuals.MeshOffset, Visuals.MeshRotation);
-		Body->SetRelativeScale3D(FVector(Visuals.MeshScale, Visuals.MeshScale, Visuals.MeshScale));
-		bUsesSkeletalBody = true;
+		DeathAnimations.resize(4);
+		LoadInto(DeathAnimations[0], Visuals.DeathFrontAnim);
+		LoadInto(DeathAnimations[1], Visuals.DeathBackAnim);
+		LoadInto(DeathAnimations[2], Visuals.DeathLeftAnim);
+		LoadInto(DeathAnimations[3], Visuals.DeathRightAnim);
+		for (const TSoftObjectPtr<UAnimSequence>& Variant : Visuals.DeathFrontVariants)
+			DeathFrontVariants.push_back(Variant.IsNull() ? nullptr : Variant.LoadSynchronous());
 	}
+	if (!WeaponMeshComponent && !Visuals.WeaponMesh.IsNull())
+		if (UStaticMesh* WeaponMesh = Visuals.WeaponMesh.LoadSynchronous())
+		{
+			UStaticMeshComponent* Weapon = NewObject<UStaticMeshComponent>(this, nullptr, "WeaponMesh");
+			Weapon->SetStaticMesh(WeaponMesh);
+			Weapon->SetCollisionEnabled(ECollisionEnabled::NoCollision);
+			Weapon->SetCanEverAffectNavigation(false);
+			Weapon->RegisterComponent();
+			Weapon->AttachToComponent(Body, FAttachmentTransformRules::KeepRelativeTransform, Visuals.WeaponSocket);
+			Weapon->SetRelativeTransform(Visuals.WeaponOffset);
+			WeaponMeshComponent = Weapon;
+		}
+	AssembleGearParts();
+	CurrentAnimState = EVornAnimState::None;
+	UpdateAnimState(0.f);
 }
 
 void AVornUnitBase::ApplyStaticModelMesh()
@@ -142,13 +189,6 @@ void AVornUnitBase::ApplyStaticModelMesh()
 
 void AVornUnitBase::UpdateBlobShadow()
 {
-}
-
-void AVornUnitBase::RefreshMaxWalkSpeed()
-{
-	UCharacterMovementComponent* Movement = GetCharacterMovement();
-	if (!Movement || !Attributes) return;
-	Movement->MaxWalkSpeed = Attributes->GetMoveSpeed() * MoveSpeedScale * TerrainSpeedFactor;
 }
 
 void AVornUnitBase::UpdateDamageFires(float DeltaSeconds)
@@ -171,8 +211,8 @@ void AVornUnitBase::UpdateDamageFires(float DeltaSeconds)
 		for (int32 Index = 0; Index < 3; ++Index)
 		{
 			FVector Point;
-			Point.X = Origin.X + (-0.4 + Random01() * 0.8) * HalfExtent.X;
-			Point.Y = Origin.Y + (-0.4 + Random01() * 0.8) * HalfExtent.Y;
+			Point.X = Origin.X + (-0.4 + FVornFXRand::FRand() * 0.8) * HalfExtent.X;
+			Point.Y = Origin.Y + (-0.4 + FVornFXRand::FRand() * 0.8) * HalfExtent.Y;
 			Point.Z = ImpactTopHeight > 0.f && !bIsDead ? -HalfHeight + 0.8 * ImpactTopHeight : Origin.Z + 0.8 * HalfExtent.Z;
 			FirePoints.push_back(Point);
 		}
@@ -184,7 +224,7 @@ void AVornUnitBase::UpdateDamageFires(float DeltaSeconds)
 	while (SmokeTimer >= Interval)
 	{
 		SmokeTimer -= Interval;
-		const FVector& Point = FirePoints[static_cast<size_t>(std::rand()) % FirePoints.size()];
+		const FVector& Point = FirePoints[static_cast<size_t>(FVornFXRand::RandRange(0, static_cast<int32>(FirePoints.size()) - 1))];
 		UVornTracerLibrary::SpawnSmokePlume(this, GetActorLocation() + Point + FVector(0.0, 0.0, 30.0), (bHeavy ? 0.42f : 0.32f) * Radius,
 			bHeavy ? 0.9f : 0.35f, bHeavy ? 3.2f : 2.4f);
 	}
@@ -210,6 +250,118 @@ void AVornUnitBase::PlayDeployFXNow()
 	LifeStartServerTime = Saved;
 }
 
-void AVornUnitBase::UpdateAnimState(float)
+// ---------------------------------------------------------------------------------------------------
+// Body animation and gear
+// ---------------------------------------------------------------------------------------------------
+
+void AVornUnitBase::UpdateAnimState(float DeltaSeconds)
 {
+	USkeletalMeshComponent* Body = GetMesh();
+	if (!Renders(this) || !bUsesSkeletalBody || !Body || !Body->GetSkeletalMeshAsset() || bIsDead || bRagdoll) return;
+	if (UAnimSequence* Forced = DebugForcedAnimation.Get())
+	{
+		if (Body->GetAnimation() != Forced || !Body->IsPlaying()) PlayPoseAnimation(Forced, true);
+		return;
+	}
+
+	const float Speed = static_cast<float>(CachedVelocity.Size2D());
+	const float Difference = Speed - SmoothedSpeed;
+	if (DeltaSeconds <= 0.f) SmoothedSpeed = Speed;
+	else if (Difference * Difference >= 1e-8f) SmoothedSpeed += Difference * std::min(1.f, 5.f * DeltaSeconds);
+	const float Smoothed = SmoothedSpeed;
+
+	// Gaits play at rate 1 at their reference speeds, scaled with the body; switching back needs a margin.
+	const float BodyScale = std::max(static_cast<float>(Body->GetComponentScale().Z), 0.1f);
+	const float WalkSpeed = std::max(Visuals.WalkAnimSpeed, 1.f) * BodyScale;
+	const float RunSpeed = std::max(Visuals.RunAnimSpeed, 1.f) * BodyScale;
+	const float RunFactor = CurrentAnimState == EVornAnimState::Run ? 0.7f : 1.25f;
+	const float WalkFloor = CurrentAnimState == EVornAnimState::Run || CurrentAnimState == EVornAnimState::Walk ? 25.f : 45.f;
+
+	EVornAnimState Next = EVornAnimState::Idle;
+	if (Smoothed > RunFactor * WalkSpeed)
+		Next = RunAnimation ? EVornAnimState::Run : WalkAnimation ? EVornAnimState::Walk : EVornAnimState::Idle;
+	else if (Smoothed > WalkFloor)
+		Next = WalkAnimation ? EVornAnimState::Walk : RunAnimation ? EVornAnimState::Run : EVornAnimState::Idle;
+	else if (CurrentAnimState == EVornAnimState::Fire && Body->IsPlaying())
+		return;
+	else if (AimAnimation && HasAuthority() && IsInAttackWindup())
+		Next = EVornAnimState::Aim;
+
+	float Rate = 1.f;
+	if (Next == EVornAnimState::Run) Rate = std::clamp(Smoothed / RunSpeed, 0.4f, 1.3f);
+	else if (Next == EVornAnimState::Walk) Rate = std::clamp(Smoothed / WalkSpeed, 0.35f, 1.4f);
+	const bool bGait = Next == EVornAnimState::Walk || Next == EVornAnimState::Run;
+	if (bGait && Speed > 30.f && (GetActorForwardVector() | FVector(CachedVelocity.X, CachedVelocity.Y, 0.0).GetSafeNormal()) < -0.3) Rate = -Rate;
+
+	if (Next == CurrentAnimState)
+	{
+		if (bGait) Body->SetPlayRate(Rate);
+		return;
+	}
+	const bool bGaitSwitch = bGait && (CurrentAnimState == EVornAnimState::Walk || CurrentAnimState == EVornAnimState::Run);
+	const UAnimSequence* Previous = Body->GetAnimation();
+	const float Phase = bGaitSwitch && Previous ? Body->GetPosition() / std::max(Previous->GetPlayLength(), 0.0001f) : 0.f;
+	CurrentAnimState = Next;
+	UAnimSequence* Animation = Next == EVornAnimState::Walk ? WalkAnimation.Get()
+		: Next == EVornAnimState::Run ? RunAnimation.Get()
+		: Next == EVornAnimState::Aim ? AimAnimation.Get() : IdleAnimation.Get();
+	if (Animation)
+	{
+		PlayPoseAnimation(Animation, true);
+		Body->SetPlayRate(Rate);
+		// A walk turning into a run keeps its stride.
+		if (bGaitSwitch) Body->SetPosition(Phase * Animation->GetPlayLength(), false);
+	}
+	VORN_LOG(LogVorn, VeryVerbose, "Passos: %s estado=%d vel=%.0f ritmo=%.2f", GetName().c_str(), static_cast<int32>(Next), Smoothed, Rate);
+}
+
+void AVornUnitBase::PlayPoseAnimation(UAnimSequence* Animation, bool bLooping)
+{
+	USkeletalMeshComponent* Body = GetMesh();
+	if (!Body || !Animation) return;
+	Body->PlayAnimation(Animation, bLooping);
+	Body->SetPlayRate(1.f);
+}
+
+void AVornUnitBase::SetSupportHandWeight(float /*Weight*/)
+{
+	// The support-hand pose instance comes with the roster's animated look; until a body has one there is
+	// no pose weight to set.
+}
+
+void AVornUnitBase::SetupSupportHandIK()
+{
+	const bool bWanted = Visuals.CommanderLook.bSupportHandIK && UVornGameSettings::Get()->bSupportHandIK;
+	SetSupportHandWeight(bWanted ? 1.f : 0.f);
+}
+
+bool AVornUnitBase::UsesPerTeamGear() const
+{
+	const FVornCommanderLook& Look = Visuals.CommanderLook;
+	return !Look.West.BodyMesh.IsNull() || !Look.East.BodyMesh.IsNull() || !Look.West.Parts.empty() || !Look.East.Parts.empty();
+}
+
+void AVornUnitBase::AssembleGearParts()
+{
+	AppliedUniformIndex = GetUniformIndex();
+	if (!UsesPerTeamGear()) return;
+	GearBuiltSide = Team == EVornTeam::East ? 2 : 1;
+	const FVornOutfit& Outfit = GearBuiltSide == 2 ? Visuals.CommanderLook.East : Visuals.CommanderLook.West;
+	if (USkeletalMeshComponent* Body = GetMesh(); Body && !Outfit.BodyMesh.IsNull())
+		if (USkeletalMesh* Mesh = Outfit.BodyMesh.LoadSynchronous()) Body->SetSkeletalMesh(Mesh);
+}
+
+void AVornUnitBase::ApplyUniformMaterials(UMeshComponent* Mesh)
+{
+	if (!Mesh || GetUniformIndex() < 0) return;
+	const auto Tint = [Mesh](const TArray<FName>& Slots, const FLinearColor& Colour) {
+		for (const FName Slot : Slots)
+		{
+			const int32 Index = Mesh->GetMaterialIndex(Slot);
+			if (Index == INDEX_NONE) continue;
+			if (UMaterialInstanceDynamic* Material = Mesh->CreateDynamicMaterialInstance(Index)) Material->SetVectorParameterValue(ColorParameter, Colour);
+		}
+	};
+	Tint(Visuals.UniformMaterials, VornTeamUtil::GetUniformColor(Team));
+	Tint(Visuals.AccentMaterials, VornTeamUtil::GetUniformAccentColor(Team));
 }

@@ -6,6 +6,9 @@
 // Phase of the basic attack.
 VORN_ENUM(EVornAttackPhase, uint8, Idle, Windup, Backswing)
 
+// The animation a unit's body plays; chosen on each drawing machine, never replicated.
+VORN_ENUM(EVornAnimState, uint8, None, Idle, Walk, Run, Aim, Fire)
+
 // One entry of a commander's damage log: damage and stuns of the last 20 s, read by the death recap.
 struct FVornDamageLogEntry
 {

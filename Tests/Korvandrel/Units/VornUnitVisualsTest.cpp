@@ -2,12 +2,17 @@
 // and from the world's effect record.
 #include "Korvandrel/VornTestWorld.h"
 
+#include "Engine/World/Assets/AnimSequence.h"
+#include "Engine/World/Assets/SkeletalMesh.h"
+#include "Engine/World/Assets/StaticMesh.h"
+#include "Engine/World/Components/SkeletalMeshComponent.h"
 #include "Engine/World/Components/StaticMeshComponent.h"
 #include "Engine/World/Materials/MaterialInstanceDynamic.h"
 #include "Engine/World/Materials/MaterialInterface.h"
 #include "Korvandrel/Abilities/VornAttributeSet.h"
 #include "Korvandrel/FX/VornTracerSubsystem.h"
 #include "Korvandrel/Units/VornUnitBase.h"
+#include "Korvandrel/VornGameSettings.h"
 
 class VornUnitVisuals : public FVornTestWorld
 {
@@ -17,6 +22,32 @@ protected:
 	void SetHealthFraction(AVornUnitBase* Unit, float Fraction)
 	{
 		Unit->Attributes->SetHealth(Unit->Attributes->GetMaxHealth() * Fraction);
+	}
+
+	// A soldier with a skeletal body, gait animations of 1 s and a rifle that points along its facing.
+	AVornUnitBase* SpawnBodied(EVornTeam Team = EVornTeam::West)
+	{
+		AVornUnitBase* Unit = SpawnUnit(Team, EVornUnitKind::SquadSoldier);
+		USkeletalMesh* Mesh = NewObject<USkeletalMesh>(Unit);
+		Mesh->MaterialSlots.push_back(FMeshMaterialSlot("Uniforme", NewObject<UMaterialInterface>(Mesh)));
+		USkeletalMeshComponent* Body = Unit->GetMesh();
+		Body->SetSkeletalMesh(Mesh);
+		Body->SetRelativeLocationAndRotation(Unit->Visuals.MeshOffset, Unit->Visuals.MeshRotation);
+		Unit->bUsesSkeletalBody = true;
+		for (TObjectPtr<UAnimSequence>* Slot : {&Unit->IdleAnimation, &Unit->WalkAnimation, &Unit->RunAnimation, &Unit->AimAnimation})
+		{
+			UAnimSequence* Animation = NewObject<UAnimSequence>(Unit);
+			Animation->SequenceLength = 1.f;
+			*Slot = Animation;
+		}
+		UStaticMeshComponent* Weapon = NewObject<UStaticMeshComponent>(Unit, nullptr, "WeaponMesh");
+		Weapon->SetStaticMesh(NewObject<UStaticMesh>(Unit));
+		Weapon->RegisterComponent();
+		Weapon->AttachToComponent(Body, FAttachmentTransformRules::KeepRelativeTransform, Unit->Visuals.WeaponSocket);
+		// The body mesh is turned -90 in yaw; the rifle's grip turns it back to the unit's facing.
+		Weapon->SetRelativeRotation(FRotator(0.0, 90.0, 0.0));
+		Unit->WeaponMeshComponent = Weapon;
+		return Unit;
 	}
 
 	// Burns Seconds of fires in steps of 1/8 s on one frame of the world clock.
@@ -123,4 +154,98 @@ TEST_F(VornUnitVisuals, DedicatedServerShowsNothing)
 	EXPECT_TRUE(Turret->FirePoints.empty());
 	Turret->ApplyTeamColors();
 	EXPECT_EQ(Turret->PlaceholderMaterial.Get(), nullptr);
+}
+
+TEST_F(VornUnitVisuals, TheGaitFollowsTheSpeed)
+{
+	struct FCase
+	{
+		FVector Velocity;
+		EVornAnimState State;
+		float Rate;
+	};
+	// Walk reference 215, run reference 500; the unit faces +X.
+	const FCase Cases[] = {
+		{FVector(20, 0, 0), EVornAnimState::Idle, 1.f},
+		{FVector(100, 0, 0), EVornAnimState::Walk, 100.f / 215.f},
+		{FVector(-100, 0, 0), EVornAnimState::Walk, -100.f / 215.f},
+		{FVector(600, 0, 0), EVornAnimState::Run, 1.2f},
+		{FVector(0, 250, 0), EVornAnimState::Walk, 250.f / 215.f},
+	};
+	for (const FCase& C : Cases)
+	{
+		AVornUnitBase* Unit = SpawnBodied();
+		Unit->CachedVelocity = C.Velocity;
+		Unit->UpdateAnimState(0.f);
+		EXPECT_EQ(Unit->CurrentAnimState, C.State) << C.Velocity.ToString();
+		EXPECT_NEAR(Unit->GetMesh()->GetPlayRate(), C.Rate, 1e-5) << C.Velocity.ToString();
+		EXPECT_TRUE(Unit->GetMesh()->IsLooping());
+		Unit->Destroy();
+	}
+
+	// Slowing from a run keeps running down to 0.7 of the walk reference.
+	AVornUnitBase* Unit = SpawnBodied();
+	Unit->CachedVelocity = FVector(600, 0, 0);
+	Unit->UpdateAnimState(0.f);
+	Unit->CachedVelocity = FVector(160, 0, 0);
+	Unit->UpdateAnimState(0.f);
+	EXPECT_EQ(Unit->CurrentAnimState, EVornAnimState::Run);
+	Unit->CachedVelocity = FVector(140, 0, 0);
+	Unit->UpdateAnimState(0.f);
+	EXPECT_EQ(Unit->CurrentAnimState, EVornAnimState::Walk);
+	// A server unit winding up its attack holds the aim pose.
+	Unit->CachedVelocity = FVector::ZeroVector;
+	Unit->AttackPhase = EVornAttackPhase::Windup;
+	Unit->UpdateAnimState(0.f);
+	EXPECT_EQ(Unit->CurrentAnimState, EVornAnimState::Aim);
+	EXPECT_EQ(Unit->GetMesh()->GetAnimation(), Unit->AimAnimation.Get());
+	Unit->AttackPhase = EVornAttackPhase::Idle;
+}
+
+TEST_F(VornUnitVisuals, TheBodyTurnsToItsAimTarget)
+{
+	AVornUnitBase* Unit = SpawnBodied();
+	AVornUnitBase* Enemy = SpawnUnit(EVornTeam::East, EVornUnitKind::SquadSoldier, FVector(500, 500, 0));
+	USkeletalMeshComponent* Body = Unit->GetMesh();
+	Unit->AimTarget = Enemy;
+	Unit->WaterSink = 20.f;
+	Unit->AttackPhase = EVornAttackPhase::Windup;
+	Unit->UpdateAnimState(0.f);
+	ASSERT_EQ(Unit->CurrentAnimState, EVornAnimState::Aim);
+
+	// The enemy stands 45 degrees to the side: the body turns at most 30, at 300 degrees a second.
+	Unit->UpdateBodyAim(0.05f);
+	EXPECT_NEAR(Unit->BodyAimOffset, 15.f, 1e-4);
+	EXPECT_NEAR(Unit->WeaponAimCorrection, 0.f, 1e-4) << "this rifle points where the body faces";
+	for (int32 Step = 0; Step < 4; ++Step) Unit->UpdateBodyAim(0.05f);
+	EXPECT_NEAR(Unit->BodyAimOffset, 30.f, 1e-4);
+	EXPECT_NEAR(Body->GetRelativeRotation().Yaw, Unit->Visuals.MeshRotation.Yaw + 30.0, 1e-4);
+	EXPECT_EQ(Body->GetRelativeLocation(), Unit->Visuals.MeshOffset - FVector(0, 0, 20)) << "sunk in the water";
+
+	// Without the aim pose it turns back at half the speed; in a trench it sits 40 lower.
+	Unit->AttackPhase = EVornAttackPhase::Idle;
+	Unit->UpdateAnimState(0.f);
+	Unit->WaterSink = 0.f;
+	Unit->bInTrenchShown = true;
+	Unit->UpdateBodyAim(0.1f);
+	EXPECT_NEAR(Unit->BodyAimOffset, 15.f, 1e-4);
+	EXPECT_EQ(Body->GetRelativeLocation(), Unit->Visuals.MeshOffset - FVector(0, 0, 40));
+}
+
+TEST_F(VornUnitVisuals, UniformsFollowTheTeam)
+{
+	Settings()->bTeamUniforms = true;
+	AVornUnitBase* Unit = SpawnBodied(EVornTeam::West);
+	Unit->Visuals.bTeamUniform = true;
+	Unit->Visuals.UniformMaterials = {"Uniforme"};
+	Unit->AssembleGearParts();
+	const int32 WestIndex = Unit->AppliedUniformIndex;
+	EXPECT_TRUE(WestIndex == 0 || WestIndex == 1);
+	Unit->SetTeam(EVornTeam::East);
+	EXPECT_EQ(Unit->AppliedUniformIndex, WestIndex + 2) << "the gear was rebuilt for the other side";
+	const auto* Material = Cast<UMaterialInstanceDynamic>(Unit->GetMesh()->GetMaterial(0));
+	ASSERT_NE(Material, nullptr);
+	FLinearColor Colour;
+	ASSERT_TRUE(Material->GetVectorParameterValue("Color", Colour));
+	EXPECT_EQ(Colour, VornTeamUtil::GetUniformColor(EVornTeam::East));
 }

@@ -13,11 +13,15 @@ class USkeletalMesh : public UAssetObject
 public:
 	TArray<FMeshMaterialSlot> MaterialSlots;
 	TArray<FMeshSocket> Sockets;
+	// The skeleton's bones in the bind pose, placed relative to the mesh; a body that draws nothing holds
+	// that pose, so it is also where a bone is asked for.
+	TArray<FMeshSocket> Bones;
 	TObjectPtr<UPhysicsAsset> PhysicsAsset;
 
 	int32 GetNumMaterialSlots() const { return static_cast<int32>(MaterialSlots.size()); }
 	UMaterialInterface* GetMaterial(int32 Index) const { return MeshAssetUtil::GetSlotMaterial(MaterialSlots, Index); }
 	int32 GetMaterialIndex(FName SlotName) const { return MeshAssetUtil::FindSlot(MaterialSlots, SlotName); }
 	const FMeshSocket* FindSocket(FName SocketName) const { return MeshAssetUtil::FindSocket(Sockets, SocketName); }
+	const FMeshSocket* FindBone(FName BoneName) const { return MeshAssetUtil::FindSocket(Bones, BoneName); }
 	UPhysicsAsset* GetPhysicsAsset() const { return PhysicsAsset.Get(); }
 };

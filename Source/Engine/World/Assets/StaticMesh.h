@@ -11,6 +11,10 @@ public:
 	TArray<FMeshMaterialSlot> MaterialSlots;
 	// Relative to the mesh.
 	TArray<FMeshSocket> Sockets;
+	// The mesh's bounding box relative to the mesh: its centre and half size on each local axis (zero
+	// when content does not say).
+	FVector BoundsOrigin = FVector::ZeroVector;
+	FVector BoxExtent = FVector::ZeroVector;
 
 	int32 GetNumMaterialSlots() const { return static_cast<int32>(MaterialSlots.size()); }
 	UMaterialInterface* GetMaterial(int32 Index) const { return MeshAssetUtil::GetSlotMaterial(MaterialSlots, Index); }

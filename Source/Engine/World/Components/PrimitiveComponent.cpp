@@ -2,6 +2,7 @@
 
 #include "Engine/Collision/CollisionProfile.h"
 #include "Engine/World/Materials/MaterialInstanceDynamic.h"
+#include "Engine/World/World.h"
 
 VORN_IMPLEMENT_CLASS(UPrimitiveComponent)
 
@@ -48,4 +49,10 @@ UMaterialInstanceDynamic* UPrimitiveComponent::CreateDynamicMaterialInstance(int
 	UMaterialInstanceDynamic* Instance = UMaterialInstanceDynamic::Create(Material, this, OptionalName);
 	SetMaterial(ElementIndex, Instance);
 	return GetMaterial(ElementIndex) == Instance ? Instance : nullptr;
+}
+
+bool UPrimitiveComponent::WasRecentlyRendered(float /*Tolerance*/) const
+{
+	const UWorld* World = GetWorld();
+	return World && !World->IsDedicatedServer() && IsVisible();
 }

@@ -89,6 +89,10 @@ public:
 	bool GetRenderInMainPass() const { return bRenderInMainPass; }
 	void SetTranslucentSortPriority(int32 NewPriority) { TranslucencySortPriority = NewPriority; }
 	int32 GetTranslucentSortPriority() const { return TranslucencySortPriority; }
+	// Whether the primitive was drawn within the last Tolerance seconds. Headless nothing is drawn, so a
+	// visible primitive of a world that renders (anything but a dedicated server) counts as drawn, as it
+	// would be on a machine with a screen; a hidden one, or any on a dedicated server, does not.
+	bool WasRecentlyRendered(float Tolerance = 0.2f) const;
 
 	// Materials by slot; a plain primitive has none.
 	virtual int32 GetNumMaterials() const { return 0; }

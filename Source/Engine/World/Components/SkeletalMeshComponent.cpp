@@ -81,10 +81,70 @@ void USkeletalMeshComponent::SetPosition(float InPos, bool)
 	Position = Length > 0.f ? FMath::Clamp(InPos, 0.f, Length) : std::max(0.f, InPos);
 }
 
+void USkeletalMeshComponent::SetAllBodiesSimulatePhysics(bool bNewSimulate)
+{
+	bAllBodiesSimulatePhysics = bNewSimulate;
+	if (!IsSimulatingPhysics())
+	{
+		AllBodiesVelocity = FVector::ZeroVector;
+		BodyVelocityChanges.clear();
+	}
+}
+
 void USkeletalMeshComponent::SetSimulatePhysics(bool bSimulate)
 {
 	Super::SetSimulatePhysics(bSimulate);
-	bAllBodiesSimulatePhysics = bSimulate;
+	SetAllBodiesSimulatePhysics(bSimulate);
+}
+
+void USkeletalMeshComponent::SetAllPhysicsLinearVelocity(const FVector& NewVelocity, bool bAddToCurrent)
+{
+	if (!IsSimulatingPhysics()) return;
+	if (bAddToCurrent)
+	{
+		AllBodiesVelocity = AllBodiesVelocity + NewVelocity;
+		return;
+	}
+	AllBodiesVelocity = NewVelocity;
+	BodyVelocityChanges.clear();
+}
+
+FVector USkeletalMeshComponent::GetPhysicsLinearVelocity(FName BoneName) const
+{
+	if (BoneName.IsNone()) return AllBodiesVelocity;
+	const auto Found = BodyVelocityChanges.find(BoneName);
+	return Found == BodyVelocityChanges.end() ? AllBodiesVelocity : AllBodiesVelocity + Found->second;
+}
+
+void USkeletalMeshComponent::AddImpulse(const FVector& Impulse, FName BoneName, bool /*bVelChange*/)
+{
+	// Headless every body has unit mass, so an impulse and a change of velocity are the same.
+	if (!IsSimulatingPhysics()) return;
+	if (BoneName.IsNone())
+	{
+		AllBodiesVelocity = AllBodiesVelocity + Impulse;
+		return;
+	}
+	if (GetBoneIndex(BoneName) == INDEX_NONE) return;
+	FVector& Change = BodyVelocityChanges[BoneName];
+	Change = Change + Impulse;
+}
+
+int32 USkeletalMeshComponent::GetBoneIndex(FName BoneName) const
+{
+	const USkeletalMesh* Mesh = SkeletalMesh.Get();
+	if (!Mesh || BoneName.IsNone()) return INDEX_NONE;
+	for (size_t Index = 0; Index < Mesh->Bones.size(); ++Index)
+		if (Mesh->Bones[Index].SocketName == BoneName) return static_cast<int32>(Index);
+	return INDEX_NONE;
+}
+
+FVector USkeletalMeshComponent::GetBoneLocation(FName BoneName) const
+{
+	const USkeletalMesh* Mesh = SkeletalMesh.Get();
+	const FMeshSocket* Bone = Mesh ? Mesh->FindBone(BoneName) : nullptr;
+	if (!Bone) return GetComponentLocation();
+	return GetComponentTransform().TransformPosition(Bone->RelativeLocation);
 }
 
 bool USkeletalMeshComponent::IsSimulatingPhysics(FName BoneName) const
@@ -124,6 +184,7 @@ bool USkeletalMeshComponent::FindSocket(FName SocketName, FTransform& OutCompone
 	}
 	const USkeletalMesh* Mesh = SkeletalMesh.Get();
 	const FMeshSocket* FromMesh = Mesh ? Mesh->FindSocket(SocketName) : nullptr;
+	if (!FromMesh && Mesh) FromMesh = Mesh->FindBone(SocketName);
 	if (!FromMesh) return false;
 	OutComponentSpace = FromMesh->GetTransform();
 	return true;
@@ -161,7 +222,7 @@ const TArray<FMeshMaterialSlot>* USkeletalMeshComponent::GetMeshMaterialSlots() 
 void USkeletalMeshComponent::TickComponent(float DeltaTime, ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction)
 {
 	Super::TickComponent(DeltaTime, TickType, ThisTickFunction);
-	if (!bPlaying) return;
+	if (!bPlaying || bNoSkeletonUpdate) return;
 	const UAnimSequence* Anim = AnimToPlay.Get();
 	if (!Anim)
 	{

@@ -36,6 +36,8 @@ public:
 
 	EVisibilityBasedAnimTickOption VisibilityBasedAnimTickOption = EVisibilityBasedAnimTickOption::AlwaysTickPose;
 	bool bUseBoundsFromLeaderPoseComponent = false;
+	// The skeleton keeps its last pose: the animation no longer advances (a corpse at rest).
+	bool bNoSkeletonUpdate = false;
 
 	// Mesh.
 	virtual void SetSkeletalMesh(USkeletalMesh* NewMesh, bool bReinitPose = true);
@@ -64,16 +66,31 @@ public:
 	void SetPosition(float InPos, bool bFireNotifies = true);
 	float GetPosition() const { return Position; }
 
-	// Ragdoll: every body simulates.
-	void SetAllBodiesSimulatePhysics(bool bNewSimulate) { bAllBodiesSimulatePhysics = bNewSimulate; }
+	// Ragdoll: every body simulates. Leaving the simulation drops the bodies' velocities.
+	void SetAllBodiesSimulatePhysics(bool bNewSimulate);
 	void SetSimulatePhysics(bool bSimulate) override;
 	bool IsSimulatingPhysics(FName BoneName = NAME_None) const override;
+	// Velocities of the simulated bodies. Nothing moves headless: the velocities and impulses are only
+	// kept, so tools and tests can read what a physics scene would have been given. Both do nothing while
+	// the bodies do not simulate, as in a physics scene.
+	void SetAllPhysicsLinearVelocity(const FVector& NewVelocity, bool bAddToCurrent = false);
+	// The velocity of one body (the named bone's), or of all bodies for no name.
+	FVector GetPhysicsLinearVelocity(FName BoneName = NAME_None) const;
+	// An impulse on the named bone's body (on all bodies for no name); with bVelChange it is a change of
+	// velocity, else it acts on a body of unit mass.
+	void AddImpulse(const FVector& Impulse, FName BoneName = NAME_None, bool bVelChange = false);
+
+	// Bones of the mesh's skeleton (INDEX_NONE for a name it lacks) and where they are in the world.
+	// Headless the body holds the bind pose; a missing bone answers the component's location.
+	int32 GetBoneIndex(FName BoneName) const;
+	FVector GetBoneLocation(FName BoneName) const;
 
 	// Follows the leader's pose (modular bodies: the body mesh leads its attachments).
 	void SetLeaderPoseComponent(USkeletalMeshComponent* NewLeader);
 	USkeletalMeshComponent* GetLeaderPoseComponent() const;
 
-	// Socket offsets relative to the component; they win over the mesh's sockets of the same name.
+	// Socket offsets relative to the component; they win over the mesh's sockets of the same name. A bone
+	// of the mesh also answers as a socket of its name.
 	void SetSocketOffset(FName SocketName, const FTransform& ComponentSpaceTransform);
 	void RemoveSocketOffset(FName SocketName);
 	FTransform GetSocketTransform(FName InSocketName, ERelativeTransformSpace TransformSpace = RTS_World) const override;
@@ -93,6 +110,9 @@ private:
 	TObjectPtr<UAnimSequence> AnimToPlay;
 	TWeakObjectPtr<USkeletalMeshComponent> LeaderPoseComponent;
 	TMap<FName, FTransform> SocketOffsets;
+	FVector AllBodiesVelocity = FVector::ZeroVector;
+	// Velocity a body got on top of AllBodiesVelocity, by bone.
+	TMap<FName, FVector> BodyVelocityChanges;
 	EAnimationMode::Type AnimationMode = EAnimationMode::AnimationBlueprint;
 	float PlayRate = 1.f;
 	float Position = 0.f;
