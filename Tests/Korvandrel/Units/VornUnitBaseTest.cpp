@@ -262,7 +262,10 @@ TEST_F(VornUnitBase, SightAndFacingQueries)
 	AVornUnitBase* West = SpawnUnit(EVornTeam::West, EVornUnitKind::LaneCreep);
 	AVornUnitBase* East = SpawnUnit(EVornTeam::East, EVornUnitKind::LaneCreep, FVector(300, 0, 0));
 	AVornUnitBase* Neutral = SpawnUnit(EVornTeam::Neutral, EVornUnitKind::Neutral);
-	EXPECT_FALSE(West->CanSee(East)) << "fog of war hides enemies";
+	West->GetVision()->DayRadiusOverride = 200.f;
+	EXPECT_FALSE(West->CanSee(East)) << "fog of war hides enemies beyond sight";
+	West->GetVision()->DayRadiusOverride = 0.f;
+	EXPECT_TRUE(West->CanSee(East)) << "and shows those within it";
 	EXPECT_TRUE(Neutral->CanSee(East)) << "neutral units see everything";
 	Settings()->bFogOfWarEnabled = false;
 	EXPECT_TRUE(West->CanSee(East));

@@ -10,6 +10,7 @@
 #include "Korvandrel/Core/VornPlayerController.h"
 #include "Korvandrel/Core/VornPlayerState.h"
 #include "Korvandrel/Core/VornTutorialGameMode.h"
+#include "Korvandrel/Orders/VornOrderComponent.h"
 #include "Korvandrel/Units/VornUnitBase.h"
 #include "Korvandrel/VornGameSettings.h"
 #include "Korvandrel/VornGameplayTags.h"
@@ -323,6 +324,8 @@ TEST_F(VornUnitDamage, EffectDamageReachesTheEntryPoint)
 {
 	AVornUnitBase* Burner = SpawnVictim(EVornUnitKind::SquadSoldier, 0.f, EVornTeam::East);
 	AVornUnitBase* Victim = SpawnVictim(EVornUnitKind::SquadSoldier, 50.f);
+	// They see each other: only the burn may hurt.
+	for (AVornUnitBase* Unit : {Burner, Victim}) Unit->GetOrderComponent()->bAutoAttack = false;
 	// IncomingDamage written by an effect is one Pure application credited to the instigator.
 	FGameplayEffectContextHandle Context = Burner->AbilitySystem->MakeEffectContext();
 	FGameplayEffectSpecHandle Spec = Burner->AbilitySystem->MakeOutgoingSpec(UGE_VornBurn::StaticClass(), 1.f, Context);

@@ -90,7 +90,8 @@ TEST_F(VornUnitDeath, DeathBlowRecordsHowTheUnitFell)
 		int8 ExpectedSlot;
 		uint8 ExpectedNear;
 	};
-	const FVector Shooter(1000, 0, 0);
+	// Beyond the victims' sight.
+	const FVector Shooter(2500, 0, 0);
 	const Case Cases[] = {
 		{"unseen rifleman: own location", EVornDamageType::Bullet, EVornHitHint::None, -1, 0.f, FVector::ZeroVector, false,
 			FVector::ZeroVector, EVornHitHint::None, -1, 0},
@@ -141,6 +142,8 @@ TEST_F(VornUnitDeath, CommanderDeathRecap)
 	AVornUnitBase* Shooter = SpawnUnit(EVornTeam::East, EVornUnitKind::Commander, FVector(500, 0, 0), Enemy->GetVornPlayerState(),
 		[](AVornUnitBase& U) { U.DisplayName = "Martelo"; });
 	AVornUnitBase* Creep = SpawnUnit(EVornTeam::East, EVornUnitKind::LaneCreep, FVector(200, 0, 0));
+	// They see each other: only the scripted hits may land.
+	for (AVornUnitBase* Unit : {Commander, Shooter, Creep}) Unit->GetOrderComponent()->bAutoAttack = false;
 
 	auto Hit = [&](float Amount, EVornDamageType Type, AVornUnitBase* Source, const char* Label = "") {
 		FVornDamageInfo Info;

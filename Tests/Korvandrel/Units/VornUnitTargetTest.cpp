@@ -8,6 +8,7 @@
 #include "Korvandrel/Abilities/VornAbilitySystemComponent.h"
 #include "Korvandrel/Abilities/VornAttributeSet.h"
 #include "Korvandrel/Orders/VornOrderComponent.h"
+#include "Korvandrel/Vision/VornVisionComponent.h"
 #include "Korvandrel/Units/VornUnitBase.h"
 #include "Korvandrel/VornGameSettings.h"
 
@@ -23,7 +24,7 @@ protected:
 	{
 		FVornTestWorld::SetUp();
 		FVornRand::Seed(99);
-		// Without the fog grid enemies are seen only with fog of war off; the fog cases turn it back on.
+		// Target choice is tested in the open; the fog cases turn fog of war back on.
 		Settings()->bFogOfWarEnabled = false;
 	}
 
@@ -281,7 +282,8 @@ TEST_F(VornUnitTarget, FogHidesEnemiesFromTheTwoSides)
 	AVornUnitBase* West = Spawn(EVornTeam::West, EVornUnitKind::SquadSoldier, FVector::ZeroVector);
 	AVornUnitBase* East = Spawn(EVornTeam::East, EVornUnitKind::SquadSoldier, FVector(300, 0, 0));
 	AVornUnitBase* Camp = Spawn(EVornTeam::Neutral, EVornUnitKind::Neutral, FVector(0, 300, 0));
-	EXPECT_EQ(West->FindBestTarget(600.f), nullptr);
+	West->GetVision()->DayRadiusOverride = 200.f;
+	EXPECT_EQ(West->FindBestTarget(600.f), nullptr) << "an enemy beyond sight";
 	West->AttackTarget = Camp;
 	EXPECT_EQ(Camp->FindBestTarget(450.f), West) << "a neutral camp sees through the fog";
 	Settings()->bFogOfWarEnabled = false;
