@@ -97,10 +97,11 @@ bool UVornOrderComponent::EngageTarget(AVornUnitBase* Target, float DeltaSeconds
 	if (!bMayChase || !Unit->UsesNavigation()) return false;
 	AAIController* AI = Unit->GetController<AAIController>();
 	if (!AI) return false;
-	if (!bMoveRequested)
+	// A walk that ended short of the reach (blocked by other units, or its path gave out) starts again.
+	if (!bMoveRequested || AI->GetMoveStatus() == EPathFollowingStatus::Idle)
 	{
-		// Stop a little inside the reach so that the target's own steps do not take it out at once.
-		AI->MoveToActor(Target, std::max(Unit->GetAttackRange() * 0.9f, 10.f), true);
+		// Stop well inside the reach so that the target's own steps do not take it out at once.
+		AI->MoveToActor(Target, std::max(Unit->GetAttackRange() * 0.75f, 40.f), true);
 		bMoveRequested = true;
 	}
 	return true;

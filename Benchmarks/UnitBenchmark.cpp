@@ -1,0 +1,261 @@
+// Cost of a battle on a dedicated server, and how fast the unit arena runs headless.
+//   - BM_UnitFightServerFrame: 300 riflemen (150 West, 150 East) in two facing blocks on L_UnitBench walk
+//     into reach of each other and fight in fixed frames of 1/30 s. Counters: the median and the 90th
+//     percentile server frame in milliseconds, the units alive per side, the deaths and the landed shots. The
+//     argument is the fog of war (1 as shipped: units fight what their side sees; 0: everything is seen).
+//   - BM_UnitArenaRun: one bounded run of L_UnitArena (120 s of simulated time at 30 Hz, as
+//     `korvandrel L_UnitArena -VornServer -benchmark -fps=30 -ExitAfter=120` runs it). Counters:
+//     simulated seconds per real second, and the deaths.
+// What happens in the worlds depends only on the seed and the frame length, never on the clock.
+#include "Engine/Assets/MapLoader.h"
+#include "Engine/Core/Log.h"
+#include "Engine/Core/RandomStream.h"
+#include "Engine/Framework/GameModeBase.h"
+#include "Engine/World/World.h"
+#include "Korvandrel/Core/VornGameMode.h"
+#include "Korvandrel/Korvandrel.h"
+#include "Korvandrel/Orders/VornOrderComponent.h"
+#include "Korvandrel/Units/VornUnitBase.h"
+#include "Korvandrel/VornGameSettings.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+namespace
+{
+	constexpr float FrameSeconds = 1.f / 30.f;
+	constexpr int32 UnitsPerSide = 150;
+	// Blocks 30 wide and 5 deep: ranks 120 apart, files 200 apart with every other rank shifted by half
+	// a file, so that a rank can walk up through the gaps of the one before it. The front ranks stand
+	// 900 apart: inside the riflemen's acquisition range, outside their attack range, so the blocks walk
+	// before they shoot; the rear ranks stay within sight of the enemy front.
+	constexpr int32 BlockColumns = 30;
+	constexpr double RowSpacing = 120.0;
+	constexpr double ColumnSpacing = 200.0;
+	constexpr double FrontGap = 900.0;
+	// 30 s of battle.
+	constexpr int64 FightFrames = 900;
+	// The arena run of the README command line.
+	constexpr double ArenaRunSeconds = 120.0;
+
+	// A dedicated-server world with the map's contents and the match game mode, begun play (which
+	// builds the navigation mesh), the way the game engine opens a map.
+	UWorld* OpenServerWorld(const char* MapName)
+	{
+		UWorld* World = UWorld::CreateWorld(EWorldType::Game, nullptr, FName(MapName), NM_DedicatedServer);
+		if (!World) return nullptr;
+		World->SetMapName(MapName);
+		if (!FMapLoader::LoadMap(World, MapName))
+		{
+			World->DestroyWorld();
+			return nullptr;
+		}
+		FString Error;
+		AGameModeBase* GameMode = AGameModeBase::SpawnGameMode(World, AVornGameMode::StaticClass(), FString(), Error);
+		if (GameMode) GameMode->StartPlay();
+		World->BeginPlay();
+		return World;
+	}
+
+	void CloseWorld(UWorld* World)
+	{
+		if (World) World->DestroyWorld();
+		FUObjectArray::CollectGarbage();
+	}
+
+	// Sets the fog of war for one benchmark and puts the configured value back after it.
+	class FScopedFogOfWar
+	{
+	public:
+		explicit FScopedFogOfWar(bool bEnabled) : Saved(UVornGameSettings::Get()->bFogOfWarEnabled)
+		{
+			GetMutableDefault<UVornGameSettings>()->bFogOfWarEnabled = bEnabled;
+		}
+		~FScopedFogOfWar() { GetMutableDefault<UVornGameSettings>()->bFogOfWarEnabled = Saved; }
+
+	private:
+		bool Saved;
+	};
+
+	// Quiet logging for a benchmark: the death lines still go through the log, but not to the terminal.
+	class FScopedQuietLog
+	{
+	public:
+		FScopedQuietLog() { FLog::SetStdErrEnabled(false); }
+		~FScopedQuietLog() { FLog::SetStdErrEnabled(true); }
+	};
+
+	struct FArmy
+	{
+		TArray<TWeakObjectPtr<AVornUnitBase>> Units;
+		// The landed shots of each unit as last seen: corpses leave the world, their shots still count.
+		TArray<int32> Hits;
+
+		void NoteHits()
+		{
+			Hits.resize(Units.size(), 0);
+			for (size_t Index = 0; Index < Units.size(); ++Index)
+				if (const AVornUnitBase* Unit = Units[Index].Get()) Hits[Index] = Unit->AttackCount;
+		}
+		int32 CountHits() const
+		{
+			int32 Total = 0;
+			for (const int32 Count : Hits) Total += Count;
+			return Total;
+		}
+
+		int32 CountAlive() const
+		{
+			return static_cast<int32>(std::count_if(Units.begin(), Units.end(), [](const TWeakObjectPtr<AVornUnitBase>& Unit) {
+				const AVornUnitBase* U = Unit.Get();
+				return U && U->IsAlive();
+			}));
+		}
+	};
+
+	FArmy SpawnBlock(UWorld* World, EVornTeam Team)
+	{
+		FArmy Army;
+		const double Side = Team == EVornTeam::West ? -1.0 : 1.0;
+		const double Yaw = Team == EVornTeam::West ? 0.0 : 180.0;
+		for (int32 Index = 0; Index < UnitsPerSide; ++Index)
+		{
+			const int32 Row = Index / BlockColumns;
+			const int32 Column = Index % BlockColumns;
+			const double X = Side * (FrontGap / 2.0 + Row * RowSpacing);
+			const double Y = (Column - (BlockColumns - 1) / 2.0 + (Row % 2) * 0.5) * ColumnSpacing;
+			const FTransform Transform(FRotator(0.0, Yaw, 0.0), FVector(X, Y, 100.0));
+			if (AVornUnitBase* Unit = AVornGameMode::SpawnUnit(World, AVornUnitBase::StaticClass(), Transform, Team, nullptr, 1))
+				Army.Units.push_back(Unit);
+		}
+		return Army;
+	}
+
+	// The stand-in for the players: a unit with no order and nothing it fights by itself is sent at the
+	// nearest enemy its side sees (an idle unit only takes on what is already in reach).
+	void OrderIdleUnits(FArmy& Army, const FArmy& Enemies)
+	{
+		TArray<std::pair<double, AVornUnitBase*>> ByDistance;
+		for (const TWeakObjectPtr<AVornUnitBase>& Weak : Army.Units)
+		{
+			AVornUnitBase* Unit = Weak.Get();
+			UVornOrderComponent* Orders = Unit && Unit->IsAlive() ? Unit->GetOrderComponent() : nullptr;
+			if (!Orders || Orders->GetCurrentOrderType() != EVornOrderType::None || Orders->GetCurrentTarget() || Unit->IsAttacking()) continue;
+			// Nearest first, so that visibility (the dearer question) is asked of few enemies.
+			ByDistance.clear();
+			for (const TWeakObjectPtr<AVornUnitBase>& Other : Enemies.Units)
+			{
+				AVornUnitBase* Enemy = Other.Get();
+				if (Enemy && Enemy->IsAlive()) ByDistance.emplace_back(FVector::DistSquared2D(Unit->GetActorLocation(), Enemy->GetActorLocation()), Enemy);
+			}
+			std::sort(ByDistance.begin(), ByDistance.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+			const auto Seen = std::find_if(ByDistance.begin(), ByDistance.end(), [Unit](const auto& Entry) { return Unit->CanSee(Entry.second); });
+			if (Seen == ByDistance.end()) continue;
+			FVornOrder Order;
+			Order.Type = EVornOrderType::Attack;
+			Order.TargetActor = Seen->second;
+			Orders->IssueOrder(Order, false);
+		}
+	}
+
+	double Percentile(TArray<double> Values, double Fraction)
+	{
+		if (Values.empty()) return 0.0;
+		const size_t Index = std::min(Values.size() - 1, static_cast<size_t>(Fraction * static_cast<double>(Values.size())));
+		std::nth_element(Values.begin(), Values.begin() + static_cast<std::ptrdiff_t>(Index), Values.end());
+		return Values[Index];
+	}
+
+	void BM_UnitFightServerFrame(benchmark::State& State)
+	{
+		const FScopedQuietLog Quiet;
+		const FScopedFogOfWar Fog(State.range(0) != 0);
+		FVornRand::Seed(300);
+		UWorld* World = OpenServerWorld("L_UnitBench");
+		if (!World)
+		{
+			State.SkipWithError("L_UnitBench could not be opened");
+			return;
+		}
+		FArmy West = SpawnBlock(World, EVornTeam::West);
+		FArmy East = SpawnBlock(World, EVornTeam::East);
+
+		TArray<double> FrameMilliseconds;
+		FrameMilliseconds.reserve(static_cast<size_t>(FightFrames));
+		for (auto _ : State)
+		{
+			// Orders come from outside the server frame (players and bots send them).
+			OrderIdleUnits(West, East);
+			OrderIdleUnits(East, West);
+			const auto Start = std::chrono::steady_clock::now();
+			World->Tick(FrameSeconds);
+			const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+			State.SetIterationTime(Seconds);
+			FrameMilliseconds.push_back(Seconds * 1000.0);
+			West.NoteHits();
+			East.NoteHits();
+		}
+
+		State.counters["MedianFrameMs"] = Percentile(FrameMilliseconds, 0.5);
+		State.counters["P90FrameMs"] = Percentile(FrameMilliseconds, 0.9);
+		State.counters["AliveWest"] = West.CountAlive();
+		State.counters["AliveEast"] = East.CountAlive();
+		State.counters["Deaths"] = 2 * UnitsPerSide - West.CountAlive() - East.CountAlive();
+		State.counters["Hits"] = West.CountHits() + East.CountHits();
+		CloseWorld(World);
+	}
+	BENCHMARK(BM_UnitFightServerFrame)
+		->ArgName("FogOfWar")
+		->Arg(1)
+		->Arg(0)
+		->Iterations(FightFrames)
+		->UseManualTime()
+		->Unit(benchmark::kMicrosecond);
+
+	// Counts the death lines of the game's log.
+	class FDeathLineCounter : public FLogSink
+	{
+	public:
+		void Receive(const FLogCategory& Category, ELogVerbosity /*Verbosity*/, const FString& Message) override
+		{
+			if (&Category == &LogVorn && Message.find(") morreu. Assassino: ") != FString::npos) ++Deaths;
+		}
+		int32 Deaths = 0;
+	};
+
+	void BM_UnitArenaRun(benchmark::State& State)
+	{
+		const FScopedQuietLog Quiet;
+		FDeathLineCounter Counter;
+		FLog::AddSink(&Counter);
+		const int64 Frames = static_cast<int64>(ArenaRunSeconds / FrameSeconds + 0.5);
+		double WallSeconds = 0.0;
+		int64 Runs = 0;
+		for (auto _ : State)
+		{
+			FVornRand::Seed(7);
+			const auto Start = std::chrono::steady_clock::now();
+			UWorld* World = OpenServerWorld("L_UnitArena");
+			if (!World)
+			{
+				State.SkipWithError("L_UnitArena could not be opened");
+				break;
+			}
+			for (int64 Frame = 0; Frame < Frames; ++Frame) World->Tick(FrameSeconds);
+			CloseWorld(World);
+			const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+			State.SetIterationTime(Seconds);
+			WallSeconds += Seconds;
+			++Runs;
+		}
+		FLog::RemoveSink(&Counter);
+		State.counters["SimulatedSecondsPerRealSecond"] = WallSeconds > 0.0 ? static_cast<double>(Runs) * ArenaRunSeconds / WallSeconds : 0.0;
+		State.counters["DeathsPerRun"] = Runs > 0 ? static_cast<double>(Counter.Deaths) / static_cast<double>(Runs) : 0.0;
+	}
+	BENCHMARK(BM_UnitArenaRun)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK_MAIN();
