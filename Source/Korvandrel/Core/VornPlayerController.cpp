@@ -164,3 +164,9 @@ void AVornPlayerController::ClientDeathRecap_Implementation(const FVornDeathReca
 	VORN_LOG(LogVorn, Verbose, "Resumo da morte: %d fonte(s), luta de %.1f s, por %s", static_cast<int32>(Recap.Lines.size()),
 		Recap.FightSeconds, Recap.KillerName.c_str());
 }
+
+void AVornPlayerController::VornDebugDeathAnim(const FString& AnimName)
+{
+	AVornUnitBase::SetForcedDeathAnimation(AnimName);
+	VORN_LOG(LogVorn, Log, "Morte forcada: '%s'", AnimName.c_str());
+}

@@ -57,6 +57,11 @@ public:
 	// The controller's player state when it is the game's.
 	AVornPlayerState* GetVornPlayerState() const;
 
+	// ---- Developer commands (local process) ------------------------------------------------------------
+	// Forces the death animation of the next deaths to the last one whose name contains AnimName; an
+	// empty name clears it.
+	void VornDebugDeathAnim(const FString& AnimName);
+
 	// ---- Hit reports (server, static) -----------------------------------------------------------------
 	// After damage was applied: Amount is the health actually removed, bKilled whether health is now 0.
 	static void ReportDamageHit(AVornUnitBase* Target, const FVornDamageInfo& Info, float Amount, bool bKilled);

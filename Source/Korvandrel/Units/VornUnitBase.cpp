@@ -17,6 +17,7 @@
 #include "Engine/World/World.h"
 #include "Korvandrel/Abilities/VornAbilitySystemComponent.h"
 #include "Korvandrel/Abilities/VornAttributeSet.h"
+#include "Korvandrel/FX/VornFXRand.h"
 #include "Korvandrel/Core/VornGameState.h"
 #include "Korvandrel/Core/VornInterfaceOptions.h"
 #include "Korvandrel/Core/VornPlayerController.h"
@@ -34,7 +35,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 VORN_IMPLEMENT_CLASS(AVornUnitBase)
 
@@ -77,11 +77,12 @@ namespace
 		return true;
 	}();
 
-	// A 15-bit draw of the process's generator, the convention for every combat roll.
+	// Three 15-bit draws of the presentation stream: a look choice must never shift a combat roll.
 	int32 RandomPositiveInt()
 	{
-		const uint64 Bits = (static_cast<uint64>(std::rand() & 0x7fff) << 30) ^ (static_cast<uint64>(std::rand() & 0x7fff) << 15) ^
-			static_cast<uint64>(std::rand() & 0x7fff);
+		FRandomStream& Rand = FVornFXRand::Stream();
+		const uint64 Bits = (static_cast<uint64>(Rand.Rand15()) << 30) ^ (static_cast<uint64>(Rand.Rand15()) << 15) ^
+			static_cast<uint64>(Rand.Rand15());
 		return 1 + static_cast<int32>(Bits % 2147483646ull);
 	}
 

@@ -15,6 +15,7 @@
 #include "Engine/World/World.h"
 #include "Korvandrel/Abilities/VornAttributeSet.h"
 #include "Korvandrel/Core/VornGameState.h"
+#include "Korvandrel/FX/VornFXRand.h"
 #include "Korvandrel/FX/VornTracerLibrary.h"
 #include "Korvandrel/Korvandrel.h"
 #include "Korvandrel/Map/VornPhysicalMaterial.h"
@@ -26,7 +27,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
 
 namespace
 {
@@ -295,7 +295,7 @@ void AVornUnitBase::UpdateWaterRipple(float DeltaSeconds)
 		if (Instance)
 		{
 			// Each unit's ripple starts at its own phase, so a squad in a river does not pulse as one.
-			Instance->SetScalarParameterValue(FName("Fase"), static_cast<float>(std::rand() & 0x7fff) / 32767.f);
+			Instance->SetScalarParameterValue(FName("Fase"), FVornFXRand::FRand());
 			Ripple->SetMaterial(0, Instance);
 		}
 		WaterRipple = Ripple;
