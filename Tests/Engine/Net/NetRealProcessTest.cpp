@@ -5,96 +5,19 @@
 #include "Engine/Net/NetDriver.h"
 #include "Engine/World/World.h"
 
+#include "Common/VornGameProcess.h"
+
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <thread>
-
-extern char** environ;
 
 namespace
 {
-	// A UDP port nobody holds right now.
-	int32 FindFreeUdpPort()
-	{
-		const int Socket = ::socket(AF_INET, SOCK_DGRAM, 0);
-		if (Socket < 0) return 0;
-		sockaddr_in Address = {};
-		Address.sin_family = AF_INET;
-		Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-		Address.sin_port = 0;
-		socklen_t Length = sizeof(Address);
-		int32 Port = 0;
-		if (::bind(Socket, reinterpret_cast<sockaddr*>(&Address), sizeof(Address)) == 0 &&
-			::getsockname(Socket, reinterpret_cast<sockaddr*>(&Address), &Length) == 0)
-			Port = ntohs(Address.sin_port);
-		::close(Socket);
-		return Port;
-	}
-
-	class FServerProcess
-	{
-	public:
-		FServerProcess(const FString& Executable, const TArray<FString>& Arguments, const FString& LogPath) : Log(LogPath)
-		{
-			TArray<FString> Storage = {Executable};
-			Storage.insert(Storage.end(), Arguments.begin(), Arguments.end());
-			TArray<char*> Argv;
-			for (FString& A : Storage) Argv.push_back(A.data());
-			Argv.push_back(nullptr);
-			posix_spawn_file_actions_t Actions;
-			posix_spawn_file_actions_init(&Actions);
-			posix_spawn_file_actions_addopen(&Actions, STDOUT_FILENO, LogPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-			posix_spawn_file_actions_adddup2(&Actions, STDOUT_FILENO, STDERR_FILENO);
-			if (posix_spawn(&Pid, Executable.c_str(), &Actions, nullptr, Argv.data(), environ) != 0) Pid = -1;
-			posix_spawn_file_actions_destroy(&Actions);
-		}
-		~FServerProcess()
-		{
-			if (Pid <= 0) return;
-			::kill(Pid, SIGTERM);
-			for (int32 i = 0; i < 100; ++i)
-			{
-				int Status = 0;
-				if (::waitpid(Pid, &Status, WNOHANG) == Pid) return;
-				std::this_thread::sleep_for(std::chrono::milliseconds(50));
-			}
-			::kill(Pid, SIGKILL);
-			::waitpid(Pid, nullptr, 0);
-		}
-		bool IsRunning() const
-		{
-			if (Pid <= 0) return false;
-			int Status = 0;
-			return ::waitpid(Pid, &Status, WNOHANG) == 0;
-		}
-		FString ReadLog() const
-		{
-			std::ifstream File(Log);
-			std::stringstream Text;
-			Text << File.rdbuf();
-			return Text.str();
-		}
-
-	private:
-		pid_t Pid = -1;
-		FString Log;
-	};
-
 	// A client of this process joining over UDP, pumped in real time.
 	class FUdpClient
 	{
@@ -152,32 +75,36 @@ TEST(NetRealProcess, ADedicatedServerProcessAdmitsAClientOverUdpAndRefusesOneToo
 	const int32 Port = FindFreeUdpPort();
 	ASSERT_GT(Port, 0);
 	const FString LogPath = Printf("/tmp/vorn_net_server_%d.log", Port);
-	FServerProcess Server(Executable, {"L_TestArena?MaxPlayers=1", "-VornServer", Printf("-Port=%d", Port), "-fps=30"}, LogPath);
-	ASSERT_TRUE(Server.IsRunning()) << Server.ReadLog();
+	FVornGameLaunch Launch;
+	Launch.Args = {"L_TestArena?MaxPlayers=1", "-VornServer", Printf("-Port=%d", Port), "-fps=30"};
+	Launch.OutputPath = LogPath;
+	Launch.StopGraceSeconds = 5.0;
+	FVornGameProcess Server(std::move(Launch));
+	ASSERT_TRUE(Server.Start() && Server.IsRunning()) << Server.ReadOutput();
 
 	{
 		FUdpClient Client(Port, "?Name=Primeiro");
 		ASSERT_TRUE(Client.bStarted);
-		ASSERT_TRUE(Client.PumpUntil([&] { return Client.Driver->GetLocalPlayerController() != nullptr; }, 20.0)) << Server.ReadLog();
+		ASSERT_TRUE(Client.PumpUntil([&] { return Client.Driver->GetLocalPlayerController() != nullptr; }, 20.0)) << Server.ReadOutput();
 		EXPECT_EQ(Client.Driver->GetServerMapName(), "L_TestArena");
 		// The server's game state ticks its clock: the client sees the replicated value change.
 		AGameStateBase* State = nullptr;
 		ASSERT_TRUE(Client.PumpUntil([&] { return (State = AGameStateBase::FindForWorld(Client.World.Get())) != nullptr; }, 5.0));
 		const double First = State->GetReplicatedWorldTimeSeconds();
-		ASSERT_TRUE(Client.PumpUntil([&] { return State->GetReplicatedWorldTimeSeconds() > First + 0.2; }, 5.0)) << Server.ReadLog();
+		ASSERT_TRUE(Client.PumpUntil([&] { return State->GetReplicatedWorldTimeSeconds() > First + 0.2; }, 5.0)) << Server.ReadOutput();
 		ASSERT_TRUE(Client.PumpUntil([&] { return Client.Driver->HasServerTimeOffset(); }, 5.0));
 		EXPECT_NEAR(State->GetServerWorldTimeSeconds(), State->GetReplicatedWorldTimeSeconds(), 0.5);
 
 		// The room holds one player: the next one hears why he cannot join.
 		FUdpClient Late(Port, "?Name=Segundo");
-		ASSERT_TRUE(Late.PumpUntil([&] { return Late.Driver->GetClientState() == ENetConnectionState::Closed; }, 10.0)) << Server.ReadLog();
+		ASSERT_TRUE(Late.PumpUntil([&] { return Late.Driver->GetClientState() == ENetConnectionState::Closed; }, 10.0)) << Server.ReadOutput();
 		EXPECT_EQ(Late.Driver->GetRefusalReason(), "Server full.");
 		EXPECT_TRUE(Client.Driver->GetServerConnection()->IsOpen());
 	}
 	// The first client left politely; the server logs him out.
 	std::this_thread::sleep_for(std::chrono::milliseconds(300));
 	EXPECT_TRUE(Server.IsRunning());
-	const FString Log = Server.ReadLog();
+	const FString Log = Server.ReadOutput();
 	EXPECT_NE(Log.find(Printf("listening on port %d", Port)), FString::npos) << Log;
 	EXPECT_NE(Log.find("the client left"), FString::npos) << Log;
 	::unlink(LogPath.c_str());

@@ -2,6 +2,8 @@
 #include "Korvandrel/KorvandrelModule.h"
 #include "Korvandrel/VornMaps.h"
 
+#include "Common/VornGameProcess.h"
+
 #include "Engine/Core/CommandLine.h"
 #include "Engine/Core/CoreGlobals.h"
 #include "Engine/Core/CsvProfiler.h"
@@ -11,157 +13,54 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
-#include <thread>
-
-extern char** environ;
 
 namespace
 {
-	using FClock = std::chrono::steady_clock;
-
 	const char* const SecondCopyLine = "Ja existe outra copia do jogo aberta (processo %u, janela ainda sem janela): esta fecha";
 	const char* const MessageBoxText = "O jogo ja esta aberto (ou abrindo) neste computador. So pode haver uma copia rodando por vez.";
 	const char* const ServerLine = "Modo servidor (-VornServer): sem janela nem jogador local";
 	const char* const RunningLine = "EngineLoop: running";
 
-	FString ReadWholeFile(const FString& Path)
+	// The folder a run made for itself; a base of FGameProcess so that it is there before the run
+	// starts and is removed only after the run has been stopped.
+	struct FOwnedRoot
 	{
-		std::ifstream File(Path, std::ios::binary);
-		std::stringstream Text;
-		Text << File.rdbuf();
-		return Text.str();
-	}
+		std::unique_ptr<FVornTempFolder> Folder;
+	};
 
 	// One run of the game executable in a project folder of its own (its Saved/ and log file), with its
 	// standard error kept in a file.
-	class FGameProcess
+	class FGameProcess : private FOwnedRoot, public FVornGameProcess
 	{
 	public:
-		FGameProcess(TArray<FString> InArgs, FString InRoot = {}) : Args(std::move(InArgs)), Root(std::move(InRoot))
+		FGameProcess(TArray<FString> InArgs, FString InRoot = {})
+			: FOwnedRoot{InRoot.empty() ? std::make_unique<FVornTempFolder>("vorn_startup") : nullptr},
+			  FVornGameProcess(MakeLaunch(std::move(InArgs), Folder ? Folder->GetPath().string() : std::move(InRoot)))
 		{
-			if (Root.empty())
-			{
-				char Template[] = "/tmp/vorn_startup_XXXXXX";
-				Root = mkdtemp(Template) ? Template : "";
-				bOwnsRoot = true;
-			}
-			static int32 Counter = 0;
-			ErrPath = Printf("%s/stderr_%d.txt", Root.c_str(), ++Counter);
-		}
-		~FGameProcess()
-		{
-			if (Pid > 0 && !bExited)
-			{
-				kill(Pid, SIGKILL);
-				waitpid(Pid, nullptr, 0);
-			}
-			std::error_code Ignored;
-			if (bOwnsRoot && !Root.empty()) std::filesystem::remove_all(Root, Ignored);
 		}
 
-		bool Start()
-		{
-			TArray<FString> EnvText;
-			for (char** Entry = environ; *Entry; ++Entry)
-			{
-				if (!std::string_view(*Entry).starts_with("KORVANDREL_ROOT=")) EnvText.emplace_back(*Entry);
-			}
-			EnvText.push_back("KORVANDREL_ROOT=" + Root);
-			TArray<char*> Env;
-			for (FString& Text : EnvText) Env.push_back(Text.data());
-			Env.push_back(nullptr);
-
-			FString Program = VORN_GAME_EXECUTABLE;
-			TArray<char*> Argv{Program.data()};
-			for (FString& Arg : Args) Argv.push_back(Arg.data());
-			Argv.push_back(nullptr);
-
-			posix_spawn_file_actions_t Actions;
-			posix_spawn_file_actions_init(&Actions);
-			posix_spawn_file_actions_addopen(&Actions, 0, "/dev/null", O_RDONLY, 0);
-			posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
-			posix_spawn_file_actions_addopen(&Actions, 2, ErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-			const int Error = posix_spawn(&Pid, Program.c_str(), &Actions, nullptr, Argv.data(), Env.data());
-			posix_spawn_file_actions_destroy(&Actions);
-			StartTime = FClock::now();
-			return Error == 0;
-		}
-
-		// True once the process has ended within the time; a process still running after it is killed.
-		bool WaitForExit(double Seconds)
-		{
-			const FClock::time_point Deadline = FClock::now() + std::chrono::milliseconds(static_cast<int64>(Seconds * 1000));
-			while (!bExited)
-			{
-				if (IsRunning() == false) return true;
-				if (FClock::now() > Deadline)
-				{
-					kill(Pid, SIGKILL);
-					waitpid(Pid, &Status, 0);
-					bExited = true;
-					bKilled = true;
-					return false;
-				}
-				std::this_thread::sleep_for(std::chrono::milliseconds(20));
-			}
-			return !bKilled;
-		}
-
-		bool IsRunning()
-		{
-			if (bExited) return false;
-			const pid_t Result = waitpid(Pid, &Status, WNOHANG);
-			if (Result == 0) return true;
-			bExited = true;
-			EndTime = FClock::now();
-			return false;
-		}
-
-		bool WaitForOutput(std::string_view Text, double Seconds)
-		{
-			const FClock::time_point Deadline = FClock::now() + std::chrono::milliseconds(static_cast<int64>(Seconds * 1000));
-			while (FClock::now() < Deadline)
-			{
-				if (GetErrors().find(Text) != FString::npos) return true;
-				if (!IsRunning()) return GetErrors().find(Text) != FString::npos;
-				std::this_thread::sleep_for(std::chrono::milliseconds(20));
-			}
-			return false;
-		}
-
-		bool ExitedCleanly() const { return bExited && !bKilled && WIFEXITED(Status) && WEXITSTATUS(Status) == 0; }
-		double GetRunSeconds() const { return std::chrono::duration<double>(EndTime - StartTime).count(); }
-		FString GetErrors() const { return ReadWholeFile(ErrPath); }
+		FString GetErrors() const { return ReadOutput(); }
 		FString Describe() const
 		{
-			return Printf("args [%s] status %d%s, stderr:\n%s", StringUtil::Join(Args, " ").c_str(), Status,
-				bKilled ? " (killed after timeout)" : "", GetErrors().c_str());
+			return Printf("args [%s] status %d%s, stderr:\n%s", StringUtil::Join(GetLaunch().Args, " ").c_str(), GetStatus(),
+				WasKilled() ? " (killed after timeout)" : "", GetErrors().c_str());
 		}
-		pid_t GetPid() const { return Pid; }
-		const FString& GetRoot() const { return Root; }
+		const FString& GetRoot() const { return GetLaunch().Root; }
 
 	private:
-		TArray<FString> Args;
-		FString Root;
-		bool bOwnsRoot = false;
-		FString ErrPath;
-		pid_t Pid = -1;
-		int Status = 0;
-		bool bExited = false;
-		bool bKilled = false;
-		FClock::time_point StartTime;
-		FClock::time_point EndTime;
+		static FVornGameLaunch MakeLaunch(TArray<FString> Args, FString Root)
+		{
+			static int32 Counter = 0;
+			FVornGameLaunch Launch;
+			Launch.Args = std::move(Args);
+			Launch.OutputPath = Printf("%s/stderr_%d.txt", Root.c_str(), ++Counter);
+			Launch.Root = std::move(Root);
+			Launch.bDiscardStdout = true;
+			return Launch;
+		}
 	};
 
 	bool Contains(const FString& Text, std::string_view Part) { return Text.find(Part) != FString::npos; }
