@@ -1,11 +1,19 @@
 // Units over the loopback network with fog of war on: what a side's client receives is what that side
 // sees, deaths arrive with their blow and their look, a late joiner finds a corpse at rest, and a client
-// cannot play the server.
+// cannot play the server. Riflemen with a body from content show the fall each client builds from what it
+// received: the side of the blow, the corpse at rest for a late joiner, and a revived corpse made whole.
 #include <gtest/gtest.h>
 
 #include "Common/VornNetSession.h"
+#include "Engine/Assets/AssetsTestContent.h"
+#include "Engine/Collision/CapsuleComponent.h"
 #include "Engine/Framework/PlayerController.h"
+#include "Engine/World/Assets/AnimSequence.h"
+#include "Engine/World/Assets/PhysicsAsset.h"
+#include "Engine/World/Assets/SkeletalMesh.h"
+#include "Engine/World/Components/SkeletalMeshComponent.h"
 #include "Engine/World/Components/StaticMeshComponent.h"
+#include "Engine/World/Materials/MaterialInstanceDynamic.h"
 #include "Korvandrel/Core/VornGameMode.h"
 #include "Korvandrel/Core/VornGameState.h"
 #include "Korvandrel/Core/VornPlayerState.h"
@@ -74,9 +82,13 @@ protected:
 	// The way the game mode spawns units; they only fight when a test makes them.
 	AVornUnitBase* Spawn(EVornTeam Team, EVornUnitKind Kind, const FVector& Location, bool bAlwaysRelevant = false)
 	{
-		const FTransform Transform(FRotator::ZeroRotator, Location);
+		return SpawnOf(AVornUnitBase::StaticClass(), Team, Kind, Location, 0.0, bAlwaysRelevant);
+	}
+	AVornUnitBase* SpawnOf(UClass* Class, EVornTeam Team, EVornUnitKind Kind, const FVector& Location, double Yaw, bool bAlwaysRelevant = false)
+	{
+		const FTransform Transform(FRotator(0.0, Yaw, 0.0), Location);
 		AVornUnitBase* Unit = Session.GetServerWorld()->SpawnActorDeferred<AVornUnitBase>(
-			AVornUnitBase::StaticClass(), Transform, nullptr, nullptr, ESpawnActorCollisionHandlingMethod::AlwaysSpawn);
+			Class, Transform, nullptr, nullptr, ESpawnActorCollisionHandlingMethod::AlwaysSpawn);
 		Unit->UnitKind = Kind;
 		Unit->bAlwaysRelevant = bAlwaysRelevant;
 		Unit->Stats.HealthRegen = 0.f;
@@ -316,4 +328,365 @@ TEST_F(VornUnitReplication, ClientCopiesCannotChangeTheFight)
 	EXPECT_FALSE(Soldier->bIsDead);
 	EXPECT_FLOAT_EQ(Soldier->GetHealth(), Soldier->GetMaxHealth());
 	EXPECT_EQ(Soldier->GetTeam(), EVornTeam::West);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Riflemen with a body from content
+// ---------------------------------------------------------------------------------------------------
+
+namespace
+{
+	// Every fall of the riflemen's content lasts this long.
+	constexpr float FallSeconds = 1.5f;
+	const FLinearColor BloodColour(0.95f, 0.07f, 0.05f, 1.f);
+
+	// The content both ends load: a body with hips, chest and a gun socket, an idle pose, four falls
+	// (front, back, left, right) and a rifle. The engine's basic shapes stay known for the placeholders.
+	constexpr const char* RiflemanManifest = R"({"Assets": {
+		"/Engine/BasicShapes/Plane": "StaticMesh",
+		"/Engine/BasicShapes/Cube": "StaticMesh",
+		"/Engine/BasicShapes/Cylinder": "StaticMesh",
+		"/Engine/BasicShapes/Sphere": "StaticMesh",
+		"/Game/Tests/Rifleman/M_Rifleman": "MaterialInterface",
+		"/Game/Tests/Rifleman/SK_Rifleman": {"Class": "SkeletalMesh", "Properties": {
+			"Bones": [{"SocketName": "pelvis", "RelativeLocation": {"X": 0, "Y": 0, "Z": 95}},
+			          {"SocketName": "spine_03", "RelativeLocation": {"X": 0, "Y": 0, "Z": 140}}],
+			"Sockets": [{"SocketName": "gun_rSocket", "RelativeLocation": {"X": 0, "Y": 30, "Z": 120}}],
+			"MaterialSlots": [{"SlotName": "Body", "Material": "/Game/Tests/Rifleman/M_Rifleman.M_Rifleman"}]}},
+		"/Game/Tests/Rifleman/SM_Rifle": {"Class": "StaticMesh", "Properties": {"BoxExtent": {"X": 40, "Y": 4, "Z": 10}}},
+		"/Game/Tests/Rifleman/A_Idle": {"Class": "AnimSequence", "Properties": {"SequenceLength": 2.0}},
+		"/Game/Tests/Rifleman/A_Death_Front": {"Class": "AnimSequence", "Properties": {"SequenceLength": 1.5}},
+		"/Game/Tests/Rifleman/A_Death_Back": {"Class": "AnimSequence", "Properties": {"SequenceLength": 1.5}},
+		"/Game/Tests/Rifleman/A_Death_Left": {"Class": "AnimSequence", "Properties": {"SequenceLength": 1.5}},
+		"/Game/Tests/Rifleman/A_Death_Right": {"Class": "AnimSequence", "Properties": {"SequenceLength": 1.5}}
+	}})";
+
+	template <class T> TSoftObjectPtr<T> RiflemanAsset(const char* Name)
+	{
+		return TSoftObjectPtr<T>(FSoftObjectPath(FString("/Game/Tests/Rifleman/") + Name + "." + Name));
+	}
+}
+
+// A soldier whose look is class data, as the roster's units have it: every machine builds the same body
+// from the same content. Its falls end lying on the ground.
+class AVornNetTestRifleman : public AVornUnitBase
+{
+	VORN_CLASS(AVornNetTestRifleman, AVornUnitBase)
+
+public:
+	AVornNetTestRifleman()
+	{
+		Visuals.BodyMesh = RiflemanAsset<USkeletalMesh>("SK_Rifleman");
+		Visuals.WeaponMesh = RiflemanAsset<UStaticMesh>("SM_Rifle");
+		Visuals.IdleAnim = RiflemanAsset<UAnimSequence>("A_Idle");
+		Visuals.DeathFrontAnim = RiflemanAsset<UAnimSequence>("A_Death_Front");
+		Visuals.DeathBackAnim = RiflemanAsset<UAnimSequence>("A_Death_Back");
+		Visuals.DeathLeftAnim = RiflemanAsset<UAnimSequence>("A_Death_Left");
+		Visuals.DeathRightAnim = RiflemanAsset<UAnimSequence>("A_Death_Right");
+		Visuals.bDeathAnimLying = true;
+	}
+};
+VORN_IMPLEMENT_CLASS(AVornNetTestRifleman)
+
+// The same rifleman falling to its knees and going limp at the end.
+class AVornNetTestLimpRifleman : public AVornNetTestRifleman
+{
+	VORN_CLASS(AVornNetTestLimpRifleman, AVornNetTestRifleman)
+
+public:
+	AVornNetTestLimpRifleman()
+	{
+		Visuals.bDeathAnimLying = false;
+		Visuals.bRagdollOnDeath = true;
+	}
+};
+VORN_IMPLEMENT_CLASS(AVornNetTestLimpRifleman)
+
+// Written before any session starts (a fixture lists it as its first base), so every world loads its looks
+// from it; put away after the session is gone.
+struct FVornRiflemanContent
+{
+	FVornRiflemanContent()
+	{
+		Content.Write(FAssetManager::ManifestFileName, RiflemanManifest);
+		// A body's physics asset has no text form in the manifest; the loaded mesh is the one every
+		// world shares.
+		if (USkeletalMesh* Body = RiflemanAsset<USkeletalMesh>("SK_Rifleman").LoadSynchronous())
+			Body->PhysicsAsset = NewObject<UPhysicsAsset>(Body);
+	}
+	FAssetsTestContent Content{"VornNetRifleman"};
+};
+
+class VornUnitReplicationCorpse : public FVornRiflemanContent, public VornUnitReplication
+{
+protected:
+	void SetUp() override
+	{
+		ASSERT_TRUE(Content.Warnings().empty()) << Content.WarningsText();
+		VornUnitReplication::SetUp();
+	}
+
+	AVornUnitBase* SpawnRifleman(EVornUnitKind Kind, const FVector& Location, double Yaw, bool bLimp = false)
+	{
+		return SpawnOf(bLimp ? AVornNetTestLimpRifleman::StaticClass() : AVornNetTestRifleman::StaticClass(), EVornTeam::West, Kind, Location, Yaw);
+	}
+
+	// A bullet from Origin whose tracer no client saw: only the death blow tells where it came from.
+	static void KillFrom(AVornUnitBase* Victim, const FVector& Origin)
+	{
+		FVornDamageInfo Info;
+		Info.Amount = 1e6f;
+		Info.Type = EVornDamageType::Bullet;
+		Info.Origin = Origin;
+		Victim->ReceiveDamage(Info);
+	}
+
+	static int32 FallIndex(const AVornUnitBase* Unit)
+	{
+		const UAnimSequence* Playing = Unit->GetMesh()->GetAnimation();
+		for (size_t Index = 0; Index < Unit->DeathAnimations.size(); ++Index)
+			if (Playing && Unit->DeathAnimations[Index].Get() == Playing) return static_cast<int32>(Index);
+		return -1;
+	}
+
+	// Blood bursts (plain puffs in blood colour headless), jets, pools and drops within 300 of Place.
+	int32 CountBlood(int32 ClientIndex, const FVector& Place) const
+	{
+		int32 Count = 0;
+		for (const FVornFXRecord& Record : ClientEffects(ClientIndex)->GetRecords())
+		{
+			const bool bBlood = (Record.Kind == FName("SmokePuff") && Record.Colour.Equals(BloodColour)) || Record.Kind == FName("BloodPool") ||
+				Record.Kind == FName("BloodDecal") || Record.Kind == FName("BloodDrop");
+			if (bBlood && FVector::Dist2D(Record.Location, Place) < 300.0) ++Count;
+		}
+		return Count;
+	}
+
+	// The copy built the same body as the server would: skeletal, four falls, the rifle in its hand.
+	static void ExpectBuiltBody(const AVornUnitBase* Copy)
+	{
+		ASSERT_NE(Copy, nullptr);
+		EXPECT_TRUE(Copy->bUsesSkeletalBody);
+		ASSERT_NE(Copy->GetMesh()->GetSkeletalMeshAsset(), nullptr);
+		ASSERT_EQ(Copy->DeathAnimations.size(), 4u);
+		for (const TObjectPtr<UAnimSequence>& Fall : Copy->DeathAnimations) EXPECT_NE(Fall.Get(), nullptr);
+		ASSERT_NE(Copy->WeaponMeshComponent.Get(), nullptr);
+	}
+
+	double ServerNow() const { return AVornGameState::GetServerTime(Session.GetServerWorld()); }
+};
+
+TEST_F(VornUnitReplicationCorpse, AConnectedClientSeesTheFallFromTheSideOfTheBlow)
+{
+	// Both face +Y, so their left is +X and their right -X; the shooter stands on the left of one, and
+	// the other is killed from its left by a shot whose tracer never reached the client.
+	AVornUnitBase* Shot = SpawnRifleman(EVornUnitKind::SquadSoldier, FVector(0, 0, 0), 90.0);
+	AVornUnitBase* Blown = SpawnRifleman(EVornUnitKind::SquadSoldier, FVector(0, 600, 0), 90.0);
+	AVornUnitBase* Shooter = Spawn(EVornTeam::East, EVornUnitKind::Commander, FVector(700, 0, 0));
+	ASSERT_TRUE(Session.TickUntil([&] { return Client(WestClient, Shot) && Client(WestClient, Blown) && Client(WestClient, Shooter); }, 2.f));
+	Session.Tick(0.3f);
+	AVornUnitBase* ShotCopy = Client(WestClient, Shot);
+	AVornUnitBase* BlownCopy = Client(WestClient, Blown);
+	ExpectBuiltBody(ShotCopy);
+	ExpectBuiltBody(BlownCopy);
+	if (HasFatalFailure()) return;
+	EXPECT_EQ(ShotCopy->WeaponMeshComponent->GetAttachParent(), ShotCopy->GetMesh());
+	EXPECT_NEAR(ShotCopy->GetActorRotation().Yaw, 90.0, 0.5) << "the copy faces the way the unit does";
+	ASSERT_TRUE(ShotCopy->GetActorRightVector().Equals(FVector(-1, 0, 0), 1e-3));
+	ASSERT_TRUE(BlownCopy->GetActorRightVector().Equals(FVector(-1, 0, 0), 1e-3));
+
+	const FVector Muzzle = Shooter->GetActorLocation() + FVector(0, 0, 40);
+	Shooter->MulticastAttackFX(Muzzle, Shot->GetActorLocation() + FVector(0, 0, 40), Shot, 0, EVornShotFX::Normal);
+	Kill(Shot, Shooter);
+	KillFrom(Blown, Blown->GetActorLocation() + FVector(500, 0, 0));
+	ASSERT_TRUE(Session.TickUntil([&] { return ShotCopy->bIsDead && BlownCopy->bIsDead; }, 1.f));
+
+	// What the client decided from: the tracer it saw for one, the replicated blow for the other.
+	EXPECT_GT(ShotCopy->LastShotTime, 0.f);
+	EXPECT_TRUE(ShotCopy->LastShotOrigin.Equals(Muzzle, 1.0)) << ShotCopy->LastShotOrigin.ToString();
+	EXPECT_LT(BlownCopy->LastShotTime, 0.f);
+	EXPECT_TRUE(BlownCopy->DeathBlow.bValid);
+	EXPECT_NEAR(BlownCopy->DeathBlow.Origin.X, 500.0, 1.0);
+	EXPECT_NEAR(ShotCopy->DeathBlow.Origin.X, 700.0, 1.0);
+
+	for (AVornUnitBase* Copy : {ShotCopy, BlownCopy})
+	{
+		const USkeletalMeshComponent* Body = Copy->GetMesh();
+		const char* What = Copy == ShotCopy ? "shot" : "blow";
+		EXPECT_EQ(FallIndex(Copy), 2) << What << ": the fall for a blow from the left";
+		EXPECT_TRUE(Copy->FallDirection.Equals(Copy->GetActorRightVector(), 1e-6)) << What << " " << Copy->FallDirection.ToString();
+		EXPECT_GE(Body->GetPosition(), 0.f) << What;
+		EXPECT_LT(Body->GetPosition(), 0.1f) << What << ": the fall plays from its start";
+		EXPECT_FALSE(Body->IsLooping()) << What;
+		EXPECT_FLOAT_EQ(Copy->DeathAgeAtBeginPlay, 0.f) << What;
+		EXPECT_FALSE(Copy->bWeaponDropped) << What << ": the hand lets go during the fall";
+		EXPECT_GT(CountBlood(WestClient, Copy->GetActorLocation()), 0) << What << ": the jet of a fall seen as it happens";
+	}
+	// The dedicated server shows nothing.
+	EXPECT_EQ(Shot->GetMesh()->GetAnimation(), nullptr);
+
+	// The fall runs its course on the client: the rifle drops, then the body lies still in its pool.
+	Session.Tick(FallSeconds + 0.3f);
+	for (AVornUnitBase* Copy : {ShotCopy, BlownCopy})
+	{
+		EXPECT_TRUE(Copy->bWeaponDropped);
+		EXPECT_FALSE(Copy->bWeaponFalling);
+		EXPECT_FALSE(Copy->bRagdoll) << "a lying fall never goes limp";
+	}
+	EXPECT_EQ(ClientEffects(WestClient)->CountRecords("BloodPool"), 2);
+}
+
+TEST_F(VornUnitReplicationCorpse, AClientJoiningLateFindsTheRiflemanLyingStill)
+{
+	AVornUnitBase* Fallen = SpawnRifleman(EVornUnitKind::SquadSoldier, FVector(0, 0, 0), 90.0);
+	Session.Tick(0.5f);
+	KillFrom(Fallen, Fallen->GetActorLocation() + FVector(500, 0, 0));
+	Session.Tick(8.f);
+
+	const int32 Late = Session.AddClient();
+	ASSERT_TRUE(Session.TickUntil([&] { return Session.GetServerController(Late) && Session.GetClientController(Late); }, 2.f));
+	JoinTeam(Late, EVornTeam::West);
+	ASSERT_TRUE(Session.TickUntil([&] { return Client(Late, Fallen) != nullptr; }, 2.f));
+	AVornUnitBase* Copy = Client(Late, Fallen);
+	ExpectBuiltBody(Copy);
+	if (HasFatalFailure()) return;
+	const USkeletalMeshComponent* Body = Copy->GetMesh();
+	const UStaticMeshComponent* Weapon = Copy->WeaponMeshComponent.Get();
+
+	EXPECT_TRUE(Copy->bIsDead);
+	EXPECT_GE(Copy->DeathAgeAtBeginPlay, 8.f);
+	EXPECT_NEAR(Copy->DeathAgeAtBeginPlay, ServerNow() - Fallen->DeathServerTime, 0.25);
+	// At the end of the fall the blow's side chose, with the rifle already on the ground beside it.
+	EXPECT_EQ(FallIndex(Copy), 2);
+	EXPECT_TRUE(Copy->FallDirection.Equals(Copy->GetActorRightVector(), 1e-6)) << Copy->FallDirection.ToString();
+	EXPECT_FLOAT_EQ(Body->GetPosition(), FallSeconds);
+	EXPECT_TRUE(Copy->bWeaponDropped);
+	EXPECT_FALSE(Copy->bWeaponFalling);
+	EXPECT_EQ(Weapon->GetAttachParent(), nullptr);
+	EXPECT_TRUE(Weapon->GetComponentLocation().Equals(Copy->WeaponDropTo, 1e-6)) << Weapon->GetComponentLocation().ToString();
+	EXPECT_LT(Copy->WeaponDropTo.Z, Copy->GetActorLocation().Z - 80.0) << "on the ground under the capsule";
+	EXPECT_EQ(CountBlood(Late, Copy->GetActorLocation()), 0) << "no jet for a fall nobody saw";
+
+	// It stays at rest: no pool either, and the corpse stops casting its shadow.
+	Session.Tick(FallSeconds + 0.5f);
+	EXPECT_FLOAT_EQ(Body->GetPosition(), FallSeconds);
+	EXPECT_TRUE(Copy->bCorpseShadowsOff);
+	EXPECT_EQ(CountBlood(Late, Copy->GetActorLocation()), 0);
+
+	// Once revived, its next death is seen as it happens.
+	Fallen->Revive(Fallen->GetActorLocation(), 1.f);
+	ASSERT_TRUE(Session.TickUntil([&] { return !Copy->bIsDead; }, 1.f));
+	EXPECT_FLOAT_EQ(Copy->DeathAgeAtBeginPlay, 0.f);
+	EXPECT_FALSE(Copy->bWeaponDropped);
+	Session.Tick(0.5f);
+	KillFrom(Fallen, Fallen->GetActorLocation() + FVector(500, 0, 0));
+	ASSERT_TRUE(Session.TickUntil([&] { return Copy->bIsDead; }, 1.f));
+	EXPECT_EQ(FallIndex(Copy), 2);
+	EXPECT_LT(Body->GetPosition(), 0.1f) << "from the start this time";
+	EXPECT_FALSE(Copy->bWeaponDropped);
+	EXPECT_GT(CountBlood(Late, Copy->GetActorLocation()), 0);
+}
+
+TEST_F(VornUnitReplicationCorpse, ARevivedCorpseComesBackWhole)
+{
+	// A creep, so that its corpse also dissolves; its falls end limp.
+	AVornUnitBase* Creep = SpawnRifleman(EVornUnitKind::LaneCreep, FVector(0, 0, 0), 0.0, true);
+	ASSERT_TRUE(Session.TickUntil([&] { return Client(WestClient, Creep) != nullptr; }, 2.f));
+	Session.Tick(0.3f);
+	AVornUnitBase* Copy = Client(WestClient, Creep);
+	ExpectBuiltBody(Copy);
+	if (HasFatalFailure()) return;
+	USkeletalMeshComponent* Body = Copy->GetMesh();
+	const UStaticMeshComponent* Weapon = Copy->WeaponMeshComponent.Get();
+	ASSERT_EQ(Body->GetAnimation(), Copy->IdleAnimation.Get());
+
+	KillFrom(Creep, Creep->GetActorLocation() + FVector(0, -500, 0));
+	// The game mode removes creep corpses when they have dissolved; this one is kept for its revival.
+	Creep->SetLifeSpan(0.f);
+	ASSERT_TRUE(Session.TickUntil([&] { return Copy->bIsDead; }, 1.f));
+	Session.Tick(FallSeconds);
+	EXPECT_TRUE(Copy->bWeaponDropped);
+	EXPECT_TRUE(Copy->bRagdoll);
+	EXPECT_TRUE(Body->IsSimulatingPhysics());
+	ASSERT_TRUE(Session.TickUntil([&] { return Copy->DissolveAmount > 0.3f; }, 10.f));
+	EXPECT_TRUE(Copy->bDissolving);
+
+	Creep->Revive(FVector(200, 0, 0), 1.f);
+	ASSERT_TRUE(Session.TickUntil([&] { return !Copy->bIsDead; }, 1.f));
+	Session.Tick(0.2f);
+	EXPECT_FALSE(Copy->bWeaponDropped);
+	EXPECT_EQ(Weapon->GetAttachParent(), Body);
+	EXPECT_EQ(Weapon->GetAttachSocketName(), Copy->Visuals.WeaponSocket);
+	EXPECT_FALSE(Copy->bRagdoll);
+	EXPECT_FALSE(Body->IsSimulatingPhysics());
+	EXPECT_FALSE(Body->IsCollisionEnabled());
+	EXPECT_EQ(Body->GetAttachParent(), Copy->GetCapsuleComponent());
+	EXPECT_TRUE(Body->GetRelativeLocation().Equals(Copy->Visuals.MeshOffset, 1e-6)) << Body->GetRelativeLocation().ToString();
+	EXPECT_FALSE(Copy->bDissolving);
+	EXPECT_EQ(Copy->DissolveAmount, 0.f);
+	float Dissolve = -1.f;
+	const auto* Material = Cast<UMaterialInstanceDynamic>(Body->GetMaterial(0));
+	ASSERT_NE(Material, nullptr);
+	ASSERT_TRUE(Material->GetScalarParameterValue("Dissolve", Dissolve));
+	EXPECT_EQ(Dissolve, 0.f);
+	EXPECT_EQ(Body->GetAnimation(), Copy->IdleAnimation.Get()) << "standing again";
+
+	// Nothing of the old corpse comes back later.
+	Session.Tick(12.f);
+	EXPECT_FALSE(Copy->bDissolving);
+	EXPECT_EQ(Copy->DissolveAmount, 0.f);
+	EXPECT_FALSE(Copy->bRagdoll);
+}
+
+TEST(VornUnitReplicationHost, TheHostAndItsClientShowTheSameFall)
+{
+	// A listen server shows the death itself, from its own record of the shot and the blow.
+	FVornRiflemanContent Rifleman;
+	ASSERT_TRUE(Rifleman.Content.Warnings().empty()) << Rifleman.Content.WarningsText();
+	FVornNetSessionSettings Settings = MatchSession();
+	Settings.ServerNetMode = NM_ListenServer;
+	Settings.NumClients = 1;
+	FVornNetSession Session(Settings);
+	ASSERT_TRUE(Session.IsReady());
+	APlayerController* Controller = Session.GetServerController(0);
+	ASSERT_NE(Controller, nullptr);
+	Controller->GetPlayerState<AVornPlayerState>()->Team = EVornTeam::West;
+
+	const auto SpawnUnit = [&Session](UClass* Class, EVornTeam Team, EVornUnitKind Kind, const FVector& Location, double Yaw) {
+		const FTransform Transform(FRotator(0.0, Yaw, 0.0), Location);
+		AVornUnitBase* Unit = Session.GetServerWorld()->SpawnActorDeferred<AVornUnitBase>(
+			Class, Transform, nullptr, nullptr, ESpawnActorCollisionHandlingMethod::AlwaysSpawn);
+		Unit->UnitKind = Kind;
+		Unit->SetTeam(Team);
+		Unit->MarkLifeStart();
+		Unit->FinishSpawning(Transform);
+		Unit->GetOrderComponent()->bAutoAttack = false;
+		return Unit;
+	};
+	AVornUnitBase* Shot = SpawnUnit(AVornNetTestRifleman::StaticClass(), EVornTeam::West, EVornUnitKind::SquadSoldier, FVector(0, 0, 0), 90.0);
+	AVornUnitBase* Blown = SpawnUnit(AVornNetTestRifleman::StaticClass(), EVornTeam::West, EVornUnitKind::SquadSoldier, FVector(0, 600, 0), 90.0);
+	AVornUnitBase* Shooter = SpawnUnit(AVornUnitBase::StaticClass(), EVornTeam::East, EVornUnitKind::Commander, FVector(700, 0, 0), 0.0);
+	const auto Copy = [&Session](const AVornUnitBase* Unit) { return Session.FindClientActor<AVornUnitBase>(0, Unit); };
+	ASSERT_TRUE(Session.TickUntil([&] { return Copy(Shot) && Copy(Blown) && Copy(Shooter); }, 2.f));
+	Session.Tick(0.3f);
+
+	Shooter->MulticastAttackFX(Shooter->GetActorLocation() + FVector(0, 0, 40), Shot->GetActorLocation() + FVector(0, 0, 40), Shot, 0, EVornShotFX::Normal);
+	FVornDamageInfo Info;
+	Info.Amount = 1e6f;
+	Info.Source = Shooter;
+	Shot->ReceiveDamage(Info);
+	Info.Source = nullptr;
+	Info.Origin = Blown->GetActorLocation() + FVector(500, 0, 0);
+	Blown->ReceiveDamage(Info);
+	ASSERT_TRUE(Session.TickUntil([&] { return Copy(Shot)->bIsDead && Copy(Blown)->bIsDead; }, 1.f));
+
+	for (const AVornUnitBase* Unit : {Shot, Blown})
+	{
+		const AVornUnitBase* Seen = Copy(Unit);
+		ASSERT_NE(Unit->GetMesh()->GetAnimation(), nullptr) << "the host falls too";
+		EXPECT_EQ(Unit->GetMesh()->GetAnimation(), Unit->DeathAnimations[2].Get()) << Unit->GetName();
+		EXPECT_EQ(Seen->GetMesh()->GetAnimation(), Seen->DeathAnimations[2].Get()) << Unit->GetName();
+		EXPECT_TRUE(Unit->FallDirection.Equals(Seen->FallDirection, 1e-3)) << Unit->FallDirection.ToString() << " " << Seen->FallDirection.ToString();
+		EXPECT_TRUE(Unit->FallDirection.Equals(FVector(-1, 0, 0), 1e-3)) << "to its right";
+	}
 }
