@@ -20,11 +20,6 @@ VORN_IMPLEMENT_CLASS(UCollisionScene)
 
 namespace
 {
-	int64 CellKey(int32 X, int32 Y)
-	{
-		return (static_cast<int64>(X) << 32) ^ static_cast<int64>(static_cast<uint32>(Y));
-	}
-
 	// Larger than this many cells, a body is checked by every query instead of being binned.
 	constexpr int64 MaxBinnedCells = 256;
 
@@ -101,8 +96,10 @@ void UCollisionScene::Deinitialize()
 	OversizeBodies.clear();
 	BodyOfObject.clear();
 	Cells.clear();
+	CellRevisions.clear();
 	Terrains.clear();
 	NumUsedBodies = 0;
+	LayoutRevision = GridRevision = ++NextRevision;
 	Super::Deinitialize();
 }
 
@@ -123,6 +120,7 @@ int32 UCollisionScene::AllocateBody()
 		Bodies.emplace_back();
 	}
 	Bodies[Index].bUsed = true;
+	Bodies[Index].Revision = ++NextRevision;
 	++NumUsedBodies;
 	return Index;
 }
@@ -173,10 +171,23 @@ bool UCollisionScene::ContainsPrimitive(const UPrimitiveComponent* Primitive) co
 	return Primitive && BodyOfObject.count(Primitive->GetUniqueID()) > 0;
 }
 
+namespace
+{
+	bool SamePrimitive(const FConvexPrimitive& A, const FConvexPrimitive& B)
+	{
+		return A.Kind == B.Kind && A.P0 == B.P0 && A.P1 == B.P1 && A.P2 == B.P2 && A.Axes[0] == B.Axes[0] && A.Axes[1] == B.Axes[1] &&
+			A.Axes[2] == B.Axes[2] && A.Extent == B.Extent && A.Radius == B.Radius && A.bSolidBelow == B.bSolidBelow;
+	}
+}
+
 void UCollisionScene::UpdateBody(int32 Index)
 {
 	FBody& Body = Bodies[Index];
 	Body.bDirty = false;
+	// What queries met of the body before: a body turning in place (an upright capsule) stays the same.
+	const FConvexPrimitive OldPrimitive = Body.Convex;
+	const FBox OldBounds = Body.Bounds;
+	const FName OldMaterial = Body.PhysicalMaterialName;
 	if (Body.Source == FBody::ESource::Primitive)
 	{
 		UPrimitiveComponent* Primitive = Body.Primitive.Get();
@@ -229,7 +240,12 @@ void UCollisionScene::UpdateBody(int32 Index)
 		}
 	}
 	const bool bValid = !Body.Shape.IsLine() && Body.Shape.IsFinite() && !Body.Location.ContainsNaN();
-	Body.Bounds = bValid ? MakeBodyPrimitive(Body).GetBounds() : FBox();
+	Body.Convex = MakeBodyPrimitive(Body);
+	const FConvexPrimitive& NewPrimitive = Body.Convex;
+	Body.Bounds = bValid ? NewPrimitive.GetBounds() : FBox();
+	if (!SamePrimitive(OldPrimitive, NewPrimitive) || OldBounds.bIsValid != Body.Bounds.bIsValid || OldBounds.Min != Body.Bounds.Min ||
+		OldBounds.Max != Body.Bounds.Max || OldMaterial != Body.PhysicalMaterialName)
+		Body.Revision = ++NextRevision;
 	InsertIntoGrid(Index);
 }
 
@@ -249,6 +265,7 @@ void UCollisionScene::SetCellSize(double InCellSize)
 	if (!std::isfinite(InCellSize) || InCellSize <= 1.0 || InCellSize == CellSize) return;
 	for (int32 I = 0; I < static_cast<int32>(Bodies.size()); ++I) RemoveFromGrid(I);
 	CellSize = InCellSize;
+	LayoutRevision = ++NextRevision;
 	for (int32 I = 0; I < static_cast<int32>(Bodies.size()); ++I)
 		if (Bodies[I].bUsed) InsertIntoGrid(I);
 }
@@ -267,6 +284,7 @@ void UCollisionScene::InsertIntoGrid(int32 Index)
 	if (Body.bInGrid && Body.bOversize == bOversize && (bOversize || (X0 == Body.CellX0 && Y0 == Body.CellY0 && X1 == Body.CellX1 && Y1 == Body.CellY1)))
 		return;
 	RemoveFromGrid(Index);
+	GridRevision = ++NextRevision;
 	Body.bInGrid = true;
 	Body.bOversize = bOversize;
 	Body.CellX0 = X0;
@@ -276,10 +294,15 @@ void UCollisionScene::InsertIntoGrid(int32 Index)
 	if (bOversize)
 	{
 		OversizeBodies.push_back(Index);
+		LayoutRevision = GridRevision;
 		return;
 	}
 	for (int32 X = X0; X <= X1; ++X)
-		for (int32 Y = Y0; Y <= Y1; ++Y) Cells[CellKey(X, Y)].push_back(Index);
+		for (int32 Y = Y0; Y <= Y1; ++Y)
+		{
+			Cells[CellKey(X, Y)].push_back(Index);
+			CellRevisions[CellKey(X, Y)] = GridRevision;
+		}
 }
 
 void UCollisionScene::RemoveFromGrid(int32 Index)
@@ -287,6 +310,7 @@ void UCollisionScene::RemoveFromGrid(int32 Index)
 	FBody& Body = Bodies[Index];
 	if (!Body.bInGrid) return;
 	Body.bInGrid = false;
+	GridRevision = ++NextRevision;
 	auto Erase = [Index](TArray<int32>& List) {
 		const auto It = std::find(List.begin(), List.end(), Index);
 		if (It == List.end()) return;
@@ -296,16 +320,27 @@ void UCollisionScene::RemoveFromGrid(int32 Index)
 	if (Body.bOversize)
 	{
 		Erase(OversizeBodies);
+		LayoutRevision = GridRevision;
 		return;
 	}
 	for (int32 X = Body.CellX0; X <= Body.CellX1; ++X)
 		for (int32 Y = Body.CellY0; Y <= Body.CellY1; ++Y)
 		{
+			CellRevisions[CellKey(X, Y)] = GridRevision;
 			const auto It = Cells.find(CellKey(X, Y));
 			if (It == Cells.end()) continue;
 			Erase(It->second);
 			if (It->second.empty()) Cells.erase(It);
 		}
+}
+
+namespace
+{
+	// FBox::Intersect, inlined for the gathers' inner loop.
+	inline bool BoundsMeet(const FBox& A, const FBox& B)
+	{
+		return !(A.Min.X > B.Max.X || B.Min.X > A.Max.X || A.Min.Y > B.Max.Y || B.Min.Y > A.Max.Y || A.Min.Z > B.Max.Z || B.Min.Z > A.Max.Z);
+	}
 }
 
 void UCollisionScene::GatherBodies(const FBox& Region, TArray<int32>& OutBodies)
@@ -316,7 +351,7 @@ void UCollisionScene::GatherBodies(const FBox& Region, TArray<int32>& OutBodies)
 		FBody& Body = Bodies[Index];
 		if (Body.Visit == VisitStamp) return;
 		Body.Visit = VisitStamp;
-		if (Body.Bounds.Intersect(Region)) OutBodies.push_back(Index);
+		if (BoundsMeet(Body.Bounds, Region)) OutBodies.push_back(Index);
 	};
 	for (const int32 Index : OversizeBodies) Visit(Index);
 	const int64 X0 = FMath::FloorToInt(std::max(Region.Min.X / CellSize, -2.e9)), Y0 = FMath::FloorToInt(std::max(Region.Min.Y / CellSize, -2.e9));
@@ -354,7 +389,7 @@ void UCollisionScene::GatherBodiesAlongLine(const FVector& Start, const FVector&
 		FBody& Body = Bodies[Index];
 		if (Body.Visit == VisitStamp) return;
 		Body.Visit = VisitStamp;
-		if (Body.Bounds.Intersect(Region)) OutBodies.push_back(Index);
+		if (BoundsMeet(Body.Bounds, Region)) OutBodies.push_back(Index);
 	};
 	for (const int32 Index : OversizeBodies) Visit(Index);
 	const double Dx = (End.X - Start.X) / CellSize, Dy = (End.Y - Start.Y) / CellSize;
@@ -410,6 +445,7 @@ void UCollisionScene::AddActorGeometry(AActor* Actor)
 		Terrain.ObjectId = Landscape->GetUniqueID();
 		Terrains.push_back(Terrain);
 		RefreshTerrainBounds(Terrains.back());
+		LayoutRevision = ++NextRevision;
 		return;
 	}
 	FBody::ESource Source;
@@ -443,7 +479,9 @@ void UCollisionScene::RemoveActorGeometry(AActor* Actor)
 {
 	if (!Actor) return;
 	const uint32 Id = Actor->GetUniqueID();
+	const size_t NumTerrains = Terrains.size();
 	Terrains.erase(std::remove_if(Terrains.begin(), Terrains.end(), [Id](const FTerrain& T) { return T.ObjectId == Id; }), Terrains.end());
+	if (Terrains.size() != NumTerrains) LayoutRevision = ++NextRevision;
 	const auto It = BodyOfObject.find(Id);
 	if (It != BodyOfObject.end() && Bodies[It->second].Source != FBody::ESource::Primitive) FreeBody(It->second);
 }

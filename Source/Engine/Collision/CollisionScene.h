@@ -90,6 +90,13 @@ public:
 	bool Overlap(EOverlapMode Mode, TArray<FOverlapResult>* OutOverlaps, const FVector& Position, const FCollisionQuery& Query);
 	// The way out of every blocking overlap at Position, summed (zero when nothing blocks).
 	bool ComputeBlockingPenetration(const FVector& Position, const FCollisionQuery& Query, FVector& OutAdjustment);
+	// What a query kept inside Region could depend on, as of now: the grid cells' contents there, each
+	// body the region meets with its shape and how it answers the query, and the terrain under the
+	// region. The same query (the same shape from the same place) asked while the footprint is
+	// unchanged gives the same answer, so a caller may keep that answer instead of asking again; any
+	// body added, removed, moved, resized or answering differently there, or changed terrain, makes the
+	// footprints differ.
+	void ComputeQueryFootprint(const FBox& Region, const FCollisionQuery& Query, TArray<uint64>& OutFootprint);
 
 	// Primitives: shape components join when registered, leave when unregistered, and mark themselves
 	// when they move or change size.
@@ -156,4 +163,11 @@ private:
 	int32 DestroyHandlerId = INDEX_NONE;
 	TArray<int32> ScratchBodies;
 	TArray<FCandidate> ScratchCandidates;
+	// Revisions for query footprints, all drawn from one counter: each body's shape, each grid cell's
+	// list of bodies (kept after the cell empties), the list of oversize bodies, terrains and cell
+	// size together, and any change to the grid at all.
+	uint64 NextRevision = 0;
+	TMap<int64, uint64> CellRevisions;
+	uint64 LayoutRevision = 0;
+	uint64 GridRevision = 0;
 };

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -58,8 +59,16 @@ namespace
 	// height field's own height answers are, both facing up.
 	void CellTriangles(const FHeightField& Field, int32 Column, int32 Row, FConvexPrimitive OutTriangles[2], double& OutLow, double& OutHigh)
 	{
-		const FVector V00 = Field.GetVertex(Column, Row), V10 = Field.GetVertex(Column + 1, Row);
-		const FVector V01 = Field.GetVertex(Column, Row + 1), V11 = Field.GetVertex(Column + 1, Row + 1);
+		// FHeightField::GetVertex, read straight from the heights for a cell inside the grid.
+		const bool bInside = Column >= 0 && Row >= 0 && Column + 1 < Field.Columns && Row + 1 < Field.Rows &&
+			static_cast<size_t>(Row + 1) * Field.Columns + Column + 1 < Field.Heights.size();
+		auto Vertex = [&](int32 C, int32 R) {
+			if (!bInside) return Field.GetVertex(C, R);
+			return FVector(Field.Origin.X + C * Field.CellSize, Field.Origin.Y + R * Field.CellSize,
+				Field.Origin.Z + Field.Heights[static_cast<size_t>(R) * Field.Columns + C]);
+		};
+		const FVector V00 = Vertex(Column, Row), V10 = Vertex(Column + 1, Row);
+		const FVector V01 = Vertex(Column, Row + 1), V11 = Vertex(Column + 1, Row + 1);
 		OutTriangles[0] = FConvexPrimitive::MakeTriangle(V00, V10, V11, true);
 		OutTriangles[1] = FConvexPrimitive::MakeTriangle(V00, V11, V01, true);
 		OutLow = std::min({V00.Z, V10.Z, V01.Z, V11.Z});
@@ -138,6 +147,29 @@ namespace
 			}
 			if (Column < 0 || Row < 0 || Column > Field.Columns - 2 || Row > Field.Rows - 2) return;
 		}
+	}
+
+	// Squared distance in the XY plane from (X, Y) to a triangle's shadow; 0 inside it.
+	double DistanceSquared2DToTriangle(double X, double Y, const FConvexPrimitive& Triangle)
+	{
+		const FVector* Corners[3] = {&Triangle.P0, &Triangle.P1, &Triangle.P2};
+		bool bAllLeft = true, bAllRight = true;
+		double Best = Infinity;
+		for (int32 I = 0; I < 3; ++I)
+		{
+			const FVector& A = *Corners[I];
+			const FVector& B = *Corners[(I + 1) % 3];
+			const double Ex = B.X - A.X, Ey = B.Y - A.Y;
+			const double Px = X - A.X, Py = Y - A.Y;
+			const double Cross = Ex * Py - Ey * Px;
+			bAllLeft = bAllLeft && Cross >= 0.0;
+			bAllRight = bAllRight && Cross <= 0.0;
+			const double Length = Ex * Ex + Ey * Ey;
+			const double T = Length > 0.0 ? std::clamp((Px * Ex + Py * Ey) / Length, 0.0, 1.0) : 0.0;
+			const double Dx = Px - Ex * T, Dy = Py - Ey * T;
+			Best = std::min(Best, Dx * Dx + Dy * Dy);
+		}
+		return bAllLeft || bAllRight ? 0.0 : Best;
 	}
 
 	bool IsEarlier(const FSweepContact& A, const FSweepContact& B)
@@ -233,6 +265,14 @@ bool UCollisionScene::SweepTerrain(const FHeightField& Field, const FBox& FieldB
 		const double Reach = bFound ? OutContact.Time : 1.0;
 		return Gap > Closing * Reach;
 	};
+	// An upright core moving straight up or down keeps its horizontal distance to every triangle: one
+	// whose shadow stays farther than the radius (and the margin) from the core's axis is never met.
+	const bool bUprightCore = bRoundedCore && Delta.X == 0.0 && Delta.Y == 0.0 &&
+		(Shape.Kind == FConvexPrimitive::EKind::Point || (Shape.P0.X == Shape.P1.X && Shape.P0.Y == Shape.P1.Y));
+	const double BesideDistance = Shape.Radius + PlaneRejectMargin;
+	auto IsBesideShadow = [&](const FConvexPrimitive& Triangle) {
+		return bUprightCore && DistanceSquared2DToTriangle(Shape.P0.X, Shape.P0.Y, Triangle) > BesideDistance * BesideDistance;
+	};
 	auto TestCell = [&](int32 Column, int32 Row, const FBox* Region) {
 		FConvexPrimitive Triangles[2];
 		double Low = 0, High = 0;
@@ -243,7 +283,7 @@ bool UCollisionScene::SweepTerrain(const FHeightField& Field, const FBox& FieldB
 			const FVector Normal = Triangles[T].GetTriangleNormal();
 			// Lines meet the ground from above only.
 			if (bLine && (Delta | Normal) >= 0.0) continue;
-			if (IsClearOfPlane(Triangles[T], Normal)) continue;
+			if (IsClearOfPlane(Triangles[T], Normal) || IsBesideShadow(Triangles[T])) continue;
 			FSweepContact Contact;
 			if (FCollisionGeometry::Sweep(Shape, Delta, Triangles[T], Contact)) Consider(Contact, Normal, Column, Row, T);
 		}
@@ -396,7 +436,7 @@ bool UCollisionScene::Trace(EQueryMode Mode, TArray<FHitResult>& OutHits, const 
 		const FBody& Body = Bodies[Index];
 		FCandidate Candidate;
 		if (!ResolveBody(Body, Query, Candidate.Response, Candidate.Actor, Candidate.Component)) continue;
-		if (!FCollisionGeometry::Sweep(Moving, Delta, MakeBodyPrimitive(Body), Candidate.Contact) || !Keep(Candidate.Contact)) continue;
+		if (!FCollisionGeometry::Sweep(Moving, Delta, Body.Convex, Candidate.Contact) || !Keep(Candidate.Contact)) continue;
 		Candidate.ImpactNormal = Candidate.Contact.Normal;
 		Candidate.PhysicalMaterialName = Body.PhysicalMaterialName;
 		Candidates.push_back(Candidate);
@@ -506,7 +546,7 @@ bool UCollisionScene::Overlap(EOverlapMode Mode, TArray<FOverlapResult>* OutOver
 		AActor* Actor = nullptr;
 		UPrimitiveComponent* Component = nullptr;
 		if (!ResolveBody(Body, Query, Response, Actor, Component)) continue;
-		if (!FCollisionGeometry::Overlap(Shape, MakeBodyPrimitive(Body))) continue;
+		if (!FCollisionGeometry::Overlap(Shape, Body.Convex)) continue;
 		if (Report(Actor, Component, Response, INDEX_NONE)) return true;
 	}
 	for (FTerrain& Terrain : Terrains)
@@ -539,7 +579,7 @@ bool UCollisionScene::ComputeBlockingPenetration(const FVector& Position, const 
 		if (!ResolveBody(Body, Query, Response, Actor, Component) || Response != ECR_Block) continue;
 		FVector Normal, Point;
 		double Depth = 0.0;
-		if (!FCollisionGeometry::ComputePenetration(Shape, MakeBodyPrimitive(Body), Normal, Depth, Point) || Depth <= 0.0) continue;
+		if (!FCollisionGeometry::ComputePenetration(Shape, Body.Convex, Normal, Depth, Point) || Depth <= 0.0) continue;
 		OutAdjustment += Normal * Depth;
 		bFound = true;
 	}
@@ -555,4 +595,98 @@ bool UCollisionScene::ComputeBlockingPenetration(const FVector& Position, const 
 		bFound = bFound || OutAdjustment != Before;
 	}
 	return bFound;
+}
+
+// Footprints ------------------------------------------------------------------------------------------
+
+void UCollisionScene::ComputeQueryFootprint(const FBox& Region, const FCollisionQuery& Query, TArray<uint64>& OutFootprint)
+{
+	OutFootprint.clear();
+	if (!Query.Params || !Region.bIsValid) return;
+	FlushDirtyBodies();
+	auto Bits = [](double Value) {
+		uint64 Out = 0;
+		std::memcpy(&Out, &Value, sizeof(Out));
+		return Out;
+	};
+	OutFootprint.push_back(LayoutRevision);
+
+	// The cells a query inside the region can walk, and whether it walks them or every occupied cell
+	// (a region wider than the occupied cells): a list that changed order could change which of two
+	// equal contacts is reported.
+	const int64 X0 = FMath::FloorToInt(std::max(Region.Min.X / CellSize, -2.e9)), Y0 = FMath::FloorToInt(std::max(Region.Min.Y / CellSize, -2.e9));
+	const int64 X1 = FMath::FloorToInt(std::min(Region.Max.X / CellSize, 2.e9)), Y1 = FMath::FloorToInt(std::min(Region.Max.Y / CellSize, 2.e9));
+	const int64 NumRegionCells = (X1 - X0 + 1) * (Y1 - Y0 + 1);
+	constexpr int64 MaxFootprintCells = 16;
+	if (NumRegionCells > MaxFootprintCells)
+	{
+		// Too wide to be worth keeping: a footprint that never matches again.
+		OutFootprint.push_back(++NextRevision);
+		return;
+	}
+	const int64 NumOccupied = static_cast<int64>(Cells.size());
+	if (NumOccupied < NumRegionCells)
+	{
+		OutFootprint.push_back(static_cast<uint64>(NumOccupied));
+		OutFootprint.push_back(GridRevision);
+	}
+	else
+		OutFootprint.push_back(static_cast<uint64>(NumRegionCells));
+	for (int64 X = X0; X <= X1; ++X)
+		for (int64 Y = Y0; Y <= Y1; ++Y)
+		{
+			const auto It = CellRevisions.find(CellKey(static_cast<int32>(X), static_cast<int32>(Y)));
+			OutFootprint.push_back(It == CellRevisions.end() ? 0 : It->second);
+		}
+
+	// Every body the region meets, in the order queries meet them, with how it answers this query.
+	GatherBodies(Region, ScratchBodies);
+	OutFootprint.push_back(ScratchBodies.size());
+	for (const int32 Index : ScratchBodies)
+	{
+		const FBody& Body = Bodies[Index];
+		ECollisionResponse Response = ECR_Ignore;
+		AActor* Actor = nullptr;
+		UPrimitiveComponent* Component = nullptr;
+		if (!ResolveBody(Body, Query, Response, Actor, Component)) Response = ECR_Ignore;
+		OutFootprint.push_back(static_cast<uint64>(Index));
+		OutFootprint.push_back((Body.Revision << 2) | static_cast<uint64>(Response));
+	}
+
+	// The terrain: how it answers, which field it holds and the heights under the region.
+	for (FTerrain& Terrain : Terrains)
+	{
+		OutFootprint.push_back(Terrain.ObjectId);
+		ECollisionResponse Response = ECR_Ignore;
+		ALandscape* Landscape = nullptr;
+		if (!ResolveTerrain(Terrain, Query, Response, Landscape))
+		{
+			OutFootprint.push_back(ECR_Ignore);
+			continue;
+		}
+		OutFootprint.push_back(static_cast<uint64>(Response));
+		const FHeightField& Field = Landscape->GetHeightField();
+		if (!IsFieldUsable(Field))
+		{
+			OutFootprint.push_back(0);
+			continue;
+		}
+		OutFootprint.push_back(reinterpret_cast<uintptr_t>(Field.Heights.data()));
+		OutFootprint.push_back(Field.Heights.size());
+		OutFootprint.push_back(Bits(Field.Origin.X));
+		OutFootprint.push_back(Bits(Field.Origin.Y));
+		OutFootprint.push_back(Bits(Field.Origin.Z));
+		OutFootprint.push_back(Bits(Field.CellSize));
+		OutFootprint.push_back((static_cast<uint64>(static_cast<uint32>(Field.Columns)) << 32) | static_cast<uint32>(Field.Rows));
+		int32 C0, R0, C1, R1;
+		if (!CellRange(Field, Region, C0, R0, C1, R1)) continue;
+		for (int32 Row = R0; Row <= R1 + 1; ++Row)
+			for (int32 Column = C0; Column <= C1 + 1; ++Column)
+			{
+				float Height = Field.Heights[static_cast<size_t>(Row) * Field.Columns + Column];
+				uint32 HeightBits = 0;
+				std::memcpy(&HeightBits, &Height, sizeof(HeightBits));
+				OutFootprint.push_back(HeightBits);
+			}
+	}
 }

@@ -3,6 +3,12 @@
 #include "Engine/Collision/CollisionGeometry.h"
 #include "Engine/Collision/CollisionScene.h"
 
+// The grid's key of the cell at column X, row Y.
+inline int64 CellKey(int32 X, int32 Y)
+{
+	return (static_cast<int64>(X) << 32) ^ static_cast<int64>(static_cast<uint32>(Y));
+}
+
 struct UCollisionScene::FBody
 {
 	enum class ESource : uint8
@@ -25,6 +31,8 @@ struct UCollisionScene::FBody
 	// it was made from is kept so an unturned primitive does not build it again.
 	FRotator RotationSource = FRotator::ZeroRotator;
 	bool bHasRotationSource = false;
+	// The body as queries meet it, made from the shape and placement at each update.
+	FConvexPrimitive Convex;
 	FBox Bounds;
 	// Map geometry answers with these; primitives with their own settings.
 	ECollisionChannel ObjectType = ECC_WorldStatic;
@@ -33,6 +41,8 @@ struct UCollisionScene::FBody
 	// Grid cells covered (inclusive).
 	int32 CellX0 = 0, CellY0 = 0, CellX1 = -1, CellY1 = -1;
 	uint32 Visit = 0;
+	// Changes whenever what a query meets of this body could (its shape, place or surface).
+	uint64 Revision = 0;
 	bool bUsed = false;
 	bool bInGrid = false;
 	bool bOversize = false;

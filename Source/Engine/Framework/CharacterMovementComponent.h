@@ -127,7 +127,9 @@ public:
 
 	// The floor under a capsule at CapsuleLocation: a downward sweep reaching MaxStepHeight below the
 	// capsule, then a line trace when the sweep only met an edge. DownwardSweepResult, when given, is
-	// a sweep just made straight down that can stand in for the first one.
+	// a sweep just made straight down that can stand in for the first one. bCanUseCachedLocation (a
+	// capsule that did not move this step) lets the last such answer stand while nothing it depended on
+	// changed.
 	void FindFloor(const FVector& CapsuleLocation, FFindFloorResult& OutFloorResult, bool bCanUseCachedLocation = false,
 		const FHitResult* DownwardSweepResult = nullptr) const;
 	// Moves the capsule up or down so that it floats between MinFloorDist and MaxFloorDist above
@@ -188,6 +190,24 @@ protected:
 private:
 	void ComputeFloorDist(const FVector& CapsuleLocation, float LineDistance, float SweepDistance, FFindFloorResult& OutFloorResult,
 		float SweepRadius, const FHitResult* DownwardSweepResult) const;
+
+	// The floor last found for a capsule standing still, with what it depended on: reused while the
+	// capsule stays put and the collision scene's footprint of the space the floor checks search is
+	// unchanged (UCollisionScene::ComputeQueryFootprint), so that a standing unit does not sweep for
+	// its floor every frame and still notices a floor that moved, vanished or stopped blocking.
+	struct FStandingFloor
+	{
+		bool bValid = false;
+		FVector Location = FVector::ZeroVector;
+		float Radius = 0.f;
+		float HalfHeight = 0.f;
+		float SweepDistance = 0.f;
+		float WalkableFloorZ = 0.f;
+		FFindFloorResult Floor;
+		TArray<uint64> Footprint;
+	};
+	mutable FStandingFloor StandingFloor;
+	mutable TArray<uint64> ScratchFloorFootprint;
 
 	float WalkableFloorAngle = 44.765f;
 	float WalkableFloorZ = 0.71f;

@@ -27,36 +27,80 @@ bool UCharacterMovementComponent::IsWithinEdgeTolerance(const FVector& CapsuleLo
 	return DistanceSquared < Reduced * Reduced;
 }
 
+namespace
+{
+	// The floor checks' query: the character's own channel and responses, ignoring itself and whatever
+	// its moves ignore. Use gets the query (whose parameters live only for the call).
+	template <class FUse>
+	void WithFloorQuery(const UPrimitiveComponent& Primitive, const AActor* Owner, const FCollisionShape& Shape, FUse&& Use)
+	{
+		static const FName TraceTag("ComputeFloorDist");
+		FCollisionQueryParams Params(TraceTag, false, Owner);
+		Params.AddIgnoredActors(Primitive.GetMoveIgnoreActors());
+		Params.AddIgnoredComponents(Primitive.GetMoveIgnoreComponents());
+		const FCollisionQuery Query = FCollisionQuery::ByChannel(Primitive.GetCollisionObjectType(), Shape, FQuat::Identity, Params,
+			FCollisionResponseParams(Primitive.GetCollisionResponseToChannels()));
+		Use(Query);
+	}
+}
+
 bool UCharacterMovementComponent::FloorSweep(FHitResult& OutHit, const FVector& Start, const FVector& End, float Radius, float HalfHeight) const
 {
 	OutHit = FHitResult(Start, End);
 	const UPrimitiveComponent* Primitive = GetUpdatedPrimitive();
 	UCollisionScene* Scene = UCollisionScene::Get(GetWorld());
 	if (!Primitive || !Scene) return false;
-	static const FName TraceTag("ComputeFloorDist");
-	FCollisionQueryParams Params(TraceTag, false, GetOwner());
-	Params.AddIgnoredActors(Primitive->GetMoveIgnoreActors());
-	Params.AddIgnoredComponents(Primitive->GetMoveIgnoreComponents());
 	const FCollisionShape Shape = Radius > 0.f ? FCollisionShape::MakeCapsule(Radius, HalfHeight) : FCollisionShape::LineShape;
-	const FCollisionQuery Query = FCollisionQuery::ByChannel(Primitive->GetCollisionObjectType(), Shape, FQuat::Identity, Params,
-		FCollisionResponseParams(Primitive->GetCollisionResponseToChannels()));
 	// Reused: floor checks run several times per character per frame.
 	static thread_local TArray<FHitResult> Hits;
-	const bool bHit = Scene->Trace(UCollisionScene::EQueryMode::Single, Hits, Start, End, Query);
+	bool bHit = false;
+	WithFloorQuery(*Primitive, GetOwner(), Shape,
+		[&](const FCollisionQuery& Query) { bHit = Scene->Trace(UCollisionScene::EQueryMode::Single, Hits, Start, End, Query); });
 	if (!Hits.empty()) OutHit = Hits[0];
 	return bHit;
 }
 
-void UCharacterMovementComponent::FindFloor(const FVector& CapsuleLocation, FFindFloorResult& OutFloorResult, bool, const FHitResult* DownwardSweepResult) const
+void UCharacterMovementComponent::FindFloor(const FVector& CapsuleLocation, FFindFloorResult& OutFloorResult, bool bCanUseCachedLocation,
+	const FHitResult* DownwardSweepResult) const
 {
 	OutFloorResult.Clear();
-	if (!GetUpdatedPrimitive()) return;
+	const UPrimitiveComponent* Primitive = GetUpdatedPrimitive();
+	if (!Primitive) return;
 	float Radius = 0.f, HalfHeight = 0.f;
 	GetCapsuleSize(Radius, HalfHeight);
 	// Walking looks a little further down, so that keeping the floor height cannot lose the floor.
 	const float HeightCheckAdjust = IsMovingOnGround() ? MaxFloorDist + static_cast<float>(FMath::KindaSmallNumber) : -MaxFloorDist;
 	const float SweepDistance = std::max(MaxFloorDist, MaxStepHeight + HeightCheckAdjust);
-	ComputeFloorDist(CapsuleLocation, SweepDistance, SweepDistance, OutFloorResult, Radius, DownwardSweepResult);
+	UCollisionScene* Scene = bCanUseCachedLocation && !DownwardSweepResult ? UCollisionScene::Get(GetWorld()) : nullptr;
+	if (!Scene)
+	{
+		ComputeFloorDist(CapsuleLocation, SweepDistance, SweepDistance, OutFloorResult, Radius, DownwardSweepResult);
+		return;
+	}
+
+	// Standing still: the floor found last time holds while the capsule is where it was and nothing the
+	// floor checks could meet below and around it has changed (the scene's footprint of that space).
+	const double ReachXY = static_cast<double>(Radius) + 1.0;
+	const double ReachUp = static_cast<double>(std::max(Radius, HalfHeight)) + 1.0;
+	const FBox Region(CapsuleLocation - FVector(ReachXY, ReachXY, ReachUp + SweepDistance), CapsuleLocation + FVector(ReachXY, ReachXY, ReachUp));
+	WithFloorQuery(*Primitive, GetOwner(), FCollisionShape::MakeCapsule(Radius, HalfHeight),
+		[&](const FCollisionQuery& Query) { Scene->ComputeQueryFootprint(Region, Query, ScratchFloorFootprint); });
+	FStandingFloor& Cache = StandingFloor;
+	if (Cache.bValid && Cache.Location == CapsuleLocation && Cache.Radius == Radius && Cache.HalfHeight == HalfHeight &&
+		Cache.SweepDistance == SweepDistance && Cache.WalkableFloorZ == WalkableFloorZ && Cache.Footprint == ScratchFloorFootprint)
+	{
+		OutFloorResult = Cache.Floor;
+		return;
+	}
+	ComputeFloorDist(CapsuleLocation, SweepDistance, SweepDistance, OutFloorResult, Radius, nullptr);
+	Cache.bValid = true;
+	Cache.Location = CapsuleLocation;
+	Cache.Radius = Radius;
+	Cache.HalfHeight = HalfHeight;
+	Cache.SweepDistance = SweepDistance;
+	Cache.WalkableFloorZ = WalkableFloorZ;
+	Cache.Floor = OutFloorResult;
+	std::swap(Cache.Footprint, ScratchFloorFootprint);
 }
 
 void UCharacterMovementComponent::ComputeFloorDist(const FVector& CapsuleLocation, float LineDistance, float SweepDistance,

@@ -23,11 +23,6 @@ namespace
 		return *Instance;
 	}
 
-	struct FObjectSlot
-	{
-		UObject* Object = nullptr;
-		uint32 Serial = 0;
-	};
 
 	struct FHandle
 	{
@@ -38,7 +33,7 @@ namespace
 	struct FObjectTable
 	{
 		// Slot 0 stays empty so that a unique id of 0 means "not in the table".
-		TArray<FObjectSlot> Slots = TArray<FObjectSlot>(1);
+		TArray<FUObjectArray::FSlot> Slots = TArray<FUObjectArray::FSlot>(1);
 		TArray<uint32> FreeSlots;
 		uint32 NextSerial = 1;
 		int32 NumObjects = 0;
@@ -92,7 +87,7 @@ namespace
 	{
 		const FObjectTable& T = Table();
 		if (Handle.Index == 0 || Handle.Index >= T.Slots.size()) return nullptr;
-		const FObjectSlot& Slot = T.Slots[Handle.Index];
+		const FUObjectArray::FSlot& Slot = T.Slots[Handle.Index];
 		return Slot.Serial == Handle.Serial ? Slot.Object : nullptr;
 	}
 }
@@ -272,12 +267,6 @@ void UObject::MarkAsGarbage()
 // ---------------------------------------------------------------------------------------------------
 // FUObjectArray
 
-UObject* FUObjectArray::Resolve(uint32 Index, uint32 Serial)
-{
-	UObject* Object = ResolveAny({Index, Serial});
-	return Object && !Object->IsBeingDestroyed() ? Object : nullptr;
-}
-
 int32 FUObjectArray::NumLiveObjects()
 {
 	return Table().NumObjects;
@@ -296,6 +285,8 @@ void FUObjectArray::Add(UObject* Object)
 	{
 		Index = static_cast<uint32>(T.Slots.size());
 		T.Slots.emplace_back();
+		SlotData = T.Slots.data();
+		NumSlots = static_cast<uint32>(T.Slots.size());
 	}
 	// Serials are never reused by a slot in practice and never 0, which weak handles read as "unset".
 	if (T.NextSerial == 0) T.NextSerial = 1;
@@ -310,7 +301,7 @@ void FUObjectArray::Remove(UObject* Object)
 	FObjectTable& T = Table();
 	const uint32 Index = Object->InternalIndex;
 	if (Index == 0 || Index >= T.Slots.size() || T.Slots[Index].Object != Object) return;
-	T.Slots[Index] = FObjectSlot();
+	T.Slots[Index] = FUObjectArray::FSlot();
 	T.FreeSlots.push_back(Index);
 	--T.NumObjects;
 }

@@ -130,7 +130,19 @@ private:
 class FUObjectArray
 {
 public:
-	static UObject* Resolve(uint32 Index, uint32 Serial);
+	struct FSlot
+	{
+		UObject* Object = nullptr;
+		uint32 Serial = 0;
+	};
+	// Inline: every weak handle read comes through here, many thousands of times a frame.
+	static UObject* Resolve(uint32 Index, uint32 Serial)
+	{
+		if (Index >= NumSlots) return nullptr;
+		const FSlot& Slot = SlotData[Index];
+		if (Slot.Serial != Serial || !Slot.Object) return nullptr;
+		return Slot.Object->IsBeingDestroyed() ? nullptr : Slot.Object;
+	}
 	// Objects in the table, those waiting for CollectGarbage included.
 	static int32 NumLiveObjects();
 	// Deletes every object marked as garbage (with what it owns). Returns how many were deleted.
@@ -138,6 +150,9 @@ public:
 
 private:
 	friend class UObject;
+	// A view of the table's slots, refreshed whenever the table grows.
+	static inline const FSlot* SlotData = nullptr;
+	static inline uint32 NumSlots = 0;
 	static void Add(UObject* Object);
 	static void Remove(UObject* Object);
 	// Deletes what the object owns (newest first, each with what it owns), then the object; returns the count.

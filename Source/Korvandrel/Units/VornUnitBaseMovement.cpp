@@ -173,7 +173,8 @@ void AVornUnitBase::UpdateTerrainSpeed()
 
 	float Factor = 1.f;
 	FHitResult Hit;
-	const UVornPhysicalMaterial* Ground = TraceGround(*this, FName("TerrainSpeed"), Hit) ? GroundMaterialOf(Hit) : nullptr;
+	static const FName TraceTag("TerrainSpeed");
+	const UVornPhysicalMaterial* Ground = TraceGround(*this, TraceTag, Hit) ? GroundMaterialOf(Hit) : nullptr;
 	if (Ground)
 	{
 		EVornTerrain Terrain = Ground->Terrain;
@@ -223,7 +224,8 @@ void AVornUnitBase::UpdateWaterDepth()
 	const FVector Location = GetActorLocation();
 	float Wanted = 0.f;
 	FHitResult Hit;
-	if (TraceGround(*this, FName("WaterDepth"), Hit))
+	static const FName TraceTag("WaterDepth");
+	if (TraceGround(*this, TraceTag, Hit))
 	{
 		const UVornPhysicalMaterial* Ground = GroundMaterialOf(Hit);
 		if (Ground && Ground->Terrain == EVornTerrain::Water)

@@ -133,7 +133,14 @@ const UVornVisionSubsystem::FTeamDiscs* UVornVisionSubsystem::GetTeamDiscs(EVorn
 
 void UVornVisionSubsystem::GatherDiscs() const
 {
-	for (FTeamDiscs& Discs : TeamDiscs) Discs.Reset();
+	// Gathered aside first: a side whose discs came out exactly as before keeps its buckets (a side
+	// standing still, or the same frame asked again from outside the tick).
+	TArray<FDisc> Gathered[2];
+	for (int32 Index = 0; Index < 2; ++Index)
+	{
+		Gathered[Index].swap(ScratchDiscs[Index]);
+		Gathered[Index].clear();
+	}
 	const UWorld* World = GetWorld();
 	GatheredFrame = World ? World->GetFrameCounter() : 0;
 	bGathered = true;
@@ -157,9 +164,24 @@ void UVornVisionSubsystem::GatherDiscs() const
 		Disc.RadiusSquared = Radius * Radius;
 		Disc.bFlying = Source->bFlying;
 		Disc.bRevealsInvisible = Source->bRevealsInvisible;
-		TeamDiscs[Index].Discs.push_back(Disc);
+		Gathered[Index].push_back(Disc);
 	}
-	for (FTeamDiscs& Discs : TeamDiscs) Discs.BuildBuckets();
+	for (int32 Index = 0; Index < 2; ++Index)
+	{
+		FTeamDiscs& Discs = TeamDiscs[Index];
+		const bool bSame = Discs.bBuilt && std::equal(Discs.Discs.begin(), Discs.Discs.end(), Gathered[Index].begin(), Gathered[Index].end(),
+			[](const FDisc& A, const FDisc& B) {
+				return A.X == B.X && A.Y == B.Y && A.RadiusSquared == B.RadiusSquared && A.bFlying == B.bFlying &&
+					A.bRevealsInvisible == B.bRevealsInvisible;
+			});
+		if (!bSame)
+		{
+			Discs.Discs.swap(Gathered[Index]);
+			Discs.BuildBuckets();
+		}
+		// The array not kept is reused by the next gather.
+		ScratchDiscs[Index].swap(Gathered[Index]);
+	}
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -168,6 +190,7 @@ void UVornVisionSubsystem::GatherDiscs() const
 
 void UVornVisionSubsystem::FTeamDiscs::Reset()
 {
+	bBuilt = false;
 	Discs.clear();
 	CellsX = 0;
 	CellsY = 0;
@@ -177,6 +200,7 @@ void UVornVisionSubsystem::FTeamDiscs::Reset()
 
 void UVornVisionSubsystem::FTeamDiscs::BuildBuckets()
 {
+	bBuilt = true;
 	CellsX = 0;
 	CellsY = 0;
 	CellStart.clear();

@@ -69,6 +69,8 @@ private:
 		// Disc indices per cell: CellItems[CellStart[c] .. CellStart[c + 1]).
 		TArray<int32> CellStart;
 		TArray<int32> CellItems;
+		// The buckets were built from Discs as they are.
+		bool bBuilt = false;
 
 		void Reset();
 		void BuildBuckets();
@@ -83,6 +85,7 @@ private:
 
 	TArray<TWeakObjectPtr<UVornVisionComponent>> Sources;
 	mutable FTeamDiscs TeamDiscs[2];
+	mutable TArray<FDisc> ScratchDiscs[2];
 	mutable uint64 GatheredFrame = 0;
 	mutable bool bGathered = false;
 	mutable EVornTeam CachedLocalTeam = EVornTeam::None;

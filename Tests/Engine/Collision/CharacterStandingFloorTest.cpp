@@ -1,0 +1,241 @@
+// A character standing still keeps the floor it found while nothing around its feet changes; these
+// change the floor under a standing unit in every way the scene knows and expect the unit to notice,
+// and check after each frame that the floor it holds is the one a fresh floor check finds. Last, the
+// scene's footprint of a region that such a kept floor is checked against.
+#include "Engine/Collision/CollisionTestWorld.h"
+
+#include "Engine/Collision/CollisionProfile.h"
+#include "Engine/Framework/CharacterMovementComponent.h"
+#include "Engine/Framework/Pawn.h"
+
+#include <functional>
+
+// An upright capsule (radius 34, half height 88) walking with the plain character movement.
+class AStandingFloorWalker : public APawn
+{
+	VORN_CLASS(AStandingFloorWalker, APawn)
+
+public:
+	AStandingFloorWalker()
+	{
+		UCapsuleComponent* Capsule = CreateDefaultSubobject<UCapsuleComponent>("Capsule");
+		Capsule->InitCapsuleSize(34.f, 88.f);
+		Capsule->SetCollisionProfileName(FName("Pawn"));
+		SetRootComponent(Capsule);
+		Movement = CreateDefaultSubobject<UCharacterMovementComponent>("Movement");
+		Movement->SetUpdatedComponent(Capsule);
+		AutoPossessAI = EAutoPossessAI::Disabled;
+	}
+	TObjectPtr<UCharacterMovementComponent> Movement;
+};
+VORN_IMPLEMENT_CLASS(AStandingFloorWalker)
+
+namespace
+{
+	constexpr float Frame = 1.f / 30.f;
+	// Capsule half height plus the floating gap kept above the floor.
+	constexpr double StandingHeight = 88.0 + 2.15;
+	// A platform away from the arena's block: 400 x 400, its top at Z = 200.
+	const FVector PlatformCentre(1000, 1000, 100);
+	const FVector PlatformExtent(200, 200, 100);
+	constexpr double PlatformTop = 200.0;
+}
+
+class CharacterStandingFloor : public FCollisionTestWorld
+{
+protected:
+	AStandingFloorWalker* SpawnWalker(const FVector& Location)
+	{
+		AStandingFloorWalker* Walker = World->SpawnActor<AStandingFloorWalker>(Location, FRotator::ZeroRotator);
+		EXPECT_TRUE(Walker);
+		return Walker;
+	}
+
+	// A standing unit holds exactly the floor a fresh check at its place finds.
+	static void ExpectFreshFloor(const AStandingFloorWalker* Walker, const char* Where)
+	{
+		const UCharacterMovementComponent* Movement = Walker->Movement;
+		FFindFloorResult Fresh;
+		Movement->FindFloor(Walker->GetActorLocation(), Fresh, false);
+		const FFindFloorResult& Held = Movement->CurrentFloor;
+		EXPECT_EQ(Held.IsWalkableFloor(), Fresh.IsWalkableFloor()) << Where;
+		EXPECT_EQ(Held.bLineTrace, Fresh.bLineTrace) << Where;
+		EXPECT_EQ(Held.FloorDist, Fresh.FloorDist) << Where;
+		EXPECT_EQ(Held.HitResult.GetComponent(), Fresh.HitResult.GetComponent()) << Where;
+		EXPECT_EQ(Held.HitResult.GetActor(), Fresh.HitResult.GetActor()) << Where;
+		EXPECT_TRUE(Held.HitResult.ImpactPoint == Fresh.HitResult.ImpactPoint) << Where;
+	}
+
+	// Frames with no move asked for; every frame the unit's floor is checked against a fresh one while
+	// it walks and stands still.
+	void Stand(AStandingFloorWalker* Walker, float Seconds, const char* Where)
+	{
+		const int32 Frames = static_cast<int32>(Seconds / Frame + 0.5f);
+		for (int32 I = 0; I < Frames; ++I)
+		{
+			const FVector Before = Walker->GetActorLocation();
+			World->Tick(Frame);
+			if (Walker->Movement->IsMovingOnGround() && Walker->GetActorLocation() == Before) ExpectFreshFloor(Walker, Where);
+		}
+	}
+
+	// A unit standing on the platform, its floor found and kept for a while.
+	AStandingFloorWalker* StandOnPlatform(UBoxComponent*& OutPlatform)
+	{
+		OutPlatform = AddBox(PlatformCentre, PlatformExtent);
+		AStandingFloorWalker* Walker = SpawnWalker(FVector(PlatformCentre.X, PlatformCentre.Y, PlatformTop + StandingHeight));
+		Stand(Walker, 0.5f, "settling");
+		EXPECT_EQ(Walker->Movement->MovementMode, MOVE_Walking);
+		EXPECT_NEAR(Walker->GetActorLocation().Z, PlatformTop + StandingHeight, 0.3);
+		EXPECT_EQ(Walker->Movement->CurrentFloor.HitResult.GetComponent(), OutPlatform);
+		return Walker;
+	}
+};
+
+TEST_F(CharacterStandingFloor, FallsWhenTheFloorItStandsOnGoesAwayOrStopsBlocking)
+{
+	struct FCase
+	{
+		const char* Name;
+		std::function<void(UBoxComponent*)> TakeAway;
+	};
+	const FCase Cases[] = {
+		{"destroyed", [](UBoxComponent* Platform) { Platform->GetOwner()->Destroy(); }},
+		{"collision off", [](UBoxComponent* Platform) { Platform->SetCollisionEnabled(ECollisionEnabled::NoCollision); }},
+		{"ignores pawns", [](UBoxComponent* Platform) { Platform->SetCollisionResponseToChannel(ECC_Pawn, ECR_Ignore); }},
+		{"overlaps pawns", [](UBoxComponent* Platform) { Platform->SetCollisionResponseToChannel(ECC_Pawn, ECR_Overlap); }},
+		{"moved aside", [](UBoxComponent* Platform) { Platform->SetWorldLocation(PlatformCentre + FVector(600, 0, 0)); }},
+		{"sunk out of reach", [](UBoxComponent* Platform) { Platform->SetWorldLocation(PlatformCentre - FVector(0, 0, 250)); }},
+	};
+	for (const FCase& Case : Cases)
+	{
+		MakeArena();
+		UBoxComponent* Platform = nullptr;
+		AStandingFloorWalker* Walker = StandOnPlatform(Platform);
+		Case.TakeAway(Platform);
+		World->Tick(Frame);
+		EXPECT_EQ(Walker->Movement->MovementMode, MOVE_Falling) << Case.Name;
+		Stand(Walker, 2.f, Case.Name);
+		EXPECT_EQ(Walker->Movement->MovementMode, MOVE_Walking) << Case.Name;
+		EXPECT_NEAR(Walker->GetActorLocation().Z, StandingHeight, 0.3) << Case.Name;
+		TearDown();
+	}
+}
+
+TEST_F(CharacterStandingFloor, FollowsItsFloorUpAndDownWithinReach)
+{
+	MakeArena();
+	UBoxComponent* Platform = nullptr;
+	AStandingFloorWalker* Walker = StandOnPlatform(Platform);
+	for (const double Shift : {20.0, -35.0, 10.0})
+	{
+		Platform->SetWorldLocation(Platform->GetComponentLocation() + FVector(0, 0, Shift));
+		const double Top = Platform->GetComponentLocation().Z + PlatformExtent.Z;
+		Stand(Walker, 1.f, "shifted");
+		EXPECT_EQ(Walker->Movement->MovementMode, MOVE_Walking) << Shift;
+		EXPECT_NEAR(Walker->GetActorLocation().Z, Top + StandingHeight, 0.3) << Shift;
+		EXPECT_EQ(Walker->Movement->CurrentFloor.HitResult.GetComponent(), Platform) << Shift;
+	}
+}
+
+TEST_F(CharacterStandingFloor, StandsOnWhatAppearsOrRisesUnderIt)
+{
+	MakeArena();
+	AStandingFloorWalker* Walker = SpawnWalker(FVector(-1500, -1500, StandingHeight));
+	Stand(Walker, 0.5f, "on the ground");
+	ASSERT_NEAR(Walker->GetActorLocation().Z, StandingHeight, 0.3);
+	EXPECT_EQ(Walker->Movement->CurrentFloor.HitResult.GetActor(), GetLandscape());
+
+	// A slab slid in under its feet (its top 10 above the ground) is the new floor.
+	UBoxComponent* Slab = AddBox(FVector(-1500, -1500, 0), FVector(100, 100, 10));
+	Stand(Walker, 0.5f, "slab");
+	EXPECT_NEAR(Walker->GetActorLocation().Z, 10 + StandingHeight, 0.3);
+	EXPECT_EQ(Walker->Movement->CurrentFloor.HitResult.GetComponent(), Slab);
+	Slab->GetOwner()->Destroy();
+	Stand(Walker, 1.f, "slab gone");
+	EXPECT_NEAR(Walker->GetActorLocation().Z, StandingHeight, 0.3);
+
+	// The ground itself rising by 30 under it.
+	TArray<float> Heights(GetLandscape()->GetHeightField().Heights.size(), 30.f);
+	SetTerrainHeights(Heights);
+	Stand(Walker, 0.5f, "raised ground");
+	EXPECT_NEAR(Walker->GetActorLocation().Z, 30 + StandingHeight, 0.3);
+	EXPECT_EQ(Walker->Movement->MovementMode, MOVE_Walking);
+}
+
+TEST_F(CharacterStandingFloor, KeepsItsFloorWhenOthersComeOntoItsSpot)
+{
+	MakeArena();
+	const FVector Spot(-1500, 1500, StandingHeight);
+	AStandingFloorWalker* Stander = SpawnWalker(Spot);
+	Stand(Stander, 0.5f, "alone");
+	const FVector Settled = Stander->GetActorLocation();
+	const FFindFloorResult Floor = Stander->Movement->CurrentFloor;
+	ASSERT_TRUE(Floor.IsWalkableFloor());
+
+	// Another unit walks into it and keeps pressing; a trigger volume is dropped over its feet.
+	AStandingFloorWalker* Other = SpawnWalker(Spot + FVector(-400, 0, 0));
+	AddBox(Spot - FVector(0, 0, 80), FVector(60, 60, 30), FRotator::ZeroRotator, UCollisionProfile::OverlapAll_ProfileName);
+	for (int32 I = 0; I < 60; ++I)
+	{
+		Other->Movement->RequestDirectMove(FVector(400, 0, 0), false);
+		World->Tick(Frame);
+		ASSERT_TRUE(Stander->GetActorLocation() == Settled) << I;
+		ASSERT_EQ(Stander->Movement->MovementMode, MOVE_Walking) << I;
+		ExpectFreshFloor(Stander, "pressed");
+	}
+	EXPECT_GT(Other->GetActorLocation().X, Spot.X - 100);
+	EXPECT_EQ(Stander->Movement->CurrentFloor.HitResult.GetActor(), Floor.HitResult.GetActor());
+	EXPECT_EQ(Stander->Movement->CurrentFloor.FloorDist, Floor.FloorDist);
+}
+
+// The scene's footprint of a region: unchanged while nothing there changes (whatever happens elsewhere),
+// changed by anything a query there could meet differently.
+TEST_F(CharacterStandingFloor, QueryFootprintChangesOnlyWithWhatTheRegionHolds)
+{
+	MakeArena();
+	UBoxComponent* Inside = AddBox(FVector(-1500, -1500, 20), FVector(50, 50, 20));
+	UBoxComponent* Far = AddBox(FVector(1500, 1500, 20), FVector(50, 50, 20));
+	UBoxComponent* Near = AddBox(FVector(-1300, -1500, 20), FVector(50, 50, 20));
+	const FBox Region(FVector(-1560, -1560, -60), FVector(-1440, -1440, 200));
+	const FCollisionQueryParams Params(FName("Footprint"), false);
+	const FCollisionQuery Query = FCollisionQuery::ByChannel(ECC_Pawn, FCollisionShape::MakeCapsule(34.f, 88.f), FQuat::Identity, Params,
+		FCollisionResponseParams(FCollisionResponseContainer(ECR_Block)));
+	auto Footprint = [&] {
+		TArray<uint64> Out;
+		Scene->ComputeQueryFootprint(Region, Query, Out);
+		return Out;
+	};
+	TArray<uint64> Before = Footprint();
+	EXPECT_EQ(Footprint(), Before);
+
+	// Elsewhere: a far box moving, a near one turning about its own axis while staying out of the region.
+	Far->SetWorldLocation(FVector(1400, 1500, 20));
+	Near->SetWorldLocation(FVector(-1310, -1500, 20));
+	EXPECT_EQ(Footprint(), Before);
+
+	struct FCase
+	{
+		const char* Name;
+		std::function<void()> Change;
+	};
+	const FCase Cases[] = {
+		{"moved", [&] { Inside->SetWorldLocation(FVector(-1500, -1500, 25)); }},
+		{"resized", [&] { Inside->SetBoxExtent(FVector(50, 50, 21)); }},
+		{"turned", [&] { Inside->SetWorldRotation(FRotator(0, 30, 0)); }},
+		{"collision off", [&] { Inside->SetCollisionEnabled(ECollisionEnabled::NoCollision); }},
+		{"collision on", [&] { Inside->SetCollisionEnabled(ECollisionEnabled::QueryAndPhysics); }},
+		{"response", [&] { Inside->SetCollisionResponseToChannel(ECC_Pawn, ECR_Overlap); }},
+		{"neighbour enters", [&] { Near->SetWorldLocation(FVector(-1420, -1500, 20)); }},
+		{"new body", [&] { AddBox(FVector(-1500, -1450, 10), FVector(5, 5, 5)); }},
+		{"destroyed", [&] { Inside->GetOwner()->Destroy(); }},
+		{"terrain", [&] { SetTerrainHeights(TArray<float>(GetLandscape()->GetHeightField().Heights.size(), 5.f)); }},
+	};
+	for (const FCase& Case : Cases)
+	{
+		Case.Change();
+		const TArray<uint64> After = Footprint();
+		EXPECT_NE(After, Before) << Case.Name;
+		Before = After;
+	}
+}
