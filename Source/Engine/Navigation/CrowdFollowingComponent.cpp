@@ -41,7 +41,7 @@ void UCrowdFollowingComponent::RefreshRegistration() const
 	UCrowdManager* Crowd = CrowdManagerOf(this);
 	if (!Crowd) return;
 	auto* Self = const_cast<UCrowdFollowingComponent*>(this);
-	if (SimulationState == ECrowdSimulationState::Disabled || !GetPawn() || IsBeingDestroyed())
+	if (Steering.State == ECrowdSimulationState::Disabled || !GetPawn() || IsBeingDestroyed())
 		Crowd->UnregisterAgent(Self);
 	else
 		Crowd->RegisterAgent(Self);
@@ -61,8 +61,8 @@ bool UCrowdFollowingComponent::IsCrowdAgentRegistered() const
 
 void UCrowdFollowingComponent::SetCrowdSimulationState(ECrowdSimulationState NewState)
 {
-	if (NewState == SimulationState) return;
-	SimulationState = NewState;
+	if (NewState == Steering.State) return;
+	Steering.State = NewState;
 	UpdateCrowdAgentParams();
 	// A move under way switches between crowd steering and plain following.
 	if (GetStatus() != EPathFollowingStatus::Idle) OnNewPath();
@@ -70,95 +70,86 @@ void UCrowdFollowingComponent::SetCrowdSimulationState(ECrowdSimulationState New
 
 void UCrowdFollowingComponent::SetCrowdAvoidanceQuality(ECrowdAvoidanceQuality::Type Quality, bool bUpdateAgent)
 {
-	AvoidanceQuality = Quality;
+	Steering.AvoidanceQuality = Quality;
 	if (bUpdateAgent) UpdateCrowdAgentParams();
 }
 
 void UCrowdFollowingComponent::SetCrowdSeparation(bool bEnable, bool bUpdateAgent)
 {
-	bSeparation = bEnable;
+	Steering.bSeparation = bEnable;
 	if (bUpdateAgent) UpdateCrowdAgentParams();
 }
 
 void UCrowdFollowingComponent::SetCrowdSeparationWeight(float Weight, bool bUpdateAgent)
 {
-	SeparationWeight = std::max(Weight, 0.f);
+	Steering.SeparationWeight = std::max(Weight, 0.f);
 	if (bUpdateAgent) UpdateCrowdAgentParams();
 }
 
 void UCrowdFollowingComponent::SetCrowdAvoidanceRangeMultiplier(float Multiplier, bool bUpdateAgent)
 {
-	AvoidanceRangeMultiplier = std::max(Multiplier, 0.f);
+	Steering.AvoidanceRangeMultiplier = std::max(Multiplier, 0.f);
 	if (bUpdateAgent) UpdateCrowdAgentParams();
 }
 
 void UCrowdFollowingComponent::SetCrowdObstacleAvoidance(bool bEnable, bool bUpdateAgent)
 {
-	bObstacleAvoidance = bEnable;
+	Steering.bObstacleAvoidance = bEnable;
 	if (bUpdateAgent) UpdateCrowdAgentParams();
 }
 
 void UCrowdFollowingComponent::SetCrowdAnticipateTurns(bool bEnable, bool bUpdateAgent)
 {
-	bAnticipateTurns = bEnable;
+	Steering.bAnticipateTurns = bEnable;
 	if (bUpdateAgent) UpdateCrowdAgentParams();
 }
 
 void UCrowdFollowingComponent::SetCrowdOptimizeVisibility(bool bEnable, bool bUpdateAgent)
 {
-	bOptimizeVisibility = bEnable;
+	Steering.bOptimizeVisibility = bEnable;
 	if (bUpdateAgent) UpdateCrowdAgentParams();
 }
 
 void UCrowdFollowingComponent::SetCrowdOptimizeTopology(bool bEnable, bool bUpdateAgent)
 {
-	bOptimizeTopology = bEnable;
+	Steering.bOptimizeTopology = bEnable;
 	if (bUpdateAgent) UpdateCrowdAgentParams();
 }
 
 void UCrowdFollowingComponent::SetAvoidanceGroup(int32 GroupMask, bool bUpdateAgent)
 {
-	AvoidanceGroup = GroupMask;
+	Steering.AvoidanceGroup = GroupMask;
 	if (bUpdateAgent) UpdateCrowdAgentParams();
 }
 
 void UCrowdFollowingComponent::SetGroupsToIgnore(int32 GroupMask, bool bUpdateAgent)
 {
-	GroupsToIgnore = GroupMask;
+	Steering.GroupsToIgnore = GroupMask;
 	if (bUpdateAgent) UpdateCrowdAgentParams();
 }
 
 int32 UCrowdFollowingComponent::GetAvoidanceGroup() const
 {
-	int32 Group = AvoidanceGroup, Ignore = GroupsToIgnore;
+	int32 Group = Steering.AvoidanceGroup, Ignore = Steering.GroupsToIgnore;
 	ReadMovementMasks(Cast<UCharacterMovementComponent>(GetMovementComponent()), Group, Ignore);
 	return Group;
 }
 
 int32 UCrowdFollowingComponent::GetGroupsToIgnore() const
 {
-	int32 Group = AvoidanceGroup, Ignore = GroupsToIgnore;
+	int32 Group = Steering.AvoidanceGroup, Ignore = Steering.GroupsToIgnore;
 	ReadMovementMasks(Cast<UCharacterMovementComponent>(GetMovementComponent()), Group, Ignore);
 	return Ignore;
 }
 
 FCrowdAgentSettings UCrowdFollowingComponent::GetCrowdAgentSettings() const
 {
-	FCrowdAgentSettings Settings;
+	FCrowdAgentSettings Settings = Steering;
 	Settings.Radius = std::max(GetAgentRadius(), 1.f);
 	Settings.Height = std::max(GetAgentHalfHeight() * 2.f, 1.f);
 	if (const UPawnMovementComponent* Movement = GetMovementComponent()) Settings.MaxSpeed = Movement->GetMaxSpeed();
 	if (const auto* Character = Cast<UCharacterMovementComponent>(GetMovementComponent()))
 		Settings.MaxAcceleration = std::max(Character->MaxAcceleration, 1.f);
-	Settings.State = SimulationState;
-	Settings.AvoidanceQuality = AvoidanceQuality;
-	Settings.bSeparation = bSeparation;
-	Settings.SeparationWeight = SeparationWeight;
-	Settings.AvoidanceRangeMultiplier = AvoidanceRangeMultiplier;
-	Settings.bObstacleAvoidance = bObstacleAvoidance;
-	Settings.bAnticipateTurns = bAnticipateTurns;
-	Settings.bOptimizeVisibility = bOptimizeVisibility;
-	Settings.bOptimizeTopology = bOptimizeTopology;
 	Settings.AvoidanceGroup = GetAvoidanceGroup();
 	Settings.GroupsToIgnore = GetGroupsToIgnore();
 	return Settings;
@@ -166,7 +157,7 @@ FCrowdAgentSettings UCrowdFollowingComponent::GetCrowdAgentSettings() const
 
 bool UCrowdFollowingComponent::WantsCrowdSteering() const
 {
-	return SimulationState == ECrowdSimulationState::Enabled && GetPath() && !GetPath()->IsDirect();
+	return Steering.State == ECrowdSimulationState::Enabled && GetPath() && !GetPath()->IsDirect();
 }
 
 bool UCrowdFollowingComponent::IsCrowdSteering() const

@@ -58,8 +58,8 @@ public:
 
 	// Each setter updates the crowd agent at once unless told not to.
 	void SetCrowdSimulationState(ECrowdSimulationState NewState);
-	ECrowdSimulationState GetCrowdSimulationState() const { return SimulationState; }
-	bool IsCrowdSimulationEnabled() const { return SimulationState == ECrowdSimulationState::Enabled; }
+	ECrowdSimulationState GetCrowdSimulationState() const { return Steering.State; }
+	bool IsCrowdSimulationEnabled() const { return Steering.State == ECrowdSimulationState::Enabled; }
 	void SetCrowdAvoidanceQuality(ECrowdAvoidanceQuality::Type Quality, bool bUpdateAgent = true);
 	void SetCrowdSeparation(bool bEnable, bool bUpdateAgent = true);
 	void SetCrowdSeparationWeight(float Weight, bool bUpdateAgent = true);
@@ -106,17 +106,8 @@ protected:
 private:
 	void RefreshRegistration() const;
 
-	ECrowdSimulationState SimulationState = ECrowdSimulationState::Enabled;
-	ECrowdAvoidanceQuality::Type AvoidanceQuality = ECrowdAvoidanceQuality::Good;
-	bool bSeparation = false;
-	float SeparationWeight = 2.f;
-	float AvoidanceRangeMultiplier = 1.f;
-	bool bObstacleAvoidance = true;
-	bool bAnticipateTurns = false;
-	bool bOptimizeVisibility = true;
-	bool bOptimizeTopology = true;
+	// The steering choices of this agent; its shape and speed are read from the pawn when sent.
+	FCrowdAgentSettings Steering;
 	bool bRotateToVelocity = true;
-	int32 AvoidanceGroup = 1;
-	int32 GroupsToIgnore = 0;
 	FVector CrowdMoveDirection = FVector::ZeroVector;
 };
