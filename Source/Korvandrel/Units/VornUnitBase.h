@@ -3,7 +3,7 @@
 // post and bunker gunners. All gameplay state changes on the server; clients receive it by replication
 // and only present it.
 //
-// The class is one room per concern:
+// The class is one room per concern (VornUnitBaseHelpers.h holds the small questions they share):
 //   VornUnitBase.cpp          construction, replication, relevancy, begin play, queries
 //   VornUnitBaseStats.cpp     stats, levels, ability slots, cast entry, healing, regeneration, auras
 //   VornUnitBaseDamage.cpp    the damage entry point, assists, call for help, reflection, hit reports
@@ -14,7 +14,9 @@
 //   VornUnitBaseFX.cpp        combat broadcasts and shot effects
 //   VornUnitBaseTelegraph.cpp cast telegraphs and their reaction statistics
 //   VornUnitBaseLook.cpp      team colours, life-state looks, damage fires, body building
-// The death presentation, blood, movement and water steps join as rooms of their own.
+//   VornUnitBaseCorpse.cpp    the fall, ragdoll, dropped weapon, corpse and building destruction
+//   VornUnitBaseBlood.cpp     blood mists, sprays, pools and drops
+//   VornUnitBaseMovement.cpp  walk speed, terrain, water sinking and ripple, turn statistics
 #include "Engine/Abilities/AbilitySystemInterface.h"
 #include "Engine/Abilities/GameplayTags.h"
 #include "Engine/Framework/Character.h"

@@ -2,6 +2,7 @@
 // drops behind badly wounded soldiers. Only bodies that fall lying bleed (never buildings or units that
 // explode), only where the local player sees them, and only with the player's violence option on.
 #include "Korvandrel/Units/VornUnitBase.h"
+#include "Korvandrel/Units/VornUnitBaseHelpers.h"
 
 #include "Engine/World/Components/SkeletalMeshComponent.h"
 #include "Engine/World/World.h"
@@ -18,14 +19,10 @@
 
 namespace
 {
+	using VornUnitHelpers::WorldNow;
+
 	const FLinearColor BloodColour(0.95f, 0.07f, 0.05f, 1.f);
 	const FName MistBudget("BloodMist");
-
-	float WorldNow(const UObject* Context)
-	{
-		const UWorld* World = Context ? Context->GetWorld() : nullptr;
-		return World ? static_cast<float>(World->GetTimeSeconds()) : 0.f;
-	}
 
 	// Flattened and normalised; the unit's backward direction when it has no horizontal part.
 	FVector BloodDirection(const AVornUnitBase& Unit, const FVector& Direction)

@@ -1,6 +1,7 @@
 // The basic attack (entry, shot and its rolls), attack range, and the targets a unit may attack, picks by
 // itself or was called to attack.
 #include "Korvandrel/Units/VornUnitBase.h"
+#include "Korvandrel/Units/VornUnitBaseHelpers.h"
 
 #include "Engine/Collision/CollisionQueryParams.h"
 #include "Engine/Collision/CollisionShape.h"
@@ -21,15 +22,11 @@
 
 namespace
 {
+	using VornUnitHelpers::WorldNow;
+
 	// Misses of bullets fired into smoke and up a slope.
 	constexpr float SmokeMissChance = 0.2f;
 	constexpr float UphillMissChance = 0.25f;
-
-	float WorldNow(const UObject* Context)
-	{
-		const UWorld* World = Context ? Context->GetWorld() : nullptr;
-		return World ? static_cast<float>(World->GetTimeSeconds()) : 0.f;
-	}
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // explosion, and the destruction of buildings. Nothing here changes gameplay state, and a dedicated
 // server skips all of it.
 #include "Korvandrel/Units/VornUnitBase.h"
+#include "Korvandrel/Units/VornUnitBaseHelpers.h"
 
 #include "Engine/Collision/CapsuleComponent.h"
 #include "Engine/Collision/CollisionProfile.h"
@@ -28,6 +29,10 @@
 
 namespace
 {
+	using VornUnitHelpers::Renders;
+	using VornUnitHelpers::WorldNow;
+	using VornUnitHelpers::Horizontal;
+
 	const FName DissolveParameter("Dissolve");
 	const FName ShadowTag("VornSombra");
 
@@ -35,23 +40,6 @@ namespace
 	constexpr float RecentShotSeconds = 1.5f;
 	// The weapon's fall from the hand to the ground.
 	constexpr float WeaponFallSeconds = 0.45f;
-
-	bool Renders(const UObject* Context)
-	{
-		const UWorld* World = Context ? Context->GetWorld() : nullptr;
-		return World && !World->IsDedicatedServer();
-	}
-
-	float WorldNow(const UObject* Context)
-	{
-		const UWorld* World = Context ? Context->GetWorld() : nullptr;
-		return World ? static_cast<float>(World->GetTimeSeconds()) : 0.f;
-	}
-
-	FVector Horizontal(const FVector& Vector)
-	{
-		return FVector(Vector.X, Vector.Y, 0.0).GetSafeNormal();
-	}
 
 	// A timer of no length never fires; an animation of unknown length still ends its fall next frame.
 	float TimerDelay(float Seconds)

@@ -1,6 +1,7 @@
 // The combat broadcasts of a unit, the records their bodies keep for the HUD, the shot presentation and
 // the shot points. Every body only presents: gameplay state never changes here.
 #include "Korvandrel/Units/VornUnitBase.h"
+#include "Korvandrel/Units/VornUnitBaseHelpers.h"
 
 #include "Engine/Collision/CapsuleComponent.h"
 #include "Engine/Collision/CollisionQueryParams.h"
@@ -25,16 +26,13 @@
 
 namespace
 {
+	using VornUnitHelpers::WorldNow;
+	using VornUnitHelpers::Horizontal;
+
 	constexpr uint8 ShotMissed = 1;
 	constexpr uint8 ShotCritical = 2;
 	constexpr uint8 ShotPrecise = 4;
 	constexpr double Pi = 3.14159265358979323846;
-
-	float WorldNow(const UObject* Context)
-	{
-		const UWorld* World = Context ? Context->GetWorld() : nullptr;
-		return World ? static_cast<float>(World->GetTimeSeconds()) : 0.f;
-	}
 
 	bool IsDedicatedServer(const UObject* Context)
 	{
@@ -45,11 +43,6 @@ namespace
 	FVector DefaultMuzzle(const AVornUnitBase* Unit)
 	{
 		return Unit->GetActorLocation() + Unit->GetActorForwardVector() * 30.0 + FVector(0.0, 0.0, 40.0);
-	}
-
-	FVector Horizontal(const FVector& Vector)
-	{
-		return FVector(Vector.X, Vector.Y, 0.0).GetSafeNormal();
 	}
 
 	// The glow of a side from the tracer settings, the team colour without them.

@@ -1,6 +1,7 @@
 // The looks that follow a unit's team, health and life state, and the body built from its visuals with
 // its animation and gear. Nothing here changes gameplay state; a dedicated server skips the drawing parts.
 #include "Korvandrel/Units/VornUnitBase.h"
+#include "Korvandrel/Units/VornUnitBaseHelpers.h"
 
 #include "Engine/Collision/CapsuleComponent.h"
 #include "Engine/Framework/CharacterMovementComponent.h"
@@ -23,13 +24,9 @@
 
 namespace
 {
-	const FName ColorParameter("Color");
+	using VornUnitHelpers::Renders;
 
-	bool Renders(const UObject* Context)
-	{
-		const UWorld* World = Context ? Context->GetWorld() : nullptr;
-		return World && !World->IsDedicatedServer();
-	}
+	const FName ColorParameter("Color");
 
 	// The engine's basic cylinder is 100 units across and tall, centred on its component.
 	constexpr double PlaceholderHalfSize = 50.0;

@@ -1,6 +1,7 @@
 // The unit's ground: the terrain speed factor, sinking into water with its ripple and splash, and the
 // optional turn statistics.
 #include "Korvandrel/Units/VornUnitBase.h"
+#include "Korvandrel/Units/VornUnitBaseHelpers.h"
 
 #include "Engine/Collision/CapsuleComponent.h"
 #include "Engine/Collision/HitResult.h"
@@ -30,6 +31,8 @@
 
 namespace
 {
+	using VornUnitHelpers::Renders;
+
 	// Ground checks reach from a little above the unit's location to well below its feet.
 	constexpr double GroundTraceUp = 50.0;
 	constexpr double GroundTraceDown = 300.0;
@@ -84,12 +87,6 @@ namespace
 	{
 		T = std::clamp(T, 0.0, 1.0);
 		return T * T * (3.0 - 2.0 * T);
-	}
-
-	bool Renders(const UObject* Context)
-	{
-		const UWorld* World = Context ? Context->GetWorld() : nullptr;
-		return World && !World->IsDedicatedServer();
 	}
 
 	// The ripple's assets are looked up once per run; either one missing switches the ripple off.

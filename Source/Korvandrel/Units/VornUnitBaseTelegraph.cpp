@@ -2,6 +2,7 @@
 // long each needed to leave, and when the cast lands, fails or moves on closes that record into the
 // reaction statistics of the game mode.
 #include "Korvandrel/Units/VornUnitBase.h"
+#include "Korvandrel/Units/VornUnitBaseHelpers.h"
 
 #include "Engine/Collision/CapsuleComponent.h"
 #include "Engine/Core/StringFormat.h"
@@ -18,14 +19,10 @@
 
 namespace
 {
+	using VornUnitHelpers::WorldNow;
+
 	// Escape time of a unit that cannot step out of an announcement that follows it.
 	constexpr float CannotEscapeSeconds = 999.f;
-
-	float WorldNow(const UObject* Context)
-	{
-		const UWorld* World = Context ? Context->GetWorld() : nullptr;
-		return World ? static_cast<float>(World->GetTimeSeconds()) : 0.f;
-	}
 
 	bool IsZeroish(const FVector& Vector)
 	{

@@ -2,6 +2,7 @@
 // attack's phases, regeneration and the aggro expiry. Turning toward a point lives here as well, since
 // both the tick and the attack entry use it.
 #include "Korvandrel/Units/VornUnitBase.h"
+#include "Korvandrel/Units/VornUnitBaseHelpers.h"
 
 #include "Engine/World/World.h"
 #include "Korvandrel/Units/VornCharacterMovement.h"
@@ -13,14 +14,10 @@
 
 namespace
 {
+	using VornUnitHelpers::WorldNow;
+
 	constexpr float VisionCheckSeconds = 0.2f;
 	constexpr float TerrainCheckSeconds = 0.25f;
-
-	float WorldNow(const UObject* Context)
-	{
-		const UWorld* World = Context ? Context->GetWorld() : nullptr;
-		return World ? static_cast<float>(World->GetTimeSeconds()) : 0.f;
-	}
 }
 
 void AVornUnitBase::Tick(float DeltaSeconds)
