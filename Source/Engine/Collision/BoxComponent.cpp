@@ -30,10 +30,10 @@ namespace
 
 UBoxComponent::UBoxComponent() = default;
 
-void UBoxComponent::SetBoxExtent(const FVector& InBoxExtent, bool /*bUpdateOverlaps*/)
+void UBoxComponent::SetBoxExtent(const FVector& InBoxExtent, bool bUpdateOverlaps)
 {
 	BoxExtent = FVector(std::max(0.0, InBoxExtent.X), std::max(0.0, InBoxExtent.Y), std::max(0.0, InBoxExtent.Z));
-	MarkCollisionDirty();
+	MarkCollisionDirty(bUpdateOverlaps);
 }
 
 FVector UBoxComponent::GetScaledBoxExtent() const

@@ -15,11 +15,11 @@ VORN_END_PROPERTIES()
 
 UCapsuleComponent::UCapsuleComponent() = default;
 
-void UCapsuleComponent::SetCapsuleSize(float InRadius, float InHalfHeight, bool /*bUpdateOverlaps*/)
+void UCapsuleComponent::SetCapsuleSize(float InRadius, float InHalfHeight, bool bUpdateOverlaps)
 {
 	CapsuleRadius = std::max(0.f, InRadius);
 	CapsuleHalfHeight = std::max({0.f, InHalfHeight, CapsuleRadius});
-	MarkCollisionDirty();
+	MarkCollisionDirty(bUpdateOverlaps);
 }
 
 void UCapsuleComponent::GetScaledCapsuleSize(float& OutRadius, float& OutHalfHeight) const

@@ -9,6 +9,7 @@
 #include "Engine/Collision/CollisionSceneTypes.h"
 #include "Engine/Collision/PhysicalMaterial.h"
 #include "Engine/World/ActorIterator.h"
+#include "Engine/World/Components/PrimitiveComponent.h"
 #include "Engine/World/World.h"
 
 #include <algorithm>
@@ -90,6 +91,17 @@ void UCollisionScene::Deinitialize()
 		World->RemoveOnActorSpawnedHandler(SpawnHandlerId);
 		World->RemoveOnActorDestroyedHandler(DestroyHandlerId);
 	}
+	// The overlaps go with the scene, without events (the world is going away).
+	for (FBody& Body : Bodies)
+		if (UPrimitiveComponent* Primitive = Body.Primitive.Get())
+		{
+			Primitive->OverlappingComponents.clear();
+			Primitive->bOverlapUpdatePending = false;
+		}
+	for (const TWeakObjectPtr<UPrimitiveComponent>& Pending : PendingOverlapUpdates)
+		if (UPrimitiveComponent* Primitive = Pending.Get()) Primitive->bOverlapUpdatePending = false;
+	PendingOverlapUpdates.clear();
+	OverlapDeferDepth = 0;
 	Bodies.clear();
 	FreeBodies.clear();
 	DirtyBodies.clear();
@@ -152,7 +164,11 @@ void UCollisionScene::RemovePrimitive(UPrimitiveComponent* Primitive)
 {
 	if (!Primitive) return;
 	const auto It = BodyOfObject.find(Primitive->GetUniqueID());
-	if (It != BodyOfObject.end()) FreeBody(It->second);
+	if (It == BodyOfObject.end()) return;
+	const int32 Index = It->second;
+	// Leaving the scene ends every overlap (the others hear of it).
+	if (!Primitive->OverlappingComponents.empty()) ApplyOverlaps(Primitive, {});
+	FreeBody(Index);
 }
 
 void UCollisionScene::MarkPrimitiveDirty(UPrimitiveComponent* Primitive)
@@ -169,15 +185,6 @@ void UCollisionScene::MarkPrimitiveDirty(UPrimitiveComponent* Primitive)
 bool UCollisionScene::ContainsPrimitive(const UPrimitiveComponent* Primitive) const
 {
 	return Primitive && BodyOfObject.count(Primitive->GetUniqueID()) > 0;
-}
-
-namespace
-{
-	bool SamePrimitive(const FConvexPrimitive& A, const FConvexPrimitive& B)
-	{
-		return A.Kind == B.Kind && A.P0 == B.P0 && A.P1 == B.P1 && A.P2 == B.P2 && A.Axes[0] == B.Axes[0] && A.Axes[1] == B.Axes[1] &&
-			A.Axes[2] == B.Axes[2] && A.Extent == B.Extent && A.Radius == B.Radius && A.bSolidBelow == B.bSolidBelow;
-	}
 }
 
 void UCollisionScene::UpdateBody(int32 Index)
@@ -243,7 +250,7 @@ void UCollisionScene::UpdateBody(int32 Index)
 	Body.Convex = MakeBodyPrimitive(Body);
 	const FConvexPrimitive& NewPrimitive = Body.Convex;
 	Body.Bounds = bValid ? NewPrimitive.GetBounds() : FBox();
-	if (!SamePrimitive(OldPrimitive, NewPrimitive) || OldBounds.bIsValid != Body.Bounds.bIsValid || OldBounds.Min != Body.Bounds.Min ||
+	if (!SameConvex(OldPrimitive, NewPrimitive) || OldBounds.bIsValid != Body.Bounds.bIsValid || OldBounds.Min != Body.Bounds.Min ||
 		OldBounds.Max != Body.Bounds.Max || OldMaterial != Body.PhysicalMaterialName)
 		Body.Revision = ++NextRevision;
 	InsertIntoGrid(Index);
@@ -426,6 +433,14 @@ void UCollisionScene::GatherBodiesAlongLine(const FVector& Start, const FVector&
 void UCollisionScene::OnActorSpawned(AActor* Actor)
 {
 	AddActorGeometry(Actor);
+	// The actor is set up now: its primitives find what they stand in.
+	if (!Actor) return;
+	const TArray<UActorComponent*> Components = Actor->GetComponents();
+	for (UActorComponent* Component : Components)
+	{
+		UPrimitiveComponent* Primitive = Cast<UPrimitiveComponent>(Component);
+		if (Primitive && Primitive->GetGenerateOverlapEvents() && ContainsPrimitive(Primitive)) RequestOverlapUpdate(Primitive);
+	}
 }
 
 void UCollisionScene::OnActorDestroyed(AActor* Actor)

@@ -13,6 +13,10 @@
 //                    Destructible (overlap) and Camera (ignore): units wade in, traces see the surface
 //   blocking volume  object type WorldStatic, blocks every channel but Visibility (the cursor sees
 //                    through it)
+//
+// The scene also keeps the overlaps between primitives that generate overlap events (see
+// UPrimitiveComponent) and broadcasts their begin and end on every machine that runs the world. Only such
+// primitives take part, and each update looks only at the grid cells the primitive covers.
 #include "Engine/Collision/CollisionQueryParams.h"
 #include "Engine/Object/WeakObjectPtr.h"
 #include "Engine/World/WorldSubsystem.h"
@@ -104,6 +108,28 @@ public:
 	void RemovePrimitive(UPrimitiveComponent* Primitive);
 	void MarkPrimitiveDirty(UPrimitiveComponent* Primitive);
 	bool ContainsPrimitive(const UPrimitiveComponent* Primitive) const;
+
+	// Overlap events. A change to a primitive (move, size, collision settings) asks for an update: at once,
+	// or, inside a deferral, once when the outermost deferral ends (a move made of many steps updates once).
+	// bMoveOnly: only the primitive's placement changed, so a body that comes out the same keeps its
+	// overlaps; any other change (settings, size, registration) works them out again.
+	void RequestOverlapUpdate(UPrimitiveComponent* Primitive, bool bMoveOnly = false);
+	// Brings the primitive's overlaps up to date now, broadcasting what began and ended.
+	void UpdateOverlaps(UPrimitiveComponent* Primitive);
+	void BeginDeferOverlapUpdates() { ++OverlapDeferDepth; }
+	void EndDeferOverlapUpdates();
+	// Defers the overlap updates of a world's scene for as long as it lives.
+	class FScopedOverlapUpdateDeferral
+	{
+	public:
+		explicit FScopedOverlapUpdateDeferral(const UWorld* World);
+		~FScopedOverlapUpdateDeferral();
+		FScopedOverlapUpdateDeferral(const FScopedOverlapUpdateDeferral&) = delete;
+		FScopedOverlapUpdateDeferral& operator=(const FScopedOverlapUpdateDeferral&) = delete;
+
+	private:
+		TWeakObjectPtr<UCollisionScene> Scene;
+	};
 	// Terrain, water bodies and blocking volumes join at spawn and leave at destruction; an actor moved
 	// after spawning is refreshed with this.
 	void RefreshActorGeometry(AActor* Actor);
@@ -123,10 +149,15 @@ protected:
 
 private:
 	struct FBody;
+	// Runs a requested update, skipping a move that left the body as its overlaps last saw it.
+	void RunRequestedOverlapUpdate(UPrimitiveComponent* Primitive);
 	struct FTerrain;
 	struct FCandidate;
 
 	void OnActorSpawned(AActor* Actor);
+	// The overlaps the primitive should have now; false when it takes no part (all of them end).
+	bool ComputeOverlaps(const UPrimitiveComponent* Primitive, TArray<UPrimitiveComponent*>& OutOverlaps);
+	void ApplyOverlaps(UPrimitiveComponent* Primitive, const TArray<UPrimitiveComponent*>& NewOverlaps);
 	void OnActorDestroyed(AActor* Actor);
 	void AddActorGeometry(AActor* Actor);
 	void RemoveActorGeometry(AActor* Actor);
@@ -163,6 +194,9 @@ private:
 	int32 DestroyHandlerId = INDEX_NONE;
 	TArray<int32> ScratchBodies;
 	TArray<FCandidate> ScratchCandidates;
+	TArray<int32> ScratchOverlapBodies;
+	int32 OverlapDeferDepth = 0;
+	TArray<TWeakObjectPtr<UPrimitiveComponent>> PendingOverlapUpdates;
 	// Revisions for query footprints, all drawn from one counter: each body's shape, each grid cell's
 	// list of bodies (kept after the cell empties), the list of oversize bodies, terrains and cell
 	// size together, and any change to the grid at all.

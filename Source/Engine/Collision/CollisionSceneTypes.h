@@ -34,6 +34,10 @@ struct UCollisionScene::FBody
 	// The body as queries meet it, made from the shape and placement at each update.
 	FConvexPrimitive Convex;
 	FBox Bounds;
+	// The body as its overlaps were last worked out: a move that leaves it the same (an upright capsule
+	// turning, a character standing still) cannot change them.
+	FConvexPrimitive OverlapConvex;
+	bool bOverlapConvexValid = false;
 	// Map geometry answers with these; primitives with their own settings.
 	ECollisionChannel ObjectType = ECC_WorldStatic;
 	FCollisionResponseContainer Responses;

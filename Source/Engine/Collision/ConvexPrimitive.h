@@ -42,3 +42,10 @@ struct FConvexPrimitive
 	// The point of the core farthest along Direction.
 	FVector GetCoreSupport(const FVector& Direction) const;
 };
+
+// The same body to every query: kind, points, axes and sizes all equal.
+inline bool SameConvex(const FConvexPrimitive& A, const FConvexPrimitive& B)
+{
+	return A.Kind == B.Kind && A.P0 == B.P0 && A.P1 == B.P1 && A.P2 == B.P2 && A.Axes[0] == B.Axes[0] && A.Axes[1] == B.Axes[1] &&
+		A.Axes[2] == B.Axes[2] && A.Extent == B.Extent && A.Radius == B.Radius && A.bSolidBelow == B.bSolidBelow;
+}

@@ -19,7 +19,9 @@ void UShapeComponent::OnRegister()
 	if (IsTemplate()) return;
 	UCollisionScene* Scene = UCollisionScene::Get(GetWorld());
 	CollisionScene = Scene;
-	if (Scene) Scene->AddPrimitive(this);
+	if (!Scene) return;
+	Scene->AddPrimitive(this);
+	Scene->RequestOverlapUpdate(this);
 }
 
 void UShapeComponent::OnUnregister()
@@ -32,12 +34,18 @@ void UShapeComponent::OnUnregister()
 void UShapeComponent::OnUpdateTransform(ETeleportType Teleport)
 {
 	Super::OnUpdateTransform(Teleport);
-	MarkCollisionDirty();
+	UCollisionScene* Scene = CollisionScene.Get();
+	if (!Scene) return;
+	Scene->MarkPrimitiveDirty(this);
+	Scene->RequestOverlapUpdate(this, true);
 }
 
-void UShapeComponent::MarkCollisionDirty()
+void UShapeComponent::MarkCollisionDirty(bool bUpdateOverlaps)
 {
-	if (UCollisionScene* Scene = CollisionScene.Get()) Scene->MarkPrimitiveDirty(this);
+	UCollisionScene* Scene = CollisionScene.Get();
+	if (!Scene) return;
+	Scene->MarkPrimitiveDirty(this);
+	if (bUpdateOverlaps) Scene->RequestOverlapUpdate(this);
 }
 
 FBox UShapeComponent::CalcBounds(const FTransform& LocalToWorld) const

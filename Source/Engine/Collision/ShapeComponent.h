@@ -34,8 +34,9 @@ public:
 	void OnUpdateTransform(ETeleportType Teleport) override;
 
 protected:
-	// The shape's size changed: the scene refreshes it before its next query.
-	void MarkCollisionDirty();
+	// The shape's size or place changed: the scene refreshes it before its next query and, unless told
+	// not to, brings its overlaps up to date.
+	void MarkCollisionDirty(bool bUpdateOverlaps = true);
 
 private:
 	TWeakObjectPtr<UCollisionScene> CollisionScene;

@@ -13,10 +13,10 @@ VORN_END_PROPERTIES()
 
 USphereComponent::USphereComponent() = default;
 
-void USphereComponent::SetSphereRadius(float InSphereRadius, bool /*bUpdateOverlaps*/)
+void USphereComponent::SetSphereRadius(float InSphereRadius, bool bUpdateOverlaps)
 {
 	SphereRadius = std::max(0.f, InSphereRadius);
-	MarkCollisionDirty();
+	MarkCollisionDirty(bUpdateOverlaps);
 }
 
 FBox USphereComponent::CalcBounds(const FTransform& LocalToWorld) const

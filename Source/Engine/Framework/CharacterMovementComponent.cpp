@@ -1,6 +1,7 @@
 #include "Engine/Framework/CharacterMovementComponent.h"
 
 #include "Engine/Collision/CapsuleComponent.h"
+#include "Engine/Collision/CollisionScene.h"
 #include "Engine/Core/Archive.h"
 #include "Engine/Framework/Character.h"
 #include "Engine/Framework/Controller.h"
@@ -252,6 +253,8 @@ void UCharacterMovementComponent::PerformMovement(float DeltaTime)
 {
 	USceneComponent* Updated = GetUpdatedComponent();
 	if (!Updated) return;
+	// The steps of one move (sweeps, step ups, floor adjustments) update the overlaps once, at its end.
+	const UCollisionScene::FScopedOverlapUpdateDeferral DeferOverlaps(GetWorld());
 	if (!LastUpdateLocation.Equals(GetWorldLocationOf(*Updated), 0.01)) bForceNextFloorCheck = true;
 	bJustTeleported = false;
 	if (MovementMode == MOVE_None)

@@ -522,6 +522,11 @@ void AActor::FinishSpawning(const FTransform& Transform)
 	{
 		Final = RootTemplateTransform * Transform;
 		Root->SetWorldTransform(Final);
+		if (!World->ResolveSpawnCollision(this, Final))
+		{
+			World->DestroyActor(this, true);
+			return;
+		}
 	}
 	OnConstruction(Final);
 	if (bActorIsBeingDestroyed) return;

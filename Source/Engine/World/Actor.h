@@ -9,11 +9,13 @@
 #include "Engine/Core/Math.h"
 #include "Engine/Net/RepMovement.h"
 #include "Engine/Net/ReplicatedSubobject.h"
+#include "Engine/Object/MulticastDelegate.h"
 #include "Engine/World/TickFunction.h"
 #include "Engine/World/TimerManager.h"
 
 class UActorComponent;
 class USceneComponent;
+class UPrimitiveComponent;
 class UWorld;
 class APawn;
 class UNetConnection;
@@ -49,7 +51,8 @@ public:
 	// Squared distance within which a viewer sees the actor (the engine's 15,000 units).
 	float NetCullDistanceSquared = 225000000.f;
 	ENetDormancy NetDormancy = DORM_Awake;
-	// What the spawner asked for about collision at the spawn point (recorded; see the world).
+	// What the spawner asked for about collision at the spawn point, applied when the spawn finishes to
+	// a root primitive that something blocks there (UWorld::ResolveSpawnCollision).
 	ESpawnActorCollisionHandlingMethod SpawnCollisionHandlingMethod = ESpawnActorCollisionHandlingMethod::AlwaysSpawn;
 
 	UWorld* GetWorld() const override;
@@ -189,8 +192,25 @@ public:
 	// Visibility of the whole actor; components show only while their actor is not hidden.
 	void SetActorHiddenInGame(bool bNewHidden);
 	bool IsHidden() const { return bHidden; }
-	void SetActorEnableCollision(bool bNewActorEnableCollision) { bActorEnableCollision = bNewActorEnableCollision; }
+	// Switching collision off ends the actor's overlaps; switching it on finds them again.
+	void SetActorEnableCollision(bool bNewActorEnableCollision);
 	bool GetActorEnableCollision() const { return bActorEnableCollision; }
+
+	// Overlaps (see UPrimitiveComponent). NotifyActorBeginOverlap comes when the first pair of primitives
+	// between this actor and Other starts overlapping, NotifyActorEndOverlap when the last one ends
+	// (also when either actor is destroyed or its collision goes off), on every machine that runs the
+	// world: a handler that changes game state checks authority itself. The delegates follow the notify.
+	virtual void NotifyActorBeginOverlap(AActor* /*OtherActor*/) {}
+	virtual void NotifyActorEndOverlap(AActor* /*OtherActor*/) {}
+	// (this actor, the other actor).
+	TMulticastDelegate<void(AActor*, AActor*)> OnActorBeginOverlap;
+	TMulticastDelegate<void(AActor*, AActor*)> OnActorEndOverlap;
+	// The actors any primitive of this one overlaps, each once; with a filter only actors of that class.
+	void GetOverlappingActors(TArray<AActor*>& OutActors, TSubclassOf<AActor> ClassFilter = nullptr) const;
+	void GetOverlappingComponents(TArray<UPrimitiveComponent*>& OutComponents) const;
+	bool IsOverlappingActor(const AActor* Other) const;
+	// Brings the overlaps of every primitive of this actor up to date now.
+	void UpdateOverlaps();
 
 	// Components.
 	template <class T> T* CreateDefaultSubobject(FName SubobjectName)

@@ -1,9 +1,10 @@
-// AActor: teleports that look for a free place.
+// AActor: teleports that look for a free place, collision switches and overlaps.
 #include "Engine/Collision/CollisionScene.h"
 #include "Engine/World/Actor.h"
 #include "Engine/World/Components/PrimitiveComponent.h"
 #include "Engine/World/World.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -45,4 +46,61 @@ bool AActor::TeleportTo(const FVector& DestLocation, const FRotator& DestRotatio
 	}
 	if (bIsATest) return true;
 	return SetActorLocationAndRotation(Spot, DestRotation, false, nullptr, ETeleportType::TeleportPhysics);
+}
+
+// Overlaps ----------------------------------------------------------------------------------------------
+
+void AActor::SetActorEnableCollision(bool bNewActorEnableCollision)
+{
+	if (bActorEnableCollision == bNewActorEnableCollision) return;
+	bActorEnableCollision = bNewActorEnableCollision;
+	UpdateOverlaps();
+}
+
+void AActor::UpdateOverlaps()
+{
+	UCollisionScene* Scene = UCollisionScene::Get(GetWorld());
+	if (!Scene) return;
+	const TArray<UActorComponent*> Components = OwnedComponents;
+	for (UActorComponent* Component : Components)
+		if (UPrimitiveComponent* Primitive = Cast<UPrimitiveComponent>(Component)) Scene->UpdateOverlaps(Primitive);
+}
+
+void AActor::GetOverlappingActors(TArray<AActor*>& OutActors, TSubclassOf<AActor> ClassFilter) const
+{
+	OutActors.clear();
+	TArray<AActor*> Found;
+	for (UActorComponent* Component : OwnedComponents)
+	{
+		const UPrimitiveComponent* Primitive = Cast<UPrimitiveComponent>(Component);
+		if (!Primitive) continue;
+		Primitive->GetOverlappingActors(Found, ClassFilter);
+		for (AActor* Actor : Found)
+			if (Actor != this && std::find(OutActors.begin(), OutActors.end(), Actor) == OutActors.end()) OutActors.push_back(Actor);
+	}
+}
+
+void AActor::GetOverlappingComponents(TArray<UPrimitiveComponent*>& OutComponents) const
+{
+	OutComponents.clear();
+	TArray<UPrimitiveComponent*> Found;
+	for (UActorComponent* Component : OwnedComponents)
+	{
+		const UPrimitiveComponent* Primitive = Cast<UPrimitiveComponent>(Component);
+		if (!Primitive) continue;
+		Primitive->GetOverlappingComponents(Found);
+		for (UPrimitiveComponent* Other : Found)
+			if (std::find(OutComponents.begin(), OutComponents.end(), Other) == OutComponents.end()) OutComponents.push_back(Other);
+	}
+}
+
+bool AActor::IsOverlappingActor(const AActor* Other) const
+{
+	if (!Other || Other == this) return false;
+	for (UActorComponent* Component : OwnedComponents)
+	{
+		const UPrimitiveComponent* Primitive = Cast<UPrimitiveComponent>(Component);
+		if (Primitive && Primitive->IsOverlappingActor(Other)) return true;
+	}
+	return false;
 }

@@ -252,6 +252,10 @@ private:
 	void RemoveDestroyedActor(AActor* Actor);
 	// Called by AActor::FinishSpawning once the spawn is complete.
 	void NotifyActorSpawned(AActor* Actor);
+	// Called by AActor::FinishSpawning with the root placed at RootTransform (its world transform): applies
+	// the actor's SpawnCollisionHandlingMethod to a root primitive that something blocks there. It may move
+	// the root to a free spot nearby (RootTransform follows); false when the spawn must not go ahead.
+	bool ResolveSpawnCollision(AActor* Actor, FTransform& RootTransform);
 
 	std::unique_ptr<FTimerManager> TimerManager;
 	FSubsystemCollectionBase Subsystems;

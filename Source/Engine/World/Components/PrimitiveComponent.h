@@ -3,13 +3,15 @@
 // switches game code sets, so tests and tools can read them; the collision scene and a renderer read
 // the same fields later.
 #include "Engine/Collision/CollisionTypes.h"
+#include "Engine/Collision/HitResult.h"
+#include "Engine/Object/MulticastDelegate.h"
 #include "Engine/World/SceneComponent.h"
 
 class UMaterialInterface;
 class UMaterialInstanceDynamic;
 struct FCollisionShape;
 struct FCollisionQueryParams;
-struct FHitResult;
+class UCollisionScene;
 
 namespace ECollisionEnabled
 {
@@ -22,15 +24,39 @@ namespace ECollisionEnabled
 	};
 }
 
+// (this component, the other actor, the other component, the other's body index, whether a sweep found
+// it, the sweep's hit). Overlaps found by placing rather than sweeping pass false and an empty hit.
+using FComponentBeginOverlapSignature = TMulticastDelegate<void(UPrimitiveComponent*, AActor*, UPrimitiveComponent*, int32, bool, const FHitResult&)>;
+// (this component, the other actor, the other component, the other's body index).
+using FComponentEndOverlapSignature = TMulticastDelegate<void(UPrimitiveComponent*, AActor*, UPrimitiveComponent*, int32)>;
+
 class UPrimitiveComponent : public USceneComponent
 {
 	VORN_CLASS(UPrimitiveComponent, USceneComponent)
+	friend class UCollisionScene;
 
 public:
 	UPrimitiveComponent();
 
+	// Overlap events. Two primitives of different actors overlap when both generate overlap events,
+	// both have query collision, each one's response to the other's object type is Overlap or Block,
+	// and their shapes meet. A pair that blocks each other counts too: a wall that stops a unit does
+	// not overlap it (moves stop short of contact), but a unit put inside it does. The set is kept by
+	// the collision scene and brought up to date when either side moves, resizes, changes its
+	// collision, registers, unregisters or is destroyed; each change broadcasts these on both sides.
+	FComponentBeginOverlapSignature OnComponentBeginOverlap;
+	FComponentEndOverlapSignature OnComponentEndOverlap;
+	// The primitives this one overlaps now (each once), of actors that still exist.
+	void GetOverlappingComponents(TArray<UPrimitiveComponent*>& OutComponents) const;
+	// Their actors, each once; with a filter only actors of that class.
+	void GetOverlappingActors(TArray<AActor*>& OutActors, TSubclassOf<AActor> ClassFilter = nullptr) const;
+	bool IsOverlappingComponent(const UPrimitiveComponent* Other) const;
+	bool IsOverlappingActor(const AActor* Other) const;
+	// Brings this primitive's overlaps up to date now (the scene does it by itself after changes).
+	void UpdateOverlaps();
+
 	// Collision switches.
-	void SetCollisionEnabled(ECollisionEnabled::Type NewType) { CollisionEnabled = NewType; }
+	void SetCollisionEnabled(ECollisionEnabled::Type NewType);
 	ECollisionEnabled::Type GetCollisionEnabled() const { return CollisionEnabled; }
 	bool IsCollisionEnabled() const { return CollisionEnabled != ECollisionEnabled::NoCollision; }
 	// Takes the profile's collision switch, object type and responses (UCollisionProfile); an unknown
@@ -41,11 +67,11 @@ public:
 	bool IsQueryCollisionEnabled() const;
 
 	// The channel this primitive is seen as, and its response to each channel (Engine/Collision).
-	void SetCollisionObjectType(ECollisionChannel Channel) { ObjectType = Channel; }
+	void SetCollisionObjectType(ECollisionChannel Channel);
 	ECollisionChannel GetCollisionObjectType() const { return ObjectType; }
-	void SetCollisionResponseToChannel(ECollisionChannel Channel, ECollisionResponse NewResponse) { CollisionResponses.SetResponse(Channel, NewResponse); }
-	void SetCollisionResponseToAllChannels(ECollisionResponse NewResponse) { CollisionResponses.SetAllChannels(NewResponse); }
-	void SetCollisionResponseToChannels(const FCollisionResponseContainer& NewResponses) { CollisionResponses = NewResponses; }
+	void SetCollisionResponseToChannel(ECollisionChannel Channel, ECollisionResponse NewResponse);
+	void SetCollisionResponseToAllChannels(ECollisionResponse NewResponse);
+	void SetCollisionResponseToChannels(const FCollisionResponseContainer& NewResponses);
 	ECollisionResponse GetCollisionResponseToChannel(ECollisionChannel Channel) const { return CollisionResponses.GetResponse(Channel); }
 	const FCollisionResponseContainer& GetCollisionResponseToChannels() const { return CollisionResponses; }
 
@@ -68,7 +94,7 @@ public:
 	bool SweepComponent(FHitResult& OutHit, const FVector& Start, const FVector& End, const FQuat& ShapeWorldRotation,
 		const FCollisionShape& CollisionShape) const;
 	bool OverlapComponent(const FVector& Position, const FQuat& Rotation, const FCollisionShape& CollisionShape) const;
-	void SetGenerateOverlapEvents(bool bInGenerate) { bGenerateOverlapEvents = bInGenerate; }
+	void SetGenerateOverlapEvents(bool bInGenerate);
 	bool GetGenerateOverlapEvents() const { return bGenerateOverlapEvents; }
 	void SetCanEverAffectNavigation(bool bRelevant) { bCanEverAffectNavigation = bRelevant; }
 	bool CanEverAffectNavigation() const { return bCanEverAffectNavigation; }
@@ -122,4 +148,14 @@ protected:
 	bool bRenderInMainPass = true;
 	int32 CustomDepthStencilValue = 0;
 	int32 TranslucencySortPriority = 0;
+
+	// The collision changed in a way that can start or end overlaps.
+	void OnCollisionSettingsChanged();
+
+private:
+	// Kept by the collision scene; both primitives of a pair list each other.
+	TArray<TWeakObjectPtr<UPrimitiveComponent>> OverlappingComponents;
+	bool bOverlapUpdatePending = false;
+	// A requested overlap update that must not be skipped as a mere move.
+	bool bOverlapFullUpdateWanted = true;
 };

@@ -90,7 +90,14 @@ bool UPrimitiveComponent::MoveComponent(const FVector& Delta, const FQuat& NewRo
 	// Only a real turn rewrites the rotation, so a plain move keeps the rotator as it was given.
 	const bool bTurns = !GetComponentQuat().Equals(NewRotation.GetNormalized(), 1.e-9);
 	auto Place = [this, bTurns, &NewRotation](const FVector& Location) {
-		if (bTurns) SetWorldRotation(NewRotation.GetNormalized());
+		if (!bTurns)
+		{
+			SetWorldLocation(Location);
+			return;
+		}
+		// A turn and a move are one change for the overlaps.
+		const UCollisionScene::FScopedOverlapUpdateDeferral DeferOverlaps(GetWorld());
+		SetWorldRotation(NewRotation.GetNormalized());
 		SetWorldLocation(Location);
 	};
 

@@ -1,0 +1,233 @@
+// The collision scene's overlap events: which primitives overlap which, kept up to date as they change,
+// and the begin and end broadcasts on both sides of each pair and of each actor pair.
+#include "Engine/Collision/CollisionSceneTypes.h"
+#include "Engine/World/Actor.h"
+#include "Engine/World/Components/PrimitiveComponent.h"
+#include "Engine/World/World.h"
+
+#include <algorithm>
+
+namespace
+{
+	// Whether the primitive has overlaps at all right now. An actor's primitives join once the actor is
+	// initialised (its spawn has finished setting it up) and leave as soon as it is being destroyed.
+	bool TakesPartInOverlaps(const UPrimitiveComponent* Primitive)
+	{
+		if (!Primitive || !Primitive->GetGenerateOverlapEvents() || !Primitive->IsRegistered() || Primitive->IsBeingDestroyed() ||
+			!Primitive->IsQueryCollisionEnabled())
+			return false;
+		const AActor* Owner = Primitive->GetOwner();
+		return !Owner || (Owner->IsActorInitialized() && !Owner->IsActorBeingDestroyed());
+	}
+
+	// Neither ignores the other's object type: Overlap and Block both count.
+	bool ResponsesMeet(const UPrimitiveComponent& A, const UPrimitiveComponent& B)
+	{
+		return A.GetCollisionResponseToChannel(B.GetCollisionObjectType()) != ECR_Ignore &&
+			B.GetCollisionResponseToChannel(A.GetCollisionObjectType()) != ECR_Ignore;
+	}
+
+	template <class T> bool Holds(const TArray<T*>& List, const T* Item)
+	{
+		return std::find(List.begin(), List.end(), Item) != List.end();
+	}
+
+	void Forget(TArray<TWeakObjectPtr<UPrimitiveComponent>>& List, const UPrimitiveComponent* Primitive)
+	{
+		std::erase_if(List, [Primitive](const TWeakObjectPtr<UPrimitiveComponent>& Entry) { return !Entry.IsValid() || Entry.Get() == Primitive; });
+	}
+
+	// Whether any primitive of A overlaps any primitive of B.
+	bool ActorsOverlap(const AActor* A, const AActor* B)
+	{
+		for (const UActorComponent* Component : A->GetComponents())
+		{
+			const UPrimitiveComponent* Primitive = Cast<UPrimitiveComponent>(Component);
+			if (Primitive && Primitive->IsOverlappingActor(B)) return true;
+		}
+		return false;
+	}
+
+	struct FOverlapEvent
+	{
+		TWeakObjectPtr<UPrimitiveComponent> Self;
+		TWeakObjectPtr<UPrimitiveComponent> Other;
+		TWeakObjectPtr<AActor> SelfActor;
+		TWeakObjectPtr<AActor> OtherActor;
+		bool bBegin = false;
+		// The first pair between the two actors began, or the last one ended.
+		bool bActorPair = false;
+	};
+
+	void Broadcast(const FOverlapEvent& Event)
+	{
+		static const FHitResult NoSweep;
+		UPrimitiveComponent* Self = Event.Self.Get();
+		UPrimitiveComponent* Other = Event.Other.Get();
+		// A handler of an earlier event may have changed the pair again since: say only what still holds.
+		if (Self && Other && Self->IsOverlappingComponent(Other) == Event.bBegin)
+		{
+			if (Event.bBegin)
+				Self->OnComponentBeginOverlap.Broadcast(Self, Other->GetOwner(), Other, INDEX_NONE, false, NoSweep);
+			else
+				Self->OnComponentEndOverlap.Broadcast(Self, Other->GetOwner(), Other, INDEX_NONE);
+			Self = Event.Self.Get();
+			Other = Event.Other.Get();
+			if (Self && Other)
+			{
+				if (Event.bBegin)
+					Other->OnComponentBeginOverlap.Broadcast(Other, Self->GetOwner(), Self, INDEX_NONE, false, NoSweep);
+				else
+					Other->OnComponentEndOverlap.Broadcast(Other, Self->GetOwner(), Self, INDEX_NONE);
+			}
+		}
+		if (!Event.bActorPair) return;
+		AActor* SelfActor = Event.SelfActor.Get();
+		AActor* OtherActor = Event.OtherActor.Get();
+		if (!SelfActor || !OtherActor || ActorsOverlap(SelfActor, OtherActor) != Event.bBegin) return;
+		if (Event.bBegin)
+		{
+			SelfActor->NotifyActorBeginOverlap(OtherActor);
+			if (Event.SelfActor.IsValid() && Event.OtherActor.IsValid()) OtherActor->NotifyActorBeginOverlap(SelfActor);
+			if (Event.SelfActor.IsValid() && Event.OtherActor.IsValid()) SelfActor->OnActorBeginOverlap.Broadcast(SelfActor, OtherActor);
+			if (Event.SelfActor.IsValid() && Event.OtherActor.IsValid()) OtherActor->OnActorBeginOverlap.Broadcast(OtherActor, SelfActor);
+		}
+		else
+		{
+			SelfActor->NotifyActorEndOverlap(OtherActor);
+			if (Event.SelfActor.IsValid() && Event.OtherActor.IsValid()) OtherActor->NotifyActorEndOverlap(SelfActor);
+			if (Event.SelfActor.IsValid() && Event.OtherActor.IsValid()) SelfActor->OnActorEndOverlap.Broadcast(SelfActor, OtherActor);
+			if (Event.SelfActor.IsValid() && Event.OtherActor.IsValid()) OtherActor->OnActorEndOverlap.Broadcast(OtherActor, SelfActor);
+		}
+	}
+}
+
+UCollisionScene::FScopedOverlapUpdateDeferral::FScopedOverlapUpdateDeferral(const UWorld* World) : Scene(UCollisionScene::Get(World))
+{
+	if (UCollisionScene* Target = Scene.Get()) Target->BeginDeferOverlapUpdates();
+}
+
+UCollisionScene::FScopedOverlapUpdateDeferral::~FScopedOverlapUpdateDeferral()
+{
+	if (UCollisionScene* Target = Scene.Get()) Target->EndDeferOverlapUpdates();
+}
+
+void UCollisionScene::EndDeferOverlapUpdates()
+{
+	if (OverlapDeferDepth <= 0 || --OverlapDeferDepth > 0) return;
+	// Handlers run at depth 0 and update at once; one that defers and ends again walks this same list
+	// (some primitives are then updated twice, none is missed).
+	for (size_t I = 0; I < PendingOverlapUpdates.size(); ++I)
+	{
+		UPrimitiveComponent* Primitive = PendingOverlapUpdates[I].Get();
+		if (!Primitive) continue;
+		Primitive->bOverlapUpdatePending = false;
+		RunRequestedOverlapUpdate(Primitive);
+	}
+	PendingOverlapUpdates.clear();
+}
+
+void UCollisionScene::RequestOverlapUpdate(UPrimitiveComponent* Primitive, bool bMoveOnly)
+{
+	if (!Primitive || (!Primitive->GetGenerateOverlapEvents() && Primitive->OverlappingComponents.empty())) return;
+	if (!bMoveOnly) Primitive->bOverlapFullUpdateWanted = true;
+	if (OverlapDeferDepth > 0)
+	{
+		if (Primitive->bOverlapUpdatePending) return;
+		Primitive->bOverlapUpdatePending = true;
+		PendingOverlapUpdates.push_back(Primitive);
+		return;
+	}
+	RunRequestedOverlapUpdate(Primitive);
+}
+
+void UCollisionScene::RunRequestedOverlapUpdate(UPrimitiveComponent* Primitive)
+{
+	if (!Primitive->bOverlapFullUpdateWanted)
+	{
+		// The other side of every pair updates both lists when it moves or changes, so a body that is
+		// where and as it was has the same overlaps.
+		FlushDirtyBodies();
+		const auto It = BodyOfObject.find(Primitive->GetUniqueID());
+		if (It != BodyOfObject.end())
+		{
+			const FBody& Body = Bodies[It->second];
+			if (Body.bOverlapConvexValid && SameConvex(Body.Convex, Body.OverlapConvex)) return;
+		}
+	}
+	UpdateOverlaps(Primitive);
+}
+
+void UCollisionScene::UpdateOverlaps(UPrimitiveComponent* Primitive)
+{
+	if (!Primitive) return;
+	Primitive->bOverlapFullUpdateWanted = false;
+	TArray<UPrimitiveComponent*> NewOverlaps;
+	if (TakesPartInOverlaps(Primitive)) ComputeOverlaps(Primitive, NewOverlaps);
+	if (NewOverlaps.empty() && Primitive->OverlappingComponents.empty()) return;
+	ApplyOverlaps(Primitive, NewOverlaps);
+}
+
+bool UCollisionScene::ComputeOverlaps(const UPrimitiveComponent* Primitive, TArray<UPrimitiveComponent*>& OutOverlaps)
+{
+	OutOverlaps.clear();
+	// Bodies placed as of now: the primitive's own and those of everything that moved since.
+	FlushDirtyBodies();
+	const auto It = BodyOfObject.find(Primitive->GetUniqueID());
+	if (It == BodyOfObject.end()) return false;
+	const int32 SelfIndex = It->second;
+	FBody& Self = Bodies[SelfIndex];
+	Self.OverlapConvex = Self.Convex;
+	Self.bOverlapConvexValid = true;
+	if (!Self.Bounds.bIsValid) return true;
+	const AActor* Owner = Primitive->GetOwner();
+	GatherBodies(Self.Bounds, ScratchOverlapBodies);
+	for (const int32 Index : ScratchOverlapBodies)
+	{
+		if (Index == SelfIndex) continue;
+		const FBody& Body = Bodies[Index];
+		if (Body.Source != FBody::ESource::Primitive) continue;
+		UPrimitiveComponent* Other = Body.Primitive.Get();
+		// The parts of one actor do not overlap each other.
+		if (!Other || Other == Primitive || (Owner && Other->GetOwner() == Owner)) continue;
+		if (!TakesPartInOverlaps(Other) || !ResponsesMeet(*Primitive, *Other)) continue;
+		if (FCollisionGeometry::Overlap(Self.Convex, Body.Convex)) OutOverlaps.push_back(Other);
+	}
+	return true;
+}
+
+void UCollisionScene::ApplyOverlaps(UPrimitiveComponent* Primitive, const TArray<UPrimitiveComponent*>& NewOverlaps)
+{
+	// Both lists of every pair change first, then the events go out, so handlers see the new state.
+	TArray<FOverlapEvent> Events;
+	AActor* Owner = Primitive->GetOwner();
+	TArray<TWeakObjectPtr<UPrimitiveComponent>>& Current = Primitive->OverlappingComponents;
+	for (size_t I = 0; I < Current.size();)
+	{
+		UPrimitiveComponent* Other = Current[I].Get();
+		if (Other && Holds(NewOverlaps, static_cast<const UPrimitiveComponent*>(Other)))
+		{
+			++I;
+			continue;
+		}
+		Current.erase(Current.begin() + static_cast<std::ptrdiff_t>(I));
+		if (!Other) continue;
+		Forget(Other->OverlappingComponents, Primitive);
+		AActor* OtherOwner = Other->GetOwner();
+		Events.push_back({Primitive, Other, Owner, OtherOwner, false, Owner && OtherOwner && !ActorsOverlap(Owner, OtherOwner)});
+	}
+	for (UPrimitiveComponent* Other : NewOverlaps)
+	{
+		if (Primitive->IsOverlappingComponent(Other)) continue;
+		AActor* OtherOwner = Other->GetOwner();
+		const bool bFirstOfActors = Owner && OtherOwner && !ActorsOverlap(Owner, OtherOwner);
+		Current.push_back(Other);
+		Forget(Other->OverlappingComponents, Primitive);
+		Other->OverlappingComponents.push_back(Primitive);
+		Events.push_back({Primitive, Other, Owner, OtherOwner, true, bFirstOfActors});
+	}
+	// A world going away takes its overlaps with it quietly.
+	const UWorld* World = GetWorld();
+	if (Events.empty() || !World || World->IsTearingDown()) return;
+	for (const FOverlapEvent& Event : Events) Broadcast(Event);
+}

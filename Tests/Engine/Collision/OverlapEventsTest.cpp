@@ -1,0 +1,365 @@
+// Overlap events: begin and end once per actor pair, which pairs take part, moves, teleports, resizing,
+// collision switched off, destruction, spawning inside, and a character walking through a zone.
+#include "Engine/Collision/CollisionTestWorld.h"
+
+#include "Engine/Framework/Character.h"
+#include "Engine/Framework/CharacterMovementComponent.h"
+
+#include <algorithm>
+
+// An actor that writes its overlap notifications to a shared list as "<self>+<other>" (begin) and
+// "<self>-<other>" (end), and whether it had begun play when it heard of them.
+class AOverlapTestActor : public AActor
+{
+	VORN_CLASS(AOverlapTestActor, AActor)
+
+public:
+	static TArray<FString>& Log()
+	{
+		static TArray<FString> Entries;
+		return Entries;
+	}
+	bool bHeardBeforeBeginPlay = false;
+
+	void NotifyActorBeginOverlap(AActor* OtherActor) override
+	{
+		Super::NotifyActorBeginOverlap(OtherActor);
+		bHeardBeforeBeginPlay = bHeardBeforeBeginPlay || !HasActorBegunPlay();
+		Log().push_back(GetName() + "+" + (OtherActor ? OtherActor->GetName() : FString("null")));
+	}
+	void NotifyActorEndOverlap(AActor* OtherActor) override
+	{
+		Super::NotifyActorEndOverlap(OtherActor);
+		Log().push_back(GetName() + "-" + (OtherActor ? OtherActor->GetName() : FString("null")));
+	}
+};
+VORN_IMPLEMENT_CLASS(AOverlapTestActor)
+
+// A zone like a trench's: a box seen as world-dynamic that overlaps pawns only.
+class AOverlapTestZone : public AOverlapTestActor
+{
+	VORN_CLASS(AOverlapTestZone, AOverlapTestActor)
+
+public:
+	AOverlapTestZone()
+	{
+		Zone = CreateDefaultSubobject<UBoxComponent>("Zone");
+		Zone->InitBoxExtent(FVector(100, 100, 100));
+		Zone->SetCollisionProfileName(FName("OverlapOnlyPawn"));
+		SetRootComponent(Zone);
+	}
+	TObjectPtr<UBoxComponent> Zone;
+};
+VORN_IMPLEMENT_CLASS(AOverlapTestZone)
+
+// A pawn-typed body with a second box 60 units ahead of it on X.
+class AOverlapTestUnit : public AOverlapTestActor
+{
+	VORN_CLASS(AOverlapTestUnit, AOverlapTestActor)
+
+public:
+	AOverlapTestUnit()
+	{
+		Body = CreateDefaultSubobject<UBoxComponent>("Body");
+		Body->InitBoxExtent(FVector(20, 20, 50));
+		Body->SetCollisionProfileName(FName("Pawn"));
+		SetRootComponent(Body);
+		Head = CreateDefaultSubobject<UBoxComponent>("Head");
+		Head->InitBoxExtent(FVector(20, 20, 20));
+		Head->SetCollisionProfileName(FName("Pawn"));
+		Head->SetupAttachment(Body);
+		Head->SetRelativeLocation(FVector(60, 0, 0));
+	}
+	TObjectPtr<UBoxComponent> Body;
+	TObjectPtr<UBoxComponent> Head;
+};
+VORN_IMPLEMENT_CLASS(AOverlapTestUnit)
+
+namespace
+{
+	using Strings = TArray<FString>;
+
+	// Far from the arena's block, standing on the flat ground.
+	const FVector ZoneSpot(1500, 1500, 100);
+
+	class OverlapEvents : public FCollisionTestWorld
+	{
+	protected:
+		void SetUp() override
+		{
+			AOverlapTestActor::Log().clear();
+			MakeArena();
+		}
+		void TearDown() override
+		{
+			FCollisionTestWorld::TearDown();
+			AOverlapTestActor::Log().clear();
+		}
+		template <class T> T* Spawn(const char* Name, const FVector& Location)
+		{
+			FActorSpawnParameters Parameters;
+			Parameters.Name = FName(Name);
+			T* Actor = World->SpawnActor<T>(T::StaticClass(), FTransform(FRotator::ZeroRotator, Location), Parameters);
+			EXPECT_TRUE(Actor);
+			return Actor;
+		}
+		// The notifications since the last call, sorted: which of the two actors hears first depends on
+		// which side changed.
+		static Strings TakeLog()
+		{
+			Strings Out;
+			Out.swap(AOverlapTestActor::Log());
+			std::sort(Out.begin(), Out.end());
+			return Out;
+		}
+		static FVector Outside() { return ZoneSpot + FVector(600, 0, 0); }
+	};
+
+	TEST_F(OverlapEvents, TwoComponentsInOneZoneBeginAndEndOnceForTheActorPair)
+	{
+		AOverlapTestZone* Zone = Spawn<AOverlapTestZone>("Zone", ZoneSpot);
+		AOverlapTestUnit* Unit = Spawn<AOverlapTestUnit>("Unit", Outside());
+		TArray<FString> ZoneComponentEvents;
+		Zone->Zone->OnComponentBeginOverlap.AddLambda([&](UPrimitiveComponent* Self, AActor* OtherActor, UPrimitiveComponent* Other, int32, bool, const FHitResult&) {
+			EXPECT_EQ(Self, Zone->Zone.Get());
+			ZoneComponentEvents.push_back("+" + OtherActor->GetName() + "." + Other->GetName());
+		});
+		Zone->Zone->OnComponentEndOverlap.AddLambda([&](UPrimitiveComponent*, AActor* OtherActor, UPrimitiveComponent* Other, int32) {
+			ZoneComponentEvents.push_back("-" + OtherActor->GetName() + "." + Other->GetName());
+		});
+		EXPECT_TRUE(TakeLog().empty());
+
+		// Body and head both inside: two component pairs, one actor pair.
+		Unit->SetActorLocation(ZoneSpot);
+		EXPECT_EQ(TakeLog(), (Strings{"Unit+Zone", "Zone+Unit"}));
+		EXPECT_EQ(ZoneComponentEvents, (Strings{"+Unit.Body", "+Unit.Head"}));
+		EXPECT_TRUE(Zone->IsOverlappingActor(Unit));
+		EXPECT_TRUE(Unit->IsOverlappingActor(Zone));
+		TArray<AActor*> Overlapping;
+		Zone->GetOverlappingActors(Overlapping);
+		EXPECT_EQ(Overlapping, (TArray<AActor*>{Unit}));
+		Zone->GetOverlappingActors(Overlapping, AOverlapTestZone::StaticClass());
+		EXPECT_TRUE(Overlapping.empty());
+		TArray<UPrimitiveComponent*> Components;
+		Zone->Zone->GetOverlappingComponents(Components);
+		EXPECT_EQ(Components.size(), 2u);
+
+		// The head leaves (the body still reaches the zone's edge at +100): the actors still overlap.
+		ZoneComponentEvents.clear();
+		Unit->SetActorLocation(ZoneSpot + FVector(110, 0, 0));
+		EXPECT_TRUE(TakeLog().empty());
+		EXPECT_EQ(ZoneComponentEvents, (Strings{"-Unit.Head"}));
+		EXPECT_TRUE(Zone->IsOverlappingActor(Unit));
+
+		// The body leaves too: the actor pair ends once.
+		ZoneComponentEvents.clear();
+		Unit->SetActorLocation(Outside());
+		EXPECT_EQ(TakeLog(), (Strings{"Unit-Zone", "Zone-Unit"}));
+		EXPECT_EQ(ZoneComponentEvents, (Strings{"-Unit.Body"}));
+		EXPECT_FALSE(Zone->IsOverlappingActor(Unit));
+		Unit->GetOverlappingActors(Overlapping);
+		EXPECT_TRUE(Overlapping.empty());
+
+		// Moving within the zone changes nothing; a teleport in and back out begins and ends again.
+		Unit->SetActorLocation(ZoneSpot);
+		TakeLog();
+		Unit->SetActorLocation(ZoneSpot + FVector(0, 30, 0));
+		EXPECT_TRUE(TakeLog().empty());
+		ASSERT_TRUE(Unit->TeleportTo(Outside(), FRotator::ZeroRotator));
+		EXPECT_EQ(TakeLog(), (Strings{"Unit-Zone", "Zone-Unit"}));
+		ASSERT_TRUE(Unit->TeleportTo(ZoneSpot, FRotator(0, 90, 0)));
+		EXPECT_EQ(TakeLog(), (Strings{"Unit+Zone", "Zone+Unit"}));
+	}
+
+	// Which pairs take part: both generate, neither ignores the other's object type; Block counts.
+	TEST_F(OverlapEvents, OnlyPairsThatBothGenerateAndRespondToEachOtherOverlap)
+	{
+		struct FCase
+		{
+			const char* Name;
+			FName ProfileA;
+			FName ProfileB;
+			bool bAGenerates;
+			bool bBGenerates;
+			bool bOverlaps;
+		};
+		const FName OverlapPawn("OverlapOnlyPawn"), Pawn("Pawn"), Block("BlockAllDynamic"), IgnorePawn("IgnoreOnlyPawn"), None("NoCollision");
+		const FCase Cases[] = {
+			{"zone and pawn", OverlapPawn, Pawn, true, true, true},
+			{"zone does not generate", OverlapPawn, Pawn, false, true, false},
+			{"pawn does not generate", OverlapPawn, Pawn, true, false, false},
+			// The pawn blocks world-dynamic, but this zone ignores pawns.
+			{"zone ignores pawns", IgnorePawn, Pawn, true, true, false},
+			// Two shapes that block each other and both generate: put one inside the other, they overlap.
+			{"both block", Block, Block, true, true, true},
+			{"both block, one does not generate", Block, Block, true, false, false},
+			{"no collision", None, Pawn, true, true, false},
+		};
+		int32 Index = 0;
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.Name);
+			const FVector Where = ZoneSpot + FVector(0, 400.0 * Index++, 0);
+			UBoxComponent* A = AddBox(Where, FVector(50), FRotator::ZeroRotator, Case.ProfileA);
+			A->SetGenerateOverlapEvents(Case.bAGenerates);
+			UBoxComponent* B = AddBox(Where + FVector(0, 0, 500), FVector(20), FRotator::ZeroRotator, Case.ProfileB);
+			B->SetGenerateOverlapEvents(Case.bBGenerates);
+			int32 Begins = 0;
+			B->OnComponentBeginOverlap.AddLambda([&](UPrimitiveComponent*, AActor*, UPrimitiveComponent*, int32, bool, const FHitResult&) { ++Begins; });
+			B->SetWorldLocation(Where + FVector(10, 0, 0));
+			EXPECT_EQ(Begins, Case.bOverlaps ? 1 : 0);
+			EXPECT_EQ(A->GetOwner()->IsOverlappingActor(B->GetOwner()), Case.bOverlaps);
+			EXPECT_EQ(B->IsOverlappingComponent(A), Case.bOverlaps);
+		}
+	}
+
+	TEST_F(OverlapEvents, CollisionSwitchedOffShrunkOrIgnoringEndsTheOverlapAndSwitchingBackBeginsIt)
+	{
+		AOverlapTestZone* Zone = Spawn<AOverlapTestZone>("Zone", ZoneSpot);
+		AOverlapTestUnit* Unit = Spawn<AOverlapTestUnit>("Unit", ZoneSpot);
+		EXPECT_EQ(TakeLog(), (Strings{"Unit+Zone", "Zone+Unit"}));
+
+		Zone->Zone->SetCollisionEnabled(ECollisionEnabled::NoCollision);
+		EXPECT_EQ(TakeLog(), (Strings{"Unit-Zone", "Zone-Unit"}));
+		Zone->Zone->SetCollisionEnabled(ECollisionEnabled::QueryOnly);
+		EXPECT_EQ(TakeLog(), (Strings{"Unit+Zone", "Zone+Unit"}));
+
+		Unit->SetActorEnableCollision(false);
+		EXPECT_EQ(TakeLog(), (Strings{"Unit-Zone", "Zone-Unit"}));
+		EXPECT_FALSE(Zone->IsOverlappingActor(Unit));
+		Unit->SetActorEnableCollision(true);
+		EXPECT_EQ(TakeLog(), (Strings{"Unit+Zone", "Zone+Unit"}));
+
+		Zone->Zone->SetCollisionResponseToChannel(ECC_Pawn, ECR_Ignore);
+		EXPECT_EQ(TakeLog(), (Strings{"Unit-Zone", "Zone-Unit"}));
+		Zone->Zone->SetCollisionResponseToChannel(ECC_Pawn, ECR_Overlap);
+		EXPECT_EQ(TakeLog(), (Strings{"Unit+Zone", "Zone+Unit"}));
+
+		Unit->Body->SetGenerateOverlapEvents(false);
+		Unit->Head->SetGenerateOverlapEvents(false);
+		EXPECT_EQ(TakeLog(), (Strings{"Unit-Zone", "Zone-Unit"}));
+		Unit->Body->SetGenerateOverlapEvents(true);
+		Unit->Head->SetGenerateOverlapEvents(true);
+		TakeLog();
+
+		// The zone shrinks to a sliver far below the unit, then grows back.
+		Unit->SetActorLocation(ZoneSpot + FVector(0, 0, 80));
+		TakeLog();
+		Zone->Zone->SetBoxExtent(FVector(100, 100, 5));
+		EXPECT_EQ(TakeLog(), (Strings{"Unit-Zone", "Zone-Unit"}));
+		Zone->Zone->SetBoxExtent(FVector(100, 100, 100));
+		EXPECT_EQ(TakeLog(), (Strings{"Unit+Zone", "Zone+Unit"}));
+	}
+
+	TEST_F(OverlapEvents, DestroyingEitherSideEndsItsOverlapsForTheOthers)
+	{
+		AOverlapTestZone* Zone = Spawn<AOverlapTestZone>("Zone", ZoneSpot);
+		AOverlapTestUnit* First = Spawn<AOverlapTestUnit>("First", ZoneSpot);
+		AOverlapTestUnit* Second = Spawn<AOverlapTestUnit>("Second", ZoneSpot + FVector(0, 50, 0));
+		TakeLog();
+		TArray<AActor*> Overlapping;
+		Zone->GetOverlappingActors(Overlapping, AOverlapTestUnit::StaticClass());
+		EXPECT_EQ(Overlapping.size(), 2u);
+
+		ASSERT_TRUE(First->Destroy());
+		const Strings AfterUnit = TakeLog();
+		EXPECT_NE(std::find(AfterUnit.begin(), AfterUnit.end(), "Zone-First"), AfterUnit.end());
+		Zone->GetOverlappingActors(Overlapping, AOverlapTestUnit::StaticClass());
+		EXPECT_EQ(Overlapping, (TArray<AActor*>{Second}));
+
+		ASSERT_TRUE(Zone->Destroy());
+		const Strings AfterZone = TakeLog();
+		EXPECT_NE(std::find(AfterZone.begin(), AfterZone.end(), "Second-Zone"), AfterZone.end());
+		EXPECT_FALSE(Second->IsOverlappingActor(Zone));
+		// The units overlap each other too (pawns block pawns); that pair outlives the zone.
+		Second->GetOverlappingActors(Overlapping, AOverlapTestZone::StaticClass());
+		EXPECT_TRUE(Overlapping.empty());
+		World->Tick(1.f / 30.f);
+		Second->SetActorLocation(Outside());
+		EXPECT_TRUE(TakeLog().empty());
+	}
+
+	TEST_F(OverlapEvents, SpawningInsideAZoneBeginsAfterBeginPlayAndTheWorldEndingIsQuiet)
+	{
+		AOverlapTestZone* Zone = Spawn<AOverlapTestZone>("Zone", ZoneSpot);
+		AOverlapTestUnit* Unit = Spawn<AOverlapTestUnit>("Unit", ZoneSpot);
+		EXPECT_EQ(TakeLog(), (Strings{"Unit+Zone", "Zone+Unit"}));
+		EXPECT_FALSE(Unit->bHeardBeforeBeginPlay);
+		EXPECT_TRUE(Zone->IsOverlappingActor(Unit));
+
+		// A deferred spawn takes part only once finished, where it was finally put.
+		FActorSpawnParameters Parameters;
+		Parameters.Name = FName("Late");
+		Parameters.bDeferConstruction = true;
+		AOverlapTestUnit* Late = World->SpawnActor<AOverlapTestUnit>(AOverlapTestUnit::StaticClass(), FTransform(ZoneSpot), Parameters);
+		ASSERT_TRUE(Late);
+		EXPECT_TRUE(TakeLog().empty());
+		Late->FinishSpawning(FTransform(Outside()));
+		EXPECT_TRUE(TakeLog().empty());
+
+		World->DestroyWorld();
+		World = nullptr;
+		EXPECT_TRUE(TakeLog().empty());
+	}
+
+	TEST_F(OverlapEvents, AWalkingCharacterEntersAndLeavesAZoneOnce)
+	{
+		AOverlapTestZone* Zone = Spawn<AOverlapTestZone>("Zone", FVector(1500, 1500, 100));
+		Zone->Zone->SetBoxExtent(FVector(150, 300, 100));
+		ACharacter* Walker = World->SpawnActor<ACharacter>(FVector(1000, 1500, 92));
+		ASSERT_TRUE(Walker);
+		int32 Begins = 0, Ends = 0;
+		Zone->OnActorBeginOverlap.AddLambda([&](AActor* Self, AActor* Other) {
+			EXPECT_EQ(Self, Zone);
+			EXPECT_EQ(Other, Walker);
+			++Begins;
+		});
+		Zone->OnActorEndOverlap.AddLambda([&](AActor*, AActor*) { ++Ends; });
+		bool bWasInside = false;
+		for (int32 Frame = 0; Frame < 90; ++Frame)
+		{
+			Walker->GetCharacterMovement()->RequestDirectMove(FVector(600, 0, 0), false);
+			World->Tick(1.f / 30.f);
+			bWasInside = bWasInside || Zone->IsOverlappingActor(Walker);
+		}
+		EXPECT_GT(Walker->GetActorLocation().X, 1800.0);
+		EXPECT_TRUE(bWasInside);
+		EXPECT_EQ(Begins, 1);
+		EXPECT_EQ(Ends, 1);
+		EXPECT_FALSE(Zone->IsOverlappingActor(Walker));
+	}
+}
+
+namespace
+{
+	// A body that comes out the same after a move keeps its overlaps without working them out again, so
+	// the other side's changes must be what keeps the pair right.
+	TEST_F(OverlapEvents, AStandingBodyKeepsItsOverlapsWhileTheOtherSideChanges)
+	{
+		AOverlapTestZone* Zone = Spawn<AOverlapTestZone>("Zone", Outside());
+		AOverlapTestUnit* Unit = Spawn<AOverlapTestUnit>("Unit", ZoneSpot);
+		EXPECT_TRUE(TakeLog().empty());
+
+		// The zone comes to the standing unit, the unit "moves" to where it already is, the zone leaves.
+		Zone->SetActorLocation(ZoneSpot);
+		EXPECT_EQ(TakeLog(), (Strings{"Unit+Zone", "Zone+Unit"}));
+		Unit->SetActorLocation(ZoneSpot);
+		EXPECT_TRUE(TakeLog().empty());
+		EXPECT_TRUE(Unit->IsOverlappingActor(Zone));
+		Zone->SetActorLocation(Outside());
+		EXPECT_EQ(TakeLog(), (Strings{"Unit-Zone", "Zone-Unit"}));
+		EXPECT_FALSE(Unit->IsOverlappingActor(Zone));
+
+		// Back in; then the unit changes its settings without moving: that is worked out again.
+		Zone->SetActorLocation(ZoneSpot);
+		TakeLog();
+		Unit->Body->SetCollisionResponseToAllChannels(ECR_Ignore);
+		Unit->Head->SetCollisionResponseToAllChannels(ECR_Ignore);
+		EXPECT_EQ(TakeLog(), (Strings{"Unit-Zone", "Zone-Unit"}));
+		Unit->Body->SetCollisionProfileName(FName("Pawn"));
+		EXPECT_EQ(TakeLog(), (Strings{"Unit+Zone", "Zone+Unit"}));
+		// A real move of the unit after a move of the zone still ends the pair.
+		Unit->SetActorLocation(Outside() + FVector(0, 800, 0));
+		EXPECT_EQ(TakeLog(), (Strings{"Unit-Zone", "Zone-Unit"}));
+	}
+}
