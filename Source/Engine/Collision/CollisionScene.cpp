@@ -350,16 +350,20 @@ namespace
 	}
 }
 
+void UCollisionScene::VisitBody(int32 Index, const FBox& Region, TArray<int32>& OutBodies)
+{
+	// Once per gather: a body spanning several cells is met in each of them.
+	FBody& Body = Bodies[Index];
+	if (Body.Visit == VisitStamp) return;
+	Body.Visit = VisitStamp;
+	if (BoundsMeet(Body.Bounds, Region)) OutBodies.push_back(Index);
+}
+
 void UCollisionScene::GatherBodies(const FBox& Region, TArray<int32>& OutBodies)
 {
 	OutBodies.clear();
 	++VisitStamp;
-	auto Visit = [&](int32 Index) {
-		FBody& Body = Bodies[Index];
-		if (Body.Visit == VisitStamp) return;
-		Body.Visit = VisitStamp;
-		if (BoundsMeet(Body.Bounds, Region)) OutBodies.push_back(Index);
-	};
+	auto Visit = [&](int32 Index) { VisitBody(Index, Region, OutBodies); };
 	for (const int32 Index : OversizeBodies) Visit(Index);
 	const int64 X0 = FMath::FloorToInt(std::max(Region.Min.X / CellSize, -2.e9)), Y0 = FMath::FloorToInt(std::max(Region.Min.Y / CellSize, -2.e9));
 	const int64 X1 = FMath::FloorToInt(std::min(Region.Max.X / CellSize, 2.e9)), Y1 = FMath::FloorToInt(std::min(Region.Max.Y / CellSize, 2.e9));
@@ -392,12 +396,7 @@ void UCollisionScene::GatherBodiesAlongLine(const FVector& Start, const FVector&
 	// Long rays (the cursor's) walk the cells they cross.
 	OutBodies.clear();
 	++VisitStamp;
-	auto Visit = [&](int32 Index) {
-		FBody& Body = Bodies[Index];
-		if (Body.Visit == VisitStamp) return;
-		Body.Visit = VisitStamp;
-		if (BoundsMeet(Body.Bounds, Region)) OutBodies.push_back(Index);
-	};
+	auto Visit = [&](int32 Index) { VisitBody(Index, Region, OutBodies); };
 	for (const int32 Index : OversizeBodies) Visit(Index);
 	const double Dx = (End.X - Start.X) / CellSize, Dy = (End.Y - Start.Y) / CellSize;
 	const double X = Start.X / CellSize, Y = Start.Y / CellSize;

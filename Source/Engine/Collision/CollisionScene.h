@@ -167,6 +167,7 @@ private:
 	void FlushDirtyBodies();
 	void InsertIntoGrid(int32 Index);
 	void RemoveFromGrid(int32 Index);
+	void VisitBody(int32 Index, const FBox& Region, TArray<int32>& OutBodies);
 	void GatherBodies(const FBox& Region, TArray<int32>& OutBodies);
 	void GatherBodiesAlongLine(const FVector& Start, const FVector& End, TArray<int32>& OutBodies);
 	bool ResolveBody(const FBody& Body, const FCollisionQuery& Query, ECollisionResponse& OutResponse, AActor*& OutActor,

@@ -106,6 +106,25 @@ namespace
 		return true;
 	}
 
+	// Calls Visitor (column, row, triangle) for both triangles of every cell whose XY square and height
+	// span meet the region, until it answers true; true when it did.
+	template <class FVisitor> bool ForEachTriangleInRegion(const FHeightField& Field, const FBox& Region, FVisitor&& Visitor)
+	{
+		int32 C0, R0, C1, R1;
+		if (!CellRange(Field, Region, C0, R0, C1, R1)) return false;
+		for (int32 Row = R0; Row <= R1; ++Row)
+			for (int32 Column = C0; Column <= C1; ++Column)
+			{
+				FConvexPrimitive Triangles[2];
+				double Low = 0, High = 0;
+				CellTriangles(Field, Column, Row, Triangles, Low, High);
+				if (Region.Max.Z < Low || Region.Min.Z > High) continue;
+				for (const FConvexPrimitive& Triangle : Triangles)
+					if (Visitor(Column, Row, Triangle)) return true;
+			}
+		return false;
+	}
+
 	// Walks the cells a segment crosses, in order along it, until the visitor answers true.
 	template <class FVisitor> void ForEachCellAlongLine(const FHeightField& Field, const FBox& FieldBounds, const FVector& Start, const FVector& End, FVisitor&& Visitor)
 	{
@@ -347,24 +366,11 @@ bool UCollisionScene::OverlapTerrain(const FHeightField& Field, const FConvexPri
 		OutCell = CellIndex(Field, Column, Row);
 		return true;
 	}
-	const FBox Region = Shape.GetBounds();
-	int32 C0, R0, C1, R1;
-	if (!CellRange(Field, Region, C0, R0, C1, R1)) return false;
-	for (int32 Row = R0; Row <= R1; ++Row)
-		for (int32 Column = C0; Column <= C1; ++Column)
-		{
-			FConvexPrimitive Triangles[2];
-			double Low = 0, High = 0;
-			CellTriangles(Field, Column, Row, Triangles, Low, High);
-			if (Region.Max.Z < Low || Region.Min.Z > High) continue;
-			for (const FConvexPrimitive& Triangle : Triangles)
-				if (FCollisionGeometry::Overlap(Shape, Triangle))
-				{
-					OutCell = CellIndex(Field, Column, Row);
-					return true;
-				}
-		}
-	return false;
+	return ForEachTriangleInRegion(Field, Shape.GetBounds(), [&](int32 Column, int32 Row, const FConvexPrimitive& Triangle) {
+		if (!FCollisionGeometry::Overlap(Shape, Triangle)) return false;
+		OutCell = CellIndex(Field, Column, Row);
+		return true;
+	});
 }
 
 void UCollisionScene::PenetrationTerrain(const FHeightField& Field, const FConvexPrimitive& Shape, FVector& InOutAdjustment) const
@@ -381,27 +387,16 @@ void UCollisionScene::PenetrationTerrain(const FHeightField& Field, const FConve
 			BestDepth = Height - Shape.GetCoreSupport(-FVector::UpVector).Z + Shape.Radius;
 		}
 	}
-	const FBox Region = Shape.GetBounds();
-	int32 C0, R0, C1, R1;
-	if (CellRange(Field, Region, C0, R0, C1, R1))
-		for (int32 Row = R0; Row <= R1; ++Row)
-			for (int32 Column = C0; Column <= C1; ++Column)
-			{
-				FConvexPrimitive Triangles[2];
-				double Low = 0, High = 0;
-				CellTriangles(Field, Column, Row, Triangles, Low, High);
-				if (Region.Max.Z < Low || Region.Min.Z > High) continue;
-				for (const FConvexPrimitive& Triangle : Triangles)
-				{
-					FVector Normal, Point;
-					double Depth = 0.0;
-					if (FCollisionGeometry::ComputePenetration(Shape, Triangle, Normal, Depth, Point) && Depth > BestDepth)
-					{
-						BestDepth = Depth;
-						BestNormal = Normal;
-					}
-				}
-			}
+	ForEachTriangleInRegion(Field, Shape.GetBounds(), [&](int32, int32, const FConvexPrimitive& Triangle) {
+		FVector Normal, Point;
+		double Depth = 0.0;
+		if (FCollisionGeometry::ComputePenetration(Shape, Triangle, Normal, Depth, Point) && Depth > BestDepth)
+		{
+			BestDepth = Depth;
+			BestNormal = Normal;
+		}
+		return false;
+	});
 	InOutAdjustment += BestNormal * BestDepth;
 }
 

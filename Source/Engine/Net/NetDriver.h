@@ -242,6 +242,9 @@ private:
 	bool ClientHandleActorClose(FNetReader& Reader);
 	bool ReadFieldBlock(FNetReader& Reader, const FRepLayout& Layout, TArray<FStagedField>& Out);
 	bool ReadFields(FNetReader& Reader, const FRepLayout& Layout, uint32 Count, TArray<FStagedField>& Out);
+	// The copy's subobject of that name and class (made and registered when the actor has none),
+	// registered under GUID and recorded in Record; none when it cannot be made.
+	UObject* OpenClientSubobject(AActor* Actor, FClientActor& Record, FNetworkGUID GUID, FName Name, UClass* Class, const FRepLayout* Layout);
 	// Turns the staged movement field (either form) into its whole state, in OutState and, for the field
 	// to take, in OutBytes; false when it does not read (or is a delta with no basis).
 	bool ResolveMovementField(TArray<FStagedField>& Fields, const FRepLayout& Layout, FClientActor* Record, FRepMovementQuantized& OutState,

@@ -235,17 +235,8 @@ bool UNetDriver::ClientHandleActorOpen(FNetReader& Reader)
 	{
 		FStagedSubobject& Staged = Subobjects[i];
 		if (GetObjectFromGUID(Staged.GUID)) continue;
-		UObject* Sub = FindSubobjectByName(Actor, Staged.Name, Staged.Class);
-		bool bCreated = false;
-		if (!Sub)
-		{
-			Sub = NewObjectOfClass(Actor, Staged.Class, Staged.Name);
-			bCreated = Sub != nullptr;
-			if (UActorComponent* Component = Cast<UActorComponent>(Sub)) Component->RegisterComponent();
-		}
+		UObject* Sub = OpenClientSubobject(Actor, Record, Staged.GUID, Staged.Name, Staged.Class, Staged.Layout);
 		if (!Sub) continue;
-		RegisterGUID(Staged.GUID, Sub);
-		Record.Subobjects.push_back({Staged.GUID, Sub, Staged.Layout, bCreated});
 		ApplyFields(Sub, *Staged.Layout, SubFields[i], Notifies);
 	}
 
@@ -359,17 +350,8 @@ bool UNetDriver::ClientHandleActorUpdate(FNetReader& Reader)
 		if (Staged.Flags == SubobjectOpen)
 		{
 			if (GetObjectFromGUID(Staged.GUID)) continue;
-			Sub = FindSubobjectByName(Actor, Staged.Name, Staged.Class);
-			bool bCreated = false;
-			if (!Sub)
-			{
-				Sub = NewObjectOfClass(Actor, Staged.Class, Staged.Name);
-				bCreated = Sub != nullptr;
-				if (UActorComponent* Component = Cast<UActorComponent>(Sub)) Component->RegisterComponent();
-			}
+			Sub = OpenClientSubobject(Actor, Record, Staged.GUID, Staged.Name, Staged.Class, Staged.Layout);
 			if (!Sub) continue;
-			RegisterGUID(Staged.GUID, Sub);
-			Record.Subobjects.push_back({Staged.GUID, Sub, Staged.Layout, bCreated});
 			Opened.push_back(Staged.GUID);
 		}
 		else
@@ -484,4 +466,20 @@ void UNetDriver::ClientTickSmoothing(float DeltaSeconds)
 		Actor->SetActorRotation(NewRotation);
 	}
 	for (FNetworkGUID GUID : Done) Smoothing.erase(GUID);
+}
+
+UObject* UNetDriver::OpenClientSubobject(AActor* Actor, FClientActor& Record, FNetworkGUID GUID, FName Name, UClass* Class, const FRepLayout* Layout)
+{
+	UObject* Sub = FindSubobjectByName(Actor, Name, Class);
+	bool bCreated = false;
+	if (!Sub)
+	{
+		Sub = NewObjectOfClass(Actor, Class, Name);
+		bCreated = Sub != nullptr;
+		if (UActorComponent* Component = Cast<UActorComponent>(Sub)) Component->RegisterComponent();
+	}
+	if (!Sub) return nullptr;
+	RegisterGUID(GUID, Sub);
+	Record.Subobjects.push_back({GUID, Sub, Layout, bCreated});
+	return Sub;
 }
