@@ -5,6 +5,7 @@
 #include "Engine/Framework/HUD.h"
 #include "Engine/Framework/Pawn.h"
 #include "Engine/Framework/PlayerStart.h"
+#include "Engine/Navigation/NavigationData.h"
 #include "Engine/Navigation/NavigationSystemV1.h"
 #include "Engine/World/ActorIterator.h"
 #include "Engine/World/World.h"
@@ -113,12 +114,7 @@ void AVornGameMode::InitGame(const FString& MapName, const FString& Options, FSt
 void AVornGameMode::BeginPlay()
 {
 	Super::BeginPlay();
-	TryStartMatchClock();
-	FTimerManager& Timers = GetWorldTimerManager();
-	Timers.SetTimer(MatchTickTimer, this, &AVornGameMode::MatchTick, 1.f, true);
-	Timers.SetTimer(NavigationCheckTimer, this, &AVornGameMode::CheckNavigation, 5.f, false);
-	SpawnOptionBots();
-	ScheduleStartupCommands();
+	GetWorldTimerManager().SetTimer(NavigationCheckTimer, this, &AVornGameMode::CheckNavigation, 5.f, false);
 }
 
 bool AVornGameMode::AllowPausing(APlayerController* /*PC*/)
@@ -263,7 +259,8 @@ AVornUnitBase* AVornGameMode::SpawnUnit(const UObject* WorldContext, TSubclassOf
 {
 	UWorld* World = WorldContext ? WorldContext->GetWorld() : nullptr;
 	if (!World || !UnitClass) return nullptr;
-	AActor* Owner = OwningPlayerState ? OwningPlayerState->GetOwningController() : nullptr;
+	// Bots' units have no actor owner: their controller is no player controller.
+	AActor* Owner = OwningPlayerState ? Cast<APlayerController>(OwningPlayerState->GetOwningController()) : nullptr;
 	AVornUnitBase* Unit = World->SpawnActorDeferred<AVornUnitBase>(UnitClass, Transform, Owner, nullptr,
 		ESpawnActorCollisionHandlingMethod::AdjustIfPossibleButAlwaysSpawn);
 	if (!Unit) return nullptr;
