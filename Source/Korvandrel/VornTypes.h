@@ -83,6 +83,9 @@ VORN_ENUM(EVornItemCategory, uint8, Consumable, Component, Assembled, Neutral)
 // How a commander's squad behaves.
 VORN_ENUM(EVornSquadMode, uint8, Escort, Free, Defensive)
 
+// Interface sounds played locally.
+VORN_ENUM(EVornUISound, uint8, Buy, LevelUp, Error, Gold, KillGood, KillBad, Announce, TutorialStep, TutorialDone)
+
 VORN_ENUM(EVornRuneType, uint8, DoubleDamage, Haste, Regeneration, Shield, Camouflage, Bounty)
 
 // ---------------------------------------------------------------------------------------------------
