@@ -103,6 +103,8 @@ void AVornPlayerController::ServerLevelUpAbility_Implementation(int32 AbilityInd
 		VORN_LOG(LogVorn, Verbose, "Tutorial: subir nivel da habilidade %d recusado (travado nesta parte)", AbilityIndex);
 		return;
 	}
+	// No answer either way: the client tests the same rule before it sends.
+	if (AVornPlayerState* Player = GetVornPlayerState()) Player->LevelUpAbility(AbilityIndex);
 }
 
 void AVornPlayerController::ServerBuyItem_Implementation(FName ItemId)
@@ -188,6 +190,27 @@ void AVornPlayerController::ServerDebugAddGold_Implementation(int32 Amount)
 	VORN_LOG(LogVorn, Log, "VornDebugAddGold: +%d para %s", Amount, Player->GetPlayerName().c_str());
 }
 
+void AVornPlayerController::ServerDebugAddXP_Implementation(float Amount)
+{
+	if (!IsDebugCommandAllowed(this, "VornDebugAddXP")) return;
+	AVornPlayerState* Player = GetVornPlayerState();
+	if (!Player || !std::isfinite(Amount) || Amount <= 0.f) return;
+	Player->AddXP(Amount);
+	VORN_LOG(LogVorn, Log, "VornDebugAddXP: +%.0f para %s", Amount, Player->GetPlayerName().c_str());
+}
+
+void AVornPlayerController::ServerDebugKillCourier_Implementation()
+{
+	if (!IsDebugCommandAllowed(this, "VornDebugKillCourier")) return;
+	AVornPlayerState* Player = GetVornPlayerState();
+	AVornUnitBase* Courier = Player ? Player->GetCourier() : nullptr;
+	if (!IsValid(Courier) || !Courier->IsAlive()) return;
+	FVornDamageInfo Info;
+	Info.Amount = Courier->GetHealth() + Courier->GetMaxHealth();
+	Info.Type = EVornDamageType::Pure;
+	Courier->ReceiveDamage(Info);
+}
+
 void AVornPlayerController::ServerDebugCommanderHealth_Implementation(float Fraction)
 {
 	if (!IsDebugCommandAllowed(this, "VornDebugCommanderHealth")) return;
@@ -208,7 +231,6 @@ void AVornPlayerController::ServerDebugDamageAt_Implementation(float X, float Y,
 	FVornDamageInfo Info;
 	Info.Amount = Unit->GetMaxHealth() * std::clamp(Fraction, 0.f, 1.f);
 	Info.Type = EVornDamageType::Pure;
-	Info.Source = GetCommander();
 	Unit->ReceiveDamage(Info);
 }
 
@@ -221,7 +243,6 @@ void AVornPlayerController::ServerDebugKillAt_Implementation(float X, float Y)
 	FVornDamageInfo Info;
 	Info.Amount = Unit->GetHealth() + Unit->GetMaxHealth();
 	Info.Type = EVornDamageType::Pure;
-	Info.Source = GetCommander();
 	Unit->ReceiveDamage(Info);
 }
 

@@ -66,7 +66,7 @@ protected:
 
 	void JoinTeam(int32 Client, EVornTeam Team)
 	{
-		ServerPlayer(Client)->Team = Team;
+		ServerPlayer(Client)->SetTeam(Team);
 		ASSERT_TRUE(Session.TickUntil(
 			[&] {
 				const AVornPlayerState* Mine = ClientController(Client)->GetVornPlayerState();
