@@ -11,6 +11,7 @@
 #include "Korvandrel/Economy/VornItemDefinition.h"
 #include "Korvandrel/FX/VornAudioLibrary.h"
 #include "Korvandrel/Korvandrel.h"
+#include "Korvandrel/Units/VornCommander.h"
 #include "Korvandrel/Units/VornUnitBase.h"
 #include "Korvandrel/VornGameSettings.h"
 
@@ -243,7 +244,17 @@ void AVornPlayerState::SpendAllAbilityPoints(const UObject* WorldContext)
 
 TArray<int32> AVornPlayerState::GetCommanderAbilityPriority() const
 {
-	return {};
+	const AVornCommander* Unit = Cast<AVornCommander>(Commander.Get());
+	return Unit ? Unit->AbilityPriority : TArray<int32>();
+}
+
+bool AVornPlayerState::TryChooseTalent(int32 Tier, int32 Option)
+{
+	if (!HasAuthority() || AbilityPoints < 1) return false;
+	AVornCommander* Unit = Cast<AVornCommander>(Commander.Get());
+	if (!Unit || !Unit->ChooseTalent(Tier, Option, Level)) return false;
+	AbilityPoints -= 1;
+	return true;
 }
 
 // ---- Units and upgrades -------------------------------------------------------------------------------
