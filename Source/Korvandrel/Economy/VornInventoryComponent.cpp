@@ -347,7 +347,7 @@ bool UVornInventoryComponent::BuyItem(UVornItemDefinition* Item, AVornPlayerStat
 		OutText = Printf("%s nao se compra: e premio do Hangar de Drones", Item->DisplayName.c_str());
 		return false;
 	}
-	if (Item->bAppliesOnPurchase && PlayerState->PurchasedUpgradeTags.HasAll(Item->PassiveTags))
+	if (Item->bAppliesOnPurchase && PlayerState->GetPurchasedUpgradeTags().HasAll(Item->PassiveTags))
 	{
 		// An upgrade without tags therefore always reads as bought.
 		OutText = Printf("Ja comprado: %s", Item->DisplayName.c_str());
@@ -388,7 +388,7 @@ bool UVornInventoryComponent::BuyItem(UVornItemDefinition* Item, AVornPlayerStat
 	const char* Where = "para o Stash";
 	if (Item->bAppliesOnPurchase)
 	{
-		PlayerState->PurchasedUpgradeTags.AppendTags(Item->PassiveTags);
+		PlayerState->AddPurchasedUpgradeTags(Item->PassiveTags);
 		Where = "upgrade";
 	}
 	else if (StackSlot != -1)

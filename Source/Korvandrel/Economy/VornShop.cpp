@@ -13,6 +13,7 @@
 #include "Korvandrel/Abilities/VornEffectLibrary.h"
 #include "Korvandrel/Economy/VornItemDefinition.h"
 #include "Korvandrel/Korvandrel.h"
+#include "Korvandrel/Units/VornCommander.h"
 #include "Korvandrel/Units/VornUnitBase.h"
 #include "Korvandrel/Units/VornUnitUtil.h"
 #include "Korvandrel/VornGameSettings.h"
@@ -223,5 +224,6 @@ void AVornShop::ApplyFountain(float DeltaSeconds)
 		if (!Unit || !Unit->IsAlive() || Unit->IsStructure() || Unit->GetTeam() != Team || !IsInRange(Unit->GetActorLocation())) continue;
 		Unit->Heal(Unit->GetMaxHealth() * Settings->FountainHealFraction * DeltaSeconds, nullptr);
 		Unit->AddEnergy(Unit->GetMaxEnergy() * Settings->FountainEnergyFraction * DeltaSeconds);
+		if (AVornCommander* Commander = Cast<AVornCommander>(Unit)) Commander->RefillGrenadeCharges();
 	}
 }
