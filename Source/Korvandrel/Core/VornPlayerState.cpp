@@ -8,7 +8,6 @@
 #include "Korvandrel/Core/VornGameMode.h"
 #include "Korvandrel/Core/VornPlayerController.h"
 #include "Korvandrel/Economy/VornInventoryComponent.h"
-#include "Korvandrel/Economy/VornItemDefinition.h"
 #include "Korvandrel/FX/VornAudioLibrary.h"
 #include "Korvandrel/Korvandrel.h"
 #include "Korvandrel/Units/VornCommander.h"
@@ -88,11 +87,7 @@ int32 AVornPlayerState::GetInventoryValue() const
 {
 	const AVornUnitBase* Unit = Commander.Get();
 	const UVornInventoryComponent* Inventory = Unit ? Unit->GetInventory() : nullptr;
-	if (!Inventory) return 0;
-	int32 Total = 0;
-	for (const FVornItemSlot& Slot : Inventory->GetSlots())
-		if (const UVornItemDefinition* Item = Slot.Item.Get()) Total += Item->Cost;
-	return Total;
+	return Inventory ? Inventory->GetTotalValue() : 0;
 }
 
 float AVornPlayerState::GetXPStepForLevel(int32 ForLevel)
