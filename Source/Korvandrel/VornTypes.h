@@ -64,6 +64,9 @@ VORN_ENUM(EVornVisualMode, uint8, A, B, C, D, E)
 
 VORN_ENUM(EVornAirstrikeNotice, uint8, Report, Busy, NoVision, Received)
 
+// The sniper's special ammunition.
+VORN_ENUM(EVornSpecialAmmo, uint8, Incendiary, Piercing)
+
 // Look of a shot: tracer, impact and trail.
 VORN_ENUM(EVornShotFX, uint8, Normal, Burst, Pierce, Calibrated, AmmoIncendiary, AmmoPiercing, TurretFocus, CommandPost,
 	CommandPostWarm1, CommandPostWarm2, CommandPostWarm3, CommandPostWarm4, CommandPostWarm5)
