@@ -64,6 +64,9 @@ VORN_ENUM(EVornVisualMode, uint8, A, B, C, D, E)
 
 VORN_ENUM(EVornAirstrikeNotice, uint8, Report, Busy, NoVision, Received)
 
+// The sniper's special ammunition.
+VORN_ENUM(EVornSpecialAmmo, uint8, Incendiary, Piercing)
+
 // Look of a shot: tracer, impact and trail.
 VORN_ENUM(EVornShotFX, uint8, Normal, Burst, Pierce, Calibrated, AmmoIncendiary, AmmoPiercing, TurretFocus, CommandPost,
 	CommandPostWarm1, CommandPostWarm2, CommandPostWarm3, CommandPostWarm4, CommandPostWarm5)
@@ -510,6 +513,8 @@ namespace VornTeamUtil
 	EVornTeam ToPlayableTeam(int32 Number);
 	// West and East unchanged; every other side None.
 	EVornTeam ToPlayableTeam(EVornTeam Team);
+	// West for East and East for West; None for every other side.
+	EVornTeam GetOpposingTeam(EVornTeam Team);
 	// "Oeste", "Leste", "Neutro"; "Nenhum" for None and anything else.
 	FString GetTeamDisplayName(EVornTeam Team);
 	// Player-start and base-marker tag: "West", "East", the empty name for every other side.
