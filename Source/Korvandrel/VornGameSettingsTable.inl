@@ -351,6 +351,15 @@ VORN_SETTING(bool, bBotsDodgeGrenades, true)
 VORN_SETTING(float, BotThinkInterval, 0.5f)
 VORN_SETTING(int32, MaxOrdersPerSecond, 30)
 VORN_SETTING(int32, MaxUnitsPerOrder, 32)
+// A player's dig line must start within this many units (horizontal) of one of the units he orders.
+VORN_SETTING(float, DigOrderReach, 1500.f)
+// Dig calls a player may make per DigOrderWindowSeconds; each lays up to three segments.
+VORN_SETTING(int32, MaxDigOrdersPerWindow, 2)
+VORN_SETTING(float, DigOrderWindowSeconds, 2.f)
+// Level-up, item swap and sell, and talent calls a player may make per second, each kind apart.
+VORN_SETTING(int32, MaxLimitedCallsPerSecond, 10)
+// Players (by the id they joined with) who may use the raw server console.
+VORN_SETTING(TArray<FString>, DebugOperatorIds)
 VORN_SETTING(bool, bDrawDebugTracers, false)
 VORN_SETTING(bool, bDrawDebugHUD, true)
 VORN_SETTING(bool, bShowFps, true)

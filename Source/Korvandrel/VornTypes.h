@@ -64,6 +64,9 @@ VORN_ENUM(EVornVisualMode, uint8, A, B, C, D, E)
 
 VORN_ENUM(EVornAirstrikeNotice, uint8, Report, Busy, NoVision, Received)
 
+// The sniper's special ammunition.
+VORN_ENUM(EVornSpecialAmmo, uint8, Incendiary, Piercing)
+
 // Look of a shot: tracer, impact and trail.
 VORN_ENUM(EVornShotFX, uint8, Normal, Burst, Pierce, Calibrated, AmmoIncendiary, AmmoPiercing, TurretFocus, CommandPost,
 	CommandPostWarm1, CommandPostWarm2, CommandPostWarm3, CommandPostWarm4, CommandPostWarm5)
@@ -82,6 +85,9 @@ VORN_ENUM(EVornItemCategory, uint8, Consumable, Component, Assembled, Neutral)
 
 // How a commander's squad behaves.
 VORN_ENUM(EVornSquadMode, uint8, Escort, Free, Defensive)
+
+// Interface sounds played locally.
+VORN_ENUM(EVornUISound, uint8, Buy, LevelUp, Error, Gold, KillGood, KillBad, Announce, TutorialStep, TutorialDone)
 
 VORN_ENUM(EVornRuneType, uint8, DoubleDamage, Haste, Regeneration, Shield, Camouflage, Bounty)
 

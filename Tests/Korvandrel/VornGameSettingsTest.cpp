@@ -87,7 +87,7 @@ namespace
 	"GrenadeMaxCharges, GrenadeDamage, GrenadeDamagePerLevel, GrenadeRadius, DroneGunDamage, "
 	"DroneGunInterval, DroneGunRange, FountainHealFraction, FountainEnergyFraction, BotsWest, BotsEast, "
 	"BotDifficulty, EditorPlayTeamSize, MinPlayersToStart, AbandonSeconds, bBotObjectives, "
-	"bBotLaneRotation, bBotsDodgeGrenades, BotThinkInterval, MaxOrdersPerSecond, MaxUnitsPerOrder, "
+	"bBotLaneRotation, bBotsDodgeGrenades, BotThinkInterval, MaxOrdersPerSecond, MaxUnitsPerOrder, DigOrderReach, MaxDigOrdersPerWindow, DigOrderWindowSeconds, MaxLimitedCallsPerSecond, DebugOperatorIds, "
 	"bDrawDebugTracers, bDrawDebugHUD, bShowFps, bToonHud, bTopPortraits, bSquadCards, bDangerWarnings, "
 	"DebugAutoScreenshotSeconds, DebugAutoQuitSeconds, DebugStartupConsoleCommand, "
 	"DebugServerStartupCommand, DebugMenuStartupCommand, DebugLobbyStartupCommand"
@@ -147,7 +147,7 @@ TEST_F(VornGameSettingsTest, TableFollowsTheDeclaredOrder)
 {
 	TArray<FString> Expected = StringUtil::Split(DeclaredOrder, ',');
 	for (FString& Name : Expected) Name = StringUtil::Trim(Name);
-	static_assert(UVornGameSettings::SettingCount == 361);
+	static_assert(UVornGameSettings::SettingCount == 366);
 	ASSERT_EQ(UVornGameSettings::SettingCount, static_cast<int32>(Expected.size()));
 
 	TArray<FString> Visited;

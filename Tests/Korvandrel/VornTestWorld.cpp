@@ -107,7 +107,7 @@ AVornPlayerController* FVornTestWorld::AddPlayer(const char* Name, EVornTeam Tea
 	AVornPlayerState* PlayerState = Controller->GetVornPlayerState();
 	if (!PlayerState) return Controller;
 	PlayerState->SetPlayerName(Name);
-	PlayerState->Team = Team;
+	PlayerState->SetTeam(Team);
 	PlayerState->SetIsABot(bBot);
 	return Controller;
 }

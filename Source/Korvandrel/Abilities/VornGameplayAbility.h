@@ -162,4 +162,10 @@ private:
 	int32 GetSlotOf(const FGameplayAbilitySpecHandle Handle, const FGameplayAbilityActorInfo* ActorInfo) const;
 
 	FActiveGameplayEffectHandle ChannelingEffect;
+
+public:
+	// ---- Tooltip kind line (VornGameplayAbilityTooltip.cpp) ---------------------------------------------
+	// Generated from the flags: passive, toggle, or the innate/active prefix with the targeting words and
+	// ", canalizada" for a channelled ability.
+	FText GetKindText() const;
 };

@@ -54,4 +54,21 @@ protected:
 	TArray<FVornCommanderDeathRecord> CommanderDeathRecords;
 	// Keyed by the lower-case ability name.
 	TSortedMap<FString, FVornAbilityTelegraphRecord> TelegraphRecords;
+
+	// ---- Roster statistics: precision shots per commander name and squad soldier deaths -------------------
+public:
+	// The record of a commander display name (letter case ignored), created zeroed on first use.
+	FVornPrecisionStats& FindOrAddPrecisionStats(const FString& Name);
+	// Null when the name has no record yet.
+	const FVornPrecisionStats* FindPrecisionStats(const FString& Name) const;
+	// One soldier death: the counts by killer label, squad mode and order, with a dead commander, in reach
+	// of an enemy structure and, of those, uncovered when no creep screened it.
+	void RecordSoldierDeath(const FString& KillerLabel, const FString& ModeText, const FString& OrderText, bool bCommanderDead,
+		bool bUnderEnemyStructure, bool bScreened);
+	const FVornSoldierDeathStats& GetSoldierDeathStats() const { return SoldierDeathStats; }
+
+protected:
+	// Keyed by the lower-case display name; the first spelling seen is kept for the log.
+	TSortedMap<FString, std::pair<FString, FVornPrecisionStats>> PrecisionStats;
+	FVornSoldierDeathStats SoldierDeathStats;
 };

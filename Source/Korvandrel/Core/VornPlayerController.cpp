@@ -1,168 +1,176 @@
+// Construction, getters, the gate of debug commands and the guarded server console.
 #include "Korvandrel/Core/VornPlayerController.h"
 
+#include "Engine/Core/CommandLine.h"
+#include "Engine/Core/Console.h"
+#include "Engine/Core/StringFormat.h"
 #include "Engine/World/World.h"
 #include "Korvandrel/Core/VornPlayerState.h"
 #include "Korvandrel/Korvandrel.h"
 #include "Korvandrel/Units/VornUnitBase.h"
-#include "Korvandrel/Vision/VornVisionSubsystem.h"
 #include "Korvandrel/VornGameSettings.h"
 
 #include <algorithm>
-#include <cmath>
+#include <optional>
 
 VORN_IMPLEMENT_CLASS(AVornPlayerController)
 
 namespace
 {
-	constexpr int32 MaxReceivedHitEvents = 48;
+	constexpr int32 MaxLoggedDebugRefusals = 3;
+	// A console line longer than this is no command a person typed.
+	constexpr size_t MaxServerExecLength = 512;
 
-	AVornPlayerController* GetControllerOf(const AVornPlayerState* PlayerState)
+	std::optional<bool> CheatSwitch;
+	bool bCheatsLogged = false;
+
+	FString GetPlayerLabel(const AVornPlayerController* Controller)
 	{
-		return PlayerState ? Cast<AVornPlayerController>(PlayerState->GetOwningController()) : nullptr;
+		const AVornPlayerState* Player = Controller->GetVornPlayerState();
+		return Player ? Player->GetPlayerName() : Controller->GetName();
 	}
 
-	int8 ClampSlot(int32 SourceSlot)
+	bool IsLocalOrEditor(const AVornPlayerController* Controller)
 	{
-		if (SourceSlot < 0) return -1;
-		return static_cast<int8>(std::min(SourceSlot, 127));
+		const UWorld* World = Controller->GetWorld();
+		return Controller->IsLocalController() || (World && World->WorldType == EWorldType::PIE);
+	}
+
+	// The first three refusals of each controller are logged.
+	void LogRefusal(AVornPlayerController* Controller, const FString& CommandName, const char* Who)
+	{
+		if (Controller->DebugRefusalCount >= MaxLoggedDebugRefusals) return;
+		++Controller->DebugRefusalCount;
+		const char* Tail = Controller->DebugRefusalCount >= MaxLoggedDebugRefusals ? "; proximas recusas sem log" : "";
+		VORN_LOG(LogVorn, Warning, "Depuracao: %s recusado para %s (%s)%s", CommandName.c_str(), GetPlayerLabel(Controller).c_str(), Who, Tail);
 	}
 }
 
-AVornPlayerController::AVornPlayerController() = default;
+bool FVornCallWindow::Admit(float Now, int32 MaxCalls, float WindowSeconds)
+{
+	if (Now - WindowStart >= WindowSeconds || Now < WindowStart)
+	{
+		WindowStart = Now;
+		Count = 0;
+	}
+	if (Count <= MaxCalls) ++Count;
+	return Count <= MaxCalls;
+}
+
+AVornPlayerController::AVornPlayerController()
+{
+	bShowMouseCursor = true;
+	bEnableClickEvents = false;
+	bEnableMouseOverEvents = false;
+}
+
+void AVornPlayerController::BeginPlay()
+{
+	Super::BeginPlay();
+	LogCheatsAtStartup(GetWorld());
+}
+
+void AVornPlayerController::OnPossess(APawn* InPawn)
+{
+	Super::OnPossess(InPawn);
+	bNewPawn = true;
+}
+
+float AVornPlayerController::GetWorldSeconds() const
+{
+	const UWorld* World = GetWorld();
+	return World ? static_cast<float>(World->GetTimeSeconds()) : 0.f;
+}
+
+float AVornPlayerController::GetRealSeconds() const
+{
+	const UWorld* World = GetWorld();
+	return World ? static_cast<float>(World->GetRealTimeSeconds()) : 0.f;
+}
 
 AVornPlayerState* AVornPlayerController::GetVornPlayerState() const
 {
 	return Cast<AVornPlayerState>(PlayerState.Get());
 }
 
-FVornHitEvent AVornPlayerController::MakeHitEvent(AVornUnitBase* Target, AVornUnitBase* Source)
+AVornUnitBase* AVornPlayerController::GetCommander() const
 {
-	FVornHitEvent Event;
-	Event.Target = Target;
-	if (Target) Event.Location = Target->GetActorLocation();
-	if (!Source || !Target) return Event;
-	Event.SourceKind = static_cast<uint8>(Source->GetUnitKind());
-	const double Distance = FVector::Dist(Target->GetActorLocation(), Source->GetActorLocation());
-	Event.DistanceTens = static_cast<uint8>(std::min(255.0, std::floor(Distance / 10.0 + 0.5)));
-	return Event;
+	const AVornPlayerState* Player = GetVornPlayerState();
+	return Player ? Player->GetCommander() : nullptr;
 }
 
-void AVornPlayerController::ReportDamageHit(AVornUnitBase* Target, const FVornDamageInfo& Info, float Amount, bool bKilled)
+EVornTeam AVornPlayerController::GetTeam() const
 {
-	if (!IsValid(Target) || !Target->HasAuthority() || !(Amount > 0.f)) return;
-	FVornHitEvent Event = MakeHitEvent(Target, Info.Source.Get());
-	Event.Amount = static_cast<uint16>(std::clamp(std::floor(static_cast<double>(Amount) + 0.5), 1.0, 65535.0));
-	if (Info.bCritical) Event.Flags |= FVornHitEvent::FlagCritical;
-	if (Info.bPrecise) Event.Flags |= FVornHitEvent::FlagPrecise;
-	if (bKilled) Event.Flags |= FVornHitEvent::FlagKill;
-	if (Info.AreaRadius > 1.f) Event.Flags |= FVornHitEvent::FlagArea;
-	Event.Type = Info.Type;
-	Event.Slot = ClampSlot(Info.SourceSlot);
-	RouteHitEvent(Target, Info.Source.Get(), Event);
+	const AVornPlayerState* Player = GetVornPlayerState();
+	return Player ? Player->GetTeam() : EVornTeam::None;
 }
 
-void AVornPlayerController::ReportImmuneHit(AVornUnitBase* Target, const FVornDamageInfo& Info)
+// ---------------------------------------------------------------------------------------------------
+// Debug and cheat gate
+// ---------------------------------------------------------------------------------------------------
+
+bool AVornPlayerController::HasCheatSwitch()
 {
-	if (!IsValid(Target) || !Target->HasAuthority()) return;
-	FVornHitEvent Event = MakeHitEvent(Target, Info.Source.Get());
-	Event.Flags |= FVornHitEvent::FlagImmune;
-	Event.Type = Info.Type;
-	Event.Slot = ClampSlot(Info.SourceSlot);
-	RouteHitEvent(Target, Info.Source.Get(), Event);
+	if (!CheatSwitch) CheatSwitch = FParse::Param(FCommandLine::Get(), "VornCheats");
+	return *CheatSwitch;
 }
 
-void AVornPlayerController::ReportMissHit(AVornUnitBase* Attacker, AVornUnitBase* Target)
+void AVornPlayerController::RereadCheatSwitch()
 {
-	if (!IsValid(Attacker) || !IsValid(Target) || !Target->HasAuthority()) return;
-	FVornHitEvent Event = MakeHitEvent(Target, Attacker);
-	Event.Flags |= FVornHitEvent::FlagMiss;
-	Event.Type = Attacker->Stats.AttackDamageType;
-	RouteHitEvent(Target, Attacker, Event);
+	CheatSwitch.reset();
+	bCheatsLogged = false;
 }
 
-bool AVornPlayerController::IsVisibleForHitEvent(const AVornUnitBase* Unit, EVornTeam Team)
+void AVornPlayerController::LogCheatsAtStartup(const UWorld* World)
 {
-	if (!UVornGameSettings::Get()->bFogOfWarEnabled || !Unit) return true;
-	const UWorld* World = Unit->GetWorld();
-	const UVornVisionSubsystem* Vision = World ? World->GetSubsystem<UVornVisionSubsystem>() : nullptr;
-	if (!Vision) return true;
-	return Vision->IsUnitVisibleToTeam(Unit, Team);
+	if (bCheatsLogged || !World || !HasCheatSwitch()) return;
+	if (!World->IsNetMode(NM_DedicatedServer) && !World->IsNetMode(NM_ListenServer)) return;
+	bCheatsLogged = true;
+	VORN_LOG(LogVorn, Warning, "Depuracao: servidor em rede com -VornCheats: todo cliente pode usar os comandos de depuracao do jogo (o console bruto fica so com o host e os operadores)");
 }
 
-void AVornPlayerController::RouteHitEvent(AVornUnitBase* Target, AVornUnitBase* Attacker, const FVornHitEvent& Event)
+bool AVornPlayerController::IsServerOperator() const
 {
-	if (!Target) return;
-	const bool bRealAttacker = IsValid(Attacker) && Attacker != Target;
+	const AVornPlayerState* Player = GetVornPlayerState();
+	if (!Player || !Player->GetUniqueId().IsValid()) return false;
+	const TArray<FString>& Operators = UVornGameSettings::Get()->DebugOperatorIds;
+	return std::find(Operators.begin(), Operators.end(), Player->GetUniqueId().ToString()) != Operators.end();
+}
 
-	// The attacker's copy: only for an enemy that its player's side can see hit; soldiers' basic attacks
-	// are too many to show.
-	AVornPlayerController* AttackerController = nullptr;
-	if (bRealAttacker && Attacker->IsEnemyOf(Target))
+bool AVornPlayerController::IsDebugCommandAllowed(AVornPlayerController* Controller, const FString& CommandName)
+{
+	if (!IsValid(Controller)) return false;
+	if (IsLocalOrEditor(Controller) || HasCheatSwitch() || Controller->bCheatsEnabled) return true;
+	LogRefusal(Controller, CommandName, "so no jogo local, no host ou em servidor com -VornCheats");
+	return false;
+}
+
+bool AVornPlayerController::IsConsoleAllowed(AVornPlayerController* Controller, const FString& CommandName)
+{
+	if (!IsValid(Controller)) return false;
+	if (IsLocalOrEditor(Controller) || Controller->IsServerOperator()) return true;
+	LogRefusal(Controller, CommandName, "so no jogo local, no host ou para operadores do servidor");
+	return false;
+}
+
+void AVornPlayerController::EnableCheats()
+{
+	if (!IsConsoleAllowed(this, "EnableCheats")) return;
+	bCheatsEnabled = true;
+	VORN_LOG(LogVorn, Log, "Depuracao: comandos de depuracao liberados para %s", GetPlayerLabel(this).c_str());
+}
+
+void AVornPlayerController::ServerExec_Implementation(const FString& Command)
+{
+	if (!IsConsoleAllowed(this, "ServerExec")) return;
+	if (Command.size() > MaxServerExecLength) return;
+	if (StringUtil::EqualsIgnoreCase(StringUtil::Trim(Command), "EnableCheats"))
 	{
-		AVornPlayerState* AttackerPlayer = Attacker->GetOwningPlayerState();
-		AttackerController = GetControllerOf(AttackerPlayer);
-		const bool bSoldierBasicAttack = Attacker->GetUnitKind() == EVornUnitKind::SquadSoldier && Event.Slot == -1;
-		if (AttackerController && IsVisibleForHitEvent(Target, AttackerPlayer->GetTeam()) && !bSoldierBasicAttack)
-		{
-			FVornHitEvent Copy = Event;
-			if (Attacker->GetUnitKind() == EVornUnitKind::Commander) Copy.Flags |= FVornHitEvent::FlagByCommander;
-			QueueHitEvent(AttackerController, Copy);
-		}
+		EnableCheats();
+		return;
 	}
-
-	// The victim's copy, for commanders: an attacker the victim's side cannot see stays anonymous.
-	if (Target->GetUnitKind() != EVornUnitKind::Commander) return;
-	AVornPlayerController* VictimController = GetControllerOf(Target->GetOwningPlayerState());
-	if (!VictimController || VictimController == AttackerController) return;
-	FVornHitEvent Copy = Event;
-	if (bRealAttacker && !IsVisibleForHitEvent(Attacker, Target->GetTeam()))
-	{
-		if (Copy.Flags & FVornHitEvent::FlagMiss) return;
-		Copy.SourceKind = 0;
-		Copy.DistanceTens = 0;
-		Copy.Slot = -1;
-		Copy.Flags &= ~FVornHitEvent::FlagPrecise;
-	}
-	Copy.Flags |= FVornHitEvent::FlagVictimCopy;
-	QueueHitEvent(VictimController, Copy);
-}
-
-void AVornPlayerController::QueueHitEvent(AVornPlayerController* Controller, const FVornHitEvent& Event)
-{
-	if (!IsValid(Controller) || !Controller->HasAuthority()) return;
-	TArray<FVornHitEvent>& Pending = Controller->PendingHitEvents;
-	if (static_cast<int32>(Pending.size()) >= MaxPendingHitEvents) Pending.erase(Pending.begin());
-	Pending.push_back(Event);
-	FTimerManager& Timers = Controller->GetWorldTimerManager();
-	if (!Timers.IsTimerActive(Controller->HitFlushTimer))
-		Timers.SetTimer(Controller->HitFlushTimer, FTimerDelegate::CreateWeakLambda(Controller, [Controller]() { FlushHitEvents(Controller); }),
-			HitFlushSeconds, false);
-}
-
-void AVornPlayerController::FlushHitEvents(AVornPlayerController* Controller)
-{
-	if (!IsValid(Controller) || Controller->PendingHitEvents.empty()) return;
-	TArray<FVornHitEvent> Batch = std::move(Controller->PendingHitEvents);
-	Controller->PendingHitEvents.clear();
-	Controller->ClientHitEvents(Batch);
-}
-
-void AVornPlayerController::ClientHitEvents_Implementation(const TArray<FVornHitEvent>& Events)
-{
-	for (const FVornHitEvent& Event : Events)
-	{
-		if (static_cast<int32>(ReceivedHitEvents.size()) >= MaxReceivedHitEvents) ReceivedHitEvents.erase(ReceivedHitEvents.begin());
-		ReceivedHitEvents.push_back(Event);
-	}
-}
-
-void AVornPlayerController::ClientDeathRecap_Implementation(const FVornDeathRecap& Recap)
-{
-	LastDeathRecap = Recap;
-	const UWorld* World = GetWorld();
-	DeathRecapTime = World ? static_cast<float>(World->GetTimeSeconds()) : 0.f;
-	VORN_LOG(LogVorn, Verbose, "Resumo da morte: %d fonte(s), luta de %.1f s, por %s", static_cast<int32>(Recap.Lines.size()),
-		Recap.FightSeconds, Recap.KillerName.c_str());
+	VORN_LOG(LogVorn, Log, "Console do servidor: %s executa '%s'", GetPlayerLabel(this).c_str(), Command.c_str());
+	FConsoleManager::Get().Execute(Command, GetWorld());
 }
 
 void AVornPlayerController::VornDebugDeathAnim(const FString& AnimName)

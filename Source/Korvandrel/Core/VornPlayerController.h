@@ -1,11 +1,20 @@
 #pragma once
-// The match's player controller: what the server tells one player about the fight (damage numbers,
-// refused hits, the death recap).
+// The match's player controller: the one road of the player's orders to units, the player's calls to
+// the server with their limits, the gate of debug and cheat commands, and what the server tells one
+// player about the fight (damage numbers, notices, the death recap).
+//
+// Rooms:
+//   VornPlayerController.cpp             construction, getters, the debug gate, the guarded console
+//   VornPlayerControllerSelection.cpp    the selection the orders go to
+//   VornPlayerControllerOrders.cpp       orders from the selection, the server's order call, dig lines
+//   VornPlayerControllerServerCalls.cpp  the other calls to the server (shop, talents, squad, turrets, debug)
+//   VornPlayerControllerFeedback.cpp     hit events, centre and shop messages, pop-ups, notices
 #include "Engine/Framework/PlayerController.h"
 #include "Engine/Net/RemoteFunction.h"
 #include "Korvandrel/VornTypes.h"
 
 class AVornPlayerState;
+class UVornOrderComponent;
 
 // One damage number for a client.
 struct FVornHitEvent
@@ -41,6 +50,38 @@ struct FVornHitEvent
 	}
 };
 
+// Client: one floating damage number, possibly several rapid hits on one target merged.
+struct FVornFloatingHit
+{
+	FVornHitEvent Event;
+	TWeakObjectPtr<AVornUnitBase> TargetRef;
+	FVector Location = FVector::ZeroVector;
+	// Real time when the number shows.
+	float ShowTime = 0.f;
+	int32 Total = 0;
+	int32 Hits = 1;
+};
+
+// Client: a gold pop-up over the place of a reward.
+struct FVornRewardPopup
+{
+	FVector Location = FVector::ZeroVector;
+	int32 Gold = 0;
+	EVornRewardKind Kind = EVornRewardKind::LastHit;
+	// Real time of arrival.
+	float Time = 0.f;
+};
+
+// Server: at most MaxCalls accepted per window of WindowSeconds; the refused ones are counted too.
+struct FVornCallWindow
+{
+	float WindowStart = -1000.f;
+	int32 Count = 0;
+
+	// Counts the call; false when it is over the limit.
+	bool Admit(float Now, int32 MaxCalls, float WindowSeconds);
+};
+
 class AVornPlayerController : public APlayerController
 {
 	VORN_CLASS(AVornPlayerController, APlayerController)
@@ -48,14 +89,120 @@ class AVornPlayerController : public APlayerController
 public:
 	AVornPlayerController();
 
+	// ---- Network calls, in the order of their bodies --------------------------------------------------
+	VORN_RPC_SERVER_RELIABLE(AVornPlayerController, ServerChooseTalent, (int32 Tier, int32 Option))
+	VORN_RPC_SERVER_RELIABLE(AVornPlayerController, ServerChangeCommander, (FName CommanderName))
+	VORN_RPC_SERVER_RELIABLE(AVornPlayerController, ServerAddBot, (const FString& Team, const FString& Commander, const FString& Difficulty))
+	VORN_RPC_SERVER_RELIABLE(AVornPlayerController, ServerDebugCommanderHealth, (float Fraction))
+	VORN_RPC_SERVER_RELIABLE(AVornPlayerController, ServerDebugDamageAt, (float X, float Y, float Fraction))
+	VORN_RPC_SERVER_RELIABLE(AVornPlayerController, ServerDebugKillAt, (float X, float Y))
+	VORN_RPC_SERVER_RELIABLE(AVornPlayerController, ServerDebugKillCourier, ())
+	VORN_RPC_SERVER_RELIABLE(AVornPlayerController, ServerDebugAddGold, (int32 Amount))
+	VORN_RPC_SERVER_RELIABLE(AVornPlayerController, ServerDebugAddXP, (float Amount))
+	VORN_RPC_SERVER_RELIABLE(AVornPlayerController, ServerDebugTeleport, (float X, float Y))
+	VORN_RPC_SERVER_RELIABLE(AVornPlayerController, ServerTurretFocus, (AVornUnitBase * Target))
+	VORN_RPC_CLIENT_RELIABLE(AVornPlayerController, ClientAirstrikeNotice, (EVornAirstrikeNotice Kind, int32 A, int32 B))
+	VORN_RPC_CLIENT_UNRELIABLE(AVornPlayerController, ClientCastBlocked, (int32 AbilityIndex, EVornCastBlock Block, float Value))
+	VORN_RPC_CLIENT_RELIABLE(AVornPlayerController, ClientShopMessage, (const FString& Message))
+	VORN_RPC_SERVER_RELIABLE(AVornPlayerController, ServerSwapItems, (int32 From, int32 To))
+	VORN_RPC_SERVER_RELIABLE(AVornPlayerController, ServerSellItem, (int32 SlotIndex))
+	VORN_RPC_SERVER_RELIABLE(AVornPlayerController, ServerBuyItem, (FName ItemId))
 	// Floating damage numbers and hit sounds, batched by the server every 0.1 s.
 	VORN_RPC_CLIENT_UNRELIABLE(AVornPlayerController, ClientHitEvents, (const TArray<FVornHitEvent>& Events))
+	VORN_RPC_CLIENT_UNRELIABLE(AVornPlayerController, ClientRewardPopup, (FVector_NetQuantize Location, int32 Gold, EVornRewardKind Kind))
 	// The summary of how the player's commander died.
 	VORN_RPC_CLIENT_RELIABLE(AVornPlayerController, ClientDeathRecap, (const FVornDeathRecap& Recap))
+	VORN_RPC_CLIENT_RELIABLE(AVornPlayerController, ClientCommanderSpawned, (AVornUnitBase * Commander))
+	VORN_RPC_SERVER_RELIABLE(AVornPlayerController, ServerSetSquadMode, (uint8 Mode))
+	VORN_RPC_SERVER_RELIABLE(AVornPlayerController, ServerLevelUpAbility, (int32 AbilityIndex))
+	// The player's orders: every entry is checked again on the server.
+	VORN_RPC_SERVER_RELIABLE(AVornPlayerController, ServerIssueOrder, (const TArray<AVornUnitBase*>& Units, const FVornOrder& Order, bool bQueue))
+	// A console line for the server; only the local player and the named operators reach the console.
+	VORN_RPC_SERVER_RELIABLE(AVornPlayerController, ServerExec, (const FString& Command))
 
 public:
+	// ---- Getters (never fail) -------------------------------------------------------------------------
 	// The controller's player state when it is the game's.
 	AVornPlayerState* GetVornPlayerState() const;
+	// The player's commander, dead or alive.
+	AVornUnitBase* GetCommander() const;
+	EVornTeam GetTeam() const;
+	// The selection without empty entries, dead units included.
+	TArray<AVornUnitBase*> GetSelectedUnits() const;
+
+	// ---- Debug and cheat gate -------------------------------------------------------------------------
+	// The game's own debug calls: local player, play-in-editor, a server started with -VornCheats, or an
+	// operator. Each controller logs its first three refusals.
+	static bool IsDebugCommandAllowed(AVornPlayerController* Controller, const FString& CommandName);
+	// The raw console and the cheat switch: the local player and the operators only, never a remote client
+	// merely because the server runs with -VornCheats.
+	static bool IsConsoleAllowed(AVornPlayerController* Controller, const FString& CommandName);
+	// The player is named by the server setting DebugOperatorIds (by the id he joined with).
+	bool IsServerOperator() const;
+	// Turns the cheat commands on for this player when the console gate allows it.
+	void EnableCheats();
+	bool AreCheatsEnabled() const { return bCheatsEnabled; }
+	// Once per process: a networked server that runs with -VornCheats says so in its log.
+	static void LogCheatsAtStartup(const UWorld* World);
+	// The switch -VornCheats of the process command line, read once.
+	static bool HasCheatSwitch();
+	// The command line is read again on the next question (tests change it).
+	static void RereadCheatSwitch();
+	void BeginPlay() override;
+
+	// ---- Selection ------------------------------------------------------------------------------------
+	// Replaces the selection with Units, or extends it with bAdditive.
+	void SelectUnits(const TArray<AVornUnitBase*>& Units, bool bAdditive);
+	void SelectCommander();
+	void ClearSelection();
+	// Selected units of this player that take orders.
+	TArray<AVornUnitBase*> GetControllableSelection() const;
+
+	// ---- Orders (client half) -------------------------------------------------------------------------
+	// Sends the order to the order units of the selection; true when a call was sent.
+	bool IssueOrderToSelection(const FVornOrder& Order, bool bQueue);
+	// The controllable selection, else the live commander alone (unless the selection is jammed).
+	TArray<AVornUnitBase*> GetOrderUnits() const;
+	// The Alt variant: the player's squad soldiers.
+	bool IssueOrderToSquad(const FVornOrder& Order, bool bQueue);
+	// The right click: attack the enemy under the cursor, else move; an intel case is picked up by the
+	// commander alone.
+	void HandleCommandClick(AVornUnitBase* UnitUnderCursor, const FVector& GroundPoint, AActor* IntelCase, bool bQueue, bool bAlt);
+	void SetClickMarker(const FVector& Location, bool bAttack);
+	// The alpha of the last order's marker (0 once 0.45 s passed).
+	float GetClickMarker(FVector& OutLocation, bool& bOutAttack) const;
+	// "Move", "MoveNoAttack", "AttackMove", "Stop", "Hold" (any case); None otherwise.
+	static EVornOrderType ParseOrderType(const FString& Text);
+	// The player's commander exists, takes orders and is in the list.
+	bool UnitsIncludeCommander(const TArray<AVornUnitBase*>& Units) const;
+	bool IsSelectionOnlyCommander() const;
+	bool IsSelectionJammed() const;
+	// Client: the drag from Start to End in dig mode becomes one Dig order to the selection.
+	bool IssueDigLine(const FVector& Start, const FVector& End, bool bQueue);
+
+	// ---- Orders (server half) -------------------------------------------------------------------------
+	// The centres of the segments of a dig line from Start to End (at most three, 200 units apart), and
+	// the line's horizontal direction.
+	static TArray<FVector> GetDigSegmentCentres(const FVector& Start, const FVector& End, FVector& OutDirection);
+	// The server's handler of a Dig order from the player.
+	void IssueDigOrders(const TArray<AVornUnitBase*>& Units, const FVornOrder& Order, bool bQueue);
+	// A unit that can dig: not a drone, a structure or a command post.
+	static bool IsDigger(const AVornUnitBase* Unit);
+
+	static constexpr float ClickMarkerSeconds = 0.45f;
+	static constexpr double DigSegmentLength = 200.0;
+	static constexpr int32 MaxDigSegments = 3;
+
+	// ---- Feedback (client) ----------------------------------------------------------------------------
+	void ShowCenterMessage(const FString& Text, const FLinearColor& Colour, float Duration, int32 Icon);
+	// Alpha 0 when nothing shows; else full until the last 0.25 s, then a fade.
+	static float GetCenterMessage(const AVornPlayerController* Controller, FString& OutText, FLinearColor& OutColour, int32& OutIcon, float& OutAge);
+	bool GetDeathRecap(FVornDeathRecap& OutRecap, float& OutAge) const;
+	void ShowCastBlock(int32 Slot, EVornCastBlock Block, float Value);
+	void ShowAirstrikeNotice(EVornAirstrikeNotice Kind, int32 A, int32 B);
+	void AddRewardPopup(const FVector& Location, int32 Gold, EVornRewardKind Kind);
+	void SetShopMessage(const FString& Message);
+	void DisplayHitEvents(const TArray<FVornHitEvent>& Events);
 
 	// ---- Developer commands (local process) ------------------------------------------------------------
 	// Forces the death animation of the next deaths to the last one whose name contains AnimName; an
@@ -79,13 +226,56 @@ public:
 
 	static constexpr int32 MaxPendingHitEvents = 24;
 	static constexpr float HitFlushSeconds = 0.1f;
+	static constexpr int32 MaxFloatingHits = 48;
+	static constexpr int32 MaxRewardPopups = 24;
 
+	// ---- Fields ---------------------------------------------------------------------------------------
 	// Server: hit events waiting for the next flush.
 	TArray<FVornHitEvent> PendingHitEvents;
 	FTimerHandle HitFlushTimer;
 
-	// Client: the events received last (the HUD's numbers are built from them) and the last recap.
-	TArray<FVornHitEvent> ReceivedHitEvents;
+	// Client feedback the HUD draws.
+	TArray<FVornFloatingHit> FloatingHits;
+	TArray<FVornRewardPopup> RewardPopups;
 	FVornDeathRecap LastDeathRecap;
 	float DeathRecapTime = -1000.f;
+	FString ShopMessage;
+	float ShopMessageTime = -100.f;
+	FString CenterMessageText;
+	FLinearColor CenterMessageColor = FLinearColor(1.f, 1.f, 1.f, 1.f);
+	float CenterMessageTime = -100.f;
+	float CenterMessageDuration = 1.f;
+	int32 CenterMessageIcon = -1;
+
+	// Server: the one-second order window, the dig window and the limited reliable calls.
+	float OrderWindowStart = 0.f;
+	int32 OrderWindowCount = 0;
+	FVornCallWindow DigWindow;
+	FVornCallWindow LevelUpWindow;
+	FVornCallWindow ItemWindow;
+	FVornCallWindow TalentWindow;
+	float LastTurretFocusTime = -100.f;
+	float LastChangeCommanderTime = -100.f;
+	int32 DebugRefusalCount = 0;
+
+	// Client: selection and the order marker.
+	float ReselectCommanderTime = -1.f;
+	FVector ClickMarkerLocation = FVector::ZeroVector;
+	bool bClickMarkerAttack = false;
+	float ClickMarkerTime = -100.f;
+	// Armed on possession and when the commander spawns: the next frame selects the commander.
+	bool bNewPawn = true;
+
+	void OnPossess(APawn* InPawn) override;
+
+protected:
+	// Keeps the selected units in order; marks them selected.
+	void SetSelection(const TArray<AVornUnitBase*>& Units);
+	float GetWorldSeconds() const;
+	float GetRealSeconds() const;
+	// An enumeration value that arrived from the network may lie outside the enumeration.
+	template <class E> static bool IsEnumValue(E Value) { return static_cast<int64>(Value) < StaticEnum<E>().Num(); }
+
+	TArray<TObjectPtr<AVornUnitBase>> SelectedUnits;
+	bool bCheatsEnabled = false;
 };

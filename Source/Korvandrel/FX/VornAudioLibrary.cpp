@@ -62,6 +62,12 @@ void UVornAudioLibrary::PlayGore(const UObject* WorldContext, const FVector& Loc
 	Subsystem->Record("SoundGore", Location, 0.f, FLinearColor::White, bBurst ? 1.f : 0.f);
 }
 
+void UVornAudioLibrary::PlayUI(const UObject* WorldContext, EVornUISound Sound)
+{
+	if (UVornTracerSubsystem* Subsystem = UVornTracerSubsystem::Get(WorldContext))
+		Subsystem->Record("SoundUI", FVector::ZeroVector, static_cast<float>(Sound));
+}
+
 bool UVornAudioLibrary::GetHitMarkers()
 {
 	return bHitMarkers;

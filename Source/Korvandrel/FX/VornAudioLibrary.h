@@ -26,6 +26,8 @@ public:
 	static void PlayDeath(const UObject* WorldContext, const FVector& Location);
 	// The wet sound of blood, or with bBurst the burst of a strong hit (recorded with value 1).
 	static void PlayGore(const UObject* WorldContext, const FVector& Location, bool bBurst);
+	// A 2D interface sound on this machine (the kind travels as the record's size).
+	static void PlayUI(const UObject* WorldContext, EVornUISound Sound);
 
 	// The hit-markers option of the player (on by default).
 	static bool GetHitMarkers();

@@ -1,15 +1,21 @@
+// The order entry point, the queue, the start and end of an order, and the debug texts.
 #include "Korvandrel/Orders/VornOrderComponent.h"
 
+#include "Engine/Collision/OverlapResult.h"
+#include "Engine/Core/Enum.h"
+#include "Engine/Core/Log.h"
 #include "Engine/Framework/AIController.h"
-#include "Engine/Framework/CharacterMovementComponent.h"
+#include "Engine/Navigation/PathFollowingComponent.h"
+#include "Engine/World/World.h"
 #include "Korvandrel/Abilities/VornGameplayAbility.h"
+#include "Korvandrel/Korvandrel.h"
 #include "Korvandrel/Units/VornUnitBase.h"
-#include "Korvandrel/VornGameSettings.h"
-#include "Korvandrel/VornGameplayTags.h"
 
 #include <algorithm>
 
 VORN_IMPLEMENT_CLASS(UVornOrderComponent)
+
+UVornOrderComponent::FSpacingCounts UVornOrderComponent::SpacingCounts;
 
 UVornOrderComponent::UVornOrderComponent()
 {
@@ -17,9 +23,43 @@ UVornOrderComponent::UVornOrderComponent()
 	PrimaryComponentTick.bCanEverTick = true;
 }
 
+UVornOrderComponent::~UVornOrderComponent()
+{
+	if (UPathFollowingComponent* PathFollowing = BoundPathFollowing.Get()) PathFollowing->OnRequestFinished.Remove(MoveFinishedHandle);
+}
+
 AVornUnitBase* UVornOrderComponent::GetUnit() const
 {
 	return Cast<AVornUnitBase>(GetOwner());
+}
+
+AAIController* UVornOrderComponent::GetAIController() const
+{
+	const AVornUnitBase* Unit = GetUnit();
+	return Unit ? Unit->GetController<AAIController>() : nullptr;
+}
+
+float UVornOrderComponent::WorldNow() const
+{
+	const UWorld* World = GetWorld();
+	return World ? static_cast<float>(World->GetTimeSeconds()) : 0.f;
+}
+
+const TArray<AVornUnitBase*>& UVornOrderComponent::GatherUnits(const UWorld* World, const FVector& Center, float Radius)
+{
+	// Game thread only: one pair of buffers serves every query of the order components.
+	static TArray<FOverlapResult> Overlaps;
+	static TArray<AVornUnitBase*> Units;
+	Overlaps.clear();
+	Units.clear();
+	if (!World || !(Radius > 0.f)) return Units;
+	World->OverlapMultiByObjectType(Overlaps, Center, FQuat::Identity, FCollisionObjectQueryParams(ECC_Pawn), FCollisionShape::MakeSphere(Radius));
+	for (const FOverlapResult& Overlap : Overlaps)
+	{
+		AVornUnitBase* Unit = Cast<AVornUnitBase>(Overlap.GetActor());
+		if (Unit && std::find(Units.begin(), Units.end(), Unit) == Units.end()) Units.push_back(Unit);
+	}
+	return Units;
 }
 
 bool UVornOrderComponent::IsInstantCast(const FVornOrder& Order) const
@@ -30,42 +70,166 @@ bool UVornOrderComponent::IsInstantCast(const FVornOrder& Order) const
 	return Ability && Ability->IsInstantCast();
 }
 
+void UVornOrderComponent::BeginPlay()
+{
+	Super::BeginPlay();
+	SetComponentTickEnabled(GetOwner() && GetOwnerHasAuthority());
+}
+
 void UVornOrderComponent::IssueOrder(const FVornOrder& Order, bool bQueue)
 {
-	if (!GetOwnerHasAuthority()) return;
 	AVornUnitBase* Unit = GetUnit();
-	const bool bStop = Order.Type == EVornOrderType::Stop;
-	if (Unit && (bStop || (!bQueue && !IsInstantCast(Order)))) Unit->CancelChanneledAbilities();
-	if (bStop || Order.Type == EVornOrderType::None)
+	if (!Unit || !GetOwnerHasAuthority() || Unit->bIsDead || Order.Type == EVornOrderType::None) return;
+
+	if (Order.Type == EVornOrderType::Stop)
 	{
-		ClearOrders();
+		ResetAllOrders(Unit);
 		return;
 	}
-	if (bQueue && CurrentOrder.Type != EVornOrderType::None)
+	if (bQueue && HasOrders())
 	{
+		if (GetQueuedOrderCount() >= MaxQueuedOrders)
+		{
+			VORN_LOG(LogVorn, Verbose, "%s: fila cheia (%d ordens), ordem %s descartada", Unit->GetName().c_str(), MaxQueuedOrders,
+				GetOrderText(Order).c_str());
+			return;
+		}
 		OrderQueue.push_back(Order);
 		return;
 	}
-	if (Unit) Unit->ClearAttack();
+	if (IsInstantCast(Order))
+	{
+		const UVornGameplayAbility* Ability = Unit->GetAbilityInSlot(Order.AbilityIndex);
+		const bool bActivated = Unit->TryActivateAbilitySlot(Order.AbilityIndex, Order);
+		VORN_LOG(LogVorn, Verbose, "%s: %s %s na hora, ordem atual mantida (%s)", Unit->GetName().c_str(), Ability->DisplayName.c_str(),
+			bActivated ? "ativou" : "nao ativou", GetOrderText(CurrentOrder).c_str());
+		return;
+	}
+	Unit->CancelChanneledAbilities();
 	OrderQueue.clear();
-	CurrentOrder = Order;
+	StartOrder(Order);
+	VORN_LOG(LogVorn, VeryVerbose, "%s: nova ordem %s", Unit->GetName().c_str(), GetOrderText(CurrentOrder).c_str());
 }
 
-void UVornOrderComponent::ClearOrders()
+void UVornOrderComponent::ResetAllOrders(AVornUnitBase* Unit)
 {
 	OrderQueue.clear();
 	CurrentOrder = FVornOrder();
 	AutoTarget.Reset();
-	if (AVornUnitBase* Unit = GetUnit()) Unit->ClearAttack();
-	StopMoving();
+	bAutoTargetFromAggro = false;
+	bHoldingPosition = false;
+	bHasLeashAnchor = false;
+	bReturning = false;
+	bActionStarted = false;
+	CloseTelegraph();
+	ActionTimeLeft = 0.f;
+	BackOffEndTime = 0.f;
+	FailedMoveRequests = 0;
+	bGivingWay = false;
+	if (AAIController* Controller = GetAIController()) Controller->StopMovement();
+	bMoveRequested = false;
+	MoveGoalActor.Reset();
+	if (Unit)
+	{
+		Unit->ClearAttack();
+		Unit->CancelChanneledAbilities();
+	}
+}
+
+void UVornOrderComponent::ClearOrders()
+{
+	ResetAllOrders(GetUnit());
+}
+
+void UVornOrderComponent::StartOrder(const FVornOrder& Order)
+{
+	AVornUnitBase* Unit = GetUnit();
+	if (!Unit) return;
+	// A running attack on the very unit the new Attack order names goes on without a break.
+	const bool bKeepAttack = Order.Type == EVornOrderType::Attack && Unit->IsAttacking() && Order.TargetActor.Get() &&
+		Unit->GetAttackTarget() == Order.TargetActor.Get();
+	if (!bKeepAttack) Unit->ClearAttack();
+
+	CloseTelegraph();
+	CurrentOrder = Order;
+	bActionStarted = false;
+	ActionTimeLeft = 0.f;
+	bHoldingPosition = Order.Type == EVornOrderType::HoldPosition;
+	AutoTarget.Reset();
+	bAutoTargetFromAggro = false;
+	bHasLeashAnchor = false;
+	bReturning = false;
+	bMoveRequested = false;
+	MoveStopRetries = 0;
+	FailedMoveRequests = 0;
+	BackOffEndTime = 0.f;
+	MoveGoalActor.Reset();
+	// The first tick of an attack-move or hold searches for a target at once.
+	AcquireTimer = 1000.f;
+
+	switch (Order.Type)
+	{
+	case EVornOrderType::Attack:
+		if (!Cast<AVornUnitBase>(Order.TargetActor.Get())) FinishOrder();
+		break;
+	case EVornOrderType::HoldPosition:
+		StopMoving();
+		break;
+	case EVornOrderType::Move:
+	case EVornOrderType::MoveNoAttack:
+	case EVornOrderType::AttackMove:
+		if (!Unit->IsRooted()) MoveToPoint(Order.TargetLocation, 40.f);
+		break;
+	default:
+		break;
+	}
+}
+
+void UVornOrderComponent::FinishOrder()
+{
+	CloseTelegraph();
+	CurrentOrder = FVornOrder();
+	bMoveRequested = false;
+	MoveGoalActor.Reset();
+	bActionStarted = false;
+	AutoTarget.Reset();
+	bAutoTargetFromAggro = false;
+	FailedMoveRequests = 0;
+
+	if (!OrderQueue.empty())
+	{
+		const FVornOrder Next = OrderQueue.front();
+		OrderQueue.erase(OrderQueue.begin());
+		StartOrder(Next);
+		return;
+	}
+	bHoldingPosition = false;
+	bHasLeashAnchor = false;
+	bReturning = false;
+	AAIController* Controller = GetAIController();
+	if (Controller && Controller->GetMoveStatus() != EPathFollowingStatus::Idle) Controller->StopMovement();
+	bMoveRequested = false;
+	MoveGoalActor.Reset();
 }
 
 void UVornOrderComponent::StopMoving()
 {
+	if (AAIController* Controller = GetAIController()) Controller->StopMovement();
 	bMoveRequested = false;
-	AVornUnitBase* Unit = GetUnit();
-	if (AAIController* AI = Unit ? Unit->GetController<AAIController>() : nullptr) AI->StopMovement();
-	if (UCharacterMovementComponent* Movement = Unit ? Unit->GetCharacterMovement() : nullptr) Movement->StopMovementImmediately();
+	MoveGoalActor.Reset();
+}
+
+void UVornOrderComponent::StopMovingIfMoving()
+{
+	const AAIController* Controller = GetAIController();
+	if (!bMoveRequested && (!Controller || Controller->GetMoveStatus() == EPathFollowingStatus::Idle)) return;
+	StopMoving();
+}
+
+bool UVornOrderComponent::IsMoving() const
+{
+	const AAIController* Controller = GetAIController();
+	return bMoveRequested && Controller && Controller->GetMoveStatus() != EPathFollowingStatus::Idle;
 }
 
 AVornUnitBase* UVornOrderComponent::GetCurrentTarget() const
@@ -79,85 +243,38 @@ void UVornOrderComponent::SetAutoTarget(AVornUnitBase* Target)
 	AutoTarget = Target;
 }
 
-bool UVornOrderComponent::EngageTarget(AVornUnitBase* Target, float DeltaSeconds, bool bMayChase)
+void UVornOrderComponent::CloseTelegraph()
 {
-	AVornUnitBase* Unit = GetUnit();
-	if (!Unit || !Target || !Unit->CanAttackUnit(Target) || !Unit->CanSee(Target)) return false;
-	if (Unit->IsInAttackWindup() && Unit->GetAttackTarget() == Target)
-	{
-		if (bMoveRequested) StopMoving();
-		return Unit->AttackUnit(Target, DeltaSeconds);
-	}
-	if (Unit->IsInAttackRange(Target))
-	{
-		if (bMoveRequested) StopMoving();
-		return Unit->AttackUnit(Target, DeltaSeconds);
-	}
-	if (Unit->IsAttacking()) Unit->ClearAttack();
-	if (!bMayChase || !Unit->UsesNavigation()) return false;
-	AAIController* AI = Unit->GetController<AAIController>();
-	if (!AI) return false;
-	// A walk that ended short of the reach (blocked by other units, or its path gave out) starts again.
-	if (!bMoveRequested || AI->GetMoveStatus() == EPathFollowingStatus::Idle)
-	{
-		// Stop well inside the reach so that the target's own steps do not take it out at once.
-		AI->MoveToActor(Target, std::max(Unit->GetAttackRange() * 0.75f, 40.f), true);
-		bMoveRequested = true;
-	}
-	return true;
+	if (!bTelegraphOpen) return;
+	bTelegraphOpen = false;
+	if (AVornUnitBase* Unit = GetUnit()) Unit->CancelTelegraphReaction();
 }
 
-AVornUnitBase* UVornOrderComponent::AcquireTarget(bool bInRangeOnly) const
+FString UVornOrderComponent::GetOrderText(const FVornOrder& Order) const
+{
+	const AActor* Target = Order.TargetActor.Get();
+	return Printf("%s alvo=%s ponto=%s hab=%d", EnumToString(Order.Type).c_str(), Target ? Target->GetName().c_str() : "-",
+		Order.TargetLocation.ToString().c_str(), Order.AbilityIndex);
+}
+
+FString UVornOrderComponent::GetStatusText() const
 {
 	const AVornUnitBase* Unit = GetUnit();
-	if (!Unit) return nullptr;
-	const float InRange = Unit->GetAttackRange() + UVornGameSettings::Get()->AttackRangeTolerance;
-	const float Radius = bInRangeOnly ? InRange : std::max(Unit->GetAcquisitionRange(), InRange);
-	if (AVornUnitBase* Aggro = Unit->GetAggroTarget())
+	const AVornUnitBase* Target = GetCurrentTarget();
+	const AAIController* Controller = GetAIController();
+	const char* MoveText = "sem IA";
+	if (Controller)
 	{
-		const double Limit = bInRangeOnly ? Radius : Radius + 300.0;
-		if (Unit->CanSee(Aggro) && FVector::Dist2D(Unit->GetActorLocation(), Aggro->GetActorLocation()) <= Limit) return Aggro;
-	}
-	return Unit->FindBestTarget(Radius);
-}
-
-void UVornOrderComponent::TickComponent(float DeltaTime, ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction)
-{
-	Super::TickComponent(DeltaTime, TickType, ThisTickFunction);
-	if (!GetOwnerHasAuthority()) return;
-	AVornUnitBase* Unit = GetUnit();
-	if (!Unit || Unit->bIsDead) return;
-	if (Unit->IsStunned() || Unit->HasStateTag(TAG_State_Channeling))
-	{
-		if (bMoveRequested) StopMoving();
-		return;
-	}
-
-	if (CurrentOrder.Type == EVornOrderType::Attack)
-	{
-		AVornUnitBase* Target = Cast<AVornUnitBase>(CurrentOrder.TargetActor.Get());
-		if (!Target || Target->bIsDead || !Unit->CanAttackUnit(Target))
+		switch (Controller->GetMoveStatus())
 		{
-			Unit->ClearAttack();
-			CurrentOrder = FVornOrder();
-			StopMoving();
-			return;
-		}
-		EngageTarget(Target, DeltaTime, true);
-		return;
-	}
-
-	// Without an order the unit defends its spot: it fights what is already in reach and never walks.
-	if (CurrentOrder.Type != EVornOrderType::None || !bAutoAttack) return;
-	AVornUnitBase* Target = AutoTarget.Get();
-	if (!Target || Target->bIsDead || !EngageTarget(Target, DeltaTime, false))
-	{
-		Target = AcquireTarget(true);
-		AutoTarget = Target;
-		if (!Target || !EngageTarget(Target, DeltaTime, false))
-		{
-			AutoTarget.Reset();
-			if (Unit->IsAttacking() && Unit->GetAttackTarget() != Target) Unit->ClearAttack();
+		case EPathFollowingStatus::Idle: MoveText = "parado"; break;
+		case EPathFollowingStatus::Waiting: MoveText = "esperando"; break;
+		case EPathFollowingStatus::Paused: MoveText = "pausado"; break;
+		case EPathFollowingStatus::Moving: MoveText = "andando"; break;
 		}
 	}
+	const double Distance = Unit ? FVector::Dist2D(Unit->GetActorLocation(), MoveDestination) : 0.0;
+	return Printf("alvo=%s mov=%s pedido=%d dist=%.0f fila=%d bloqueios=%d falhas=%d ultimo=%s", Target ? Target->GetName().c_str() : "None",
+		MoveText, bMoveRequested ? 1 : 0, Distance, GetQueuedOrderCount(), MoveStopRetries, FailedMoveRequests,
+		LastMoveResult.empty() ? "-" : LastMoveResult.c_str());
 }

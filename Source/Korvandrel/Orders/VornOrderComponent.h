@@ -1,8 +1,25 @@
 #pragma once
 // The current order of a unit and the queue behind it. Only the server copy changes them; orders are
-// carried out by the component's tick on the server.
+// carried out by the component's tick on the server, and clients never run orders.
+//
+// The class is one room per concern:
+//   VornOrderComponent.cpp          the order entry point, the queue, the life of an order, texts
+//   VornOrderComponentExecution.cpp the tick and the step of each order type, engaging a target
+//   VornOrderComponentTargeting.cpp automatic targets, aggro pull, priority switch, idle step and leash
+//   VornOrderComponentMovement.cpp  movement requests, de-duplication, retries, path failures
+//   VornOrderComponentSpacing.cpp   approach slots, back-off and sidestep of troops in a fight
+//   VornOrderComponentPassage.cpp   avoidance groups and allies stepping aside for their commander
+//   VornOrderComponentStalls.cpp    the commander stall statistics (vorn.TravaStats)
+#include "Engine/Navigation/AITypes.h"
+#include "Engine/Object/MulticastDelegate.h"
 #include "Engine/World/ActorComponent.h"
 #include "Korvandrel/VornTypes.h"
+
+#include <array>
+
+class AAIController;
+class AVornTrenchSegment;
+class UPathFollowingComponent;
 
 class UVornOrderComponent : public UActorComponent
 {
@@ -10,40 +27,203 @@ class UVornOrderComponent : public UActorComponent
 
 public:
 	UVornOrderComponent();
+	~UVornOrderComponent() override;
+
+	// Orders beyond this many waiting behind the current one are dropped: a unit never needs more, and an
+	// unbounded queue lets a flood of queued orders grow the server's memory.
+	static constexpr int32 MaxQueuedOrders = 64;
 
 	// A unit without an order picks targets by itself.
 	bool bAutoAttack = true;
 
-	// Replaces the current order (or queues it with bQueue). A Stop order, and any new order that is
-	// neither queued nor an instant cast, first ends the unit's channelled abilities.
+	// ---- Orders and queue -----------------------------------------------------------------------------
+	// Server: replaces the current order, queues it (bQueue while something runs), fires an instant cast
+	// at once, or stops everything (Stop). Ignored on clients, for dead units and for Type None.
 	void IssueOrder(const FVornOrder& Order, bool bQueue);
-	// Empties the queue and ends the current order at once.
+	// Empties the queue and ends the current order at once (no authority or liveness check).
 	void ClearOrders();
-	// Stops the unit's path following, keeping the order.
+	// Stops the unit's path following and forgets the move request, keeping the order.
 	void StopMoving();
+	// StopMoving, only when a move was requested or the controller is walking.
+	void StopMovingIfMoving();
 	FVornOrder GetCurrentOrder() const { return CurrentOrder; }
 	EVornOrderType GetCurrentOrderType() const { return CurrentOrder.Type; }
 	const TArray<FVornOrder>& GetOrderQueue() const { return OrderQueue; }
+	int32 GetQueuedOrderCount() const { return static_cast<int32>(OrderQueue.size()); }
+	bool HasOrders() const { return CurrentOrder.Type != EVornOrderType::None || !OrderQueue.empty(); }
+	bool IsHoldingPosition() const { return bHoldingPosition; }
+	// A move was requested and the controller is not idle.
+	bool IsMoving() const;
 	// The unit of an Attack order; for other orders the enemy the component engaged by itself.
 	AVornUnitBase* GetCurrentTarget() const;
 	// The target the component chose by itself (attack-move, hold, idle).
 	void SetAutoTarget(AVornUnitBase* Target);
-	// Attacks Target when it is attackable, visible and in attack range; true while engaging it. A unit
-	// that may chase walks toward a target out of range.
-	bool EngageTarget(AVornUnitBase* Target, float DeltaSeconds, bool bMayChase);
+	// Makes Order current; FinishOrder ends it and starts the next queued one.
+	void StartOrder(const FVornOrder& Order);
+	void FinishOrder();
+	// Closes an announced cast telegraph.
+	void CloseTelegraph();
+	// "Move alvo=- ponto=X=... hab=-1".
+	FString GetOrderText(const FVornOrder& Order) const;
+	// Target, move status, request, distance, queue and failure counts for logs and debug commands.
+	FString GetStatusText() const;
+
+	// ---- Execution ------------------------------------------------------------------------------------
+	void BeginPlay() override;
+	void TickComponent(float DeltaTime, ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction) override;
+	// True while engaged with Target (attacking, stepping for spacing or walking toward it).
+	bool EngageTarget(AVornUnitBase* Target, float DeltaSeconds, bool bChase);
+	// A lane creep already past its waypoint goes on to the next one.
+	bool SkipPassedWaypoint();
+
+	// ---- Targeting --------------------------------------------------------------------------------------
 	// The aggro target, else the unit's own best choice, within reach (attack range only, or the
 	// acquisition range as well).
 	AVornUnitBase* AcquireTarget(bool bInRangeOnly) const;
+	AVornUnitBase* ApplyAggroPull(AVornUnitBase* Current);
+	AVornUnitBase* ApplyPrioritySwitch(AVornUnitBase* Current);
+	// Starts the walk back to LeashAnchor.
+	void ReturnToPoint(const FString& Reason);
 
-	void TickComponent(float DeltaTime, ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction) override;
+	// ---- Movement requests ------------------------------------------------------------------------------
+	bool MoveToPoint(const FVector& Point, float AcceptanceRadius);
+	bool MoveToActor(AActor* Goal, float AcceptanceRadius);
+	// The same with repetition rules: every order step calls these.
+	void RequestMoveToPoint(const FVector& Point, float AcceptanceRadius);
+	void RequestMoveToActor(AActor* Goal, float AcceptanceRadius);
+	bool HasArrived() const;
+	// Ends the order after three refused requests in a row.
+	bool GiveUpIfNoPath();
+	bool RepositionOntoNavMesh();
+	void OnMoveFinished(FAIRequestID RequestID, const FPathFollowingResult& Result);
+
+	// ---- Combat spacing ---------------------------------------------------------------------------------
+	bool ComputeApproachSlot(AVornUnitBase* Target, FVector& OutPoint);
+	bool BackOffStep(AVornUnitBase* Target);
+	bool SidestepStep(AVornUnitBase* Target);
+
+	// ---- Passages -----------------------------------------------------------------------------------------
+	void ApplyAvoidanceGroups();
+	void CheckPassage();
+	void StartGiveWay(const FVector& Point, float Seconds);
+
+	// ---- Stall statistics -----------------------------------------------------------------------------
+	void UpdateStallStats(float DeltaSeconds);
+	void EndMoveStall();
+	bool IsOwnedByBot() const;
+
+	// Process-wide counts of the spacing rules and of shots begun (read by benchmarks and debug tools).
+	struct FSpacingCounts
+	{
+		int64 Shots = 0;
+		int64 BackOffsFromTarget = 0;
+		int64 BackOffsFromOthers = 0;
+		int64 Sidesteps = 0;
+	};
+	static FSpacingCounts SpacingCounts;
+
+	// ---- State (server) -----------------------------------------------------------------------------------
+	// Back-off step.
+	float BackOffEndTime = 0.f;
+	float NextBackOffCheckTime = 0.f;
+	FVector BackOffPoint = FVector::ZeroVector;
+	// Approach slot.
+	TWeakObjectPtr<AVornUnitBase> ArrivalSlotTarget;
+	FVector ArrivalSlotPoint = FVector::ZeroVector;
+	float ArrivalSlotTime = -100.f;
+	// Sidestep.
+	float SidestepEndTime = 0.f;
+	float NextSidestepCheckTime = 0.f;
+	FVector SidestepPoint = FVector::ZeroVector;
+	// AutoTarget came from an aggro call.
+	bool bAutoTargetFromAggro = false;
+	float NextPrioritySwitchTime = 0.f;
+	// Movement bookkeeping.
+	int32 FailedMoveRequests = 0;
+	float LastFailedMoveTime = -10.f;
+	float LastRepositionTime = -10.f;
+	TWeakObjectPtr<UPathFollowingComponent> BoundPathFollowing;
+	FString LastMoveResult;
+	int32 MoveStopRetries = 0;
+	FVector LastStopLocation = FVector::ZeroVector;
 
 protected:
 	FVornOrder CurrentOrder;
+	// Waiting behind the current one, oldest first.
 	TArray<FVornOrder> OrderQueue;
+
+public:
 	TWeakObjectPtr<AVornUnitBase> AutoTarget;
+	// Leash and return; a neutral camp writes HomeLocation and bHasHome on its neutrals.
+	FVector LeashAnchor = FVector::ZeroVector;
+	bool bHasLeashAnchor = false;
+	bool bReturning = false;
+	float ReturnDeadline = 0.f;
+	FVector HomeLocation = FVector::ZeroVector;
+	bool bHasHome = false;
+	// The current order is HoldPosition.
+	bool bHoldingPosition = false;
+	// The last movement request.
 	bool bMoveRequested = false;
+	FVector RequestedMoveGoal = FVector::ZeroVector;
+	FVector MoveDestination = FVector::ZeroVector;
+	TWeakObjectPtr<AActor> MoveGoalActor;
+	// Seconds since the last automatic target search.
+	float AcquireTimer = 0.f;
+	// Passages and avoidance groups; -1 makes the first tick apply the masks.
+	int32 AvoidanceGroup = -1;
+	int32 AvoidanceIgnoreGroups = 0;
+	float NextPassageCheckTime = 0.f;
+	bool bGivingWay = false;
+	float GiveWayEndTime = 0.f;
+	FVector GiveWayPoint = FVector::ZeroVector;
+	// Stall statistics of a commander.
+	static constexpr int32 StallCauseCount = 7;
+	static constexpr int32 StallContactCount = 5;
+	float MoveStallSeconds = 0.f;
+	std::array<float, StallCauseCount> StallCauseSeconds{};
+	std::array<int32, StallContactCount> StallContacts{};
+	FString StallOrderText;
+	FVector StallStartLocation = FVector::ZeroVector;
+	float StallMaxRequestedSpeed = 0.f;
+	float ShotStallSeconds = 0.f;
+	float ShotStallTurning = 0.f;
+	float ShotStallWalking = 0.f;
+	float ShotStallOther = 0.f;
+	// A cast or pickup has begun its timed part.
+	bool bActionStarted = false;
+	// A cast telegraph was announced and not yet closed.
+	bool bTelegraphOpen = false;
+	// Seconds left of the cast point or of the pickup.
+	float ActionTimeLeft = 0.f;
 
 private:
 	AVornUnitBase* GetUnit() const;
+	AAIController* GetAIController() const;
+	float WorldNow() const;
+	// Point projected onto the default navigation mesh within Extent; false without navigation.
+	bool ProjectToNavigation(const FVector& Point, const FVector& Extent, FVector& OutPoint) const;
+	// The units whose bodies overlap a sphere around Center. The array is reused by the next call.
+	static const TArray<AVornUnitBase*>& GatherUnits(const UWorld* World, const FVector& Center, float Radius);
 	bool IsInstantCast(const FVornOrder& Order) const;
+	// The resets that Stop and ClearOrders share.
+	void ResetAllOrders(AVornUnitBase* Unit);
+	void BindMoveFinished(AAIController* Controller);
+	// RequestedMoveGoal is more than 5 away from Point on some axis.
+	bool GoalDiffersFrom(const FVector& Point) const;
+	// Order steps.
+	void MoveStep();
+	void AttackStep(float DeltaSeconds);
+	void AttackMoveStep(float DeltaSeconds);
+	void HoldStep(float DeltaSeconds);
+	void CastStep(float DeltaSeconds);
+	void DigStep(float DeltaSeconds);
+	void PickUpStep(float DeltaSeconds);
+	void IdleStep(float DeltaSeconds);
+	void GiveWayStep();
+	// After a walk that has not arrived: ends the order once the navigation refused three times.
+	void MoveOrGiveUp(const FVector& Point, float AcceptanceRadius);
+
+	// The handle of OnMoveFinished on BoundPathFollowing.
+	FDelegateHandle MoveFinishedHandle;
 };

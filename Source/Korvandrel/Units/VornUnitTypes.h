@@ -86,3 +86,33 @@ struct FVornCommanderDeathRecord
 	float ExplosiveFraction = 0.f;
 	float BiggestHitFraction = 0.f;
 };
+
+// The game mode's record of the precision shots of one commander display name. The fields whose names
+// begin with Commander count the same events when the target was a commander.
+struct FVornPrecisionStats
+{
+	int32 Shots = 0;
+	int32 CommanderShots = 0;
+	int32 InBandShots = 0;
+	int32 CommanderInBandShots = 0;
+	int32 PreciseShots = 0;
+	int32 CommanderPreciseShots = 0;
+	float BonusDamage = 0.f;
+	float CommanderBonusDamage = 0.f;
+	// Runs of steps lost to a change of target, a pause in firing or death.
+	int32 AimOpened = 0;
+	int32 StepsLostToMovement = 0;
+};
+
+// The game mode's counts of squad soldier deaths over the match.
+struct FVornSoldierDeathStats
+{
+	int32 Total = 0;
+	TSortedMap<FString, int32> ByKiller;
+	TSortedMap<FString, int32> ByMode;
+	TSortedMap<FString, int32> ByOrder;
+	int32 WithCommanderDead = 0;
+	// In reach of a live enemy structure, and of those the ones no allied lane creep screened.
+	int32 UnderEnemyStructure = 0;
+	int32 Uncovered = 0;
+};

@@ -158,7 +158,7 @@ TEST_F(VornUnitDamage, OverkillReportsTheHealthRemoved)
 	// The batch leaves 0.1 s after its first event.
 	Advance(0.125);
 	EXPECT_TRUE(Attacker->PendingHitEvents.empty());
-	ASSERT_EQ(Attacker->ReceivedHitEvents.size(), 1u);
+	ASSERT_EQ(Attacker->FloatingHits.size(), 1u);
 }
 
 TEST_F(VornUnitDamage, ReflectionReturnsPureDamageOnce)

@@ -18,6 +18,7 @@
 #include "Korvandrel/Core/VornPlayerState.h"
 #include "Korvandrel/FX/VornTracerSubsystem.h"
 #include "Korvandrel/Map/VornPhysicalMaterial.h"
+#include "Korvandrel/Orders/VornOrderComponent.h"
 #include "Korvandrel/Units/VornCharacterMovement.h"
 #include "Korvandrel/Units/VornUnitBase.h"
 #include "Korvandrel/Vision/VornVisionComponent.h"
@@ -280,6 +281,9 @@ TEST_F(VornUnitMovement, CommanderWalksThroughItsSoldierButBumpsIntoAnEnemy)
 {
 	AVornUnitBase* Commander = Spawn(EVornTeam::West, EVornUnitKind::Commander, FVector(-1000, 500, StandZ));
 	AVornUnitBase* Soldier = Spawn(EVornTeam::West, EVornUnitKind::SquadSoldier, FVector(-500, 500, StandZ));
+	// The walk comes straight from the controller: an idle commander that fought the enemy in reach would
+	// stop for it.
+	Commander->GetOrderComponent()->bAutoAttack = false;
 	WalkTo(Commander, FVector(0, 500, StandZ));
 	double MaxSideways = 0.0;
 	for (int32 Frame = 0; Frame < 128; ++Frame)

@@ -63,7 +63,7 @@ protected:
 	{
 		AVornPlayerState* Player = ServerPlayer(Client);
 		ASSERT_NE(Player, nullptr);
-		Player->Team = Team;
+		Player->SetTeam(Team);
 		ASSERT_TRUE(Session.TickUntil(
 			[&] {
 				const APlayerController* Controller = Session.GetClientController(Client);
@@ -651,7 +651,7 @@ TEST(VornUnitReplicationHost, TheHostAndItsClientShowTheSameFall)
 	ASSERT_TRUE(Session.IsReady());
 	APlayerController* Controller = Session.GetServerController(0);
 	ASSERT_NE(Controller, nullptr);
-	Controller->GetPlayerState<AVornPlayerState>()->Team = EVornTeam::West;
+	Controller->GetPlayerState<AVornPlayerState>()->SetTeam(EVornTeam::West);
 
 	const auto SpawnUnit = [&Session](UClass* Class, EVornTeam Team, EVornUnitKind Kind, const FVector& Location, double Yaw) {
 		const FTransform Transform(FRotator(0.0, Yaw, 0.0), Location);

@@ -1,0 +1,257 @@
+// The player's other calls to the server: items, talents, ability levels, the squad mode, turret focus
+// and the debug calls. Every slot, index and number is checked before it is used; the reliable calls
+// a client could flood are limited at a rate no honest player reaches.
+#include "Korvandrel/Core/VornPlayerController.h"
+
+#include "Engine/World/ActorIterator.h"
+#include "Engine/World/World.h"
+#include "Korvandrel/Abilities/VornAbilitySystemComponent.h"
+#include "Korvandrel/Abilities/VornAttributeSet.h"
+#include "Korvandrel/Core/VornGameMode.h"
+#include "Korvandrel/Core/VornPlayerState.h"
+#include "Korvandrel/Core/VornTutorialGameMode.h"
+#include "Korvandrel/Economy/VornInventoryComponent.h"
+#include "Korvandrel/FX/VornGroundIndicators.h"
+#include "Korvandrel/Korvandrel.h"
+#include "Korvandrel/Units/VornUnitBase.h"
+#include "Korvandrel/VornGameSettings.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+	// Talent rows and the choices of a row a commander can have at most.
+	constexpr int32 MaxTalentTiers = 8;
+	constexpr int32 MaxTalentOptions = 4;
+	// Ability slots that have levels.
+	constexpr int32 MaxLevelledAbilitySlot = 9;
+	constexpr float TurretFocusCooldown = 0.3f;
+	// Debug calls act on the unit nearest the point within this distance.
+	constexpr double DebugPickRadius = 300.0;
+	// No map reaches this far from its centre.
+	constexpr double MaxDebugCoordinate = 1.0e6;
+	// Longer names and texts name nothing the game knows.
+	constexpr size_t MaxNameLength = 64;
+
+	bool IsTutorialLocked(const UObject* WorldContext, EVornTutorialFeature Feature)
+	{
+		const AVornTutorialGameMode* Tutorial = AVornTutorialGameMode::GetTutorialGameMode(WorldContext);
+		return Tutorial && Tutorial->IsFeatureLocked(Feature);
+	}
+
+	bool IsValidSlot(int32 Slot)
+	{
+		return Slot >= 0 && Slot < UVornInventoryComponent::SlotCount;
+	}
+
+	bool IsDebugPoint(float X, float Y)
+	{
+		return std::isfinite(X) && std::isfinite(Y) && std::abs(X) <= MaxDebugCoordinate && std::abs(Y) <= MaxDebugCoordinate;
+	}
+
+	AVornUnitBase* FindLiveUnitNear(const UWorld* World, float X, float Y)
+	{
+		AVornUnitBase* Best = nullptr;
+		double BestDistSq = DebugPickRadius * DebugPickRadius;
+		for (TActorIterator<AVornUnitBase> It(World); It; ++It)
+		{
+			AVornUnitBase* Unit = *It;
+			if (!Unit->IsAlive()) continue;
+			const FVector Location = Unit->GetActorLocation();
+			const double DistSq = (Location.X - X) * (Location.X - X) + (Location.Y - Y) * (Location.Y - Y);
+			if (DistSq <= BestDistSq)
+			{
+				Best = Unit;
+				BestDistSq = DistSq;
+			}
+		}
+		return Best;
+	}
+
+	void SetHealthFraction(AVornUnitBase* Unit, float Fraction)
+	{
+		if (!Unit->AbilitySystem) return;
+		Unit->AbilitySystem->SetNumericAttributeBase(UVornAttributeSet::GetHealthAttribute(), Unit->GetMaxHealth() * Fraction);
+	}
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Talents, ability levels, items
+// ---------------------------------------------------------------------------------------------------
+
+void AVornPlayerController::ServerChooseTalent_Implementation(int32 Tier, int32 Option)
+{
+	if (!TalentWindow.Admit(GetWorldSeconds(), UVornGameSettings::Get()->MaxLimitedCallsPerSecond, 1.f)) return;
+	if (Tier < 0 || Tier >= MaxTalentTiers || Option < 0 || Option >= MaxTalentOptions) return;
+	if (IsTutorialLocked(this, EVornTutorialFeature::Talents))
+	{
+		VORN_LOG(LogVorn, Verbose, "Tutorial: talento %d/%d recusado (travado nesta parte)", Tier, Option);
+		return;
+	}
+	if (!GetVornPlayerState()) return;
+	// No commander class offers talents to choose from yet, so no choice can be made.
+	ClientShopMessage("Talento indisponivel (nivel, ponto ou ja escolhido)");
+}
+
+void AVornPlayerController::ServerLevelUpAbility_Implementation(int32 AbilityIndex)
+{
+	if (!LevelUpWindow.Admit(GetWorldSeconds(), UVornGameSettings::Get()->MaxLimitedCallsPerSecond, 1.f)) return;
+	if (AbilityIndex < 0 || AbilityIndex > MaxLevelledAbilitySlot) return;
+	if (IsTutorialLocked(this, EVornTutorialFeature::LevelUp))
+	{
+		VORN_LOG(LogVorn, Verbose, "Tutorial: subir nivel da habilidade %d recusado (travado nesta parte)", AbilityIndex);
+		return;
+	}
+	// No answer either way: the client tests the same rule before it sends.
+	if (AVornPlayerState* Player = GetVornPlayerState()) Player->LevelUpAbility(AbilityIndex);
+}
+
+void AVornPlayerController::ServerBuyItem_Implementation(FName ItemId)
+{
+	if (!ItemWindow.Admit(GetWorldSeconds(), UVornGameSettings::Get()->MaxLimitedCallsPerSecond, 1.f)) return;
+	if (IsTutorialLocked(this, EVornTutorialFeature::Shop))
+	{
+		VORN_LOG(LogVorn, Verbose, "Tutorial: compra de %s recusada (loja travada nesta parte)", ItemId.ToString().c_str());
+		return;
+	}
+	// Until the shop's catalog is loaded no identifier names an item.
+	ClientShopMessage(Printf("Item desconhecido: %s", ItemId.ToString().c_str()));
+}
+
+void AVornPlayerController::ServerSellItem_Implementation(int32 SlotIndex)
+{
+	if (!ItemWindow.Admit(GetWorldSeconds(), UVornGameSettings::Get()->MaxLimitedCallsPerSecond, 1.f)) return;
+	if (!IsValidSlot(SlotIndex)) return;
+	if (IsTutorialLocked(this, EVornTutorialFeature::Items) || IsTutorialLocked(this, EVornTutorialFeature::Shop))
+	{
+		VORN_LOG(LogVorn, Verbose, "Tutorial: venda do slot %d recusada (inventario ou loja travados nesta parte)", SlotIndex);
+		return;
+	}
+}
+
+void AVornPlayerController::ServerSwapItems_Implementation(int32 From, int32 To)
+{
+	if (!ItemWindow.Admit(GetWorldSeconds(), UVornGameSettings::Get()->MaxLimitedCallsPerSecond, 1.f)) return;
+	if (!IsValidSlot(From) || !IsValidSlot(To)) return;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Commander choice and bots
+// ---------------------------------------------------------------------------------------------------
+
+void AVornPlayerController::ServerChangeCommander_Implementation(FName CommanderName)
+{
+	const float Now = GetWorldSeconds();
+	if (Now - LastChangeCommanderTime < 1.f && Now >= LastChangeCommanderTime) return;
+	LastChangeCommanderTime = Now;
+	if (CommanderName.ToString().size() > MaxNameLength) return;
+	// The game mode swaps the commander only during the preparation; every other answer is this one.
+	ClientShopMessage("So da para trocar de Comandante na preparacao");
+}
+
+void AVornPlayerController::ServerAddBot_Implementation(const FString& Team, const FString& Commander, const FString& Difficulty)
+{
+	if (!IsDebugCommandAllowed(this, "VornAddBot")) return;
+	if (Team.size() > MaxNameLength || Commander.size() > MaxNameLength || Difficulty.size() > MaxNameLength) return;
+	if (!AVornGameMode::Get(this)) return;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Squad and turrets
+// ---------------------------------------------------------------------------------------------------
+
+void AVornPlayerController::ServerSetSquadMode_Implementation(uint8 Mode)
+{
+	if (Mode > static_cast<uint8>(EVornSquadMode::Defensive)) return;
+}
+
+void AVornPlayerController::ServerTurretFocus_Implementation(AVornUnitBase* Target)
+{
+	const float Now = GetWorldSeconds();
+	AVornPlayerState* Player = GetVornPlayerState();
+	AVornUnitBase* Commander = GetCommander();
+	if (!Player || !IsValid(Commander) || !Commander->IsAlive()) return;
+	// Only a live enemy that the player's side sees can be named.
+	if (!IsValid(Target) || !Target->IsAlive() || !Commander->IsEnemyOf(Target) || !IsVisibleForHitEvent(Target, Player->GetTeam())) return;
+	if (Now - LastTurretFocusTime < TurretFocusCooldown || Commander->GetAbilityCount() == 0) return;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Debug calls: each asks the debug gate first
+// ---------------------------------------------------------------------------------------------------
+
+void AVornPlayerController::ServerDebugAddGold_Implementation(int32 Amount)
+{
+	if (!IsDebugCommandAllowed(this, "VornDebugAddGold")) return;
+	AVornPlayerState* Player = GetVornPlayerState();
+	if (!Player || Amount <= 0) return;
+	Player->AddGold(Amount, true);
+	VORN_LOG(LogVorn, Log, "VornDebugAddGold: +%d para %s", Amount, Player->GetPlayerName().c_str());
+}
+
+void AVornPlayerController::ServerDebugAddXP_Implementation(float Amount)
+{
+	if (!IsDebugCommandAllowed(this, "VornDebugAddXP")) return;
+	AVornPlayerState* Player = GetVornPlayerState();
+	if (!Player || !std::isfinite(Amount) || Amount <= 0.f) return;
+	Player->AddXP(Amount);
+	VORN_LOG(LogVorn, Log, "VornDebugAddXP: +%.0f para %s", Amount, Player->GetPlayerName().c_str());
+}
+
+void AVornPlayerController::ServerDebugKillCourier_Implementation()
+{
+	if (!IsDebugCommandAllowed(this, "VornDebugKillCourier")) return;
+	AVornPlayerState* Player = GetVornPlayerState();
+	AVornUnitBase* Courier = Player ? Player->GetCourier() : nullptr;
+	if (!IsValid(Courier) || !Courier->IsAlive()) return;
+	FVornDamageInfo Info;
+	Info.Amount = Courier->GetHealth() + Courier->GetMaxHealth();
+	Info.Type = EVornDamageType::Pure;
+	Courier->ReceiveDamage(Info);
+}
+
+void AVornPlayerController::ServerDebugCommanderHealth_Implementation(float Fraction)
+{
+	if (!IsDebugCommandAllowed(this, "VornDebugCommanderHealth")) return;
+	AVornUnitBase* Commander = GetCommander();
+	if (!std::isfinite(Fraction) || !IsValid(Commander) || !Commander->IsAlive()) return;
+	// A living commander keeps at least one point: killing goes through the damage road.
+	SetHealthFraction(Commander, std::clamp(Fraction, 0.f, 1.f));
+	if (Commander->GetHealth() < 1.f && Commander->AbilitySystem)
+		Commander->AbilitySystem->SetNumericAttributeBase(UVornAttributeSet::GetHealthAttribute(), 1.f);
+}
+
+void AVornPlayerController::ServerDebugDamageAt_Implementation(float X, float Y, float Fraction)
+{
+	if (!IsDebugCommandAllowed(this, "VornDebugDamageAt")) return;
+	if (!IsDebugPoint(X, Y) || !std::isfinite(Fraction)) return;
+	AVornUnitBase* Unit = FindLiveUnitNear(GetWorld(), X, Y);
+	if (!Unit) return;
+	FVornDamageInfo Info;
+	Info.Amount = Unit->GetMaxHealth() * std::clamp(Fraction, 0.f, 1.f);
+	Info.Type = EVornDamageType::Pure;
+	Unit->ReceiveDamage(Info);
+}
+
+void AVornPlayerController::ServerDebugKillAt_Implementation(float X, float Y)
+{
+	if (!IsDebugCommandAllowed(this, "VornDebugKillAt")) return;
+	if (!IsDebugPoint(X, Y)) return;
+	AVornUnitBase* Unit = FindLiveUnitNear(GetWorld(), X, Y);
+	if (!Unit) return;
+	FVornDamageInfo Info;
+	Info.Amount = Unit->GetHealth() + Unit->GetMaxHealth();
+	Info.Type = EVornDamageType::Pure;
+	Unit->ReceiveDamage(Info);
+}
+
+void AVornPlayerController::ServerDebugTeleport_Implementation(float X, float Y)
+{
+	if (!IsDebugCommandAllowed(this, "VornDebugTeleport")) return;
+	AVornUnitBase* Commander = GetCommander();
+	if (!IsDebugPoint(X, Y) || !IsValid(Commander) || !Commander->IsAlive()) return;
+	const FVector From = Commander->GetActorLocation();
+	const float GroundZ = AVornGroundIndicators::TraceGroundZ(this, FVector(X, Y, From.Z), static_cast<float>(From.Z));
+	Commander->SetActorLocation(FVector(X, Y, GroundZ + (From.Z - AVornGroundIndicators::TraceGroundZ(this, From, static_cast<float>(From.Z)))));
+}

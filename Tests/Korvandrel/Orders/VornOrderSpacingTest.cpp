@@ -1,0 +1,155 @@
+// Troops that fight one target spread out (approach slots, back-off, sidestep), allied troops step aside
+// for their walking commander, and a commander's stalls are measured while vorn.TravaStats is on.
+#include "Korvandrel/Orders/VornOrderTestWorld.h"
+
+#include "Korvandrel/Orders/VornOrderComponent.h"
+#include "Korvandrel/Orders/VornStallStats.h"
+#include "Korvandrel/Units/VornUnitBase.h"
+#include "Korvandrel/VornConsoleObjects.h"
+#include "Korvandrel/VornGameSettings.h"
+
+#include <algorithm>
+#include <cmath>
+
+class VornOrderSpacingTest : public FVornOrderTestWorld
+{
+protected:
+	void TearDown() override
+	{
+		CVarVornTravaStats->Set(0);
+		VornStallStats::Reset();
+		FVornOrderTestWorld::TearDown();
+	}
+
+	// A target that never fights back nor dies.
+	AVornUnitBase* SpawnDummy(double X, double Y)
+	{
+		return Spawn(EVornTeam::East, EVornUnitKind::LaneCreep, X, Y, false, [](AVornUnitBase& U) { U.Stats.MaxHealth = 1e6f; });
+	}
+};
+
+TEST_F(VornOrderSpacingTest, ACreepTooCloseToItsTargetStepsBackBeforeItFires)
+{
+	AVornUnitBase* Creep = Spawn(EVornTeam::West, EVornUnitKind::LaneCreep, -1500, 500, false);
+	const double Range = Creep->GetAttackRange();
+	AVornUnitBase* Target = SpawnDummy(-1500 + 0.5 * Range, 500);
+	UVornOrderComponent* Orders = OrdersOf(Creep);
+	Orders->IssueOrder(MakeOrder(EVornOrderType::Attack, Target->GetActorLocation(), Target), false);
+	Advance(1.0 / 32.0, 1.f / 32.f);
+	ASSERT_TRUE(Log.Contains("Recuo: ")) << "it backs off at once";
+	EXPECT_EQ(Creep->AttackCount, 0);
+	const double Step = std::clamp(1.15 * 0.85 * Range - 0.5 * Range, 80.0, 300.0);
+	EXPECT_NEAR(FVector::Dist2D(Orders->BackOffPoint, Target->GetActorLocation()), 0.5 * Range + Step, 5.0);
+
+	EXPECT_TRUE(AdvanceUntil([&] { return Creep->AttackCount > 0; }, 5.0));
+	EXPECT_GT(FVector::Dist2D(Creep->GetActorLocation(), Target->GetActorLocation()), 0.5 * Range + 0.7 * Step) << "it fired from farther back";
+}
+
+TEST_F(VornOrderSpacingTest, ATroopHoldingPositionNeverStepsAside)
+{
+	AVornUnitBase* Creep = Spawn(EVornTeam::West, EVornUnitKind::LaneCreep, -1500, 500, true);
+	AVornUnitBase* Ally = Spawn(EVornTeam::West, EVornUnitKind::LaneCreep, -1500, 550, false);
+	SpawnDummy(-1500 + 0.5 * Creep->GetAttackRange(), 500);
+	OrdersOf(Creep)->IssueOrder(MakeOrder(EVornOrderType::HoldPosition, Creep->GetActorLocation()), false);
+	Advance(2.0, 1.f / 32.f);
+	EXPECT_FALSE(Log.Contains("Recuo: "));
+	EXPECT_FALSE(Log.Contains("Espaco: "));
+	EXPECT_GT(Creep->AttackCount, 0);
+	EXPECT_LT(FVector::Dist2D(Creep->GetActorLocation(), FVector(-1500, 500, 0)), 1.0);
+	(void)Ally;
+}
+
+TEST_F(VornOrderSpacingTest, TwoCreepsAtEachOthersElbowSpreadOutOnce)
+{
+	// The target stands in range but beyond the back-off distance, so only the sidestep acts.
+	Settings()->CombatMinDistanceFraction = 0.f;
+	AVornUnitBase* Target = SpawnDummy(0, 500);
+	const double Range = 600.0;
+	AVornUnitBase* First = Spawn(EVornTeam::West, EVornUnitKind::LaneCreep, -Range, 500, false);
+	AVornUnitBase* Second = Spawn(EVornTeam::West, EVornUnitKind::LaneCreep, -Range, 550, false);
+	for (AVornUnitBase* Creep : {First, Second})
+		OrdersOf(Creep)->IssueOrder(MakeOrder(EVornOrderType::Attack, Target->GetActorLocation(), Target), false);
+	Advance(1.0, 1.f / 32.f);
+	EXPECT_GE(Log.Count("Espaco: "), 1);
+	EXPECT_GT(FVector::Dist2D(First->GetActorLocation(), Second->GetActorLocation()), 100.0);
+	// Whoever stepped waits out its cooldown before another sidestep.
+	const int32 Steps = Log.Count("Espaco: ");
+	Advance(1.5, 1.f / 32.f);
+	EXPECT_EQ(Log.Count("Espaco: "), Steps);
+	EXPECT_GT(First->AttackCount + Second->AttackCount, 0);
+}
+
+TEST_F(VornOrderSpacingTest, TroopsApproachingOneTargetTakeSlotsApartOnTheRing)
+{
+	AVornUnitBase* Target = SpawnDummy(0, 500);
+	TArray<AVornUnitBase*> Creeps;
+	for (int32 Index = 0; Index < 5; ++Index) Creeps.push_back(Spawn(EVornTeam::West, EVornUnitKind::LaneCreep, -900 - 10 * Index, 500 + 40 * Index, false));
+	const double Ring = Creeps[0]->GetAttackRange() * UVornGameSettings::Get()->CombatArrivalRangeFraction;
+	TArray<FVector> Slots;
+	for (AVornUnitBase* Creep : Creeps)
+	{
+		FVector Slot;
+		ASSERT_TRUE(OrdersOf(Creep)->ComputeApproachSlot(Target, Slot));
+		EXPECT_NEAR(FVector::Dist2D(Slot, Target->GetActorLocation()), Ring, 20.0);
+		Slots.push_back(Slot);
+	}
+	for (size_t A = 0; A < Slots.size(); ++A)
+		for (size_t B = A + 1; B < Slots.size(); ++B)
+			EXPECT_GT(FVector::Dist2D(Slots[A], Slots[B]), 140.0) << A << " and " << B;
+}
+
+TEST_F(VornOrderSpacingTest, TroopsStepAsideForTheirWalkingCommanderOnlyWhenAllowed)
+{
+	for (const bool bYield : {true, false})
+	{
+		Settings()->bAlliesYieldToCommander = bYield;
+		Log.Clear();
+		AVornUnitBase* Commander = Spawn(EVornTeam::West, EVornUnitKind::Commander, -2000, 2500, false);
+		AVornUnitBase* Troop = Spawn(EVornTeam::West, EVornUnitKind::LaneCreep, -1700, 2500, false);
+		OrdersOf(Commander)->IssueOrder(MakeOrder(EVornOrderType::Move, FVector(-500, 2500, StandZ)), false);
+		bool bStepped = false;
+		double MaxSideways = 0.0;
+		AdvanceUntil([&] {
+			bStepped = bStepped || OrdersOf(Troop)->bGivingWay;
+			MaxSideways = std::max(MaxSideways, std::fabs(Troop->GetActorLocation().Y - 2500.0));
+			return !OrdersOf(Commander)->HasOrders();
+		}, 10.0);
+		EXPECT_EQ(bStepped, bYield);
+		EXPECT_EQ(Log.Contains("Passagem: "), bYield);
+		if (bYield)
+		{
+			EXPECT_GT(MaxSideways, 60.0) << "the troop stepped off the commander's line";
+		}
+		EXPECT_LT(FVector::Dist2D(Commander->GetActorLocation(), FVector(-500, 2500, 0)), 120.0);
+		Commander->Destroy();
+		Troop->Destroy();
+		Advance(0.125);
+	}
+}
+
+TEST_F(VornOrderSpacingTest, StallsOfACommanderWithAWalkOrderAreCountedFromAThirdOfASecond)
+{
+	AVornUnitBase* Commander = Spawn(EVornTeam::West, EVornUnitKind::Commander, -2000, 0, false);
+	UVornOrderComponent* Orders = OrdersOf(Commander);
+	auto StallFor = [&](double Seconds) {
+		Orders->IssueOrder(MakeOrder(EVornOrderType::Move, FVector(1000, 0, StandZ)), false);
+		Commander->SetMoveSpeedScale(0.f);
+		Advance(Seconds, 1.f / 32.f);
+		Commander->SetMoveSpeedScale(1.f);
+		Advance(0.5, 1.f / 32.f);
+	};
+
+	StallFor(1.25);
+	EXPECT_FALSE(Log.Contains("Travada")) << "nothing is measured while vorn.TravaStats is 0";
+
+	CVarVornTravaStats->Set(1);
+	StallFor(0.25);
+	EXPECT_FALSE(Log.Contains("parado com ordem de andar"));
+	StallFor(1.25);
+	EXPECT_EQ(Log.Count("parado com ordem de andar"), 1);
+	const FVornStallStats& Record = VornStallStats::GetRecord(false);
+	EXPECT_EQ(Record.StallCount, 1);
+	EXPECT_EQ(Record.LongStallCount, 1);
+	EXPECT_GE(Record.StallMax, 1.2f);
+	EXPECT_GT(Record.MoveOrderSeconds, Record.StallSeconds);
+}
