@@ -191,6 +191,12 @@ void UVornVisionSubsystem::RegisterSource(UVornVisionComponent* Source)
 	for (const TWeakObjectPtr<UVornVisionComponent>& Existing : Sources)
 		if (Existing == Source) return;
 	Sources.push_back(Source);
+	// A unit that arrives sees from its first frame, not only from the next update: its disc joins the
+	// current grids now (the update would stamp the same).
+	bool bNight = false;
+	bool bRaining = false;
+	ReadConditions(bNight, bRaining);
+	StampSource(*Source, bNight, bRaining);
 }
 
 void UVornVisionSubsystem::UnregisterSource(UVornVisionComponent* Source)
@@ -218,11 +224,9 @@ void UVornVisionSubsystem::RecomputeVision()
 		if (Grids->Explored.NumBits != NumCells) Grids->Explored.Reset(NumCells);
 	}
 
-	const AVornGameState* GameState = AVornGameState::Get(GetWorld());
-	const bool bNight = GameState && ReadNight(*GameState);
-	const bool bRaining = GameState && GameState->IsRaining();
-	const double CellsPerUnit = (GridSize / 2) / static_cast<double>(HalfExtent);
-
+	bool bNight = false;
+	bool bRaining = false;
+	ReadConditions(bNight, bRaining);
 	for (int32 Index = static_cast<int32>(Sources.size()) - 1; Index >= 0; --Index)
 	{
 		const UVornVisionComponent* Source = Sources[Index].Get();
@@ -232,20 +236,34 @@ void UVornVisionSubsystem::RecomputeVision()
 			Sources.pop_back();
 			continue;
 		}
-		if (!Source->IsActiveSource()) continue;
-		FVornTeamVisionGrids* Grids = Source->GetSourceTeam() == EVornTeam::West ? &WestGrids : &EastGrids;
-		const int32 Cell = CellIndexOf(Source->GetSourceLocation());
-		if (Cell < 0) continue;
-		const double Radius = Source->GetRadius(bNight, bRaining);
-		if (std::isnan(Radius)) continue;
-		FStamp Stamp;
-		Stamp.CellX = Cell % GridSize;
-		Stamp.CellY = Cell / GridSize;
-		Stamp.RadiusCells = static_cast<int32>(std::clamp(std::ceil(Radius * CellsPerUnit), 0.0, double(MaxRadiusCells)));
-		Stamp.bAerial = Source->bFlying;
-		Stamp.bDetector = Source->bRevealsInvisible;
-		StampVisionDisc(*Grids, Stamp);
+		StampSource(*Source, bNight, bRaining);
 	}
+}
+
+void UVornVisionSubsystem::ReadConditions(bool& bOutNight, bool& bOutRaining) const
+{
+	const AVornGameState* GameState = AVornGameState::Get(GetWorld());
+	bOutNight = GameState && ReadNight(*GameState);
+	bOutRaining = GameState && GameState->IsRaining();
+}
+
+void UVornVisionSubsystem::StampSource(const UVornVisionComponent& Source, bool bNight, bool bRaining)
+{
+	if (!Source.IsActiveSource()) return;
+	FVornTeamVisionGrids& Grids = Source.GetSourceTeam() == EVornTeam::West ? WestGrids : EastGrids;
+	if (Grids.Ground.IsEmpty()) return;
+	const int32 Cell = CellIndexOf(Source.GetSourceLocation());
+	if (Cell < 0) return;
+	const double Radius = Source.GetRadius(bNight, bRaining);
+	if (std::isnan(Radius)) return;
+	FStamp Stamp;
+	Stamp.CellX = Cell % GridSize;
+	Stamp.CellY = Cell / GridSize;
+	const double CellsPerUnit = (GridSize / 2) / static_cast<double>(HalfExtent);
+	Stamp.RadiusCells = static_cast<int32>(std::clamp(std::ceil(Radius * CellsPerUnit), 0.0, double(MaxRadiusCells)));
+	Stamp.bAerial = Source.bFlying;
+	Stamp.bDetector = Source.bRevealsInvisible;
+	StampVisionDisc(Grids, Stamp);
 }
 
 void UVornVisionSubsystem::StampVisionDisc(FVornTeamVisionGrids& Grids, const FStamp& Stamp)

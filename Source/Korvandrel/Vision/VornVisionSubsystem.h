@@ -95,7 +95,8 @@ public:
 	float GetGroundHeightAt(const FVector& Location) const;
 
 	// --- Sources ---------------------------------------------------------------------------------------
-	// Vision sources register while they play; a source is listed once.
+	// Vision sources register while they play; a source is listed once. A new source is stamped into
+	// the current grids at once, so it sees before the next update.
 	void RegisterSource(UVornVisionComponent* Source);
 	void UnregisterSource(UVornVisionComponent* Source);
 	int32 GetNumSources() const;
@@ -154,6 +155,9 @@ private:
 	// Rows of a disc mask: row dy + R holds bit dx + R for each offset (dx, dy) that is stamped.
 	const uint64* GetDiscMask(int32 RadiusCells);
 	const uint64* GetLineOfSightMask(int32 CellX, int32 CellY, int32 RadiusCells);
+	void ReadConditions(bool& bOutNight, bool& bOutRaining) const;
+	// Stamps one source into its side's grids when it is active, on the grid and the grids are sized.
+	void StampSource(const UVornVisionComponent& Source, bool bNight, bool bRaining);
 	void StampVisionDisc(FVornTeamVisionGrids& Grids, const FStamp& Stamp);
 	// Stamps cell by cell, for radii too wide for a kept mask.
 	void StampVisionDiscByCells(FVornTeamVisionGrids& Grids, const FStamp& Stamp);

@@ -68,6 +68,9 @@ void UVornVisionSubsystem::OnWorldBeginPlay(UWorld& InWorld)
 	SetHalfExtent(ReadMapHalfExtent(&InWorld));
 	BuildBlockerCells();
 	BuildCellHeights();
+	// Sized now (no source has begun play yet), so the sources that arrive before the first tick stamp
+	// into them; the first tick then updates at once.
+	RecomputeVision();
 	UpdateAccumulator = 1.f;
 }
 

@@ -230,9 +230,9 @@ TEST_F(VornVisionSubsystem, WhoSeesWhom)
 	AVornUnitBase* SmokeAir = Tagged(EVornTeam::East, FVector(100, 5000, 0), {TAG_State_InSmoke});
 	AVornUnitBase* SmokeGround = Tagged(EVornTeam::East, FVector(1000, 200, 0), {TAG_State_InSmoke});
 	AVornUnitBase* Outside = Tagged(EVornTeam::East, FVector(0, 0, 0), {});
-	// Before the first update the grids are empty and nobody is seen.
-	EXPECT_FALSE(Vision->IsUnitVisibleToTeam(Near, EVornTeam::West));
-	EXPECT_TRUE(Vision->IsUnitVisibleToTeam(Tower, EVornTeam::West));
+	// A source sees from the moment it arrives, before the next update.
+	EXPECT_TRUE(Vision->IsUnitVisibleToTeam(Near, EVornTeam::West));
+	EXPECT_FALSE(Vision->IsUnitVisibleToTeam(Far, EVornTeam::West));
 	Advance(0.125);
 	Outside->SetActorLocation(FVector(9000, 0, 0));
 
@@ -558,7 +558,7 @@ TEST(VornVisionReplication, ClientReceivesOnlyWhatItsSideSees)
 	ASSERT_TRUE(Session.IsReady());
 	AVornPlayerState* Player = Session.GetServerController(0)->GetPlayerState<AVornPlayerState>();
 	ASSERT_NE(Player, nullptr);
-	Player->Team = EVornTeam::West;
+	Player->SetTeam(EVornTeam::West);
 
 	UWorld* Server = Session.GetServerWorld();
 	// A wall of blocker cells across x = 600 (columns 68 and 69), from y -400 to 400 (rows 60 to 67).
