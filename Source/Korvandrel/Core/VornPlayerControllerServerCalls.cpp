@@ -13,6 +13,7 @@
 #include "Korvandrel/Economy/VornInventoryComponent.h"
 #include "Korvandrel/FX/VornGroundIndicators.h"
 #include "Korvandrel/Korvandrel.h"
+#include "Korvandrel/Squad/VornSquadComponent.h"
 #include "Korvandrel/Units/VornUnitBase.h"
 #include "Korvandrel/VornGameSettings.h"
 
@@ -164,6 +165,11 @@ void AVornPlayerController::ServerAddBot_Implementation(const FString& Team, con
 void AVornPlayerController::ServerSetSquadMode_Implementation(uint8 Mode)
 {
 	if (Mode > static_cast<uint8>(EVornSquadMode::Defensive)) return;
+	if (!GetVornPlayerState()) return;
+	UVornSquadComponent* Squad = GetCommanderSquad();
+	if (!Squad) return;
+	static const char* const Reasons[] = {"Ctrl+F2", "pedido do jogador", "Ctrl+D"};
+	Squad->SetSquadMode(static_cast<EVornSquadMode>(Mode), Reasons[Mode]);
 }
 
 void AVornPlayerController::ServerTurretFocus_Implementation(AVornUnitBase* Target)
