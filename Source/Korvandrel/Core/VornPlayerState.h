@@ -159,10 +159,4 @@ protected:
 	// Experience within the current level.
 	float XP = 0.f;
 	int32 AbilityPoints = 1;
-
-	// ---- Talents (server) ----------------------------------------------------------------------------
-public:
-	// The commander takes the talent at the player's level, for one ability point; false without
-	// authority, a point or a commander, or when the commander refuses.
-	bool TryChooseTalent(int32 Tier, int32 Option);
 };
