@@ -14,7 +14,9 @@
 #include "Korvandrel/VornTypes.h"
 
 class AVornPlayerState;
+class UVornInventoryComponent;
 class UVornOrderComponent;
+class UVornSquadComponent;
 
 // One damage number for a client.
 struct FVornHitEvent
@@ -177,6 +179,12 @@ public:
 	bool UnitsIncludeCommander(const TArray<AVornUnitBase*>& Units) const;
 	bool IsSelectionOnlyCommander() const;
 	bool IsSelectionJammed() const;
+	// The inventory of the player's commander, or none.
+	UVornInventoryComponent* GetCommanderInventory() const;
+	// The squad of the player's commander, or none.
+	UVornSquadComponent* GetCommanderSquad() const;
+	// Soldiers ordered without their commander leave the escort: the player is told once per order.
+	void ShowFreeModeHint(const TArray<AVornUnitBase*>& Units);
 	// Client: the drag from Start to End in dig mode becomes one Dig order to the selection.
 	bool IssueDigLine(const FVector& Start, const FVector& End, bool bQueue);
 

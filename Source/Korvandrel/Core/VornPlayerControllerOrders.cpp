@@ -9,6 +9,7 @@
 #include "Korvandrel/Core/VornTutorialGameMode.h"
 #include "Korvandrel/Korvandrel.h"
 #include "Korvandrel/Orders/VornOrderComponent.h"
+#include "Korvandrel/Squad/VornSquadComponent.h"
 #include "Korvandrel/Units/VornUnitBase.h"
 #include "Korvandrel/VornGameSettings.h"
 
@@ -96,6 +97,22 @@ TArray<AVornUnitBase*> AVornPlayerController::GetOrderUnits() const
 	return Units;
 }
 
+UVornSquadComponent* AVornPlayerController::GetCommanderSquad() const
+{
+	const AVornUnitBase* Commander = GetCommander();
+	return IsValid(Commander) ? Commander->FindComponentByClass<UVornSquadComponent>() : nullptr;
+}
+
+void AVornPlayerController::ShowFreeModeHint(const TArray<AVornUnitBase*>& Units)
+{
+	const UVornSquadComponent* Squad = GetCommanderSquad();
+	if (!Squad || UnitsIncludeCommander(Units)) return;
+	const bool bLeavesEscort = std::any_of(Units.begin(), Units.end(), [Squad](const AVornUnitBase* Unit) {
+		return IsValid(Unit) && Unit->GetUnitKind() == EVornUnitKind::SquadSoldier && Squad->GetMode(Unit) != EVornSquadMode::Free;
+	});
+	if (bLeavesEscort) ShowCenterMessage("Esquadrao em modo Livre: Ctrl+F2 volta a escolta", SquadColour, 2.5f, -1);
+}
+
 bool AVornPlayerController::IsDigger(const AVornUnitBase* Unit)
 {
 	const EVornUnitKind Kind = Unit->GetUnitKind();
@@ -117,7 +134,14 @@ bool AVornPlayerController::IssueOrderToSelection(const FVornOrder& Order, bool 
 		AVornUnitBase* Commander = GetCommander();
 		if (Units.empty() && IsLiveCommander(Commander)) Units.push_back(Commander);
 		if (Units.empty()) return false;
+		// A commander digging alone brings the soldiers escorting him.
+		if (const UVornSquadComponent* Squad = GetCommanderSquad(); Squad && Units.size() == 1 && Units[0] == Commander)
+			for (AVornUnitBase* Soldier : Squad->GetSoldiers())
+				if (IsValid(Soldier) && Soldier->AcceptsOrders() && Squad->GetMode(Soldier) == EVornSquadMode::Escort &&
+					HorizontalDistSquared(Soldier->GetActorLocation(), Commander->GetActorLocation()) <= Squad->LeashDistance * Squad->LeashDistance)
+					Units.push_back(Soldier);
 	}
+	ShowFreeModeHint(Units);
 	ServerIssueOrder(Units, Order, bQueue);
 	if (!IsSelectionOnlyCommander()) ReselectCommanderTime = GetWorldSeconds() + ReselectDelaySeconds;
 	return true;
@@ -137,6 +161,7 @@ bool AVornPlayerController::IssueOrderToSquad(const FVornOrder& Order, bool bQue
 	}
 	VORN_LOG(LogVorn, Verbose, "Alt + clique direito: ordem EVornOrderType::%s ao esquadrao (%d unidades)", EnumToString(Order.Type).c_str(),
 		static_cast<int32>(Units.size()));
+	ShowFreeModeHint(Units);
 	ServerIssueOrder(Units, Order, bQueue);
 	return true;
 }
@@ -254,6 +279,8 @@ void AVornPlayerController::ServerIssueOrder_Implementation(const TArray<AVornUn
 		return;
 	}
 
+	UVornSquadComponent* Squad = GetCommanderSquad();
+	const bool bWithCommander = UnitsIncludeCommander(Units);
 	for (AVornUnitBase* Unit : Units)
 	{
 		// Ownership first: nothing below may touch another player's unit.
@@ -273,6 +300,16 @@ void AVornPlayerController::ServerIssueOrder_Implementation(const TArray<AVornUn
 				ClientCastBlocked(Order.AbilityIndex, Block, Value);
 				continue;
 			}
+		}
+		// Soldiers ordered with their commander rejoin his escort; ordered alone they go free.
+		if (Squad && Unit->GetUnitKind() == EVornUnitKind::SquadSoldier)
+		{
+			if (bWithCommander)
+			{
+				if (Squad->ReturnToEscort(Unit, "ordem com o Comandante")) continue;
+			}
+			else
+				Squad->SetSoldierMode(Unit, EVornSquadMode::Free, "ordem direta");
 		}
 		Orders->IssueOrder(AdjustOrderForUnit(Order, Unit, TargetUnit), bQueue);
 	}

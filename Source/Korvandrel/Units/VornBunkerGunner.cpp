@@ -1,0 +1,73 @@
+#include "Korvandrel/Units/VornBunkerGunner.h"
+
+#include "Engine/Collision/CapsuleComponent.h"
+#include "Engine/Framework/CharacterMovementComponent.h"
+#include "Engine/Net/LifetimeProperty.h"
+#include "Engine/World/Components/StaticMeshComponent.h"
+#include "Korvandrel/Orders/VornOrderComponent.h"
+#include "Korvandrel/Units/VornStructure.h"
+#include "Korvandrel/VornGameSettings.h"
+
+VORN_IMPLEMENT_CLASS(AVornBunkerGunner)
+
+AVornBunkerGunner::AVornBunkerGunner()
+{
+	DisplayName = "Atirador";
+	UnitKind = EVornUnitKind::BunkerGunner;
+	AutoPossessAI = EAutoPossessAI::Disabled;
+	SetReplicateMovement(false);
+	if (UCharacterMovementComponent* Movement = GetCharacterMovement())
+	{
+		Movement->DisableMovement();
+		Movement->SetComponentTickEnabled(false);
+	}
+	UCapsuleComponent* Capsule = GetCapsuleComponent();
+	Capsule->SetCollisionResponseToChannel(ECC_Pawn, ECR_Ignore);
+	Capsule->SetCanEverAffectNavigation(false);
+	bDeployFXOnSpawn = true;
+	if (UVornOrderComponent* Orders = GetOrderComponent()) Orders->bAutoAttack = false;
+
+	Stats.MaxHealth = 400.f;
+	Stats.HealthRegen = 1.f;
+	Stats.MaxEnergy = 0.f;
+	Stats.EnergyRegen = 0.f;
+	Stats.Armor = 4.f;
+	Stats.AttackDamage = 0.f;
+	Stats.AttackRange = 0.f;
+	Stats.AcquisitionRange = 0.f;
+	Stats.MoveSpeed = 100.f;
+	Stats.TurnRate = 100000.f;
+	Stats.VisionRadiusDay = 300.f;
+	Stats.VisionRadiusNight = 300.f;
+	Stats.GoldBounty = 50;
+	Stats.XPBounty = 40.f;
+	Stats.HealthPerLevel = 0.f;
+	Stats.EnergyPerLevel = 0.f;
+	Stats.DamagePerLevel = 0.f;
+	Stats.ArmorPerLevel = 0.f;
+	PlaceholderMesh->SetRelativeScale3D(FVector(0.6, 0.6, 1.5));
+}
+
+void AVornBunkerGunner::GetLifetimeReplicatedProps(TArray<FLifetimeProperty>& OutLifetimeProps) const
+{
+	Super::GetLifetimeReplicatedProps(OutLifetimeProps);
+	DOREPLIFETIME_CONDITION(AVornBunkerGunner, Bunker, COND_InitialOnly);
+}
+
+float AVornBunkerGunner::GetDamageTakenMultiplier(const FVornDamageInfo& Info) const
+{
+	if (Info.Type == EVornDamageType::Bullet || Info.Type == EVornDamageType::Melee)
+		return 1.f - UVornGameSettings::Get()->BunkerGunnerShieldReduction;
+	return 1.f;
+}
+
+void AVornBunkerGunner::BeginPlay()
+{
+	Super::BeginPlay();
+	if (AVornStructure* Structure = Bunker.Get(); Structure && HasActorBegunPlay()) Structure->RegisterGunner(this);
+}
+
+void AVornBunkerGunner::OnRep_Bunker()
+{
+	if (AVornStructure* Structure = Bunker.Get(); Structure && HasActorBegunPlay()) Structure->RegisterGunner(this);
+}
