@@ -56,6 +56,13 @@ namespace VornTeamUtil
 		return Team == EVornTeam::West || Team == EVornTeam::East ? Team : EVornTeam::None;
 	}
 
+	EVornTeam GetOpposingTeam(EVornTeam Team)
+	{
+		if (Team == EVornTeam::West) return EVornTeam::East;
+		if (Team == EVornTeam::East) return EVornTeam::West;
+		return EVornTeam::None;
+	}
+
 	FString GetTeamDisplayName(EVornTeam Team)
 	{
 		switch (Team)

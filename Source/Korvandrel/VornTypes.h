@@ -513,6 +513,8 @@ namespace VornTeamUtil
 	EVornTeam ToPlayableTeam(int32 Number);
 	// West and East unchanged; every other side None.
 	EVornTeam ToPlayableTeam(EVornTeam Team);
+	// West for East and East for West; None for every other side.
+	EVornTeam GetOpposingTeam(EVornTeam Team);
 	// "Oeste", "Leste", "Neutro"; "Nenhum" for None and anything else.
 	FString GetTeamDisplayName(EVornTeam Team);
 	// Player-start and base-marker tag: "West", "East", the empty name for every other side.

@@ -8,9 +8,9 @@
 #include "Korvandrel/Core/VornGameMode.h"
 #include "Korvandrel/Core/VornPlayerController.h"
 #include "Korvandrel/Economy/VornInventoryComponent.h"
-#include "Korvandrel/Economy/VornItemDefinition.h"
 #include "Korvandrel/FX/VornAudioLibrary.h"
 #include "Korvandrel/Korvandrel.h"
+#include "Korvandrel/Units/VornCommander.h"
 #include "Korvandrel/Units/VornUnitBase.h"
 #include "Korvandrel/VornGameSettings.h"
 
@@ -87,11 +87,7 @@ int32 AVornPlayerState::GetInventoryValue() const
 {
 	const AVornUnitBase* Unit = Commander.Get();
 	const UVornInventoryComponent* Inventory = Unit ? Unit->GetInventory() : nullptr;
-	if (!Inventory) return 0;
-	int32 Total = 0;
-	for (const FVornItemSlot& Slot : Inventory->GetSlots())
-		if (const UVornItemDefinition* Item = Slot.Item.Get()) Total += Item->Cost;
-	return Total;
+	return Inventory ? Inventory->GetTotalValue() : 0;
 }
 
 float AVornPlayerState::GetXPStepForLevel(int32 ForLevel)
@@ -243,7 +239,17 @@ void AVornPlayerState::SpendAllAbilityPoints(const UObject* WorldContext)
 
 TArray<int32> AVornPlayerState::GetCommanderAbilityPriority() const
 {
-	return {};
+	const AVornCommander* Unit = Cast<AVornCommander>(Commander.Get());
+	return Unit ? Unit->AbilityPriority : TArray<int32>();
+}
+
+bool AVornPlayerState::TryChooseTalent(int32 Tier, int32 Option)
+{
+	if (!HasAuthority() || AbilityPoints < 1) return false;
+	AVornCommander* Unit = Cast<AVornCommander>(Commander.Get());
+	if (!Unit || !Unit->ChooseTalent(Tier, Option, Level)) return false;
+	AbilityPoints -= 1;
+	return true;
 }
 
 // ---- Units and upgrades -------------------------------------------------------------------------------

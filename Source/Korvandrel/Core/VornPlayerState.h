@@ -99,6 +99,8 @@ public:
 	bool CanLevelUpAbility(int32 Slot) const;
 	// Server: spends a point on the ability in Slot; false when refused or already at its own maximum.
 	bool LevelUpAbility(int32 Slot);
+	// Server: spends a point when the commander accepts talent Option of Tier at the player's level.
+	bool TryChooseTalent(int32 Tier, int32 Option);
 	// The slot a point should go to next, or -1: the ultimate first, early every ability once, then the
 	// commander class's build order.
 	int32 GetSuggestedAbilitySlot() const;

@@ -10,6 +10,7 @@
 #include "Korvandrel/Abilities/VornGameplayAbility.h"
 #include "Korvandrel/Economy/VornInventoryComponent.h"
 #include "Korvandrel/Korvandrel.h"
+#include "Korvandrel/Squad/VornSquadComponent.h"
 #include "Korvandrel/Units/VornSquadSoldier.h"
 #include "Korvandrel/Units/VornUnitUtil.h"
 #include "Korvandrel/VornGameSettings.h"
@@ -29,6 +30,7 @@ VORN_BEGIN_PROPERTIES(AVornCommander)
 	VORN_PROPERTY(PrecisionShotLocation);
 	VORN_PROPERTY(bPrecisionMoved);
 	VORN_PROPERTY(GrenadeCharges);
+	VORN_PROPERTY(SquadComponent);
 	VORN_PROPERTY(ChosenTalents);
 VORN_END_PROPERTIES()
 
@@ -52,6 +54,7 @@ AVornCommander::AVornCommander()
 	bDeployFXOnSpawn = true;
 	SoldierClass = AVornSquadSoldier::StaticClass();
 
+	SquadComponent = CreateDefaultSubobject<UVornSquadComponent>("Squad");
 	InventoryComponent = CreateDefaultSubobject<UVornInventoryComponent>("Inventory");
 
 	Stats.MaxHealth = 875.f;
@@ -105,6 +108,11 @@ void AVornCommander::BeginPlay()
 void AVornCommander::ApplyLegacyBalance()
 {
 	Stats.MoveSpeed -= 35.f;
+}
+
+UVornSquadComponent* AVornCommander::GetSquadComponent() const
+{
+	return SquadComponent.Get();
 }
 
 int32 AVornCommander::GetTalentChoice(int32 Tier) const

@@ -90,13 +90,14 @@ public:
 
 	// Replicated.
 	int32 GrenadeCharges = 0;
-	// The "Squad" subobject; none until the squad component exists in this build.
+	// The "Squad" subobject.
 	TObjectPtr<UVornSquadComponent> SquadComponent;
 	// Replicated: per tier the chosen option, -1 none; empty until the first choice.
 	TArray<int32> ChosenTalents;
 
 	// ---- Reads -----------------------------------------------------------------------------------------------
 	int32 GetGrenadeCharges() const { return GrenadeCharges; }
+	UVornSquadComponent* GetSquadComponent() const;
 	// -1 for a tier without a choice or outside the tiers.
 	int32 GetTalentChoice(int32 Tier) const;
 	int32 GetTalentTierCount() const { return static_cast<int32>(Talents.size()); }

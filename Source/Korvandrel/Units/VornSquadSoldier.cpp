@@ -14,6 +14,7 @@
 #include "Korvandrel/Core/VornPlayerState.h"
 #include "Korvandrel/Korvandrel.h"
 #include "Korvandrel/Orders/VornOrderComponent.h"
+#include "Korvandrel/Squad/VornSquadComponent.h"
 #include "Korvandrel/Units/VornCommander.h"
 #include "Korvandrel/Units/VornUnitUtil.h"
 #include "Korvandrel/VornGameSettings.h"
@@ -190,6 +191,11 @@ void AVornSquadSoldier::OnDeath(AVornUnitBase* Killer)
 	float NoticeAge = -1.f;
 	FString NoticeText = "-";
 	const AVornCommander* Leader = Commander.Get();
+	if (const UVornSquadComponent* Squad = Leader ? Leader->GetSquadComponent() : nullptr)
+	{
+		Mode = Squad->GetMode(this);
+		NoticeAge = Squad->GetSoldierNotice(this, NoticeText);
+	}
 
 	const UVornOrderComponent* Orders = GetOrderComponent();
 	const EVornOrderType OrderType = Orders ? Orders->GetCurrentOrderType() : EVornOrderType::None;
