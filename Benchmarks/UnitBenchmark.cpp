@@ -7,12 +7,9 @@
 //     `korvandrel L_UnitArena -VornServer -benchmark -fps=30 -ExitAfter=120` runs it). Counters:
 //     simulated seconds per real second, and the deaths.
 // What happens in the worlds depends only on the seed and the frame length, never on the clock.
-#include "Engine/Assets/MapLoader.h"
-#include "Engine/Core/Log.h"
+#include "VornBenchmarkWorld.h"
+
 #include "Engine/Core/RandomStream.h"
-#include "Engine/Framework/GameModeBase.h"
-#include "Engine/World/World.h"
-#include "Korvandrel/Core/VornGameMode.h"
 #include "Korvandrel/Korvandrel.h"
 #include "Korvandrel/Orders/VornOrderComponent.h"
 #include "Korvandrel/Units/VornUnitBase.h"
@@ -26,6 +23,8 @@
 
 namespace
 {
+	using namespace VornBenchmark;
+
 	constexpr float FrameSeconds = 1.f / 30.f;
 	constexpr int32 UnitsPerSide = 150;
 	// Blocks 30 wide and 5 deep: ranks 120 apart, files 200 apart with every other rank shifted by half
@@ -40,53 +39,6 @@ namespace
 	constexpr int64 FightFrames = 900;
 	// The arena run of the README command line.
 	constexpr double ArenaRunSeconds = 120.0;
-
-	// A dedicated-server world with the map's contents and the match game mode, begun play (which
-	// builds the navigation mesh), the way the game engine opens a map.
-	UWorld* OpenServerWorld(const char* MapName)
-	{
-		UWorld* World = UWorld::CreateWorld(EWorldType::Game, nullptr, FName(MapName), NM_DedicatedServer);
-		if (!World) return nullptr;
-		World->SetMapName(MapName);
-		if (!FMapLoader::LoadMap(World, MapName))
-		{
-			World->DestroyWorld();
-			return nullptr;
-		}
-		FString Error;
-		AGameModeBase* GameMode = AGameModeBase::SpawnGameMode(World, AVornGameMode::StaticClass(), FString(), Error);
-		if (GameMode) GameMode->StartPlay();
-		World->BeginPlay();
-		return World;
-	}
-
-	void CloseWorld(UWorld* World)
-	{
-		if (World) World->DestroyWorld();
-		FUObjectArray::CollectGarbage();
-	}
-
-	// Sets the fog of war for one benchmark and puts the configured value back after it.
-	class FScopedFogOfWar
-	{
-	public:
-		explicit FScopedFogOfWar(bool bEnabled) : Saved(UVornGameSettings::Get()->bFogOfWarEnabled)
-		{
-			GetMutableDefault<UVornGameSettings>()->bFogOfWarEnabled = bEnabled;
-		}
-		~FScopedFogOfWar() { GetMutableDefault<UVornGameSettings>()->bFogOfWarEnabled = Saved; }
-
-	private:
-		bool Saved;
-	};
-
-	// Quiet logging for a benchmark: the death lines still go through the log, but not to the terminal.
-	class FScopedQuietLog
-	{
-	public:
-		FScopedQuietLog() { FLog::SetStdErrEnabled(false); }
-		~FScopedQuietLog() { FLog::SetStdErrEnabled(true); }
-	};
 
 	struct FArmy
 	{
@@ -159,14 +111,6 @@ namespace
 			Order.TargetActor = Seen->second;
 			Orders->IssueOrder(Order, false);
 		}
-	}
-
-	double Percentile(TArray<double> Values, double Fraction)
-	{
-		if (Values.empty()) return 0.0;
-		const size_t Index = std::min(Values.size() - 1, static_cast<size_t>(Fraction * static_cast<double>(Values.size())));
-		std::nth_element(Values.begin(), Values.begin() + static_cast<std::ptrdiff_t>(Index), Values.end());
-		return Values[Index];
 	}
 
 	void BM_UnitFightServerFrame(benchmark::State& State)

@@ -1,5 +1,6 @@
 #include "Engine/Core/Config.h"
 
+#include "Engine/Core/CommandLine.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Core/Paths.h"
 
@@ -230,6 +231,11 @@ void FConfigFile::SetArray(std::string_view SectionName, std::string_view Key, c
 	Section.Entries.insert(Section.Entries.begin() + Index, New.begin(), New.end());
 }
 
+void FConfigFile::AppendEntry(std::string_view SectionName, const FString& Key, const FString& Value, EOp Op)
+{
+	FindOrAddSection(SectionName).Entries.push_back(FEntry{Key, OneLine(Value), 0, Op});
+}
+
 void FConfigFile::RemoveKey(std::string_view SectionName, std::string_view Key)
 {
 	for (FSection& Section : Sections)
@@ -376,7 +382,52 @@ FConfigFile& FConfigCache::Get(const FString& Name)
 	FString Text;
 	ReadWholeFile(Path, Text);
 	Slot->Parse(Text, ShownName);
+	ApplyCommandLineOverrides(FCommandLine::Get(), Name, *Slot);
 	return *Slot;
+}
+
+int32 FConfigCache::ApplyCommandLineOverrides(const FString& CommandLine, const FString& Name, FConfigFile& File)
+{
+	static constexpr std::string_view Prefix = "-ini:";
+	int32 Applied = 0;
+	for (const FString& Token : StringUtil::Tokenize(CommandLine))
+	{
+		if (!StringUtil::StartsWithIgnoreCase(Token, Prefix)) continue;
+		const std::string_view Rest = std::string_view(Token).substr(Prefix.size());
+		const size_t FileEnd = Rest.find(':');
+		if (FileEnd == std::string_view::npos || !StringUtil::EqualsIgnoreCase(Rest.substr(0, FileEnd), Name)) continue;
+		// Only the part before '=' is ever shown: a value may be a password.
+		const FString Shown(Token.substr(0, Token.find('=')));
+		const std::string_view AfterFile = Rest.substr(FileEnd + 1);
+		const size_t SectionEnd = AfterFile.find("]:");
+		const size_t Equals = SectionEnd == std::string_view::npos ? std::string_view::npos : AfterFile.find('=', SectionEnd);
+		if (AfterFile.empty() || AfterFile.front() != '[' || SectionEnd == std::string_view::npos || Equals == std::string_view::npos)
+		{
+			VORN_LOG(LogConfig, Warning, "Command-line setting skipped (expected -ini:%s:[Section]:Key=Value): %s", Name.c_str(), Shown.c_str());
+			continue;
+		}
+		const FString Section = StringUtil::Trim(AfterFile.substr(1, SectionEnd - 1));
+		FString Key = StringUtil::Trim(AfterFile.substr(SectionEnd + 2, Equals - SectionEnd - 2));
+		const FString Value(AfterFile.substr(Equals + 1));
+		FConfigFile::EOp Op = FConfigFile::EOp::Set;
+		if (!Key.empty() && (Key[0] == '+' || Key[0] == '-' || Key[0] == '!'))
+		{
+			Op = Key[0] == '+' ? FConfigFile::EOp::Add : Key[0] == '-' ? FConfigFile::EOp::Remove : FConfigFile::EOp::Clear;
+			Key.erase(0, 1);
+		}
+		if (Section.empty() || Key.empty() || Section.find_first_of("[]") != FString::npos)
+		{
+			VORN_LOG(LogConfig, Warning, "Command-line setting skipped (expected -ini:%s:[Section]:Key=Value): %s", Name.c_str(), Shown.c_str());
+			continue;
+		}
+		if (Op == FConfigFile::EOp::Set)
+			File.SetString(Section, Key, Value);
+		else
+			File.AppendEntry(Section, Key, Value, Op);
+		VORN_LOG(LogConfig, Log, "Config %s: [%s] %s set from the command line", Name.c_str(), Section.c_str(), Key.c_str());
+		++Applied;
+	}
+	return Applied;
 }
 
 FString FConfigCache::GetSavedPath(const FString& Name)

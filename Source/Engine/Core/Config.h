@@ -45,6 +45,8 @@ public:
 	void SetString(std::string_view Section, std::string_view Key, const FString& Value);
 	void SetArray(std::string_view Section, std::string_view Key, const TArray<FString>& Values);
 	void RemoveKey(std::string_view Section, std::string_view Key);
+	// One more entry after the key's others (an array's +, - or ! line; a Set entry wins over earlier ones).
+	void AppendEntry(std::string_view Section, const FString& Key, const FString& Value, EOp Op);
 	// Writes the whole file at once (through a temporary file); the change is on disk when it returns.
 	bool Write(const FString& Path) const;
 	FString ToText() const;
@@ -118,10 +120,19 @@ private:
 
 // Process-wide configuration files by name ("Game", "Engine", "GameUserSettings"), loaded from Config/
 // (Default<Name>.ini) and, for the configuration cache, Saved/Config/<Name>.ini.
+//
+// The command line overrides any setting of any file for this run, applied when the file is loaded, so
+// before anything reads it; the switch may be repeated:
+//   -ini:Game:[/Script/Module.Settings]:MinPlayersToStart=0
+//   -ini:Game:[/Script/Module.Settings]:+SnowMaps=L_Other      (a +, - or ! key edits an array)
 class FConfigCache
 {
 public:
 	static FConfigFile& Get(const FString& Name);
+	// Applies the command line's "-ini:Name:[Section]:Key=Value" switches for the file Name (letter case
+	// of the file name ignored). Malformed switches are skipped with a warning; values are never logged.
+	// Returns the number applied.
+	static int32 ApplyCommandLineOverrides(const FString& CommandLine, const FString& Name, FConfigFile& File);
 	// Path of a cache file under Saved/Config/.
 	static FString GetSavedPath(const FString& Name);
 	// Writes a cache file at once. "Game" and "Engine" are the shipped defaults and are never rewritten.

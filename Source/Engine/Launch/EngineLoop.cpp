@@ -6,6 +6,7 @@
 #include "Engine/Core/Log.h"
 #include "Engine/Core/ModuleManager.h"
 #include "Engine/Core/Paths.h"
+#include "Engine/Core/Ticker.h"
 #include "Engine/Travel/GameEngine.h"
 
 #include <fcntl.h>
@@ -179,6 +180,7 @@ void FEngineLoop::Tick()
 	{
 		if (Entry.second) Entry.second(DeltaSeconds);
 	}
+	FTSTicker::GetCoreTicker().Tick(DeltaSeconds);
 	++FrameCount;
 }
 

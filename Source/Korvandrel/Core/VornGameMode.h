@@ -1,13 +1,22 @@
 #pragma once
-// The rules of a match on the server: the damage factor every hit is asked for, the handler of unit
-// deaths, the spawning of units, and the statistics unit code fills.
+// The rules of a match on the server (listen or dedicated; clients never have one). Its rooms:
+//   VornGameMode.cpp           class wiring, travel options, start-up timers, navigation check, team bases,
+//                              air-strike corridor, damage factor and unit deaths, statistics from units
+//   VornGameModeAdmission.cpp  logins and logouts: room limit, room access, reconnection, team, names
+//   VornGameModeSpawn.cpp      commanders, squads, couriers, respawns, commander change, trench segments
+//   VornGameModeClock.cpp      clock start, the 1 s match tick (phases, gold, runes, radios, rain, exits,
+//                              abandonment) and the scheduled start-up commands
+//   VornGameModeBots.cpp       bot seats
 #include "Engine/Framework/GameModeBase.h"
+#include "Engine/World/TimerManager.h"
 #include "Korvandrel/Units/VornUnitTypes.h"
 #include "Korvandrel/VornTypes.h"
 
+class APlayerState;
+class AVornBotController;
 class AVornPlayerController;
 class AVornPlayerState;
-class APlayerState;
+class AVornTrenchSegment;
 struct FVornChatMessage;
 
 // Telegraph statistics of one ability over the match.
@@ -20,6 +29,20 @@ struct FVornAbilityTelegraphRecord
 	FVornTelegraphStats Totals;
 };
 
+// A server console command of the start-up setting, due at a world time.
+struct FVornScheduledCommand
+{
+	float Seconds = 0.f;
+	FString Command;
+};
+
+// One playable commander: the name travel options, bots and the commander change use, and its class.
+struct FVornCommanderClassEntry
+{
+	FName Name;
+	TSubclassOf<AVornUnitBase> Class;
+};
+
 class AVornGameMode : public AGameModeBase
 {
 	VORN_CLASS(AVornGameMode, AGameModeBase)
@@ -27,18 +50,101 @@ class AVornGameMode : public AGameModeBase
 public:
 	AVornGameMode();
 
+	// ---- Match set-up: class defaults; InitGame reads the travel options over them ------------------
+	// Bots added at BeginPlay, 0 to 5 per side.
+	int32 BotsWest = 0;
+	int32 BotsEast = 0;
+	EVornBotDifficulty BotDifficulty = EVornBotDifficulty::Medium;
+	// Used when a player's choice is unknown.
+	TSubclassOf<AVornUnitBase> DefaultCommanderClass;
+	// In this order: "Assault", "Drones", "Sniper", "Engineer", "Medic".
+	TArray<FVornCommanderClassEntry> CommanderClasses;
+	// Commanders receive their squad when spawned.
+	bool bSpawnSquad = true;
+	// Each player's courier drone; none means no couriers.
+	TSubclassOf<AVornUnitBase> CourierClass;
 	// Match seconds after which outposts accept teleports.
 	float OutpostTeleportUnlockSeconds = 600.f;
+	// The clock starts by itself once enough players are present.
+	bool bAutoStartMatch = true;
 
+	// ---- Lookups ---------------------------------------------------------------------------------------
+	// The class of a commander name (letter case ignored); none for an unknown name or an empty entry.
+	TSubclassOf<AVornUnitBase> FindCommanderClass(FName CommanderName) const;
+	// The match clock runs and the match time has reached OutpostTeleportUnlockSeconds.
+	bool CanTeleportToOutposts() const;
+	// Every bot created, in creation order.
+	const TArray<TObjectPtr<AVornBotController>>& GetBots() const { return Bots; }
+	// The listed player states of Team (bots and states kept for a reconnection included).
+	TArray<AVornPlayerState*> GetPlayersOfTeam(EVornTeam Team) const;
+	// The first player start tagged with the team's tag, else the first start, else the origin.
+	FVector GetTeamBaseLocation(EVornTeam Team) const;
+	// The yaw that looks from BasePoint toward the map centre (the world origin).
+	static FRotator GetBaseFacing(const FVector& BasePoint);
+	// Where an air strike of Team through Target flies: from the side's command post over Target, as long
+	// as the settings' AirstrikeLength, at the ground height under Target.
+	static void GetAirstrikeCorridor(const UObject* WorldContext, EVornTeam Team, const FVector& Target, FVector& OutStart, FVector& OutEnd);
+	EVornAirstrikeMode GetAirstrikeMode() const { return AirstrikeMode; }
+	// Team size that editor play fills with bots; 0 outside editor play or with bot options.
+	int32 GetEditorFillTeamSize() const { return EditorFillTeamSize; }
+
+	// ---- Engine operations -----------------------------------------------------------------------------
+	void BeginPlay() override;
+	void InitGame(const FString& MapName, const FString& Options, FString& ErrorMessage) override;
+	// Only a standalone game pauses.
+	bool AllowPausing(APlayerController* PC = nullptr) override;
+
+	// ---- Hooks of derived modes ------------------------------------------------------------------------
+	// An intel case of CaseTeam was brought home by CapturingTeam.
+	virtual void OnIntelCaptured(EVornTeam CapturingTeam, EVornTeam CaseTeam);
+	// The respawn wait of a dead commander.
+	virtual float ModifyRespawnSeconds(AVornPlayerState* Player, float Seconds);
+	// A lane creep, neutral or turret died; bDenied when the killer was the victim's ally.
+	virtual void OnUnitKilled(AVornUnitBase* Victim, AVornUnitBase* Killer, bool bDenied);
 	// The factor of every damage application before armour; 1 in the base match.
 	virtual float GetDamageMultiplier(const AVornUnitBase* Victim, const FVornDamageInfo& Info) const;
 	// After the unit's own death event: rewards, kill events and respawns by the victim's kind.
 	virtual void OnUnitDied(AVornUnitBase* Victim, AVornUnitBase* Killer);
 
+	// ---- Spawning --------------------------------------------------------------------------------------
 	// A unit of UnitClass at Transform for Team, owned by the player's controller, with its team, owner
 	// and level set before it begins play. None without a class or when the actor is no unit.
 	static AVornUnitBase* SpawnUnit(const UObject* WorldContext, TSubclassOf<AVornUnitBase> UnitClass, const FTransform& Transform,
 		EVornTeam Team, AVornPlayerState* OwningPlayerState, int32 Level);
+protected:
+	// ---- Start-up steps --------------------------------------------------------------------------------
+	void CheckNavigation();
+
+	EVornAirstrikeMode AirstrikeMode = EVornAirstrikeMode::Hangar;
+	int32 EditorFillTeamSize = 0;
+	// Restored by a reconnection and not yet announced.
+	TSet<TWeakObjectPtr<AVornPlayerState>> ReconnectedPlayers;
+	TArray<TObjectPtr<AVornBotController>> Bots;
+	int32 BotCounter = 0;
+	TMap<TWeakObjectPtr<AVornUnitBase>, FTimerHandle> SoldierRespawnTimers;
+	int32 LastEvenRuneMinute = -1;
+	int32 LastThirdRuneMinute = -1;
+	int32 FrequentRadiosGiven = 0;
+	TArray<FVornScheduledCommand> ScheduledCommands;
+	FTimerHandle MatchTickTimer;
+	FTimerHandle NavigationCheckTimer;
+	FTimerHandle StatsLogTimer;
+	FTimerHandle ScheduledCommandTimer;
+	int32 TickCount = 0;
+	// World seconds; -1 while not set.
+	float MatchEndedSince = -1.f;
+	float ServerEmptySince = -1.f;
+	// West, then East.
+	bool TeamHadPlayers[2] = {false, false};
+	float TeamEmptySince[2] = {-1.f, -1.f};
+	bool TeamAbandonWarned[2] = {false, false};
+	float PassiveGoldRemainder = 0.f;
+	// Match seconds.
+	TArray<float> RainStartTimes;
+	float RainEndMatchTime = -1.f;
+	bool bRainPlanned = false;
+
+public:
 
 	// Statistics filled by unit code.
 	void AddCommanderDeathRecord(const FVornCommanderDeathRecord& Record);

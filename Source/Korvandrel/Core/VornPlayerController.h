@@ -15,6 +15,7 @@
 #include "Korvandrel/VornTypes.h"
 
 class AVornPlayerState;
+class UVornInventoryComponent;
 class UVornOrderComponent;
 class UVornSquadComponent;
 
@@ -201,6 +202,8 @@ public:
 	bool UnitsIncludeCommander(const TArray<AVornUnitBase*>& Units) const;
 	bool IsSelectionOnlyCommander() const;
 	bool IsSelectionJammed() const;
+	// The inventory of the player's commander, or none.
+	UVornInventoryComponent* GetCommanderInventory() const;
 	// The squad of the player's commander, or none.
 	UVornSquadComponent* GetCommanderSquad() const;
 	// Soldiers ordered without their commander leave the escort: the player is told once per order.

@@ -16,6 +16,8 @@
 VORN_IMPLEMENT_CLASS(UVornOrderComponent)
 
 UVornOrderComponent::FSpacingCounts UVornOrderComponent::SpacingCounts;
+bool UVornOrderComponent::bMeasureTickCost = false;
+double UVornOrderComponent::MeasuredTickSeconds = 0.0;
 
 UVornOrderComponent::UVornOrderComponent()
 {

@@ -121,6 +121,9 @@ public:
 		int64 Sidesteps = 0;
 	};
 	static FSpacingCounts SpacingCounts;
+	// Benchmarks: while bMeasureTickCost is set, the seconds spent in the ticks of all order components.
+	static bool bMeasureTickCost;
+	static double MeasuredTickSeconds;
 
 	// ---- State (server) -----------------------------------------------------------------------------------
 	// Back-off step.

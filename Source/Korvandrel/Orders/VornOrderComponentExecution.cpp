@@ -13,10 +13,33 @@
 #include "Korvandrel/VornGameSettings.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+
+namespace
+{
+	// Adds the lifetime of the scope to MeasuredTickSeconds while measuring is on.
+	class FScopedTickCost
+	{
+	public:
+		FScopedTickCost() : bOn(UVornOrderComponent::bMeasureTickCost)
+		{
+			if (bOn) Start = std::chrono::steady_clock::now();
+		}
+		~FScopedTickCost()
+		{
+			if (bOn) UVornOrderComponent::MeasuredTickSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+		}
+
+	private:
+		bool bOn;
+		std::chrono::steady_clock::time_point Start;
+	};
+}
 
 void UVornOrderComponent::TickComponent(float DeltaTime, ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction)
 {
+	const FScopedTickCost Cost;
 	Super::TickComponent(DeltaTime, TickType, ThisTickFunction);
 	AVornUnitBase* Unit = GetUnit();
 	if (!Unit || !GetOwnerHasAuthority() || Unit->bIsDead) return;

@@ -1,3 +1,4 @@
+#include "Engine/Core/CommandLine.h"
 #include "Engine/Core/Config.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Core/Paths.h"
@@ -380,4 +381,32 @@ TEST_F(ConfigCacheTest, FileWriteAndLoad)
 	EXPECT_FALSE(Missing.Load((Root / "None.ini").string()));
 	EXPECT_TRUE(Missing.GetSections().empty());
 	EXPECT_TRUE(Sink.GetLines().empty());
+}
+
+TEST_F(ConfigCacheTest, CommandLineOverridesApplyWhenTheFileLoads)
+{
+	WriteFile(Root / "Config" / "DefaultGame.ini",
+		"[/Script/Korvandrel.VornTestSettings]\nStartingGold=900\nRespawnSeconds=7\n+Tags=x\n");
+	const FString SavedLine = FCommandLine::Get();
+	// Repeated switches, another file's switch, an array edit, a quoted value with blanks and two bad forms.
+	FCommandLine::Set(FString("L_Sandbox?Bots=2 -VornServer -ini:Game:[/Script/Korvandrel.VornTestSettings]:StartingGold=0 ")
+		+ "-INI:game:[/Script/Korvandrel.VornTestSettings]:+Tags=y -ini:Engine:[/Script/Korvandrel.VornTestSettings]:RespawnSeconds=1 "
+		+ "-ini:Game:[/Script/Korvandrel.VornTestSettings]:Lanes=\"Middle Road\" "
+		+ "-ini:Game:/Script/Korvandrel.VornTestSettings:bFogOfWar=false -ini:Game:[/Script/Korvandrel.VornTestSettings]:Secret");
+	FTestLogSink Sink;
+	const FConfigFileTestSettings Settings = ReadSettings(FConfigCache::Get("Game"));
+	FCommandLine::Set(SavedLine);
+
+	EXPECT_EQ(Settings.StartingGold, 0);
+	EXPECT_EQ(Settings.RespawnSeconds, 7.f); // the Engine switch is not the Game file's
+	EXPECT_EQ(Settings.Tags, (TArray<FString>{"x", "y"}));
+	EXPECT_EQ(Settings.Lanes, (TArray<FName>{FName("Middle Road")}));
+	EXPECT_TRUE(Settings.bFogOfWar);
+	EXPECT_EQ(WarningCount(Sink), 2);
+	EXPECT_TRUE(Sink.Contains("Config Game: [/Script/Korvandrel.VornTestSettings] StartingGold set from the command line"));
+	for (const FTestLogSink::FLine& Line : Sink.GetLines())
+		EXPECT_EQ(Line.Message.find("false"), FString::npos) << Line.Message; // values never shown
+
+	// Only loading applies them: the file in memory is what the game reads.
+	EXPECT_EQ(FConfigCache::ApplyCommandLineOverrides("-ini:Other:[S]:K=1 -ini:Game:[S]:K=1", "Game", FConfigCache::Get("Game")), 1);
 }

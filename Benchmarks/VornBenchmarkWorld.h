@@ -1,0 +1,69 @@
+#pragma once
+// What the game's benchmarks share: opening a map as a dedicated server does, closing it, quiet logging,
+// a fog-of-war switch for one run, and percentiles of frame times.
+#include "Engine/Assets/MapLoader.h"
+#include "Engine/Core/Log.h"
+#include "Engine/Framework/GameModeBase.h"
+#include "Engine/World/World.h"
+#include "Korvandrel/Core/VornGameMode.h"
+#include "Korvandrel/VornGameSettings.h"
+
+#include <algorithm>
+
+namespace VornBenchmark
+{
+	// A dedicated-server world with the map's contents and the match game mode, begun play (which
+	// builds the navigation mesh), the way the game engine opens a map.
+	inline UWorld* OpenServerWorld(const char* MapName)
+	{
+		UWorld* World = UWorld::CreateWorld(EWorldType::Game, nullptr, FName(MapName), NM_DedicatedServer);
+		if (!World) return nullptr;
+		World->SetMapName(MapName);
+		if (!FMapLoader::LoadMap(World, MapName))
+		{
+			World->DestroyWorld();
+			return nullptr;
+		}
+		FString Error;
+		AGameModeBase* GameMode = AGameModeBase::SpawnGameMode(World, AVornGameMode::StaticClass(), FString(), Error);
+		if (GameMode) GameMode->StartPlay();
+		World->BeginPlay();
+		return World;
+	}
+
+	inline void CloseWorld(UWorld* World)
+	{
+		if (World) World->DestroyWorld();
+		FUObjectArray::CollectGarbage();
+	}
+
+	// Sets the fog of war for one benchmark and puts the configured value back after it.
+	class FScopedFogOfWar
+	{
+	public:
+		explicit FScopedFogOfWar(bool bEnabled) : Saved(UVornGameSettings::Get()->bFogOfWarEnabled)
+		{
+			GetMutableDefault<UVornGameSettings>()->bFogOfWarEnabled = bEnabled;
+		}
+		~FScopedFogOfWar() { GetMutableDefault<UVornGameSettings>()->bFogOfWarEnabled = Saved; }
+
+	private:
+		bool Saved;
+	};
+
+	// Quiet logging for a benchmark: lines still go through the log, but not to the terminal.
+	class FScopedQuietLog
+	{
+	public:
+		FScopedQuietLog() { FLog::SetStdErrEnabled(false); }
+		~FScopedQuietLog() { FLog::SetStdErrEnabled(true); }
+	};
+
+	inline double Percentile(TArray<double> Values, double Fraction)
+	{
+		if (Values.empty()) return 0.0;
+		const size_t Index = std::min(Values.size() - 1, static_cast<size_t>(Fraction * static_cast<double>(Values.size())));
+		std::nth_element(Values.begin(), Values.begin() + static_cast<std::ptrdiff_t>(Index), Values.end());
+		return Values[Index];
+	}
+}
