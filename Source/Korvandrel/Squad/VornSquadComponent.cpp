@@ -14,6 +14,8 @@
 #include "Korvandrel/Core/VornGameMode.h"
 #include "Korvandrel/Korvandrel.h"
 #include "Korvandrel/Orders/VornOrderComponent.h"
+#include "Korvandrel/Units/VornStructure.h"
+#include "Korvandrel/Units/VornStructureQueries.h"
 #include "Korvandrel/Units/VornUnitBase.h"
 #include "Korvandrel/VornGameSettings.h"
 #include "Korvandrel/VornGameplayTags.h"
@@ -73,27 +75,6 @@ namespace
 			return true;
 		}
 		return false;
-	}
-
-	// A live structure of Team at least 250 closer to Base than From is, the one nearest From.
-	AVornUnitBase* FindNearestFriendlyStructure(const UWorld* World, EVornTeam Team, const FVector& From, const FVector& Base)
-	{
-		const double Limit = FVector::Dist2D(From, Base) - 250.0;
-		AVornUnitBase* Best = nullptr;
-		double BestDistance = 0.0;
-		for (TActorIterator<AVornUnitBase> It(World); It; ++It)
-		{
-			AVornUnitBase* Structure = *It;
-			if (Structure->UnitKind != EVornUnitKind::Structure || !Structure->IsAlive() || Structure->GetTeam() != Team) continue;
-			if (FVector::Dist2D(Structure->GetActorLocation(), Base) > Limit) continue;
-			const double Distance = FVector::Dist2D(Structure->GetActorLocation(), From);
-			if (!Best || Distance < BestDistance)
-			{
-				Best = Structure;
-				BestDistance = Distance;
-			}
-		}
-		return Best;
 	}
 }
 
@@ -369,7 +350,7 @@ void UVornSquadComponent::SendSquadToBase(AVornUnitBase* Commander)
 		FSoldierNote& Note = NoteOf(Soldier);
 		if (Note.bSentToBase) continue;
 		Note.bSentToBase = true;
-		const AVornUnitBase* Shelter = FindNearestFriendlyStructure(World, Soldier->GetTeam(), Soldier->GetActorLocation(), Base);
+		const AVornUnitBase* Shelter = VornUnitUtil::FindNearestFriendlyStructure(World, Soldier->GetTeam(), Soldier->GetActorLocation(), Base);
 		FVector Destination = Base;
 		if (Shelter)
 		{
