@@ -182,6 +182,10 @@ public:
 	void ClearSelection();
 	// Selected units of this player that take orders.
 	TArray<AVornUnitBase*> GetControllableSelection() const;
+	// Drops gone units, and other players' units that died or went into the fog; own dead units stay.
+	void PruneSelection();
+	// Local controller only: the selection's upkeep of each frame.
+	void PlayerTick(float DeltaSeconds) override;
 
 	// ---- Orders (client half) -------------------------------------------------------------------------
 	// Sends the order to the order units of the selection; true when a call was sent.
