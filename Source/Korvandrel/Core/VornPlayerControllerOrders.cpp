@@ -7,6 +7,7 @@
 #include "Korvandrel/Core/VornGameMode.h"
 #include "Korvandrel/Core/VornPlayerState.h"
 #include "Korvandrel/Core/VornTutorialGameMode.h"
+#include "Korvandrel/FX/VornAudioLibrary.h"
 #include "Korvandrel/Korvandrel.h"
 #include "Korvandrel/Orders/VornOrderComponent.h"
 #include "Korvandrel/Squad/VornSquadComponent.h"
@@ -124,7 +125,11 @@ bool AVornPlayerController::IssueOrderToSelection(const FVornOrder& Order, bool 
 	TArray<AVornUnitBase*> Units = GetOrderUnits();
 	if (Units.empty())
 	{
-		if (IsSelectionJammed()) ShowCenterMessage("Drone sob jammer: sem controle por enquanto", JammedColour, 1.5f, -1);
+		if (IsSelectionJammed())
+		{
+			ShowCenterMessage("Drone sob jammer: sem controle por enquanto", JammedColour, 1.5f, -1);
+			UVornAudioLibrary::PlayUI(this, EVornUISound::Error);
+		}
 		return false;
 	}
 	if (Order.Type == EVornOrderType::None) return false;

@@ -87,3 +87,29 @@ void AVornPlayerController::ClearSelection()
 {
 	SetSelection({});
 }
+
+void AVornPlayerController::PruneSelection()
+{
+	const AVornPlayerState* Player = GetVornPlayerState();
+	for (int32 Index = static_cast<int32>(SelectedUnits.size()) - 1; Index >= 0; --Index)
+	{
+		AVornUnitBase* Unit = SelectedUnits[Index].Get();
+		if (!IsValid(Unit))
+		{
+			SelectedUnits.erase(SelectedUnits.begin() + Index);
+			continue;
+		}
+		if (!Player || Unit->GetOwningPlayerState() == Player) continue;
+		if (Unit->IsAlive() && Unit->IsVisibleToLocalPlayer()) continue;
+		Unit->SetSelected(false, false);
+		SelectedUnits.erase(SelectedUnits.begin() + Index);
+	}
+}
+
+void AVornPlayerController::PlayerTick(float DeltaSeconds)
+{
+	Super::PlayerTick(DeltaSeconds);
+	// A server's copy of a remote player's controller has no selection to keep.
+	if (!IsLocalController()) return;
+	PruneSelection();
+}

@@ -10,7 +10,9 @@
 #include "Korvandrel/Core/VornGameMode.h"
 #include "Korvandrel/Core/VornPlayerState.h"
 #include "Korvandrel/Core/VornTutorialGameMode.h"
+#include "Korvandrel/Economy/VornEconomySubsystem.h"
 #include "Korvandrel/Economy/VornInventoryComponent.h"
+#include "Korvandrel/Economy/VornItemDefinition.h"
 #include "Korvandrel/FX/VornGroundIndicators.h"
 #include "Korvandrel/Korvandrel.h"
 #include "Korvandrel/Squad/VornSquadComponent.h"
@@ -77,6 +79,12 @@ namespace
 	}
 }
 
+UVornInventoryComponent* AVornPlayerController::GetCommanderInventory() const
+{
+	const AVornUnitBase* Commander = GetCommander();
+	return IsValid(Commander) ? Commander->GetInventory() : nullptr;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Talents, ability levels, items
 // ---------------------------------------------------------------------------------------------------
@@ -90,9 +98,9 @@ void AVornPlayerController::ServerChooseTalent_Implementation(int32 Tier, int32 
 		VORN_LOG(LogVorn, Verbose, "Tutorial: talento %d/%d recusado (travado nesta parte)", Tier, Option);
 		return;
 	}
-	if (!GetVornPlayerState()) return;
-	// No commander class offers talents to choose from yet, so no choice can be made.
-	ClientShopMessage("Talento indisponivel (nivel, ponto ou ja escolhido)");
+	AVornPlayerState* Player = GetVornPlayerState();
+	if (!Player) return;
+	if (!Player->TryChooseTalent(Tier, Option)) ClientShopMessage("Talento indisponivel (nivel, ponto ou ja escolhido)");
 }
 
 void AVornPlayerController::ServerLevelUpAbility_Implementation(int32 AbilityIndex)
@@ -116,8 +124,21 @@ void AVornPlayerController::ServerBuyItem_Implementation(FName ItemId)
 		VORN_LOG(LogVorn, Verbose, "Tutorial: compra de %s recusada (loja travada nesta parte)", ItemId.ToString().c_str());
 		return;
 	}
-	// Until the shop's catalog is loaded no identifier names an item.
-	ClientShopMessage(Printf("Item desconhecido: %s", ItemId.ToString().c_str()));
+	const UVornEconomySubsystem* Economy = UVornEconomySubsystem::Get(this);
+	UVornItemDefinition* Item = Economy ? Economy->FindItem(ItemId) : nullptr;
+	AVornPlayerState* Player = GetVornPlayerState();
+	AVornUnitBase* Commander = GetCommander();
+	if (!Player || !Commander || !Item)
+	{
+		ClientShopMessage(Printf("Item desconhecido: %s", ItemId.ToString().c_str()));
+		return;
+	}
+	UVornInventoryComponent* Inventory = Commander->GetInventory();
+	FString Reason;
+	if (Inventory && Inventory->BuyItem(Item, Player, Reason))
+		ClientShopMessage(Printf("Comprou %s", Item->DisplayName.c_str()));
+	else
+		ClientShopMessage(Reason.empty() ? FString("Nao foi possivel comprar") : Reason);
 }
 
 void AVornPlayerController::ServerSellItem_Implementation(int32 SlotIndex)
@@ -129,12 +150,22 @@ void AVornPlayerController::ServerSellItem_Implementation(int32 SlotIndex)
 		VORN_LOG(LogVorn, Verbose, "Tutorial: venda do slot %d recusada (inventario ou loja travados nesta parte)", SlotIndex);
 		return;
 	}
+	AVornPlayerState* Player = GetVornPlayerState();
+	UVornInventoryComponent* Inventory = GetCommanderInventory();
+	if (!Player || !Inventory) return;
+	FString Reason;
+	if (!Inventory->SellItem(SlotIndex, Player, Reason) && !Reason.empty()) ClientShopMessage(Reason);
 }
 
 void AVornPlayerController::ServerSwapItems_Implementation(int32 From, int32 To)
 {
 	if (!ItemWindow.Admit(GetWorldSeconds(), UVornGameSettings::Get()->MaxLimitedCallsPerSecond, 1.f)) return;
-	if (!IsValidSlot(From) || !IsValidSlot(To)) return;
+	// To -1 asks for a place in the active row.
+	if (!IsValidSlot(From) || (To != -1 && !IsValidSlot(To))) return;
+	UVornInventoryComponent* Inventory = GetVornPlayerState() ? GetCommanderInventory() : nullptr;
+	if (!Inventory) return;
+	FString Reason;
+	if (!Inventory->SwapSlots(From, To, Reason) && !Reason.empty()) ClientShopMessage(Reason);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -10,30 +10,50 @@
 #include "Korvandrel/VornGameplayTags.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <limits>
 
 VORN_IMPLEMENT_CLASS(UVornVisionSubsystem)
 
 namespace
 {
-	constexpr uint8 GroundSight = 1;
-	constexpr uint8 AerialSight = 2;
-	constexpr uint8 RevealingSight = 4;
-	// A bucket is half the widest disc's radius (so that a disc covers about 25 buckets and a bucket is
-	// crossed by a handful of discs), at least MinCellSize wide and at most MaxCellsPerAxis to an axis.
-	constexpr double MinCellSize = 256.0;
-	constexpr int32 MaxCellsPerAxis = 64;
+	__extension__ typedef unsigned __int128 FVisionRow;
 
-	int32 TeamIndex(EVornTeam Team)
+	constexpr int32 WordsPerRow = UVornVisionSubsystem::GridSize / 32;
+	// Kept masks hold rows of 64 bits: radii up to 31 cells.
+	constexpr int32 MaxMaskRadius = 31;
+	// A disc wider than the grid's diagonal covers it all anyway.
+	constexpr int32 MaxRadiusCells = 182;
+	// Kept rows before they are all dropped and worked out again (8 MB).
+	constexpr size_t MaxMaskRows = size_t(1) << 20;
+
+	// Night is the match clock's; a game state without a day cycle has only days.
+	template <class TGameState> bool ReadNight(const TGameState& GameState)
 	{
-		return Team == EVornTeam::West ? 0 : Team == EVornTeam::East ? 1 : -1;
+		if constexpr (requires { GameState.IsNight(); })
+			return GameState.IsNight();
+		else
+			return false;
 	}
 
-	int32 CellOf(double Value, double Min, double InvCellSize, int32 Cells)
+	void OrRow(FVornBitGrid& Grid, int32 Row, FVisionRow Bits)
 	{
-		return std::clamp(static_cast<int32>(std::floor((Value - Min) * InvCellSize)), 0, Cells - 1);
+		uint32* Words = Grid.Words.data() + Row * WordsPerRow;
+		for (int32 Word = 0; Word < WordsPerRow; ++Word) Words[Word] |= static_cast<uint32>(Bits >> (32 * Word));
 	}
+}
+
+void FVornBitGrid::Reset(int32 Bits)
+{
+	NumBits = std::max(0, Bits);
+	Words.assign((NumBits + 31) / 32, 0u);
+}
+
+int32 FVornBitGrid::CountSet() const
+{
+	int32 Count = 0;
+	for (uint32 Word : Words) Count += std::popcount(Word);
+	return Count;
 }
 
 UVornVisionSubsystem* UVornVisionSubsystem::Get(const UObject* WorldContext)
@@ -45,36 +65,105 @@ UVornVisionSubsystem* UVornVisionSubsystem::Get(const UObject* WorldContext)
 void UVornVisionSubsystem::Deinitialize()
 {
 	Sources.clear();
-	for (FTeamDiscs& Discs : TeamDiscs) Discs.Reset();
-	bGathered = false;
+	FogTexture = nullptr;
+	ForgetMasks();
 	Super::Deinitialize();
+}
+
+void UVornVisionSubsystem::Tick(float DeltaTime)
+{
+	Super::Tick(DeltaTime);
+	UpdateAccumulator += DeltaTime;
+	if (UpdateAccumulator < UpdateSeconds) return;
+	// The remainder is dropped: the fog keeps a steady pace, not a catching-up one.
+	UpdateAccumulator = 0.f;
+	RecomputeVision();
+	UpdateFogTexture();
 }
 
 // ---------------------------------------------------------------------------------------------------
 // Queries
 // ---------------------------------------------------------------------------------------------------
 
+FVornVisionCell UVornVisionSubsystem::WorldToCell(const FVector& Location) const
+{
+	const double Scale = (GridSize / 2) / static_cast<double>(HalfExtent);
+	return {FMath::FloorToInt((Location.X + HalfExtent) * Scale), FMath::FloorToInt((Location.Y + HalfExtent) * Scale)};
+}
+
+FVector UVornVisionSubsystem::GetCellCenter(int32 CellX, int32 CellY) const
+{
+	const double CellSize = GetCellSize();
+	return FVector((CellX + 0.5) * CellSize - HalfExtent, (CellY + 0.5) * CellSize - HalfExtent, 0.0);
+}
+
+int32 UVornVisionSubsystem::CellIndexOf(const FVector& Location) const
+{
+	if (!std::isfinite(Location.X) || !std::isfinite(Location.Y)) return -1;
+	// Far outside the map the cell would not fit an int: it is outside the grid either way.
+	if (std::fabs(Location.X) > 2.0 * HalfExtent || std::fabs(Location.Y) > 2.0 * HalfExtent) return -1;
+	const FVornVisionCell Cell = WorldToCell(Location);
+	return IsCellInGrid(Cell.X, Cell.Y) ? Cell.X + GridSize * Cell.Y : -1;
+}
+
+const FVornTeamVisionGrids* UVornVisionSubsystem::GetTeamGrids(EVornTeam Team) const
+{
+	return Team == EVornTeam::West ? &WestGrids : Team == EVornTeam::East ? &EastGrids : nullptr;
+}
+
+FVornTeamVisionGrids* UVornVisionSubsystem::GetTeamGridsMutable(EVornTeam Team)
+{
+	return Team == EVornTeam::West ? &WestGrids : Team == EVornTeam::East ? &EastGrids : nullptr;
+}
+
+bool UVornVisionSubsystem::IsCellBlocked(int32 CellX, int32 CellY) const
+{
+	return IsCellInGrid(CellX, CellY) && BlockerCells.Get(CellX + GridSize * CellY);
+}
+
+float UVornVisionSubsystem::GetCellHeight(int32 CellX, int32 CellY) const
+{
+	if (!IsCellInGrid(CellX, CellY) || static_cast<int32>(CellHeights.size()) != NumCells) return 0.f;
+	return CellHeights[CellX + GridSize * CellY];
+}
+
 bool UVornVisionSubsystem::IsUnitVisibleToTeam(const AVornUnitBase* Unit, EVornTeam Team) const
 {
 	if (!Unit) return false;
 	if (Unit->GetTeam() == Team) return true;
-	if (!UVornGameSettings::Get()->bFogOfWarEnabled) return true;
 	if (Unit->IsStructure() || Unit->HasStateTag(TAG_State_Carrying_Intel)) return true;
-	const FTeamDiscs* Discs = GetTeamDiscs(Team);
-	if (!Discs) return false;
-	const FVector Location = Unit->GetActorLocation();
-	// Camouflage hides from everything but a revealing source; smoke hides only from the air.
-	if (Unit->HasStateTag(TAG_State_Invisible) && !Unit->HasStateTag(TAG_State_Revealed))
-		return Discs->Cover(Location.X, Location.Y, RevealingSight) != 0;
-	if (Discs->Cover(Location.X, Location.Y, GroundSight) != 0) return true;
-	return Discs->Cover(Location.X, Location.Y, AerialSight) != 0 && !Unit->HasStateTag(TAG_State_InSmoke);
+	if (!UVornGameSettings::Get()->bFogOfWarEnabled) return true;
+	const FVornTeamVisionGrids* Grids = GetTeamGrids(Team);
+	if (!Grids || Grids->Ground.IsEmpty()) return false;
+	const int32 Cell = CellIndexOf(Unit->GetActorLocation());
+	if (Cell < 0) return false;
+	// Camouflage hides from everything but detection; smoke hides only from the air.
+	if (Unit->HasStateTag(TAG_State_Invisible) && !Unit->HasStateTag(TAG_State_Revealed)) return Grids->Detection.Get(Cell);
+	if (Grids->Ground.Get(Cell)) return true;
+	return Grids->Aerial.Get(Cell) && !Unit->HasStateTag(TAG_State_InSmoke);
 }
 
-bool UVornVisionSubsystem::IsVisibleToTeam(const FVector& Point, EVornTeam Team) const
+bool UVornVisionSubsystem::IsVisibleToTeam(const FVector& Location, EVornTeam Team) const
 {
 	if (!UVornGameSettings::Get()->bFogOfWarEnabled) return true;
-	const FTeamDiscs* Discs = GetTeamDiscs(Team);
-	return Discs && Discs->Cover(Point.X, Point.Y, GroundSight | AerialSight) != 0;
+	const FVornTeamVisionGrids* Grids = GetTeamGrids(Team);
+	if (!Grids) return false;
+	const int32 Cell = CellIndexOf(Location);
+	return Cell >= 0 && (Grids->Ground.Get(Cell) || Grids->Aerial.Get(Cell));
+}
+
+bool UVornVisionSubsystem::IsExploredByTeam(const FVector& Location, EVornTeam Team) const
+{
+	const FVornTeamVisionGrids* Grids = GetTeamGrids(Team);
+	if (!Grids) return false;
+	const int32 Cell = CellIndexOf(Location);
+	return Cell >= 0 && Grids->Explored.Get(Cell);
+}
+
+float UVornVisionSubsystem::GetGroundHeightAt(const FVector& Location) const
+{
+	const int32 Cell = CellIndexOf(Location);
+	return Cell >= 0 && static_cast<int32>(CellHeights.size()) == NumCells ? CellHeights[Cell] : 0.f;
 }
 
 EVornTeam UVornVisionSubsystem::GetLocalTeam() const
@@ -82,6 +171,7 @@ EVornTeam UVornVisionSubsystem::GetLocalTeam() const
 	if (CachedLocalTeam != EVornTeam::None) return CachedLocalTeam;
 	const UWorld* World = GetWorld();
 	if (!World) return EVornTeam::None;
+	// The local controller: on a listen server the first controller may be a remote player's.
 	for (APlayerController* Controller : World->GetActorsOfClass<APlayerController>())
 	{
 		if (!Controller->IsLocalController()) continue;
@@ -91,11 +181,6 @@ EVornTeam UVornVisionSubsystem::GetLocalTeam() const
 	return CachedLocalTeam;
 }
 
-float UVornVisionSubsystem::GetGroundHeightAt(const FVector& /*Location*/) const
-{
-	return 0.f;
-}
-
 // ---------------------------------------------------------------------------------------------------
 // Sources
 // ---------------------------------------------------------------------------------------------------
@@ -103,16 +188,20 @@ float UVornVisionSubsystem::GetGroundHeightAt(const FVector& /*Location*/) const
 void UVornVisionSubsystem::RegisterSource(UVornVisionComponent* Source)
 {
 	if (!Source) return;
-	bGathered = false;
 	for (const TWeakObjectPtr<UVornVisionComponent>& Existing : Sources)
 		if (Existing == Source) return;
 	Sources.push_back(Source);
+	// A unit that arrives sees from its first frame, not only from the next update: its disc joins the
+	// current grids now (the update would stamp the same).
+	bool bNight = false;
+	bool bRaining = false;
+	ReadConditions(bNight, bRaining);
+	StampSource(*Source, bNight, bRaining);
 }
 
 void UVornVisionSubsystem::UnregisterSource(UVornVisionComponent* Source)
 {
-	bGathered = false;
-	std::erase_if(Sources, [Source](const TWeakObjectPtr<UVornVisionComponent>& Existing) { return !Existing.IsValid() || Existing == Source; });
+	std::erase_if(Sources, [Source](const TWeakObjectPtr<UVornVisionComponent>& Existing) { return Existing == Source; });
 }
 
 int32 UVornVisionSubsystem::GetNumSources() const
@@ -120,149 +209,191 @@ int32 UVornVisionSubsystem::GetNumSources() const
 	return static_cast<int32>(std::count_if(Sources.begin(), Sources.end(), [](const auto& S) { return S.IsValid(); }));
 }
 
-const UVornVisionSubsystem::FTeamDiscs* UVornVisionSubsystem::GetTeamDiscs(EVornTeam Team) const
-{
-	const int32 Index = TeamIndex(Team);
-	if (Index < 0) return nullptr;
-	const UWorld* World = GetWorld();
-	// Within a frame the discs are gathered once; between frames (set-up code) they are never trusted.
-	const bool bFresh = bGathered && World && World->IsInTick() && World->GetFrameCounter() == GatheredFrame;
-	if (!bFresh) GatherDiscs();
-	return &TeamDiscs[Index];
-}
+// ---------------------------------------------------------------------------------------------------
+// The update
+// ---------------------------------------------------------------------------------------------------
 
-void UVornVisionSubsystem::GatherDiscs() const
+void UVornVisionSubsystem::RecomputeVision()
 {
-	// Gathered aside first: a side whose discs came out exactly as before keeps its buckets (a side
-	// standing still, or the same frame asked again from outside the tick).
-	TArray<FDisc> Gathered[2];
-	for (int32 Index = 0; Index < 2; ++Index)
+	if (!bBlockersBuilt) BuildBlockerCells();
+	for (FVornTeamVisionGrids* Grids : {&WestGrids, &EastGrids})
 	{
-		Gathered[Index].swap(ScratchDiscs[Index]);
-		Gathered[Index].clear();
+		Grids->Ground.Reset(NumCells);
+		Grids->Aerial.Reset(NumCells);
+		Grids->Detection.Reset(NumCells);
+		if (Grids->Explored.NumBits != NumCells) Grids->Explored.Reset(NumCells);
 	}
-	const UWorld* World = GetWorld();
-	GatheredFrame = World ? World->GetFrameCounter() : 0;
-	bGathered = true;
 
-	const AVornGameState* GameState = AVornGameState::Get(World);
-	const bool bRaining = GameState && GameState->IsRaining();
-	// The match has no night yet: every source sees with its day radius.
-	const bool bNight = false;
-	for (const TWeakObjectPtr<UVornVisionComponent>& Weak : Sources)
+	bool bNight = false;
+	bool bRaining = false;
+	ReadConditions(bNight, bRaining);
+	for (int32 Index = static_cast<int32>(Sources.size()) - 1; Index >= 0; --Index)
 	{
-		const UVornVisionComponent* Source = Weak.Get();
-		if (!Source || !Source->IsActiveSource()) continue;
-		const int32 Index = TeamIndex(Source->GetSourceTeam());
-		if (Index < 0) continue;
-		const double Radius = Source->GetRadius(bNight, bRaining);
-		const FVector Location = Source->GetSourceLocation();
-		if (!(Radius > 0.0) || !std::isfinite(Radius) || !std::isfinite(Location.X) || !std::isfinite(Location.Y)) continue;
-		FDisc Disc;
-		Disc.X = Location.X;
-		Disc.Y = Location.Y;
-		Disc.RadiusSquared = Radius * Radius;
-		Disc.bFlying = Source->bFlying;
-		Disc.bRevealsInvisible = Source->bRevealsInvisible;
-		Gathered[Index].push_back(Disc);
-	}
-	for (int32 Index = 0; Index < 2; ++Index)
-	{
-		FTeamDiscs& Discs = TeamDiscs[Index];
-		const bool bSame = Discs.bBuilt && std::equal(Discs.Discs.begin(), Discs.Discs.end(), Gathered[Index].begin(), Gathered[Index].end(),
-			[](const FDisc& A, const FDisc& B) {
-				return A.X == B.X && A.Y == B.Y && A.RadiusSquared == B.RadiusSquared && A.bFlying == B.bFlying &&
-					A.bRevealsInvisible == B.bRevealsInvisible;
-			});
-		if (!bSame)
+		const UVornVisionComponent* Source = Sources[Index].Get();
+		if (!Source)
 		{
-			Discs.Discs.swap(Gathered[Index]);
-			Discs.BuildBuckets();
+			Sources[Index] = Sources.back();
+			Sources.pop_back();
+			continue;
 		}
-		// The array not kept is reused by the next gather.
-		ScratchDiscs[Index].swap(Gathered[Index]);
+		StampSource(*Source, bNight, bRaining);
+	}
+}
+
+void UVornVisionSubsystem::ReadConditions(bool& bOutNight, bool& bOutRaining) const
+{
+	const AVornGameState* GameState = AVornGameState::Get(GetWorld());
+	bOutNight = GameState && ReadNight(*GameState);
+	bOutRaining = GameState && GameState->IsRaining();
+}
+
+void UVornVisionSubsystem::StampSource(const UVornVisionComponent& Source, bool bNight, bool bRaining)
+{
+	if (!Source.IsActiveSource()) return;
+	FVornTeamVisionGrids& Grids = Source.GetSourceTeam() == EVornTeam::West ? WestGrids : EastGrids;
+	if (Grids.Ground.IsEmpty()) return;
+	const int32 Cell = CellIndexOf(Source.GetSourceLocation());
+	if (Cell < 0) return;
+	const double Radius = Source.GetRadius(bNight, bRaining);
+	if (std::isnan(Radius)) return;
+	FStamp Stamp;
+	Stamp.CellX = Cell % GridSize;
+	Stamp.CellY = Cell / GridSize;
+	const double CellsPerUnit = (GridSize / 2) / static_cast<double>(HalfExtent);
+	Stamp.RadiusCells = static_cast<int32>(std::clamp(std::ceil(Radius * CellsPerUnit), 0.0, double(MaxRadiusCells)));
+	Stamp.bAerial = Source.bFlying;
+	Stamp.bDetector = Source.bRevealsInvisible;
+	StampVisionDisc(Grids, Stamp);
+}
+
+void UVornVisionSubsystem::StampVisionDisc(FVornTeamVisionGrids& Grids, const FStamp& Stamp)
+{
+	const int32 R = Stamp.RadiusCells;
+	if (R > MaxMaskRadius)
+	{
+		StampVisionDiscByCells(Grids, Stamp);
+		return;
+	}
+	const uint64* Rows = Stamp.bAerial ? GetDiscMask(R) : GetLineOfSightMask(Stamp.CellX, Stamp.CellY, R);
+	FVornBitGrid& Sight = Stamp.bAerial ? Grids.Aerial : Grids.Ground;
+	const int32 Shift = Stamp.CellX - R;
+	for (int32 DY = -R; DY <= R; ++DY)
+	{
+		const int32 Row = Stamp.CellY + DY;
+		const uint64 Mask = Rows[DY + R];
+		if (Row < 0 || Row >= GridSize || Mask == 0) continue;
+		// Columns beyond the right edge fall off the top of the row; those left of 0 off its bottom.
+		const FVisionRow Bits = Shift >= 0 ? FVisionRow(Mask) << Shift : FVisionRow(Mask) >> -Shift;
+		OrRow(Sight, Row, Bits);
+		OrRow(Grids.Explored, Row, Bits);
+		if (Stamp.bDetector) OrRow(Grids.Detection, Row, Bits);
+	}
+}
+
+void UVornVisionSubsystem::StampVisionDiscByCells(FVornTeamVisionGrids& Grids, const FStamp& Stamp)
+{
+	const int32 R = Stamp.RadiusCells;
+	const FVornVisionCell Center{Stamp.CellX, Stamp.CellY};
+	const float SourceHeight = GetCellHeight(Stamp.CellX, Stamp.CellY);
+	FVornBitGrid& Sight = Stamp.bAerial ? Grids.Aerial : Grids.Ground;
+	for (int32 DY = -R; DY <= R; ++DY)
+		for (int32 DX = -R; DX <= R; ++DX)
+		{
+			const FVornVisionCell Cell{Stamp.CellX + DX, Stamp.CellY + DY};
+			if (DX * DX + DY * DY > R * R || !IsCellInGrid(Cell.X, Cell.Y)) continue;
+			if (!Stamp.bAerial && !HasLineOfSight(Center, Cell, SourceHeight)) continue;
+			const int32 Index = Cell.X + GridSize * Cell.Y;
+			Sight.Set(Index);
+			Grids.Explored.Set(Index);
+			if (Stamp.bDetector) Grids.Detection.Set(Index);
+		}
+}
+
+bool UVornVisionSubsystem::HasLineOfSight(const FVornVisionCell& From, const FVornVisionCell& To, float SourceHeight) const
+{
+	const float Eye = SourceHeight + EyeHeight;
+	const bool bHeights = static_cast<int32>(CellHeights.size()) == NumCells;
+	if (bHeights && IsCellInGrid(To.X, To.Y) && CellHeights[To.X + GridSize * To.Y] > Eye) return false;
+	const int32 DX = std::abs(To.X - From.X);
+	const int32 DY = -std::abs(To.Y - From.Y);
+	const int32 StepX = From.X < To.X ? 1 : -1;
+	const int32 StepY = From.Y < To.Y ? 1 : -1;
+	int32 Error = DX + DY;
+	int32 X = From.X;
+	int32 Y = From.Y;
+	for (;;)
+	{
+		if (X == To.X && Y == To.Y) return true;
+		if ((X != From.X || Y != From.Y) && IsCellInGrid(X, Y))
+		{
+			const int32 Index = X + GridSize * Y;
+			if (BlockerCells.Get(Index)) return false;
+			if (bHeights && CellHeights[Index] > Eye) return false;
+		}
+		const int32 Twice = 2 * Error;
+		if (Twice >= DY)
+		{
+			Error += DY;
+			X += StepX;
+		}
+		if (Twice <= DX)
+		{
+			Error += DX;
+			Y += StepY;
+		}
 	}
 }
 
 // ---------------------------------------------------------------------------------------------------
-// A side's discs on their bucket grid
+// Kept masks
 // ---------------------------------------------------------------------------------------------------
 
-void UVornVisionSubsystem::FTeamDiscs::Reset()
+const uint64* UVornVisionSubsystem::GetDiscMask(int32 RadiusCells)
 {
-	bBuilt = false;
-	Discs.clear();
-	CellsX = 0;
-	CellsY = 0;
-	CellStart.clear();
-	CellItems.clear();
+	const auto Found = DiscMasks.find(static_cast<uint32>(RadiusCells));
+	if (Found != DiscMasks.end()) return MaskRows.data() + Found->second;
+	if (MaskRows.size() > MaxMaskRows) ForgetMasks();
+	const uint32 Offset = static_cast<uint32>(MaskRows.size());
+	const int32 R = RadiusCells;
+	for (int32 DY = -R; DY <= R; ++DY)
+	{
+		uint64 Row = 0;
+		for (int32 DX = -R; DX <= R; ++DX)
+			if (DX * DX + DY * DY <= R * R) Row |= uint64(1) << (DX + R);
+		MaskRows.push_back(Row);
+	}
+	DiscMasks.emplace(static_cast<uint32>(RadiusCells), Offset);
+	return MaskRows.data() + Offset;
 }
 
-void UVornVisionSubsystem::FTeamDiscs::BuildBuckets()
+const uint64* UVornVisionSubsystem::GetLineOfSightMask(int32 CellX, int32 CellY, int32 RadiusCells)
 {
-	bBuilt = true;
-	CellsX = 0;
-	CellsY = 0;
-	CellStart.clear();
-	CellItems.clear();
-	if (Discs.empty()) return;
-
-	MaxX = -std::numeric_limits<double>::infinity();
-	MaxY = MaxX;
-	MinX = std::numeric_limits<double>::infinity();
-	MinY = MinX;
-	double MaxRadius = 0.0;
-	for (const FDisc& Disc : Discs)
+	const uint32 Key = static_cast<uint32>(CellX + GridSize * CellY) | static_cast<uint32>(RadiusCells) << 14;
+	const auto Found = SightMasks.find(Key);
+	if (Found != SightMasks.end()) return MaskRows.data() + Found->second;
+	if (MaskRows.size() > MaxMaskRows) ForgetMasks();
+	const uint32 Offset = static_cast<uint32>(MaskRows.size());
+	const int32 R = RadiusCells;
+	const FVornVisionCell Center{CellX, CellY};
+	const float SourceHeight = GetCellHeight(CellX, CellY);
+	for (int32 DY = -R; DY <= R; ++DY)
 	{
-		const double Radius = std::sqrt(Disc.RadiusSquared);
-		MaxRadius = std::max(MaxRadius, Radius);
-		MinX = std::min(MinX, Disc.X - Radius);
-		MinY = std::min(MinY, Disc.Y - Radius);
-		MaxX = std::max(MaxX, Disc.X + Radius);
-		MaxY = std::max(MaxY, Disc.Y + Radius);
+		uint64 Row = 0;
+		for (int32 DX = -R; DX <= R; ++DX)
+		{
+			const FVornVisionCell Cell{CellX + DX, CellY + DY};
+			if (DX * DX + DY * DY > R * R || !IsCellInGrid(Cell.X, Cell.Y)) continue;
+			if (HasLineOfSight(Center, Cell, SourceHeight)) Row |= uint64(1) << (DX + R);
+		}
+		MaskRows.push_back(Row);
 	}
-	const double CellSize = std::max({MinCellSize, MaxRadius * 0.5, (MaxX - MinX) / MaxCellsPerAxis, (MaxY - MinY) / MaxCellsPerAxis});
-	InvCellSize = 1.0 / CellSize;
-	CellsX = std::min(MaxCellsPerAxis, static_cast<int32>((MaxX - MinX) * InvCellSize) + 1);
-	CellsY = std::min(MaxCellsPerAxis, static_cast<int32>((MaxY - MinY) * InvCellSize) + 1);
-
-	// Two passes over the discs' covered cells: count per cell, then place (starts shifted back after).
-	const int32 NumCells = CellsX * CellsY;
-	CellStart.assign(NumCells + 1, 0);
-	auto ForEachCoveredCell = [this](const FDisc& Disc, auto&& Visit) {
-		const double Radius = std::sqrt(Disc.RadiusSquared);
-		const int32 X0 = CellOf(Disc.X - Radius, MinX, InvCellSize, CellsX);
-		const int32 X1 = CellOf(Disc.X + Radius, MinX, InvCellSize, CellsX);
-		const int32 Y0 = CellOf(Disc.Y - Radius, MinY, InvCellSize, CellsY);
-		const int32 Y1 = CellOf(Disc.Y + Radius, MinY, InvCellSize, CellsY);
-		for (int32 Y = Y0; Y <= Y1; ++Y)
-			for (int32 X = X0; X <= X1; ++X) Visit(X + Y * CellsX);
-	};
-	for (const FDisc& Disc : Discs) ForEachCoveredCell(Disc, [this](int32 Cell) { ++CellStart[Cell + 1]; });
-	for (int32 Cell = 1; Cell <= NumCells; ++Cell) CellStart[Cell] += CellStart[Cell - 1];
-	CellItems.resize(CellStart[NumCells]);
-	for (int32 Index = 0; Index < static_cast<int32>(Discs.size()); ++Index)
-		ForEachCoveredCell(Discs[Index], [this, Index](int32 Cell) { CellItems[CellStart[Cell]++] = Index; });
-	for (int32 Cell = NumCells; Cell > 0; --Cell) CellStart[Cell] = CellStart[Cell - 1];
-	CellStart[0] = 0;
+	SightMasks.emplace(Key, Offset);
+	return MaskRows.data() + Offset;
 }
 
-uint8 UVornVisionSubsystem::FTeamDiscs::Cover(double X, double Y, uint8 Wanted) const
+void UVornVisionSubsystem::ForgetMasks()
 {
-	if (CellsX == 0 || !std::isfinite(X) || !std::isfinite(Y)) return 0;
-	if (X < MinX || X > MaxX || Y < MinY || Y > MaxY) return 0;
-	const int32 Cell = CellOf(X, MinX, InvCellSize, CellsX) + CellOf(Y, MinY, InvCellSize, CellsY) * CellsX;
-	uint8 Found = 0;
-	for (int32 Item = CellStart[Cell]; Item < CellStart[Cell + 1]; ++Item)
-	{
-		const FDisc& Disc = Discs[CellItems[Item]];
-		const uint8 Kinds = (Disc.bFlying ? AerialSight : GroundSight) | (Disc.bRevealsInvisible ? RevealingSight : 0);
-		if ((Kinds & Wanted) == 0) continue;
-		const double DX = X - Disc.X;
-		const double DY = Y - Disc.Y;
-		if (DX * DX + DY * DY > Disc.RadiusSquared) continue;
-		Found |= Kinds & Wanted;
-		break;
-	}
-	return Found;
+	MaskRows.clear();
+	DiscMasks.clear();
+	SightMasks.clear();
 }

@@ -1,92 +1,187 @@
 #pragma once
-// Per-team visibility of units and places: the fog of war's answers for relevancy, target choice, orders,
-// hiding units on screen and hiding effects in the fog.
+// The fog of war of the whole game: per-team visibility of units and places on a 128 x 128 grid over the
+// map square, for relevancy, target choice, orders, hiding units on screen and hiding effects in the fog.
 //
-// This is the stand-in until the vision grid arrives (line of sight, high ground, explored areas, the fog
-// texture). It answers with the same rules and the same sources, only without anything that blocks the
-// view: a side sees a point when it lies within the sight disc of one of its active sources
-// (UVornVisionComponent; ground and aerial sources alike), and a camouflaged unit only inside the disc of
-// a source that reveals invisible units. Buildings, intel carriers and a side's own units are always seen;
-// with fog of war switched off everything is.
+// Each of West and East keeps four bit grids: what it sees from the ground (after line of sight), from
+// the air (no line of sight), where it detects camouflaged units, and what it has ever explored. Every
+// 0.2 s the first three are cleared and every registered vision source (UVornVisionComponent) stamps
+// its disc into them; ground sight is stopped by the map's VisionBlocker cells and by cells higher than
+// the source's eye (its cell's ground + 80). Blockers and cell heights come from the map once, when the
+// world begins play. Right after each update the local player's fog texture is redrawn.
 //
-// Cost: the queries are asked every 0.2 s for every unit on every machine and, on the server, per
-// connection per unit by relevancy. During a world frame each side's active sources are gathered once
-// into discs on a coarse bucket grid, so a query is a few tag lookups and a handful of distance tests.
-// Outside a frame (set-up code between frames) every query gathers afresh, so nothing stale is answered
-// after a unit was moved, killed or spawned by hand.
+// Every machine runs it the same way with the sources it knows: the server's answers drive gameplay,
+// a client's answers what it draws. Queries for sides other than West and East answer false (a unit
+// is always visible to its own side); with fog of war switched off everything is visible.
+//
+// Rooms: VornVisionSubsystem.cpp (queries, sources, the update), VornVisionSubsystemMap.cpp (blockers,
+// heights and the map square), VornVisionSubsystemFog.cpp (the fog texture).
+//
+// Cost: an update clears the grids and ORs one bit row per disc row into them. Because blockers and
+// heights never change during a world's life, the line-of-sight mask of a ground source depends only on
+// its cell and its radius in cells, so it is worked out once (Bresenham walks) and kept for later
+// updates; a query is one bit lookup.
 #include "Engine/Core/Math.h"
-#include "Engine/World/WorldSubsystem.h"
+#include "Engine/Object/WeakObjectPtr.h"
+#include "Engine/Render/Texture2D.h"
+#include "Engine/World/TickableWorldSubsystem.h"
 #include "Korvandrel/VornTypes.h"
+
+#include <unordered_map>
 
 class UVornVisionComponent;
 
-class UVornVisionSubsystem : public UWorldSubsystem
+// A packed grid of bits: empty (answers no everywhere) or one bit per cell, bit i of word i / 32.
+struct FVornBitGrid
 {
-	VORN_CLASS(UVornVisionSubsystem, UWorldSubsystem)
+	TArray<uint32> Words;
+	int32 NumBits = 0;
+
+	bool IsEmpty() const { return NumBits == 0; }
+	// Sizes the grid to Bits clear bits (keeping its storage when the size is already right).
+	void Reset(int32 Bits);
+	bool Get(int32 Index) const { return Index >= 0 && Index < NumBits && (Words[Index >> 5] >> (Index & 31)) & 1u; }
+	void Set(int32 Index)
+	{
+		if (Index >= 0 && Index < NumBits) Words[Index >> 5] |= 1u << (Index & 31);
+	}
+	int32 CountSet() const;
+};
+
+// A cell of the vision grid (column X, row Y); may lie outside the grid.
+struct FVornVisionCell
+{
+	int32 X = 0;
+	int32 Y = 0;
+	bool operator==(const FVornVisionCell&) const = default;
+};
+
+// The four grids of one side, in this order.
+struct FVornTeamVisionGrids
+{
+	FVornBitGrid Ground;
+	FVornBitGrid Aerial;
+	FVornBitGrid Detection;
+	FVornBitGrid Explored;
+};
+
+class UVornVisionSubsystem : public UTickableWorldSubsystem
+{
+	VORN_CLASS(UVornVisionSubsystem, UTickableWorldSubsystem)
 
 public:
+	static constexpr int32 GridSize = 128;
+	static constexpr int32 NumCells = GridSize * GridSize;
+	static constexpr float DefaultHalfExtent = 8000.f;
+	static constexpr float UpdateSeconds = 0.2f;
+	// A source sees over cells no higher than its own cell's ground plus this.
+	static constexpr float EyeHeight = 80.f;
+
+	static UVornVisionSubsystem* Get(const UObject* WorldContext);
+
+	// --- Queries ---------------------------------------------------------------------------------------
 	// First rule that matches: no unit, not visible; a unit of the asking side, a Structure or Ancient,
-	// an intel carrier, or any unit with fog of war off: visible; no vision for other sides; a camouflaged
-	// unit (State.Invisible without State.Revealed) only inside a revealing source's disc; otherwise inside
-	// a ground source's disc, or an aerial one's unless the unit stands in smoke.
+	// an intel carrier, or any unit with fog of war off: visible; other sides than West and East, empty
+	// grids or a unit outside the grid: not visible; a camouflaged unit (State.Invisible without
+	// State.Revealed): the side's detection; else its ground sight, or its aerial sight unless the unit
+	// stands in smoke.
 	bool IsUnitVisibleToTeam(const AVornUnitBase* Unit, EVornTeam Team) const;
-	// Whether the place lies in the side's ground or aerial vision (always with fog of war off).
-	bool IsVisibleToTeam(const FVector& Point, EVornTeam Team) const;
+	// Whether the place's cell lies in the side's ground or aerial sight (always with fog of war off).
+	bool IsVisibleToTeam(const FVector& Location, EVornTeam Team) const;
+	// Whether the side has ever seen the place's cell.
+	bool IsExploredByTeam(const FVector& Location, EVornTeam Team) const;
 	// The local player's side, kept once known; None without a local player state.
 	EVornTeam GetLocalTeam() const;
-	// The height of the vision grid cell that holds the location; 0 without height data (none yet).
+	// The ground height of the grid cell that holds the location; 0 outside the grid or without heights.
 	float GetGroundHeightAt(const FVector& Location) const;
 
-	// Vision sources register while they play; a source is listed once.
+	// --- Sources ---------------------------------------------------------------------------------------
+	// Vision sources register while they play; a source is listed once. A new source is stamped into
+	// the current grids at once, so it sees before the next update.
 	void RegisterSource(UVornVisionComponent* Source);
 	void UnregisterSource(UVornVisionComponent* Source);
 	int32 GetNumSources() const;
 
-	static UVornVisionSubsystem* Get(const UObject* WorldContext);
+	// --- The grid --------------------------------------------------------------------------------------
+	float GetHalfExtent() const { return HalfExtent; }
+	float GetCellSize() const { return HalfExtent / (GridSize / 2); }
+	// Sets the map square. A half extent of 0 or less (or not a number) would divide by zero: the default
+	// is kept instead, with one warning.
+	void SetHalfExtent(float InHalfExtent);
+	// The half extent the map gives its square (the map-info actor's), read when the world begins play.
+	static float ReadMapHalfExtent(const UWorld* World);
+	// The cell of a world point (floor of the real quotient), without bounds checks.
+	FVornVisionCell WorldToCell(const FVector& Location) const;
+	static bool IsCellInGrid(int32 CellX, int32 CellY) { return CellX >= 0 && CellX < GridSize && CellY >= 0 && CellY < GridSize; }
+	FVector GetCellCenter(int32 CellX, int32 CellY) const;
+	// The grids of West or East; null for other sides.
+	const FVornTeamVisionGrids* GetTeamGrids(EVornTeam Team) const;
+	bool IsCellBlocked(int32 CellX, int32 CellY) const;
+	float GetCellHeight(int32 CellX, int32 CellY) const;
+	// Whether a ground source in From, whose cell has ground height SourceHeight, sees the cell To: the
+	// target no higher than the eye, and no blocker cell or cell above the eye on the Bresenham line
+	// between them (the target cell itself is never tested against blockers).
+	bool HasLineOfSight(const FVornVisionCell& From, const FVornVisionCell& To, float SourceHeight) const;
 
+	// Clears and restamps both sides' sight from every source (the 0.2 s update; tests may call it).
+	void RecomputeVision();
+	// Blockers and heights from the map; run when the world begins play.
+	void BuildBlockerCells();
+	void BuildCellHeights();
+
+	// --- Fog texture -----------------------------------------------------------------------------------
+	// The local side's fog as a 128 x 128 B8G8R8A8 texture; null before the first update on this machine
+	// and on machines without a local West or East player.
+	UTexture2D* GetFogTexture() const { return FogTexture.Get(); }
+	// The blurred fog value per cell (255 seen, 105 explored, 30 never seen, before the 3 x 3 blur).
+	const TArray<uint8>& GetFogPixels() const { return FogPixels; }
+	void UpdateFogTexture();
+
+	// --- Subsystem -------------------------------------------------------------------------------------
 	void Deinitialize() override;
+	void OnWorldBeginPlay(UWorld& InWorld) override;
+	void Tick(float DeltaTime) override;
+	TStatId GetStatId() const override { return TStatId("UVornVisionSubsystem"); }
 
 private:
-	// One side's sight discs of the current frame, bucketed on a coarse grid over their extent.
-	struct FDisc
+	// One source of this update, read from its component.
+	struct FStamp
 	{
-		double X = 0.0;
-		double Y = 0.0;
-		double RadiusSquared = 0.0;
-		bool bFlying = false;
-		bool bRevealsInvisible = false;
+		int32 CellX = 0;
+		int32 CellY = 0;
+		int32 RadiusCells = 0;
+		bool bAerial = false;
+		bool bDetector = false;
 	};
-	struct FTeamDiscs
-	{
-		TArray<FDisc> Discs;
-		double MinX = 0.0;
-		double MinY = 0.0;
-		double MaxX = 0.0;
-		double MaxY = 0.0;
-		double InvCellSize = 0.0;
-		int32 CellsX = 0;
-		int32 CellsY = 0;
-		// Disc indices per cell: CellItems[CellStart[c] .. CellStart[c + 1]).
-		TArray<int32> CellStart;
-		TArray<int32> CellItems;
-		// The buckets were built from Discs as they are.
-		bool bBuilt = false;
+	// Rows of a disc mask: row dy + R holds bit dx + R for each offset (dx, dy) that is stamped.
+	const uint64* GetDiscMask(int32 RadiusCells);
+	const uint64* GetLineOfSightMask(int32 CellX, int32 CellY, int32 RadiusCells);
+	void ReadConditions(bool& bOutNight, bool& bOutRaining) const;
+	// Stamps one source into its side's grids when it is active, on the grid and the grids are sized.
+	void StampSource(const UVornVisionComponent& Source, bool bNight, bool bRaining);
+	void StampVisionDisc(FVornTeamVisionGrids& Grids, const FStamp& Stamp);
+	// Stamps cell by cell, for radii too wide for a kept mask.
+	void StampVisionDiscByCells(FVornTeamVisionGrids& Grids, const FStamp& Stamp);
+	FVornTeamVisionGrids* GetTeamGridsMutable(EVornTeam Team);
+	// The cell index of a point inside the grid, or -1.
+	int32 CellIndexOf(const FVector& Location) const;
+	// Drops every kept mask (the blockers or heights changed).
+	void ForgetMasks();
 
-		void Reset();
-		void BuildBuckets();
-		// Kinds of sight (1 ground, 2 aerial, 4 revealing) asked for in Wanted that a disc covering the
-		// point has; the first such disc answers, 0 when none covers it.
-		uint8 Cover(double X, double Y, uint8 Wanted) const;
-	};
-
-	// The discs of West (index 0) and East (1), gathered anew when stale.
-	const FTeamDiscs* GetTeamDiscs(EVornTeam Team) const;
-	void GatherDiscs() const;
-
+	float HalfExtent = DefaultHalfExtent;
 	TArray<TWeakObjectPtr<UVornVisionComponent>> Sources;
-	mutable FTeamDiscs TeamDiscs[2];
-	mutable TArray<FDisc> ScratchDiscs[2];
-	mutable uint64 GatheredFrame = 0;
-	mutable bool bGathered = false;
+	FVornTeamVisionGrids WestGrids;
+	FVornTeamVisionGrids EastGrids;
+	FVornBitGrid BlockerCells;
+	TArray<float> CellHeights;
+	bool bBlockersBuilt = false;
+	float UpdateAccumulator = 1.f;
+	TObjectPtr<UTexture2D> FogTexture;
+	TArray<uint8> FogPixels;
+	TArray<uint8> ScratchFog;
 	mutable EVornTeam CachedLocalTeam = EVornTeam::None;
+
+	// Kept masks: disc masks by radius, line-of-sight masks by cell and radius (offsets into MaskRows).
+	TArray<uint64> MaskRows;
+	std::unordered_map<uint32, uint32> DiscMasks;
+	std::unordered_map<uint32, uint32> SightMasks;
 };

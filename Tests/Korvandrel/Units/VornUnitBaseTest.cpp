@@ -17,6 +17,7 @@
 #include "Korvandrel/Units/VornAIController.h"
 #include "Korvandrel/Units/VornUnitBase.h"
 #include "Korvandrel/Vision/VornVisionComponent.h"
+#include "Korvandrel/Vision/VornVisionSubsystem.h"
 #include "Korvandrel/VornGameSettings.h"
 #include "Korvandrel/VornGameplayTags.h"
 
@@ -262,9 +263,13 @@ TEST_F(VornUnitBase, SightAndFacingQueries)
 	AVornUnitBase* West = SpawnUnit(EVornTeam::West, EVornUnitKind::LaneCreep);
 	AVornUnitBase* East = SpawnUnit(EVornTeam::East, EVornUnitKind::LaneCreep, FVector(300, 0, 0));
 	AVornUnitBase* Neutral = SpawnUnit(EVornTeam::Neutral, EVornUnitKind::Neutral);
-	West->GetVision()->DayRadiusOverride = 200.f;
+	// The fog grid is redrawn every 0.2 s (here at once); 100 is one cell of it, the creep two cells away.
+	UVornVisionSubsystem* Vision = UVornVisionSubsystem::Get(World);
+	West->GetVision()->DayRadiusOverride = 100.f;
+	Vision->RecomputeVision();
 	EXPECT_FALSE(West->CanSee(East)) << "fog of war hides enemies beyond sight";
 	West->GetVision()->DayRadiusOverride = 0.f;
+	Vision->RecomputeVision();
 	EXPECT_TRUE(West->CanSee(East)) << "and shows those within it";
 	EXPECT_TRUE(Neutral->CanSee(East)) << "neutral units see everything";
 	Settings()->bFogOfWarEnabled = false;

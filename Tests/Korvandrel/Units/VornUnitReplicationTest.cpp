@@ -158,7 +158,8 @@ TEST_F(VornUnitReplication, EachSideReceivesWhatItSees)
 			break;
 		}
 	}
-	EXPECT_LE(ArrivedAt, Sight);
+	// Sight is drawn in fog cells of 125: a unit in the edge cell of the disc is seen.
+	EXPECT_LE(ArrivedAt, Sight + 125.0);
 	EXPECT_GE(ArrivedAt, Sight - 200.0) << "one net update late at most";
 	ASSERT_TRUE(Session.TickUntil([&] { return Client(EastClient, Scout) != nullptr; }, 0.5f));
 

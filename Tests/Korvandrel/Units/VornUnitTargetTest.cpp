@@ -9,6 +9,7 @@
 #include "Korvandrel/Abilities/VornAttributeSet.h"
 #include "Korvandrel/Orders/VornOrderComponent.h"
 #include "Korvandrel/Vision/VornVisionComponent.h"
+#include "Korvandrel/Vision/VornVisionSubsystem.h"
 #include "Korvandrel/Units/VornUnitBase.h"
 #include "Korvandrel/VornGameSettings.h"
 
@@ -282,7 +283,10 @@ TEST_F(VornUnitTarget, FogHidesEnemiesFromTheTwoSides)
 	AVornUnitBase* West = Spawn(EVornTeam::West, EVornUnitKind::SquadSoldier, FVector::ZeroVector);
 	AVornUnitBase* East = Spawn(EVornTeam::East, EVornUnitKind::SquadSoldier, FVector(300, 0, 0));
 	AVornUnitBase* Camp = Spawn(EVornTeam::Neutral, EVornUnitKind::Neutral, FVector(0, 300, 0));
-	West->GetVision()->DayRadiusOverride = 200.f;
+	// The fog grid takes the new sight at its next update (here at once); 100 is one cell of it, the
+	// enemy two cells away.
+	West->GetVision()->DayRadiusOverride = 100.f;
+	UVornVisionSubsystem::Get(World)->RecomputeVision();
 	EXPECT_EQ(West->FindBestTarget(600.f), nullptr) << "an enemy beyond sight";
 	West->AttackTarget = Camp;
 	EXPECT_EQ(Camp->FindBestTarget(450.f), West) << "a neutral camp sees through the fog";

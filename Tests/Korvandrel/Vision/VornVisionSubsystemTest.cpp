@@ -1,11 +1,16 @@
-// Who sees whom: the sight discs of a side's sources, the buildings and carriers everyone sees,
-// camouflage and smoke, the sight radius of a source, sources that are not units, and the bucketed
-// discs checked against a plain scan.
+// The fog-of-war grid: the map square's cells, line of sight across blockers and heights, who sees whom
+// (buildings, carriers, camouflage, smoke, the air), the sight radius rules, sources that are no units,
+// explored cells, the stamped discs against a cell-by-cell walk, and the fog texture's pixels.
 #include "Korvandrel/VornTestWorld.h"
 
+#include "Common/VornNetSession.h"
+#include "Engine/Assets/BlockingVolume.h"
+#include "Engine/Framework/PlayerController.h"
+#include "Korvandrel/Core/VornGameMode.h"
+#include "Korvandrel/Core/VornPlayerState.h"
+#include "Engine/Assets/Landscape.h"
 #include "Engine/Core/RandomStream.h"
 #include "Engine/World/SceneComponent.h"
-#include "Engine/World/TimerManager.h"
 #include "Korvandrel/Abilities/VornAbilitySystemComponent.h"
 #include "Korvandrel/Core/VornGameState.h"
 #include "Korvandrel/Orders/VornOrderComponent.h"
@@ -34,6 +39,19 @@ public:
 
 VORN_IMPLEMENT_CLASS(AVornVisionTestBeacon)
 
+namespace
+{
+	constexpr int32 Grid = UVornVisionSubsystem::GridSize;
+	// The default map square: cells of 125.
+	constexpr double CellSize = 125.0;
+
+	// The centre of a cell of the default square.
+	FVector At(int32 CellX, int32 CellY)
+	{
+		return FVector((CellX + 0.5) * CellSize - 8000.0, (CellY + 0.5) * CellSize - 8000.0, 0.0);
+	}
+}
+
 class VornVisionSubsystem : public FVornTestWorld
 {
 protected:
@@ -43,6 +61,7 @@ protected:
 		Vision = UVornVisionSubsystem::Get(World);
 		ASSERT_NE(Vision, nullptr);
 		ASSERT_TRUE(UVornGameSettings::Get()->bFogOfWarEnabled);
+		ASSERT_EQ(Vision->GetHalfExtent(), 8000.f);
 	}
 
 	AVornUnitBase* Spawn(EVornTeam Team, EVornUnitKind Kind, const FVector& Location, const FUnitSetup& Setup = FUnitSetup())
@@ -65,25 +84,129 @@ protected:
 		Beacon->Vision->DayRadiusOverride = Radius;
 		return Beacon;
 	}
-
-	// What West sees of each point, asked inside one world frame (where the frame's buckets answer).
-	TArray<uint8> SeenInFrame(const TArray<FVector>& Points)
+	// A VisionBlocker box over the cells X0..X1 x Y0..Y1 (the grid is built again).
+	void Blocker(int32 X0, int32 Y0, int32 X1, int32 Y1)
 	{
-		TArray<uint8> Seen;
-		FTimerHandle Handle;
-		World->GetTimerManager().SetTimer(
-			Handle,
-			[&] {
-				for (const FVector& Point : Points) Seen.push_back(Vision->IsVisibleToTeam(Point, EVornTeam::West));
-			},
-			0.01f, false);
-		Advance(0.125);
-		EXPECT_EQ(Seen.size(), Points.size());
-		return Seen;
+		const FVector Center = (At(X0, Y0) + At(X1, Y1)) * 0.5;
+		ABlockingVolume* Volume = World->SpawnActor<ABlockingVolume>(Center);
+		Volume->BoxExtent = FVector((X1 - X0) * CellSize * 0.5 + 50.0, (Y1 - Y0) * CellSize * 0.5 + 50.0, 200.0);
+		Volume->Tags.push_back(FName("VisionBlocker"));
+		Vision->BuildBlockerCells();
 	}
+	// Terrain with a vertex at every cell centre, so each cell's height is exactly Height(X, Y).
+	void Terrain(const std::function<float(int32, int32)>& Height)
+	{
+		FHeightField Field;
+		Field.Origin = At(0, 0);
+		Field.CellSize = CellSize;
+		Field.Columns = Grid;
+		Field.Rows = Grid;
+		Field.DefaultMaterial = FName("Dirt");
+		for (int32 Y = 0; Y < Grid; ++Y)
+			for (int32 X = 0; X < Grid; ++X) Field.Heights.push_back(Height(X, Y));
+		World->SpawnActor<ALandscape>()->SetHeightField(std::move(Field));
+		Vision->BuildCellHeights();
+	}
+	bool Seen(int32 X, int32 Y, EVornTeam Team = EVornTeam::West) const { return Vision->IsVisibleToTeam(At(X, Y), Team); }
 
 	UVornVisionSubsystem* Vision = nullptr;
 };
+
+TEST_F(VornVisionSubsystem, CellsOfTheMapSquare)
+{
+	struct Case
+	{
+		const char* Name;
+		FVector Point;
+		int32 X, Y;
+		bool bInside;
+	};
+	const Case Cases[] = {
+		{"the centre", FVector(0, 0, 0), 64, 64, true},
+		{"the low edge is column 0", FVector(-8000, -8000, 0), 0, 0, true},
+		{"the high edge is outside", FVector(8000, 0, 0), 128, 64, false},
+		{"just inside the high edge", FVector(7999.9, 7999.9, 0), 127, 127, true},
+		{"just below the low edge stays negative", FVector(-8000.1, 0, 0), -1, 64, false},
+		{"height plays no part", FVector(130, -130, 99999), 65, 62, true},
+	};
+	for (const Case& C : Cases)
+	{
+		const FVornVisionCell Cell = Vision->WorldToCell(C.Point);
+		EXPECT_EQ(Cell, (FVornVisionCell{C.X, C.Y})) << C.Name;
+		EXPECT_EQ(UVornVisionSubsystem::IsCellInGrid(Cell.X, Cell.Y), C.bInside) << C.Name;
+	}
+	EXPECT_EQ(Vision->GetCellCenter(0, 127), FVector(-7937.5, 7937.5, 0));
+
+	// A map square of no size would divide by zero: the default square stays, with one warning each.
+	for (float Bad : {0.f, -500.f, NAN})
+	{
+		Log.Clear();
+		Vision->SetHalfExtent(Bad);
+		EXPECT_EQ(Vision->GetHalfExtent(), 8000.f);
+		EXPECT_EQ(Log.Count("meia extensao do mapa"), 1) << Bad;
+	}
+	Vision->SetHalfExtent(4000.f);
+	EXPECT_EQ(Vision->GetCellSize(), 62.5f);
+	EXPECT_EQ(Vision->WorldToCell(FVector(-4000, 3999, 0)), (FVornVisionCell{0, 127}));
+}
+
+TEST_F(VornVisionSubsystem, LineOfSightAcrossBlockersAndHeights)
+{
+	Blocker(70, 64, 70, 64);
+	Terrain([](int32 X, int32 Y) {
+		if (X == 64 && Y == 66) return 80.f;
+		if (X == 64 && Y == 68) return 81.f;
+		if (X == 63 && Y == 64) return 100.f;
+		if (X == 50 && Y == 50) return 300.f;
+		return 0.f;
+	});
+	EXPECT_TRUE(Vision->IsCellBlocked(70, 64));
+	EXPECT_FALSE(Vision->IsCellBlocked(71, 64));
+	EXPECT_FALSE(Vision->IsCellBlocked(-1, 64));
+	EXPECT_FLOAT_EQ(Vision->GetGroundHeightAt(At(64, 68)), 81.f);
+	EXPECT_EQ(Vision->GetGroundHeightAt(FVector(9000, 0, 0)), 0.f) << "outside the grid";
+
+	struct Case
+	{
+		const char* Name;
+		FVornVisionCell From, To;
+		bool bSees;
+	};
+	const Case Cases[] = {
+		{"open ground", {64, 64}, {64, 60}, true},
+		{"the cell before a blocker", {64, 64}, {69, 64}, true},
+		{"the blocker itself", {64, 64}, {70, 64}, true},
+		{"one step beyond it", {64, 64}, {71, 64}, false},
+		{"far beyond it", {64, 64}, {78, 64}, false},
+		{"from the other side", {76, 64}, {64, 64}, false},
+		{"a cell exactly at eye height", {64, 64}, {64, 66}, true},
+		{"and over it", {64, 64}, {64, 67}, true},
+		{"a cell above the eye", {64, 64}, {64, 68}, false},
+		{"and what it hides", {64, 64}, {64, 72}, false},
+		{"an adjacent cliff", {64, 64}, {63, 64}, false},
+		{"high ground sees down", {64, 68}, {64, 60}, true},
+		{"a hilltop sees over the cliff", {50, 50}, {63, 64}, true},
+		{"the own cell", {64, 64}, {64, 64}, true},
+	};
+	for (const Case& C : Cases)
+		EXPECT_EQ(Vision->HasLineOfSight(C.From, C.To, Vision->GetCellHeight(C.From.X, C.From.Y)), C.bSees) << C.Name;
+
+	// The same through the update: a soldier sees up to the blocker and the rise, a drone over both.
+	Spawn(EVornTeam::West, EVornUnitKind::SquadSoldier, At(64, 64));
+	Vision->RecomputeVision();
+	for (const Case& C : Cases)
+		if (C.From == FVornVisionCell{64, 64}) { EXPECT_EQ(Seen(C.To.X, C.To.Y), C.bSees) << C.Name; }
+	EXPECT_TRUE(Vision->IsExploredByTeam(At(70, 64), EVornTeam::West)) << "the blocker cell is explored";
+	EXPECT_FALSE(Vision->IsExploredByTeam(At(71, 64), EVornTeam::West));
+	EXPECT_FALSE(Seen(64, 80)) << "beyond the radius of 15 cells";
+	EXPECT_TRUE(Seen(64, 49));
+
+	Spawn(EVornTeam::West, EVornUnitKind::Drone, At(64, 64), [](AVornUnitBase& U) { U.VisionComponent->bFlying = true; });
+	Vision->RecomputeVision();
+	for (const Case& C : Cases)
+		if (C.From == FVornVisionCell{64, 64}) { EXPECT_TRUE(Seen(C.To.X, C.To.Y)) << "from the air: " << C.Name; }
+	EXPECT_FALSE(Seen(60, 64, EVornTeam::East));
+}
 
 TEST_F(VornVisionSubsystem, WhoSeesWhom)
 {
@@ -92,13 +215,13 @@ TEST_F(VornVisionSubsystem, WhoSeesWhom)
 	Spawn(EVornTeam::West, EVornUnitKind::Drone, FVector(0, 6000, 0), [](AVornUnitBase& U) { U.VisionComponent->bFlying = true; });
 	Spawn(EVornTeam::West, EVornUnitKind::SquadSoldier, FVector(0, -6000, 0),
 		[](AVornUnitBase& U) { U.VisionComponent->bRevealsInvisible = true; });
-	AVornUnitBase* Camp = Spawn(EVornTeam::Neutral, EVornUnitKind::Neutral, FVector(-9000, 0, 0));
+	AVornUnitBase* Camp = Spawn(EVornTeam::Neutral, EVornUnitKind::Neutral, FVector(-7000, 0, 0));
 
 	AVornUnitBase* Near = Tagged(EVornTeam::East, FVector(1000, 0, 0), {});
-	AVornUnitBase* Edge = Tagged(EVornTeam::East, FVector(1800, 0, 0), {});
+	AVornUnitBase* Edge = Tagged(EVornTeam::East, FVector(1850, 0, 0), {});
 	AVornUnitBase* Far = Tagged(EVornTeam::East, FVector(2500, 0, 0), {});
 	AVornUnitBase* Tower = Spawn(EVornTeam::East, EVornUnitKind::Structure, FVector(2500, 100, 0));
-	AVornUnitBase* Post = Spawn(EVornTeam::East, EVornUnitKind::Ancient, FVector(9000, 9000, 0));
+	AVornUnitBase* Post = Spawn(EVornTeam::East, EVornUnitKind::Ancient, FVector(7000, 7000, 0));
 	AVornUnitBase* Carrier = Tagged(EVornTeam::East, FVector(2500, -100, 0), {TAG_State_Carrying_Intel});
 	AVornUnitBase* Camo = Tagged(EVornTeam::East, FVector(1000, 100, 0), {TAG_State_Invisible});
 	AVornUnitBase* Detected = Tagged(EVornTeam::East, FVector(0, -5000, 0), {TAG_State_Invisible});
@@ -106,6 +229,12 @@ TEST_F(VornVisionSubsystem, WhoSeesWhom)
 	AVornUnitBase* AirOnly = Tagged(EVornTeam::East, FVector(0, 5000, 0), {});
 	AVornUnitBase* SmokeAir = Tagged(EVornTeam::East, FVector(100, 5000, 0), {TAG_State_InSmoke});
 	AVornUnitBase* SmokeGround = Tagged(EVornTeam::East, FVector(1000, 200, 0), {TAG_State_InSmoke});
+	AVornUnitBase* Outside = Tagged(EVornTeam::East, FVector(0, 0, 0), {});
+	// A source sees from the moment it arrives, before the next update.
+	EXPECT_TRUE(Vision->IsUnitVisibleToTeam(Near, EVornTeam::West));
+	EXPECT_FALSE(Vision->IsUnitVisibleToTeam(Far, EVornTeam::West));
+	Advance(0.125);
+	Outside->SetActorLocation(FVector(9000, 0, 0));
 
 	struct Case
 	{
@@ -116,7 +245,7 @@ TEST_F(VornVisionSubsystem, WhoSeesWhom)
 	};
 	const Case Cases[] = {
 		{"within the scout's sight", Near, EVornTeam::West, true},
-		{"on the edge of it", Edge, EVornTeam::West, true},
+		{"in the edge cell of it", Edge, EVornTeam::West, true},
 		{"beyond it", Far, EVornTeam::West, false},
 		{"a building", Tower, EVornTeam::West, true},
 		{"the command post", Post, EVornTeam::West, true},
@@ -127,6 +256,7 @@ TEST_F(VornVisionSubsystem, WhoSeesWhom)
 		{"seen from the air", AirOnly, EVornTeam::West, true},
 		{"smoke hides from the air", SmokeAir, EVornTeam::West, false},
 		{"but not from the ground", SmokeGround, EVornTeam::West, true},
+		{"off the map", Outside, EVornTeam::West, false},
 		{"own side anywhere", Far, EVornTeam::East, true},
 		{"East sees the scout from the near creep", Scout, EVornTeam::East, true},
 		{"East does not see the camp", Camp, EVornTeam::East, false},
@@ -138,19 +268,38 @@ TEST_F(VornVisionSubsystem, WhoSeesWhom)
 	for (const Case& C : Cases) EXPECT_EQ(Vision->IsUnitVisibleToTeam(C.Unit, C.Team), C.bVisible) << C.Name;
 	EXPECT_TRUE(Vision->IsVisibleToTeam(FVector(1700, 0, 0), EVornTeam::West));
 	EXPECT_TRUE(Vision->IsVisibleToTeam(FVector(0, 7700, 0), EVornTeam::West)) << "aerial sight counts for places";
-	EXPECT_FALSE(Vision->IsVisibleToTeam(FVector(1900, 0, 0), EVornTeam::West));
+	EXPECT_FALSE(Vision->IsVisibleToTeam(FVector(2000, 0, 0), EVornTeam::West));
 	EXPECT_FALSE(Vision->IsVisibleToTeam(FVector(0, 0, 0), EVornTeam::Neutral));
 	EXPECT_FALSE(Vision->IsVisibleToTeam(FVector(NAN, 0, 0), EVornTeam::West));
 
-	// The dead see nothing.
+	// The dead see nothing, from the next update on.
 	Scout->Die(nullptr);
+	EXPECT_TRUE(Vision->IsUnitVisibleToTeam(Near, EVornTeam::West)) << "until the grid is redrawn";
+	Advance(0.25);
 	EXPECT_FALSE(Vision->IsUnitVisibleToTeam(Near, EVornTeam::West));
 	EXPECT_FALSE(Vision->IsVisibleToTeam(FVector(0, 0, 0), EVornTeam::West));
+	EXPECT_TRUE(Vision->IsExploredByTeam(FVector(0, 0, 0), EVornTeam::West)) << "explored stays";
 
 	// Without fog of war everything is seen.
 	Settings()->bFogOfWarEnabled = false;
 	for (const AVornUnitBase* Unit : {Near, Far, Camo, SmokeAir}) EXPECT_TRUE(Vision->IsUnitVisibleToTeam(Unit, EVornTeam::West));
 	EXPECT_TRUE(Vision->IsVisibleToTeam(FVector(50000, 0, 0), EVornTeam::West));
+}
+
+TEST_F(VornVisionSubsystem, DetectionOnlyWhereTheDetectorSees)
+{
+	Blocker(70, 60, 70, 68);
+	Spawn(EVornTeam::West, EVornUnitKind::SquadSoldier, At(64, 64), [](AVornUnitBase& U) { U.VisionComponent->bRevealsInvisible = true; });
+	Spawn(EVornTeam::West, EVornUnitKind::Drone, At(74, 64), [](AVornUnitBase& U) { U.VisionComponent->bFlying = true; });
+	AVornUnitBase* InFront = Tagged(EVornTeam::East, At(68, 64), {TAG_State_Invisible});
+	AVornUnitBase* Behind = Tagged(EVornTeam::East, At(72, 64), {TAG_State_Invisible});
+	AVornUnitBase* PlainBehind = Tagged(EVornTeam::East, At(72, 65), {});
+	Vision->RecomputeVision();
+	EXPECT_TRUE(Vision->IsUnitVisibleToTeam(InFront, EVornTeam::West));
+	EXPECT_FALSE(Vision->IsUnitVisibleToTeam(Behind, EVornTeam::West)) << "the drone sees it but detects nothing";
+	EXPECT_TRUE(Vision->IsUnitVisibleToTeam(PlainBehind, EVornTeam::West)) << "the drone sees over the blocker";
+	EXPECT_TRUE(Vision->GetTeamGrids(EVornTeam::West)->Detection.Get(68 + Grid * 64));
+	EXPECT_EQ(Vision->GetTeamGrids(EVornTeam::Neutral), nullptr);
 }
 
 TEST_F(VornVisionSubsystem, SightRadiusOfASource)
@@ -173,12 +322,14 @@ TEST_F(VornVisionSubsystem, SightRadiusOfASource)
 		{"day", nullptr, false, false, 1800.f},
 		{"night", nullptr, true, false, 800.f},
 		{"thermal keeps its day sight", [](AVornUnitBase& U) { U.VisionComponent->bThermal = true; }, true, false, 1800.f},
+		{"a flyer at night without thermal", Flying, true, false, 800.f},
 		{"day override", [](AVornUnitBase& U) { U.VisionComponent->DayRadiusOverride = 500.f; }, false, false, 500.f},
 		{"night override", [](AVornUnitBase& U) { U.VisionComponent->NightRadiusOverride = 300.f; }, true, false, 300.f},
 		{"rain on the ground", nullptr, false, true, 1800.f},
 		{"rain in the air", Flying, false, true, 1440.f},
 		{"talent", Tags({TAG_Talent_Vision}), false, false, 2100.f},
 		{"trench", Tags({TAG_State_InTrench}), false, false, 1950.f},
+		{"talent in a trench", Tags({TAG_Talent_Vision, TAG_State_InTrench}), false, false, 2250.f},
 		{"rain shortens the talent, not the trench",
 			[&](AVornUnitBase& U) {
 				Flying(U);
@@ -191,29 +342,44 @@ TEST_F(VornVisionSubsystem, SightRadiusOfASource)
 		AVornUnitBase* Unit = Spawn(EVornTeam::West, EVornUnitKind::SquadSoldier, FVector::ZeroVector);
 		if (C.Setup) C.Setup(*Unit);
 		EXPECT_FLOAT_EQ(Unit->VisionComponent->GetRadius(C.bNight, C.bRaining), C.Radius) << C.Name;
+		Unit->Destroy();
 	}
 
-	// The world's rain reaches the discs.
-	AVornUnitBase* Drone = Spawn(EVornTeam::East, EVornUnitKind::Drone, FVector(20000, 0, 0), Flying);
-	AVornUnitBase* Target = Spawn(EVornTeam::West, EVornUnitKind::LaneCreep, FVector(21600, 0, 0));
+	// The world's rain reaches the grid: 1800 is 15 cells, 1440 under rain 12.
+	AVornUnitBase* Drone = Spawn(EVornTeam::East, EVornUnitKind::Drone, At(64, 64), Flying);
+	AVornUnitBase* Target = Spawn(EVornTeam::West, EVornUnitKind::LaneCreep, At(78, 64));
+	Vision->RecomputeVision();
 	EXPECT_TRUE(Drone->CanSee(Target));
 	GameState->SetRaining(true);
+	Vision->RecomputeVision();
 	EXPECT_FALSE(Drone->CanSee(Target));
-	EXPECT_TRUE(Drone->CanSee(Spawn(EVornTeam::West, EVornUnitKind::LaneCreep, FVector(21400, 0, 0))));
+	EXPECT_TRUE(Seen(76, 64, EVornTeam::East));
+	EXPECT_FALSE(Seen(77, 64, EVornTeam::East));
+
+	// A soldier in a trench sees one cell and a bit farther; a radius of 0 sees only its own cell.
+	AVornUnitBase* Digger = Spawn(EVornTeam::West, EVornUnitKind::SquadSoldier, At(20, 20), Tags({TAG_State_InTrench}));
+	Spawn(EVornTeam::West, EVornUnitKind::SquadSoldier, At(100, 100), [](AVornUnitBase& U) { U.Stats.VisionRadiusDay = 0.f; });
+	Vision->RecomputeVision();
+	EXPECT_TRUE(Seen(36, 20)) << "1950 is 16 cells";
+	EXPECT_FALSE(Seen(37, 20));
+	EXPECT_TRUE(Seen(100, 100));
+	for (const FVornVisionCell Next : {FVornVisionCell{101, 100}, FVornVisionCell{99, 100}, FVornVisionCell{100, 101}}) EXPECT_FALSE(Seen(Next.X, Next.Y));
+	Digger->Destroy();
 }
 
 TEST_F(VornVisionSubsystem, SourcesThatAreNoUnits)
 {
 	const int32 UnitSources = Vision->GetNumSources();
-	AVornVisionTestBeacon* Strike = Beacon(FVector(10000, 0, 0), EVornTeam::East, 500.f);
+	AVornVisionTestBeacon* Strike = Beacon(FVector(4000, 0, 0), EVornTeam::East, 500.f);
 	Strike->Vision->LocationOffset = FVector(1000, 0, 0);
 	EXPECT_EQ(Vision->GetNumSources(), UnitSources + 1);
 	Vision->RegisterSource(Strike->Vision);
 	EXPECT_EQ(Vision->GetNumSources(), UnitSources + 1) << "listed once";
+	Vision->RecomputeVision();
 
-	EXPECT_TRUE(Vision->IsVisibleToTeam(FVector(11400, 0, 0), EVornTeam::East)) << "it sees from its offset";
-	EXPECT_FALSE(Vision->IsVisibleToTeam(FVector(10000, 0, 0), EVornTeam::East));
-	EXPECT_FALSE(Vision->IsVisibleToTeam(FVector(11400, 0, 0), EVornTeam::West));
+	EXPECT_TRUE(Vision->IsVisibleToTeam(FVector(5400, 0, 0), EVornTeam::East)) << "it sees from its offset";
+	EXPECT_FALSE(Vision->IsVisibleToTeam(FVector(4000, 0, 0), EVornTeam::East));
+	EXPECT_FALSE(Vision->IsVisibleToTeam(FVector(5400, 0, 0), EVornTeam::West));
 	EXPECT_EQ(Strike->Vision->GetSourceTeam(), EVornTeam::East);
 
 	struct Case
@@ -230,116 +396,196 @@ TEST_F(VornVisionSubsystem, SourcesThatAreNoUnits)
 	};
 	for (const Case& C : Inactive)
 	{
-		AVornVisionTestBeacon* Dark = Beacon(FVector(-10000, 0, 0), C.Team, C.Radius);
+		AVornVisionTestBeacon* Dark = Beacon(FVector(-4000, 0, 0), C.Team, C.Radius);
 		Dark->Vision->bUseTeamOverride = C.bUseTeamOverride;
+		Vision->RecomputeVision();
 		EXPECT_FALSE(Dark->Vision->IsActiveSource()) << C.Name;
-		EXPECT_FALSE(Vision->IsVisibleToTeam(FVector(-10000, 0, 0), EVornTeam::West)) << C.Name;
+		EXPECT_FALSE(Vision->IsVisibleToTeam(FVector(-4000, 0, 0), EVornTeam::West)) << C.Name;
 		Dark->Destroy();
 	}
 
 	// A unit may see for another side.
-	AVornUnitBase* Lent = Spawn(EVornTeam::West, EVornUnitKind::SquadSoldier, FVector(0, 10000, 0));
+	AVornUnitBase* Lent = Spawn(EVornTeam::West, EVornUnitKind::SquadSoldier, FVector(0, 4000, 0));
 	Lent->VisionComponent->bUseTeamOverride = true;
 	Lent->VisionComponent->TeamOverride = EVornTeam::East;
 	Lent->VisionComponent->DayRadiusOverride = 700.f;
-	EXPECT_TRUE(Vision->IsVisibleToTeam(FVector(0, 10600, 0), EVornTeam::East));
-	EXPECT_FALSE(Vision->IsVisibleToTeam(FVector(0, 10600, 0), EVornTeam::West));
+	Vision->RecomputeVision();
+	EXPECT_TRUE(Vision->IsVisibleToTeam(FVector(0, 4600, 0), EVornTeam::East));
+	EXPECT_FALSE(Vision->IsVisibleToTeam(FVector(0, 4600, 0), EVornTeam::West));
 
-	// Sources leave with their owner.
+	// Sources leave with their owner; a place once seen stays explored.
 	Strike->Destroy();
+	Advance(0.25);
 	EXPECT_EQ(Vision->GetNumSources(), UnitSources + 1);
-	EXPECT_FALSE(Vision->IsVisibleToTeam(FVector(11400, 0, 0), EVornTeam::East));
+	EXPECT_FALSE(Vision->IsVisibleToTeam(FVector(5400, 0, 0), EVornTeam::East));
+	EXPECT_TRUE(Vision->IsExploredByTeam(FVector(5400, 0, 0), EVornTeam::East));
+	EXPECT_FALSE(Vision->IsExploredByTeam(FVector(5400, 0, 0), EVornTeam::West));
+	EXPECT_FALSE(Vision->IsExploredByTeam(FVector(-7000, 0, 0), EVornTeam::East));
 }
 
-TEST_F(VornVisionSubsystem, DiscsAgreeWithAPlainScan)
+// The kept row masks, shifted into the grid words, give the same cells as the plain walk over every
+// cell of every disc: random blockers, hills, radii (also wider than a kept mask) and map edges.
+TEST_F(VornVisionSubsystem, StampsAgreeWithACellByCellWalk)
 {
 	FRandomStream Random(2024);
-	TArray<AVornUnitBase*> Units;
-	for (int32 Index = 0; Index < 300; ++Index)
+	for (int32 Index = 0; Index < 40; ++Index)
 	{
-		const EVornTeam Team = Index % 2 ? EVornTeam::East : EVornTeam::West;
-		const FVector Location(Random.FRandRange(-8000.f, 8000.f), Random.FRandRange(-8000.f, 8000.f), 0.f);
-		const float Radius = Index % 7 == 0 ? 0.f : Random.FRandRange(100.f, 2500.f);
-		const bool bFlying = Random.RandBool(0.2f);
-		Units.push_back(Spawn(Team, EVornUnitKind::SquadSoldier, Location, [&](AVornUnitBase& U) {
-			U.Stats.VisionRadiusDay = Radius;
-			U.VisionComponent->bFlying = bFlying;
-		}));
+		const int32 X = Random.RandRange(0, Grid - 1), Y = Random.RandRange(0, Grid - 1);
+		Blocker(X, Y, std::min(Grid - 1, X + Random.RandRange(0, 3)), Y);
 	}
-	// A unit of radius 0 sees nothing; every other sees its disc, edge included.
-	auto Model = [&](const FVector& Point, EVornTeam Team) {
-		for (const AVornUnitBase* Unit : Units)
-		{
-			const double Radius = Unit->Stats.VisionRadiusDay;
-			if (Unit->GetTeam() != Team || Radius <= 0.0) continue;
-			const double DX = Point.X - Unit->GetActorLocation().X;
-			const double DY = Point.Y - Unit->GetActorLocation().Y;
-			if (DX * DX + DY * DY <= Radius * Radius) return true;
-		}
-		return false;
-	};
-	// Between frames every answer is gathered afresh; a sample of them, as relevancy would ask.
-	TArray<uint8> Fresh;
-	for (int32 Index = 0; Index < 300; Index += 3)
-		for (EVornTeam Team : {EVornTeam::West, EVornTeam::East}) Fresh.push_back(Vision->IsUnitVisibleToTeam(Units[Index], Team));
+	TArray<float> Hills(Grid * Grid, 0.f);
+	for (float& Height : Hills) Height = Random.FRand() < 0.08f ? Random.FRandRange(60.f, 300.f) : 0.f;
+	Terrain([&](int32 X, int32 Y) { return Hills[X + Grid * Y]; });
 
-	// Within a frame the answers come from the frame's bucketed discs.
-	int32 Seen = 0;
-	TArray<uint8> InFrame;
-	FTimerHandle Handle;
-	World->GetTimerManager().SetTimer(
-		Handle,
-		[&] {
-			for (int32 Index = 0; Index < 3000; ++Index)
+	struct FSource
+	{
+		FVector Location;
+		EVornTeam Team;
+		float Radius;
+		bool bFlying, bDetector;
+	};
+	TArray<FSource> Placed;
+	for (int32 Index = 0; Index < 80; ++Index)
+	{
+		FSource Source;
+		// Some sit on the map's edges or just off it.
+		Source.Location = FVector(Random.FRandRange(-8300.f, 8300.f), Random.FRandRange(-8300.f, 8300.f), 0.f);
+		Source.Team = Index % 2 ? EVornTeam::East : EVornTeam::West;
+		Source.Radius = Index % 9 == 0 ? Random.FRandRange(4000.f, 6000.f) : Random.FRandRange(1.f, 3000.f);
+		Source.bFlying = Random.RandBool(0.25f);
+		Source.bDetector = Random.RandBool(0.25f);
+		AVornVisionTestBeacon* Beacon = this->Beacon(Source.Location, Source.Team, Source.Radius);
+		Beacon->Vision->bFlying = Source.bFlying;
+		Beacon->Vision->bRevealsInvisible = Source.bDetector;
+		Placed.push_back(Source);
+	}
+	Vision->RecomputeVision();
+
+	FVornTeamVisionGrids Model[2];
+	for (FVornTeamVisionGrids& Grids : Model)
+		for (FVornBitGrid* Bits : {&Grids.Ground, &Grids.Aerial, &Grids.Detection, &Grids.Explored}) Bits->Reset(Grid * Grid);
+	for (const FSource& Source : Placed)
+	{
+		const FVornVisionCell Center = Vision->WorldToCell(Source.Location);
+		if (!UVornVisionSubsystem::IsCellInGrid(Center.X, Center.Y)) continue;
+		FVornTeamVisionGrids& Grids = Model[Source.Team == EVornTeam::East];
+		const int32 R = static_cast<int32>(std::ceil(Source.Radius * 64.0 / 8000.0));
+		for (int32 Y = 0; Y < Grid; ++Y)
+			for (int32 X = 0; X < Grid; ++X)
 			{
-				FVector Point(Random.FRandRange(-11000.f, 11000.f), Random.FRandRange(-11000.f, 11000.f), 0.f);
-				// Every fourth point just inside or outside some disc's edge.
-				if (Index % 4 == 0)
-				{
-					const AVornUnitBase* Unit = Units[Random.RandRange(0, 299)];
-					const FVector Direction = Random.VRand().GetSafeNormal2D();
-					Point = Unit->GetActorLocation() + Direction * (Unit->Stats.VisionRadiusDay + (Index % 8 ? -0.5 : 0.5));
-				}
-				for (EVornTeam Team : {EVornTeam::West, EVornTeam::East})
-				{
-					const bool bExpected = Model(Point, Team);
-					Seen += bExpected;
-					ASSERT_EQ(Vision->IsVisibleToTeam(Point, Team), bExpected) << Point.X << ", " << Point.Y << " team " << EnumToString(Team);
-				}
+				const int32 DX = X - Center.X, DY = Y - Center.Y;
+				if (DX * DX + DY * DY > R * R) continue;
+				if (!Source.bFlying && !Vision->HasLineOfSight(Center, {X, Y}, Vision->GetCellHeight(Center.X, Center.Y))) continue;
+				(Source.bFlying ? Grids.Aerial : Grids.Ground).Set(X + Grid * Y);
+				Grids.Explored.Set(X + Grid * Y);
+				if (Source.bDetector) Grids.Detection.Set(X + Grid * Y);
 			}
-			for (int32 Index = 0; Index < 300; Index += 3)
-				for (EVornTeam Team : {EVornTeam::West, EVornTeam::East}) InFrame.push_back(Vision->IsUnitVisibleToTeam(Units[Index], Team));
-		},
-		0.01f, false);
-	Advance(0.125);
-	EXPECT_GT(Seen, 1000) << "the scene is neither empty nor all seen";
-	EXPECT_EQ(InFrame, Fresh);
+	}
+	for (EVornTeam Team : {EVornTeam::West, EVornTeam::East})
+	{
+		const FVornTeamVisionGrids& Got = *Vision->GetTeamGrids(Team);
+		const FVornTeamVisionGrids& Want = Model[Team == EVornTeam::East];
+		EXPECT_EQ(Got.Ground.Words, Want.Ground.Words) << EnumToString(Team);
+		EXPECT_EQ(Got.Aerial.Words, Want.Aerial.Words) << EnumToString(Team);
+		EXPECT_EQ(Got.Detection.Words, Want.Detection.Words) << EnumToString(Team);
+		EXPECT_EQ(Got.Explored.Words, Want.Explored.Words) << EnumToString(Team);
+		EXPECT_GT(Got.Ground.CountSet(), 1000) << "the scene is not empty";
+	}
+	// A second update from kept masks gives the same grids.
+	const TArray<uint32> First = Vision->GetTeamGrids(EVornTeam::West)->Ground.Words;
+	Vision->RecomputeVision();
+	EXPECT_EQ(Vision->GetTeamGrids(EVornTeam::West)->Ground.Words, First);
 }
 
-// A side's sight discs are bucketed once and the buckets kept while they come out the same frame after
-// frame; a source that moves, changes its radius or stops seeing is noticed the next frame.
-TEST_F(VornVisionSubsystem, KeptBucketsFollowEveryChangeOfASource)
+TEST_F(VornVisionSubsystem, FogTextureOfTheLocalSide)
 {
-	AVornVisionTestBeacon* Moving = Beacon(FVector(0, 0, 0), EVornTeam::West, 500.f);
-	Beacon(FVector(-6000, 0, 0), EVornTeam::West, 800.f);
-	Beacon(FVector(0, 0, 0), EVornTeam::East, 3000.f);
-	const TArray<FVector> Points = {FVector(400, 0, 0), FVector(1400, 0, 0), FVector(1900, 0, 0), FVector(-6500, 0, 0), FVector(-4000, 0, 0)};
+	// One seen cell; no local player yet: nothing is drawn.
+	AVornUnitBase* Eye = Spawn(EVornTeam::West, EVornUnitKind::SquadSoldier, At(10, 10), [](AVornUnitBase& U) { U.Stats.VisionRadiusDay = 0.f; });
+	Advance(0.25);
+	EXPECT_EQ(Vision->GetFogTexture(), nullptr);
+	EXPECT_TRUE(Vision->GetFogPixels().empty());
 
-	// Nothing changes from one frame to the next: the same answers.
-	const TArray<uint8> Start = {1, 0, 0, 1, 0};
-	EXPECT_EQ(SeenInFrame(Points), Start);
-	EXPECT_EQ(SeenInFrame(Points), Start);
+	AddPlayer("Ana", EVornTeam::West);
+	Advance(0.25);
+	UTexture2D* Fog = Vision->GetFogTexture();
+	ASSERT_NE(Fog, nullptr);
+	EXPECT_EQ(Fog->GetSizeX(), Grid);
+	EXPECT_EQ(Fog->GetSizeY(), Grid);
+	EXPECT_EQ(Fog->GetPixelFormat(), PF_B8G8R8A8);
+	EXPECT_TRUE(Fog->SRGB);
+	EXPECT_EQ(Fog->AddressX, TA_Clamp);
+	EXPECT_EQ(Fog->Filter, TF_Bilinear);
+	ASSERT_NE(Fog->GetResource(), nullptr);
 
-	Moving->SetActorLocation(FVector(1500, 0, 0));
-	EXPECT_EQ(SeenInFrame(Points), (TArray<uint8>{0, 1, 1, 1, 0}));
+	// The blurred value and the texel: B = G = R = value, alpha = 120 (255 - value) / 225.
+	auto Pixel = [&](int32 X, int32 Y) { return Vision->GetFogPixels()[X + Grid * Y]; };
+	auto Texel = [&](int32 X, int32 Y) {
+		const uint8* Bytes = Fog->GetPixelData().data() + 4 * (X + Grid * Y);
+		EXPECT_TRUE(Bytes[0] == Bytes[1] && Bytes[1] == Bytes[2]);
+		return std::pair<int32, int32>(Bytes[0], Bytes[3]);
+	};
+	EXPECT_EQ(Pixel(10, 10), (255 + 8 * 30) / 9) << "one seen cell among unexplored ones";
+	EXPECT_EQ(Texel(10, 10), (std::pair<int32, int32>(55, 106)));
+	EXPECT_EQ(Pixel(9, 11), 55);
+	EXPECT_EQ(Texel(0, 0), (std::pair<int32, int32>(30, 120))) << "a corner of four unexplored cells";
+	EXPECT_EQ(Pixel(11, 12), 30);
 
-	Moving->Vision->DayRadiusOverride = 1200.f;
-	EXPECT_EQ(SeenInFrame(Points), (TArray<uint8>{1, 1, 1, 1, 0}));
+	// Elsewhere, a wide sight: all seen gives a clear texel; the old place is only explored now.
+	Eye->SetActorLocation(At(64, 64));
+	Eye->Stats.VisionRadiusDay = 1000.f;
+	const uint32 Revision = Fog->GetResourceRevision();
+	Advance(0.25);
+	EXPECT_GT(Fog->GetResourceRevision(), Revision);
+	EXPECT_EQ(Vision->GetFogTexture(), Fog) << "made once";
+	EXPECT_EQ(Texel(64, 64), (std::pair<int32, int32>(255, 0)));
+	EXPECT_EQ(Pixel(10, 10), (105 + 8 * 30) / 9);
+	// A cell on the map's edge averages six: one seen cell there, from a drone over the left edge.
+	Spawn(EVornTeam::West, EVornUnitKind::Drone, At(0, 40), [](AVornUnitBase& U) { U.Stats.VisionRadiusDay = 0.f; U.VisionComponent->bFlying = true; });
+	Advance(0.25);
+	EXPECT_EQ(Pixel(0, 40), (255 + 5 * 30) / 6);
+	EXPECT_EQ(Pixel(0, 41), (255 + 5 * 30) / 6);
+}
 
-	Moving->Destroy();
-	EXPECT_EQ(SeenInFrame(Points), (TArray<uint8>{0, 0, 0, 1, 0}));
+// A side sees through its grid on the server: an enemy behind a VisionBlocker is not sent to that
+// side's client even well inside its sight radius; once it steps out beside the blocker it is.
+TEST(VornVisionReplication, ClientReceivesOnlyWhatItsSideSees)
+{
+	FVornNetSessionSettings Settings;
+	Settings.GameModeClass = AVornGameMode::StaticClass();
+	Settings.NumClients = 1;
+	Settings.RelevantTimeout = 0.5f;
+	FVornNetSession Session(Settings);
+	ASSERT_TRUE(Session.IsReady());
+	AVornPlayerState* Player = Session.GetServerController(0)->GetPlayerState<AVornPlayerState>();
+	ASSERT_NE(Player, nullptr);
+	Player->SetTeam(EVornTeam::West);
 
-	// A new source joins the side.
-	Beacon(FVector(-4200, 0, 0), EVornTeam::West, 300.f);
-	EXPECT_EQ(SeenInFrame(Points), (TArray<uint8>{0, 0, 0, 1, 1}));
+	UWorld* Server = Session.GetServerWorld();
+	// A wall of blocker cells across x = 600 (columns 68 and 69), from y -400 to 400 (rows 60 to 67).
+	ABlockingVolume* Wall = Server->SpawnActor<ABlockingVolume>(FVector(600, 0, 0));
+	Wall->BoxExtent = FVector(100, 400, 300);
+	Wall->Tags.push_back(FName("VisionBlocker"));
+	UVornVisionSubsystem::Get(Server)->BuildBlockerCells();
+
+	auto Spawn = [&](EVornTeam Team, const FVector& Location) {
+		const FTransform Transform(Location);
+		AVornUnitBase* Unit = Server->SpawnActorDeferred<AVornUnitBase>(
+			AVornUnitBase::StaticClass(), Transform, nullptr, nullptr, ESpawnActorCollisionHandlingMethod::AlwaysSpawn);
+		Unit->UnitKind = EVornUnitKind::LaneCreep;
+		Unit->SetTeam(Team);
+		Unit->MarkLifeStart();
+		Unit->FinishSpawning(Transform);
+		Unit->GetOrderComponent()->bAutoAttack = false;
+		return Unit;
+	};
+	AVornUnitBase* Scout = Spawn(EVornTeam::West, FVector(0, 0, 0));
+	AVornUnitBase* Hidden = Spawn(EVornTeam::East, FVector(1200, 0, 0));
+	AVornUnitBase* Open = Spawn(EVornTeam::East, FVector(1000, 1200, 0));
+	Session.Tick(1.f);
+	EXPECT_NE(Session.FindClientActor<AVornUnitBase>(0, Scout), nullptr);
+	EXPECT_NE(Session.FindClientActor<AVornUnitBase>(0, Open), nullptr) << "in sight beside the wall";
+	EXPECT_EQ(Session.FindClientActor<AVornUnitBase>(0, Hidden), nullptr) << "1200 away, behind the wall";
+
+	Hidden->SetActorLocation(FVector(1000, 1000, 0));
+	EXPECT_TRUE(Session.TickUntil([&] { return Session.FindClientActor<AVornUnitBase>(0, Hidden) != nullptr; }, 1.f));
 }
