@@ -10,10 +10,14 @@
 #include "Korvandrel/Core/VornGameMode.h"
 #include "Korvandrel/Core/VornPlayerState.h"
 #include "Korvandrel/Core/VornTutorialGameMode.h"
+#include "Korvandrel/Economy/VornEconomySubsystem.h"
 #include "Korvandrel/Economy/VornInventoryComponent.h"
+#include "Korvandrel/Economy/VornItemDefinition.h"
 #include "Korvandrel/FX/VornGroundIndicators.h"
 #include "Korvandrel/Korvandrel.h"
 #include "Korvandrel/Squad/VornSquadComponent.h"
+#include "Korvandrel/Abilities/VornGameplayAbility.h"
+#include "Korvandrel/Units/VornTurret.h"
 #include "Korvandrel/Units/VornUnitBase.h"
 #include "Korvandrel/VornGameSettings.h"
 
@@ -28,6 +32,7 @@ namespace
 	// Ability slots that have levels.
 	constexpr int32 MaxLevelledAbilitySlot = 9;
 	constexpr float TurretFocusCooldown = 0.3f;
+	constexpr float TurretFocusSeconds = 8.f;
 	// Debug calls act on the unit nearest the point within this distance.
 	constexpr double DebugPickRadius = 300.0;
 	// No map reaches this far from its centre.
@@ -77,6 +82,12 @@ namespace
 	}
 }
 
+UVornInventoryComponent* AVornPlayerController::GetCommanderInventory() const
+{
+	const AVornUnitBase* Commander = GetCommander();
+	return IsValid(Commander) ? Commander->GetInventory() : nullptr;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Talents, ability levels, items
 // ---------------------------------------------------------------------------------------------------
@@ -90,9 +101,9 @@ void AVornPlayerController::ServerChooseTalent_Implementation(int32 Tier, int32 
 		VORN_LOG(LogVorn, Verbose, "Tutorial: talento %d/%d recusado (travado nesta parte)", Tier, Option);
 		return;
 	}
-	if (!GetVornPlayerState()) return;
-	// No commander class offers talents to choose from yet, so no choice can be made.
-	ClientShopMessage("Talento indisponivel (nivel, ponto ou ja escolhido)");
+	AVornPlayerState* Player = GetVornPlayerState();
+	if (!Player) return;
+	if (!Player->TryChooseTalent(Tier, Option)) ClientShopMessage("Talento indisponivel (nivel, ponto ou ja escolhido)");
 }
 
 void AVornPlayerController::ServerLevelUpAbility_Implementation(int32 AbilityIndex)
@@ -116,8 +127,21 @@ void AVornPlayerController::ServerBuyItem_Implementation(FName ItemId)
 		VORN_LOG(LogVorn, Verbose, "Tutorial: compra de %s recusada (loja travada nesta parte)", ItemId.ToString().c_str());
 		return;
 	}
-	// Until the shop's catalog is loaded no identifier names an item.
-	ClientShopMessage(Printf("Item desconhecido: %s", ItemId.ToString().c_str()));
+	const UVornEconomySubsystem* Economy = UVornEconomySubsystem::Get(this);
+	UVornItemDefinition* Item = Economy ? Economy->FindItem(ItemId) : nullptr;
+	AVornPlayerState* Player = GetVornPlayerState();
+	AVornUnitBase* Commander = GetCommander();
+	if (!Player || !Commander || !Item)
+	{
+		ClientShopMessage(Printf("Item desconhecido: %s", ItemId.ToString().c_str()));
+		return;
+	}
+	UVornInventoryComponent* Inventory = Commander->GetInventory();
+	FString Reason;
+	if (Inventory && Inventory->BuyItem(Item, Player, Reason))
+		ClientShopMessage(Printf("Comprou %s", Item->DisplayName.c_str()));
+	else
+		ClientShopMessage(Reason.empty() ? FString("Nao foi possivel comprar") : Reason);
 }
 
 void AVornPlayerController::ServerSellItem_Implementation(int32 SlotIndex)
@@ -129,12 +153,22 @@ void AVornPlayerController::ServerSellItem_Implementation(int32 SlotIndex)
 		VORN_LOG(LogVorn, Verbose, "Tutorial: venda do slot %d recusada (inventario ou loja travados nesta parte)", SlotIndex);
 		return;
 	}
+	AVornPlayerState* Player = GetVornPlayerState();
+	UVornInventoryComponent* Inventory = GetCommanderInventory();
+	if (!Player || !Inventory) return;
+	FString Reason;
+	if (!Inventory->SellItem(SlotIndex, Player, Reason) && !Reason.empty()) ClientShopMessage(Reason);
 }
 
 void AVornPlayerController::ServerSwapItems_Implementation(int32 From, int32 To)
 {
 	if (!ItemWindow.Admit(GetWorldSeconds(), UVornGameSettings::Get()->MaxLimitedCallsPerSecond, 1.f)) return;
-	if (!IsValidSlot(From) || !IsValidSlot(To)) return;
+	// To -1 asks for a place in the active row.
+	if (!IsValidSlot(From) || (To != -1 && !IsValidSlot(To))) return;
+	UVornInventoryComponent* Inventory = GetVornPlayerState() ? GetCommanderInventory() : nullptr;
+	if (!Inventory) return;
+	FString Reason;
+	if (!Inventory->SwapSlots(From, To, Reason) && !Reason.empty()) ClientShopMessage(Reason);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -181,6 +215,29 @@ void AVornPlayerController::ServerTurretFocus_Implementation(AVornUnitBase* Targ
 	// Only a live enemy that the player's side sees can be named.
 	if (!IsValid(Target) || !Target->IsAlive() || !Commander->IsEnemyOf(Target) || !IsVisibleForHitEvent(Target, Player->GetTeam())) return;
 	if (Now - LastTurretFocusTime < TurretFocusCooldown || Commander->GetAbilityCount() == 0) return;
+	// The auto-turret ability by its registered class, so that every ability deriving from it counts.
+	const UClass* TurretAbility = UClass::FindClass("UGA_AutoTurret");
+	bool bHasTurretAbility = false;
+	for (int32 Slot = 0; Slot < Commander->GetAbilityCount() && !bHasTurretAbility; ++Slot)
+	{
+		const UVornGameplayAbility* Ability = Commander->GetAbilityInSlot(Slot);
+		bHasTurretAbility = TurretAbility && Ability && Ability->IsA(TurretAbility) && Commander->GetAbilityLevel(Slot) > 0;
+	}
+	if (!bHasTurretAbility) return;
+	LastTurretFocusTime = Now;
+
+	const float Tolerance = UVornGameSettings::Get()->AttackRangeTolerance;
+	int32 Focused = 0;
+	for (TActorIterator<AVornTurret> It(GetWorld()); It; ++It)
+	{
+		AVornTurret* Turret = *It;
+		if (!Turret->IsControlledBy(Player) || !Turret->IsAlive()) continue;
+		if (!Turret->IsEnemyTargetWithin(Target, Turret->GetAttackRange() + Tolerance)) continue;
+		Turret->SetFocusedTarget(Target, TurretFocusSeconds);
+		++Focused;
+	}
+	VORN_LOG(LogVorn, Log, "Torreta: %s manda %d torreta(s) focar %s por %.0f s", Commander->GetName().c_str(), Focused, Target->GetName().c_str(),
+		TurretFocusSeconds);
 }
 
 // ---------------------------------------------------------------------------------------------------

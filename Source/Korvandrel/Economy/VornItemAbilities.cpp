@@ -256,7 +256,7 @@ bool UGA_ItemUplink::FindLandingSpot(const AVornUnitBase* Caster, const FVector&
 	if (Length > MaxDistance) Offset *= MaxDistance / Length;
 	const FVector Target = Origin + Offset;
 
-	const UNavigationSystemV1* NavSys = UNavigationSystemV1::GetCurrent(GetWorld());
+	const UNavigationSystemV1* NavSys = UNavigationSystemV1::GetCurrent(Caster->GetWorld());
 	if (!NavSys || !NavSys->GetDefaultNavDataInstance())
 	{
 		OutSpot = Target;
@@ -270,7 +270,7 @@ bool UGA_ItemUplink::FindLandingSpot(const AVornUnitBase* Caster, const FVector&
 	}
 	// The clicked spot is inside a wall or off the walkable ground: the nearest navigable spot on the way,
 	// never the raw point (a unit put there would stand inside geometry or off the mesh).
-	const FVector Ground = VornAbilityGeometry::FindFreeSpot(this, Origin, Offset, static_cast<float>(Offset.Size2D()), FVector::ZeroVector);
+	const FVector Ground = VornAbilityGeometry::FindFreeSpot(Caster, Origin, Offset, static_cast<float>(Offset.Size2D()), FVector::ZeroVector);
 	if (NavSys->ProjectPointToNavigation(Ground, Projected, LandingCheckExtent) && FVector::Dist2D(Projected.Location, Origin) <= MaxDistance)
 	{
 		OutSpot = Projected.Location + FVector(0.0, 0.0, ArriveHeight);

@@ -10,6 +10,8 @@
 #include "Korvandrel/Core/VornPlayerController.h"
 #include "Korvandrel/Core/VornPlayerState.h"
 #include "Korvandrel/Korvandrel.h"
+#include "Korvandrel/Units/VornCommander.h"
+#include "Korvandrel/Units/VornCommanderAssault.h"
 #include "Korvandrel/Units/VornUnitBase.h"
 #include "Korvandrel/VornGameSettings.h"
 #include "Korvandrel/VornTestWorld.h"
@@ -183,4 +185,30 @@ TEST_F(VornPlayerControllerServerCalls, FloodedAndOutOfRangeCallsAreDropped)
 	ClientController(0)->ServerChooseTalent(0, 0);
 	Session->Tick(0.2f);
 	EXPECT_EQ(Log.Count("Loja: Talento indisponivel"), 1);
+}
+
+// The local player's calls run at once: the bodies as the host would see them.
+class VornPlayerControllerServerCallBodies : public FVornTestWorld
+{
+};
+
+TEST_F(VornPlayerControllerServerCallBodies, TalentCostsOnePointAndIsChosenOnce)
+{
+	AVornPlayerController* Player = AddPlayer("Ana", EVornTeam::West);
+	AVornPlayerState* State = Player->GetVornPlayerState();
+	AVornUnitBase* Commander = SpawnUnit(EVornTeam::West, EVornUnitKind::Commander, FVector::ZeroVector, State, {}, AVornCommanderAssault::StaticClass());
+	State->SetCommander(Commander);
+	while (State->GetPlayerLevel() < 10) State->AddXP(10000.f);
+	const int32 Points = State->GetAbilityPoints();
+	ASSERT_GT(Points, 0);
+
+	Player->ServerChooseTalent(0, 1);
+	EXPECT_EQ(Cast<AVornCommander>(Commander)->GetTalentChoice(0), 1);
+	EXPECT_EQ(State->GetAbilityPoints(), Points - 1);
+	EXPECT_TRUE(Player->ShopMessage.empty());
+
+	Player->ServerChooseTalent(0, 0);
+	Player->ServerChooseTalent(1, 0);
+	EXPECT_EQ(Player->ShopMessage, "Talento indisponivel (nivel, ponto ou ja escolhido)") << "tier taken, or level 15 not reached";
+	EXPECT_EQ(State->GetAbilityPoints(), Points - 1);
 }
