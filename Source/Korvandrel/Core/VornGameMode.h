@@ -12,9 +12,12 @@
 #include "Korvandrel/Units/VornUnitTypes.h"
 #include "Korvandrel/VornTypes.h"
 
+class APlayerState;
 class AVornBotController;
+class AVornPlayerController;
 class AVornPlayerState;
 class AVornTrenchSegment;
+struct FVornChatMessage;
 
 // Telegraph statistics of one ability over the match.
 struct FVornAbilityTelegraphRecord
@@ -177,4 +180,17 @@ protected:
 	// Keyed by the lower-case display name; the first spelling seen is kept for the log.
 	TSortedMap<FString, std::pair<FString, FVornPrecisionStats>> PrecisionStats;
 	FVornSoldierDeathStats SoldierDeathStats;
+
+	// ---- Deaths, rewards, the end of the match and chat (VornGameModeDeaths/Rewards/End/Chat.cpp) --------
+public:
+	// A player's line to everybody, or to the sender and the sender's side.
+	void BroadcastChatMessage(AVornPlayerController* Sender, const FString& Text, bool bToAll);
+	// A system line to every player but Except.
+	void BroadcastSystemMessage(const FString& Text, AVornPlayerController* Except = nullptr);
+	// The display name of the player's commander class (the live commander's, else the chosen one).
+	static FString GetCommanderDisplayName(const APlayerState* PlayerState);
+	// A system line (no sender) stamped with the chat's match seconds.
+	static FVornChatMessage MakeSystemChatMessage(const UObject* WorldContext, const FString& Text);
+	// Whole seconds of match time, 0 before the clock and during the preparation.
+	static int32 GetChatMatchSeconds(const UObject* WorldContext);
 };

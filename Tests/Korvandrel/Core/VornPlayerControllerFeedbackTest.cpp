@@ -7,6 +7,7 @@
 #include "Korvandrel/Core/VornPlayerState.h"
 #include "Korvandrel/FX/VornAudioLibrary.h"
 #include "Korvandrel/FX/VornTracerSubsystem.h"
+#include "Korvandrel/Units/VornKamikazeDrone.h"
 #include "Korvandrel/Units/VornUnitBase.h"
 #include "Korvandrel/VornTestWorld.h"
 
@@ -37,6 +38,14 @@ protected:
 	}
 
 	int32 HitSounds() const { return UVornTracerSubsystem::Get(World)->CountRecords("SoundHitFeedback"); }
+	// Interface sounds of one kind played so far.
+	int32 UISounds(EVornUISound Sound) const
+	{
+		int32 Count = 0;
+		for (const FVornFXRecord& Record : UVornTracerSubsystem::Get(World)->GetRecords())
+			if (Record.Kind == FName("SoundUI") && Record.Size == static_cast<float>(Sound)) ++Count;
+		return Count;
+	}
 
 	AVornPlayerController* Player = nullptr;
 	AVornUnitBase* Target = nullptr;
@@ -155,9 +164,12 @@ TEST_F(VornPlayerControllerFeedback, NoticesFromTheServer)
 	Player->ShowCastBlock(12, EVornCastBlock::NotLearned, 0.f);
 	Player->ShowCastBlock(1, EVornCastBlock::Dead, 0.f);
 	EXPECT_EQ(Player->CenterMessageText, "Radio de Apoio Aereo no inventario");
+	const int32 ErrorsBefore = UISounds(EVornUISound::Error);
+	Player->ShowCastBlock(1, EVornCastBlock::Cooldown, 2.5f);
 	Player->ShowCastBlock(1, EVornCastBlock::Cooldown, 2.5f);
 	EXPECT_EQ(Player->CenterMessageText, VornEnumText::GetCastBlockText(EVornCastBlock::Cooldown, 2.5f));
 	EXPECT_EQ(Player->CenterMessageIcon, 1);
+	EXPECT_EQ(UISounds(EVornUISound::Error), ErrorsBefore + 1) << "the same refusal at once sounds once";
 
 	FVornDeathRecap Recap;
 	float RecapAge = 0.f;
@@ -170,7 +182,52 @@ TEST_F(VornPlayerControllerFeedback, NoticesFromTheServer)
 	EXPECT_EQ(Kept.KillerName, "Bruno");
 	EXPECT_FLOAT_EQ(RecapAge, 0.5f);
 
-	Player->ClientShopMessage("Vendeu Granada");
-	EXPECT_EQ(Player->ShopMessage, "Vendeu Granada");
-	EXPECT_TRUE(Log.Contains("Loja: Vendeu Granada"));
+	Player->ClientShopMessage("vendeu Granada");
+	EXPECT_EQ(Player->ShopMessage, "vendeu Granada");
+	EXPECT_TRUE(Log.Contains("Loja: vendeu Granada"));
+	EXPECT_EQ(UISounds(EVornUISound::Buy), 1);
+	const int32 Errors = UISounds(EVornUISound::Error);
+	Player->ClientShopMessage("Ouro insuficiente");
+	EXPECT_EQ(UISounds(EVornUISound::Error), Errors + 1);
+
+	const int32 GoldSounds = UISounds(EVornUISound::Gold);
+	Player->AddRewardPopup(FVector::ZeroVector, 300, EVornRewardKind::CommanderKill);
+	Player->AddRewardPopup(FVector::ZeroVector, 40, EVornRewardKind::LastHit);
+	EXPECT_EQ(UISounds(EVornUISound::Gold), GoldSounds + 1) << "commander kills have their own announcement";
+}
+
+// The selection the orders go to (kept here with the other local-controller state).
+TEST_F(VornPlayerControllerFeedback, SelectionKeepsOwnDeadUnitsAndDropsDeadStrangers)
+{
+	AVornPlayerState* State = Player->GetVornPlayerState();
+	AVornUnitBase* Commander = SpawnUnit(EVornTeam::West, EVornUnitKind::Commander, FVector::ZeroVector, State);
+	State->SetCommander(Commander);
+	AVornUnitBase* Soldier = SpawnUnit(EVornTeam::West, EVornUnitKind::SquadSoldier, FVector(0, 100, 0), State);
+
+	Player->SelectUnits({Commander, Soldier, Soldier}, false);
+	EXPECT_EQ(Player->GetSelectedUnits(), TArray<AVornUnitBase*>{Soldier}) << "never the commander with units that take orders";
+	EXPECT_TRUE(Player->IsSelectionOnlyCommander() == false);
+	Player->SelectUnits({Target}, true);
+	ASSERT_EQ(Player->GetSelectedUnits().size(), 2u);
+	EXPECT_EQ(Player->GetControllableSelection(), TArray<AVornUnitBase*>{Soldier}) << "an inspected enemy takes no orders";
+
+	for (AVornUnitBase* Unit : {Soldier, Target})
+	{
+		FVornDamageInfo Kill;
+		Kill.Amount = 1e6f;
+		Kill.Type = EVornDamageType::Pure;
+		Unit->ReceiveDamage(Kill);
+	}
+	Advance(0.125);
+	EXPECT_EQ(Player->GetSelectedUnits(), TArray<AVornUnitBase*>{Soldier}) << "the dead enemy leaves, the own dead soldier stays";
+	EXPECT_TRUE(Player->GetOrderUnits() == TArray<AVornUnitBase*>{Commander}) << "orders fall back to the live commander";
+
+	AVornUnitBase* Kamikaze = SpawnUnit(EVornTeam::West, EVornUnitKind::Drone, FVector(0, -100, 0), State, {}, AVornKamikazeDrone::StaticClass());
+	Player->SelectUnits({Kamikaze}, false);
+	EXPECT_TRUE(Player->GetControllableSelection().empty()) << "a kamikaze drone flies its own run";
+
+	Player->SelectCommander();
+	EXPECT_TRUE(Player->IsSelectionOnlyCommander());
+	Player->ClearSelection();
+	EXPECT_TRUE(Player->GetSelectedUnits().empty());
 }
