@@ -11,6 +11,7 @@
 //   VornPlayerControllerFeedback.cpp     hit events, centre and shop messages, pop-ups, notices
 #include "Engine/Framework/PlayerController.h"
 #include "Engine/Net/RemoteFunction.h"
+#include "Korvandrel/Core/VornChat.h"
 #include "Korvandrel/VornTypes.h"
 
 class AVornPlayerState;
@@ -82,6 +83,28 @@ struct FVornCallWindow
 
 	// Counts the call; false when it is over the limit.
 	bool Admit(float Now, int32 MaxCalls, float WindowSeconds);
+};
+
+// Client: what the server said about the own commander's death.
+struct FVornCommanderDeathNotice
+{
+	TWeakObjectPtr<AVornUnitBase> Killer;
+	FString KillerName;
+	FVector DeathLocation = FVector::ZeroVector;
+	float RespawnSeconds = 0.f;
+	// Real time of arrival; negative while none arrived.
+	float Time = -1.f;
+};
+
+// Client: one received chat line.
+struct FVornChatHistoryEntry
+{
+	int32 Serial = 0;
+	FVornChatMessage Message;
+	// The text as shown; without a word filter the text itself.
+	FString FilteredText;
+	// The world's time at arrival.
+	float ReceivedTime = 0.f;
 };
 
 class AVornPlayerController : public APlayerController
@@ -159,6 +182,10 @@ public:
 	void ClearSelection();
 	// Selected units of this player that take orders.
 	TArray<AVornUnitBase*> GetControllableSelection() const;
+	// Drops gone units, and other players' units that died or went into the fog; own dead units stay.
+	void PruneSelection();
+	// Local controller only: the selection's upkeep of each frame.
+	void PlayerTick(float DeltaSeconds) override;
 
 	// ---- Orders (client half) -------------------------------------------------------------------------
 	// Sends the order to the order units of the selection; true when a call was sent.
@@ -286,4 +313,26 @@ protected:
 
 	TArray<TObjectPtr<AVornUnitBase>> SelectedUnits;
 	bool bCheatsEnabled = false;
+
+	// ---- Match feed: the commander's death notice and chat (VornPlayerControllerMatchFeed.cpp) -------------
+public:
+	// The own commander died: who killed it, where, and the seconds until the respawn.
+	VORN_RPC_CLIENT_RELIABLE(AVornPlayerController, ClientCommanderKilled,
+		(AVornUnitBase * Killer, const FString& KillerName, FVector_NetQuantize DeathLocation, float RespawnSeconds))
+	// A typed chat line; the server cleans, limits and relays it.
+	VORN_RPC_SERVER_RELIABLE(AVornPlayerController, ServerSendChat, (const FString& Text, EVornChatChannel Channel))
+	// One line for this player's chat.
+	VORN_RPC_CLIENT_RELIABLE(AVornPlayerController, ClientChatMessage, (const FVornChatMessage& Message))
+
+public:
+	// Client: appends a received line to the history (at most ChatHistorySize, oldest dropped).
+	void ReceiveChatMessage(const FVornChatMessage& Message);
+
+	// Client: the last death notice, for the death presentation.
+	FVornCommanderDeathNotice LastDeathNotice;
+	// Client: received lines, oldest first; serials from 1, never reused.
+	TArray<FVornChatHistoryEntry> ChatHistory;
+	int32 ChatSerial = 0;
+	// Server: this sender's flood guard.
+	FVornChatRateLimiter ChatRateLimiter;
 };

@@ -241,12 +241,15 @@ void AVornPlayerController::ShowAirstrikeNotice(EVornAirstrikeNotice Kind, int32
 		return;
 	case EVornAirstrikeNotice::Busy:
 		ShowCenterMessage("Ja ha um ataque aereo do seu time no ar", AirstrikeRed, 2.f, -1);
+		UVornAudioLibrary::PlayUI(this, EVornUISound::Error);
 		return;
 	case EVornAirstrikeNotice::NoVision:
 		ShowCenterMessage("O ponto do ataque aereo precisa estar a vista do seu time", AirstrikeRed, 2.f, -1);
+		UVornAudioLibrary::PlayUI(this, EVornUISound::Error);
 		return;
 	case EVornAirstrikeNotice::Received:
 		ShowCenterMessage(A == 1 ? "Premio do Hangar: Radio de Apoio Aereo no inventario" : "Radio de Apoio Aereo no inventario", AirstrikeGold, 4.f, -1);
+		UVornAudioLibrary::PlayUI(this, EVornUISound::Gold);
 		return;
 	}
 }
@@ -261,7 +264,10 @@ void AVornPlayerController::ShowCastBlock(int32 Slot, EVornCastBlock Block, floa
 	if (!IsEnumValue(Block) || Block == EVornCastBlock::None || Block == EVornCastBlock::Dead) return;
 	if (Block == EVornCastBlock::NotLearned && Slot >= 10) return;
 	const FString Text = VornEnumText::GetCastBlockText(Block, std::isfinite(Value) ? Value : 0.f);
+	// The same refusal again at once does not sound twice.
+	const bool bRepeat = CenterMessageText == Text && GetWorldSeconds() - CenterMessageTime < 0.25f;
 	ShowCenterMessage(Text, CastBlockColour, 1.f, Slot);
+	if (!bRepeat) UVornAudioLibrary::PlayUI(this, EVornUISound::Error);
 	VORN_LOG(LogVorn, Verbose, "Lancamento recusado: slot %d, %s", Slot, Text.c_str());
 }
 
@@ -277,6 +283,7 @@ void AVornPlayerController::AddRewardPopup(const FVector& Location, int32 Gold, 
 	std::erase_if(RewardPopups, [Now](const FVornRewardPopup& Popup) { return Popup.Time < Now - RewardPopupSeconds; });
 	if (static_cast<int32>(RewardPopups.size()) >= MaxRewardPopups) RewardPopups.erase(RewardPopups.begin());
 	RewardPopups.push_back({Location, Gold, Kind, Now});
+	if (Gold > 0 && Kind != EVornRewardKind::CommanderKill && Kind != EVornRewardKind::Assist) UVornAudioLibrary::PlayUI(this, EVornUISound::Gold);
 	VORN_LOG(LogVorn, VeryVerbose, "Recompensa: +%d (%s) em %s", Gold, EnumToString(Kind).c_str(), Location.ToString().c_str());
 }
 
@@ -289,6 +296,8 @@ void AVornPlayerController::SetShopMessage(const FString& Message)
 {
 	ShopMessage = Message;
 	ShopMessageTime = GetWorldSeconds();
+	const bool bDeal = StringUtil::StartsWithIgnoreCase(Message, "Comprou") || StringUtil::StartsWithIgnoreCase(Message, "Vendeu");
+	UVornAudioLibrary::PlayUI(this, bDeal ? EVornUISound::Buy : EVornUISound::Error);
 	VORN_LOG(LogVorn, Log, "Loja: %s", Message.c_str());
 }
 

@@ -3,13 +3,16 @@
 #include "Korvandrel/Core/VornPlayerController.h"
 
 #include "Engine/Core/StringFormat.h"
+#include "Engine/World/ActorIterator.h"
 #include "Engine/World/World.h"
 #include "Korvandrel/Core/VornGameMode.h"
 #include "Korvandrel/Core/VornPlayerState.h"
 #include "Korvandrel/Core/VornTutorialGameMode.h"
+#include "Korvandrel/FX/VornAudioLibrary.h"
 #include "Korvandrel/Korvandrel.h"
 #include "Korvandrel/Orders/VornOrderComponent.h"
 #include "Korvandrel/Squad/VornSquadComponent.h"
+#include "Korvandrel/Units/VornReconDrone.h"
 #include "Korvandrel/Units/VornUnitBase.h"
 #include "Korvandrel/VornGameSettings.h"
 
@@ -124,7 +127,11 @@ bool AVornPlayerController::IssueOrderToSelection(const FVornOrder& Order, bool 
 	TArray<AVornUnitBase*> Units = GetOrderUnits();
 	if (Units.empty())
 	{
-		if (IsSelectionJammed()) ShowCenterMessage("Drone sob jammer: sem controle por enquanto", JammedColour, 1.5f, -1);
+		if (IsSelectionJammed())
+		{
+			ShowCenterMessage("Drone sob jammer: sem controle por enquanto", JammedColour, 1.5f, -1);
+			UVornAudioLibrary::PlayUI(this, EVornUISound::Error);
+		}
 		return false;
 	}
 	if (Order.Type == EVornOrderType::None) return false;
@@ -154,6 +161,8 @@ bool AVornPlayerController::IssueOrderToSquad(const FVornOrder& Order, bool bQue
 	TArray<AVornUnitBase*> Units;
 	for (AVornUnitBase* Soldier : Player->GetSquad())
 		if (IsValid(Soldier) && Soldier->AcceptsOrders()) Units.push_back(Soldier);
+	for (TActorIterator<AVornReconDrone> It(GetWorld()); It; ++It)
+		if (It->IsControlledBy(Player) && It->AcceptsOrders()) Units.push_back(*It);
 	if (Units.empty())
 	{
 		ShowCenterMessage("Esquadrao sem soldados vivos", SquadColour, 1.2f, -1);

@@ -4,6 +4,7 @@
 #include "Engine/Core/StringFormat.h"
 #include "Korvandrel/Core/VornPlayerState.h"
 #include "Korvandrel/Korvandrel.h"
+#include "Korvandrel/Units/VornKamikazeDrone.h"
 #include "Korvandrel/Units/VornUnitBase.h"
 
 #include <algorithm>
@@ -15,10 +16,17 @@ namespace
 		return std::find(Units.begin(), Units.end(), Unit) != Units.end();
 	}
 
+	// Kamikaze drones fly their own run once launched.
+	bool IsKamikaze(const AVornUnitBase* Unit)
+	{
+		return Unit->IsA<AVornKamikazeDrone>();
+	}
+
 	// An own live unit other than the commander that takes orders (or would, but for a jammer).
 	bool IsOrderMember(const AVornUnitBase* Unit, const AVornPlayerState* Player, const AVornUnitBase* Commander)
 	{
-		return Unit != Commander && Unit->IsControlledBy(Player) && Unit->IsAlive() && (Unit->AcceptsOrders() || Unit->IsOrderJammed());
+		return Unit != Commander && Unit->IsControlledBy(Player) && Unit->IsAlive() && !IsKamikaze(Unit) &&
+			(Unit->AcceptsOrders() || Unit->IsOrderJammed());
 	}
 }
 
@@ -37,7 +45,7 @@ TArray<AVornUnitBase*> AVornPlayerController::GetControllableSelection() const
 	const AVornPlayerState* Player = GetVornPlayerState();
 	if (!Player) return Units;
 	for (AVornUnitBase* Unit : GetSelectedUnits())
-		if (IsValid(Unit) && Unit->IsControlledBy(Player) && Unit->AcceptsOrders()) Units.push_back(Unit);
+		if (IsValid(Unit) && Unit->IsControlledBy(Player) && Unit->AcceptsOrders() && !IsKamikaze(Unit)) Units.push_back(Unit);
 	return Units;
 }
 
@@ -86,4 +94,30 @@ void AVornPlayerController::SelectCommander()
 void AVornPlayerController::ClearSelection()
 {
 	SetSelection({});
+}
+
+void AVornPlayerController::PruneSelection()
+{
+	const AVornPlayerState* Player = GetVornPlayerState();
+	for (int32 Index = static_cast<int32>(SelectedUnits.size()) - 1; Index >= 0; --Index)
+	{
+		AVornUnitBase* Unit = SelectedUnits[Index].Get();
+		if (!IsValid(Unit))
+		{
+			SelectedUnits.erase(SelectedUnits.begin() + Index);
+			continue;
+		}
+		if (!Player || Unit->GetOwningPlayerState() == Player) continue;
+		if (Unit->IsAlive() && Unit->IsVisibleToLocalPlayer()) continue;
+		Unit->SetSelected(false, false);
+		SelectedUnits.erase(SelectedUnits.begin() + Index);
+	}
+}
+
+void AVornPlayerController::PlayerTick(float DeltaSeconds)
+{
+	Super::PlayerTick(DeltaSeconds);
+	// A server's copy of a remote player's controller has no selection to keep.
+	if (!IsLocalController()) return;
+	PruneSelection();
 }

@@ -62,3 +62,35 @@ TArray<UVornItemDefinition*> UVornEconomySubsystem::GetItems() const
 			if (UVornItemDefinition* Item = Entry.Get()) Result.push_back(Item);
 	return Result;
 }
+
+FString UVornEconomySubsystem::MakeClientItemIdText(std::string_view ClientText)
+{
+	FString Text;
+	Text.reserve(std::min<size_t>(ClientText.size(), MaxClientItemIdBytes));
+	bool bCut = false;
+	for (size_t Index = 0; Index < ClientText.size(); ++Index)
+	{
+		const unsigned char C = static_cast<unsigned char>(ClientText[Index]);
+		if (C < 0x20 || C == 0x7F) continue;
+		if (static_cast<int32>(Text.size()) >= MaxClientItemIdBytes)
+		{
+			bCut = true;
+			break;
+		}
+		Text.push_back(static_cast<char>(C));
+	}
+	if (bCut)
+	{
+		// Never leave half of a multi-byte character at the cut.
+		size_t Lead = Text.size();
+		while (Lead > 0 && (static_cast<unsigned char>(Text[Lead - 1]) & 0xC0) == 0x80) --Lead;
+		if (Lead > 0)
+		{
+			const unsigned char First = static_cast<unsigned char>(Text[Lead - 1]);
+			const size_t Length = First < 0x80 ? 1 : (First & 0xE0) == 0xC0 ? 2 : (First & 0xF0) == 0xE0 ? 3 : 4;
+			if (Lead - 1 + Length > Text.size()) Text.resize(Lead - 1);
+		}
+		Text += "...";
+	}
+	return Text;
+}

@@ -31,6 +31,12 @@ public:
 	// The catalog's non-null items in catalog order; empty without a catalog.
 	TArray<UVornItemDefinition*> GetItems() const;
 
+	// The text of an item id that came from a client, safe for a log line or a shop message: control
+	// characters removed and at most MaxClientItemIdBytes bytes of it kept (cut at a character boundary,
+	// "..." marking the cut). The catalog's ids are short; anything longer is not an item.
+	static constexpr int32 MaxClientItemIdBytes = 64;
+	static FString MakeClientItemIdText(std::string_view ClientText);
+
 	// None until the catalog has loaded.
 	mutable TObjectPtr<UVornShopCatalog> Catalog;
 

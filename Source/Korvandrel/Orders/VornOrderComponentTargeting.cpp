@@ -13,9 +13,9 @@
 
 namespace
 {
-	const char* NameOf(const AVornUnitBase* Unit)
+	FString NameOf(const AVornUnitBase* Unit)
 	{
-		return Unit ? Unit->GetName().c_str() : "None";
+		return Unit ? Unit->GetName() : FString("None");
 	}
 
 	bool IsLeashedKind(EVornUnitKind Kind)
@@ -56,7 +56,7 @@ AVornUnitBase* UVornOrderComponent::ApplyAggroPull(AVornUnitBase* Current)
 		const float Reach = std::max(Unit->GetAcquisitionRange(), Unit->GetAttackRange() + Settings->AttackRangeTolerance) + 300.f;
 		if (Unit->CanSee(Aggro) && FVector::Dist2D(Unit->GetActorLocation(), Aggro->GetActorLocation()) <= Reach)
 		{
-			VORN_LOG(LogVorn, VeryVerbose, "%s: aggro puxado de %s para %s", Unit->GetName().c_str(), NameOf(Current), Aggro->GetName().c_str());
+			VORN_LOG(LogVorn, VeryVerbose, "%s: aggro puxado de %s para %s", Unit->GetName().c_str(), NameOf(Current).c_str(), Aggro->GetName().c_str());
 			AutoTarget = Aggro;
 			bAutoTargetFromAggro = true;
 			return Aggro;

@@ -4,9 +4,7 @@
 #include "Engine/Abilities/GameplayEffectApplication.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Framework/GameplayStatics.h"
-#include "Engine/Framework/PlayerStart.h"
 #include "Engine/Net/LifetimeProperty.h"
-#include "Engine/World/ActorIterator.h"
 #include "Engine/World/World.h"
 #include "Korvandrel/Abilities/VornAbilityTypes.h"
 #include "Korvandrel/Abilities/VornAttributeSet.h"
@@ -14,6 +12,8 @@
 #include "Korvandrel/Core/VornGameMode.h"
 #include "Korvandrel/Korvandrel.h"
 #include "Korvandrel/Orders/VornOrderComponent.h"
+#include "Korvandrel/Units/VornStructure.h"
+#include "Korvandrel/Units/VornStructureQueries.h"
 #include "Korvandrel/Units/VornUnitBase.h"
 #include "Korvandrel/VornGameSettings.h"
 #include "Korvandrel/VornGameplayTags.h"
@@ -60,40 +60,6 @@ namespace
 		Order.TargetActor = Target;
 		Order.TargetLocation = Location;
 		return Order;
-	}
-
-	// The start of the side's base: the player start tagged with the side's name.
-	bool FindTeamBase(const UWorld* World, EVornTeam Team, FVector& OutLocation)
-	{
-		const FName Tag(EnumToString(Team));
-		for (TActorIterator<APlayerStart> It(World); It; ++It)
-		{
-			if ((*It)->PlayerStartTag != Tag && !(*It)->ActorHasTag(Tag)) continue;
-			OutLocation = (*It)->GetActorLocation();
-			return true;
-		}
-		return false;
-	}
-
-	// A live structure of Team at least 250 closer to Base than From is, the one nearest From.
-	AVornUnitBase* FindNearestFriendlyStructure(const UWorld* World, EVornTeam Team, const FVector& From, const FVector& Base)
-	{
-		const double Limit = FVector::Dist2D(From, Base) - 250.0;
-		AVornUnitBase* Best = nullptr;
-		double BestDistance = 0.0;
-		for (TActorIterator<AVornUnitBase> It(World); It; ++It)
-		{
-			AVornUnitBase* Structure = *It;
-			if (Structure->UnitKind != EVornUnitKind::Structure || !Structure->IsAlive() || Structure->GetTeam() != Team) continue;
-			if (FVector::Dist2D(Structure->GetActorLocation(), Base) > Limit) continue;
-			const double Distance = FVector::Dist2D(Structure->GetActorLocation(), From);
-			if (!Best || Distance < BestDistance)
-			{
-				Best = Structure;
-				BestDistance = Distance;
-			}
-		}
-		return Best;
 	}
 }
 
@@ -358,9 +324,9 @@ void UVornSquadComponent::LeadSoldier(AVornUnitBase* Commander, AVornUnitBase* S
 void UVornSquadComponent::SendSquadToBase(AVornUnitBase* Commander)
 {
 	UWorld* World = GetWorld();
-	if (!Cast<AVornGameMode>(UGameplayStatics::GetGameMode(this))) return;
-	FVector Base;
-	if (!FindTeamBase(World, Commander->GetTeam(), Base)) return;
+	const AVornGameMode* GameMode = Cast<AVornGameMode>(UGameplayStatics::GetGameMode(this));
+	if (!GameMode) return;
+	const FVector Base = GameMode->GetTeamBaseLocation(Commander->GetTeam());
 	const int32 Count = GetSoldierCount();
 	for (int32 Index = 0; Index < Count && Index < GetSoldierCount(); ++Index)
 	{
@@ -369,7 +335,7 @@ void UVornSquadComponent::SendSquadToBase(AVornUnitBase* Commander)
 		FSoldierNote& Note = NoteOf(Soldier);
 		if (Note.bSentToBase) continue;
 		Note.bSentToBase = true;
-		const AVornUnitBase* Shelter = FindNearestFriendlyStructure(World, Soldier->GetTeam(), Soldier->GetActorLocation(), Base);
+		const AVornUnitBase* Shelter = VornUnitUtil::FindNearestFriendlyStructure(World, Soldier->GetTeam(), Soldier->GetActorLocation(), Base);
 		FVector Destination = Base;
 		if (Shelter)
 		{

@@ -7,6 +7,7 @@
 #include "Korvandrel/Core/VornPlayerState.h"
 #include "Korvandrel/FX/VornAudioLibrary.h"
 #include "Korvandrel/FX/VornTracerSubsystem.h"
+#include "Korvandrel/Units/VornKamikazeDrone.h"
 #include "Korvandrel/Units/VornUnitBase.h"
 #include "Korvandrel/VornTestWorld.h"
 
@@ -37,6 +38,14 @@ protected:
 	}
 
 	int32 HitSounds() const { return UVornTracerSubsystem::Get(World)->CountRecords("SoundHitFeedback"); }
+	// Interface sounds of one kind played so far.
+	int32 UISounds(EVornUISound Sound) const
+	{
+		int32 Count = 0;
+		for (const FVornFXRecord& Record : UVornTracerSubsystem::Get(World)->GetRecords())
+			if (Record.Kind == FName("SoundUI") && Record.Size == static_cast<float>(Sound)) ++Count;
+		return Count;
+	}
 
 	AVornPlayerController* Player = nullptr;
 	AVornUnitBase* Target = nullptr;
@@ -155,9 +164,12 @@ TEST_F(VornPlayerControllerFeedback, NoticesFromTheServer)
 	Player->ShowCastBlock(12, EVornCastBlock::NotLearned, 0.f);
 	Player->ShowCastBlock(1, EVornCastBlock::Dead, 0.f);
 	EXPECT_EQ(Player->CenterMessageText, "Radio de Apoio Aereo no inventario");
+	const int32 ErrorsBefore = UISounds(EVornUISound::Error);
+	Player->ShowCastBlock(1, EVornCastBlock::Cooldown, 2.5f);
 	Player->ShowCastBlock(1, EVornCastBlock::Cooldown, 2.5f);
 	EXPECT_EQ(Player->CenterMessageText, VornEnumText::GetCastBlockText(EVornCastBlock::Cooldown, 2.5f));
 	EXPECT_EQ(Player->CenterMessageIcon, 1);
+	EXPECT_EQ(UISounds(EVornUISound::Error), ErrorsBefore + 1) << "the same refusal at once sounds once";
 
 	FVornDeathRecap Recap;
 	float RecapAge = 0.f;
@@ -170,7 +182,118 @@ TEST_F(VornPlayerControllerFeedback, NoticesFromTheServer)
 	EXPECT_EQ(Kept.KillerName, "Bruno");
 	EXPECT_FLOAT_EQ(RecapAge, 0.5f);
 
-	Player->ClientShopMessage("Vendeu Granada");
-	EXPECT_EQ(Player->ShopMessage, "Vendeu Granada");
-	EXPECT_TRUE(Log.Contains("Loja: Vendeu Granada"));
+	Player->ClientShopMessage("vendeu Granada");
+	EXPECT_EQ(Player->ShopMessage, "vendeu Granada");
+	EXPECT_TRUE(Log.Contains("Loja: vendeu Granada"));
+	EXPECT_EQ(UISounds(EVornUISound::Buy), 1);
+	const int32 Errors = UISounds(EVornUISound::Error);
+	Player->ClientShopMessage("Ouro insuficiente");
+	EXPECT_EQ(UISounds(EVornUISound::Error), Errors + 1);
+
+	const int32 GoldSounds = UISounds(EVornUISound::Gold);
+	Player->AddRewardPopup(FVector::ZeroVector, 300, EVornRewardKind::CommanderKill);
+	Player->AddRewardPopup(FVector::ZeroVector, 40, EVornRewardKind::LastHit);
+	EXPECT_EQ(UISounds(EVornUISound::Gold), GoldSounds + 1) << "commander kills have their own announcement";
+}
+
+// The selection the orders go to (kept here with the other local-controller state).
+TEST_F(VornPlayerControllerFeedback, SelectionKeepsOwnDeadUnitsAndDropsDeadStrangers)
+{
+	AVornPlayerState* State = Player->GetVornPlayerState();
+	AVornUnitBase* Commander = SpawnUnit(EVornTeam::West, EVornUnitKind::Commander, FVector::ZeroVector, State);
+	State->SetCommander(Commander);
+	AVornUnitBase* Soldier = SpawnUnit(EVornTeam::West, EVornUnitKind::SquadSoldier, FVector(0, 100, 0), State);
+
+	Player->SelectUnits({Commander, Soldier, Soldier}, false);
+	EXPECT_EQ(Player->GetSelectedUnits(), TArray<AVornUnitBase*>{Soldier}) << "never the commander with units that take orders";
+	EXPECT_TRUE(Player->IsSelectionOnlyCommander() == false);
+	Player->SelectUnits({Target}, true);
+	ASSERT_EQ(Player->GetSelectedUnits().size(), 2u);
+	EXPECT_EQ(Player->GetControllableSelection(), TArray<AVornUnitBase*>{Soldier}) << "an inspected enemy takes no orders";
+
+	for (AVornUnitBase* Unit : {Soldier, Target})
+	{
+		FVornDamageInfo Kill;
+		Kill.Amount = 1e6f;
+		Kill.Type = EVornDamageType::Pure;
+		Unit->ReceiveDamage(Kill);
+	}
+	Advance(0.125);
+	EXPECT_EQ(Player->GetSelectedUnits(), TArray<AVornUnitBase*>{Soldier}) << "the dead enemy leaves, the own dead soldier stays";
+	EXPECT_TRUE(Player->GetOrderUnits() == TArray<AVornUnitBase*>{Commander}) << "orders fall back to the live commander";
+
+	AVornUnitBase* Kamikaze = SpawnUnit(EVornTeam::West, EVornUnitKind::Drone, FVector(0, -100, 0), State, {}, AVornKamikazeDrone::StaticClass());
+	Player->SelectUnits({Kamikaze}, false);
+	EXPECT_TRUE(Player->GetControllableSelection().empty()) << "a kamikaze drone flies its own run";
+
+	Player->SelectCommander();
+	EXPECT_TRUE(Player->IsSelectionOnlyCommander());
+	Player->ClearSelection();
+	EXPECT_TRUE(Player->GetSelectedUnits().empty());
+}
+
+// Who hears of a hit: the attacker's player when his side sees the target, the victim commander's player
+// always, without the details of an attacker hidden from his side.
+TEST_F(VornPlayerControllerFeedback, HitsReachThePlayersConcernedWithHiddenSourcesStripped)
+{
+	AVornPlayerController* Enemy = AddPlayer("Bia", EVornTeam::East);
+	AVornPlayerState* Mine = Player->GetVornPlayerState();
+	AVornUnitBase* MyCommander = SpawnUnit(EVornTeam::West, EVornUnitKind::Commander, FVector(0, 0, 0), Mine);
+	AVornUnitBase* MySoldier = SpawnUnit(EVornTeam::West, EVornUnitKind::SquadSoldier, FVector(0, 100, 0), Mine);
+	AVornUnitBase* TheirCommander = SpawnUnit(EVornTeam::East, EVornUnitKind::Commander, FVector(300, 0, 0), Enemy->GetVornPlayerState());
+	AVornUnitBase* Sniper = SpawnUnit(EVornTeam::East, EVornUnitKind::Commander, FVector(9000, 0, 0), Enemy->GetVornPlayerState());
+	Advance(0.25);
+	auto Damage = [](AVornUnitBase* Source, float Amount, int32 Slot = -1) {
+		FVornDamageInfo Info;
+		Info.Source = Source;
+		Info.Amount = Amount;
+		Info.SourceSlot = Slot;
+		Info.bPrecise = true;
+		return Info;
+	};
+	auto Take = [](AVornPlayerController* Controller) {
+		TArray<FVornHitEvent> Events = Controller->PendingHitEvents;
+		Controller->PendingHitEvents.clear();
+		return Events;
+	};
+
+	// Amounts are rounded and clamped.
+	AVornPlayerController::ReportDamageHit(TheirCommander, Damage(MyCommander, 0.4f), 0.4f, false);
+	AVornPlayerController::ReportDamageHit(TheirCommander, Damage(MyCommander, 70000.f), 70000.f, false);
+	TArray<FVornHitEvent> Mine1 = Take(Player), Theirs1 = Take(Enemy);
+	ASSERT_EQ(Mine1.size(), 2u);
+	EXPECT_EQ(Mine1[0].Amount, 1);
+	EXPECT_EQ(Mine1[1].Amount, 65535);
+	EXPECT_TRUE(Mine1[0].Flags & FVornHitEvent::FlagByCommander);
+	ASSERT_EQ(Theirs1.size(), 2u) << "the victim commander's player hears of it too";
+	EXPECT_TRUE(Theirs1[0].Flags & FVornHitEvent::FlagVictimCopy);
+	EXPECT_EQ(Theirs1[0].SourceKind, static_cast<uint8>(EVornUnitKind::Commander)) << "a seen attacker keeps its details";
+
+	// A soldier's basic attack is not shown to its player; its grenade is.
+	AVornUnitBase* Creep = SpawnUnit(EVornTeam::East, EVornUnitKind::LaneCreep, FVector(200, 100, 0));
+	Advance(0.25);
+	AVornPlayerController::ReportDamageHit(Creep, Damage(MySoldier, 10.f), 10.f, false);
+	EXPECT_TRUE(Take(Player).empty());
+	AVornPlayerController::ReportDamageHit(Creep, Damage(MySoldier, 10.f, 6), 10.f, false);
+	EXPECT_EQ(Take(Player).size(), 1u);
+
+	// A sniper hidden in the fog: the hit reaches the victim without source, distance, slot or precision;
+	// his miss does not reach him at all. The sniper's side sees the target through its other commander.
+	AVornPlayerController::ReportDamageHit(MyCommander, Damage(Sniper, 50.f, 2), 50.f, false);
+	AVornPlayerController::ReportMissHit(Sniper, MyCommander);
+	const TArray<FVornHitEvent> Hidden = Take(Player);
+	ASSERT_EQ(Hidden.size(), 1u);
+	EXPECT_EQ(Hidden[0].SourceKind, 0);
+	EXPECT_EQ(Hidden[0].DistanceTens, 0);
+	EXPECT_EQ(Hidden[0].Slot, -1);
+	EXPECT_FALSE(Hidden[0].Flags & FVornHitEvent::FlagPrecise);
+	const TArray<FVornHitEvent> Shooter = Take(Enemy);
+	ASSERT_EQ(Shooter.size(), 2u);
+	EXPECT_EQ(Shooter[1].Flags, FVornHitEvent::FlagMiss | FVornHitEvent::FlagByCommander);
+
+	// Own-side damage to the commander reaches its player once, as the victim's copy.
+	AVornPlayerController::ReportDamageHit(MyCommander, Damage(MySoldier, 5.f, 6), 5.f, false);
+	const TArray<FVornHitEvent> Own = Take(Player);
+	ASSERT_EQ(Own.size(), 1u);
+	EXPECT_EQ(Own[0].Flags & (FVornHitEvent::FlagVictimCopy | FVornHitEvent::FlagByCommander), FVornHitEvent::FlagVictimCopy);
 }

@@ -274,3 +274,67 @@ TEST(VornPlayerControllerDigLine, SegmentsAlongTheDrag)
 	ASSERT_EQ(Diagonal.size(), 2u);
 	EXPECT_NEAR(Diagonal[1].Y, -300.0, 1e-9);
 }
+
+TEST_F(VornPlayerControllerOrders, SelectionAndRightClickOnTheClientOrderTheServersUnits)
+{
+	AVornUnitBase* Commander = Spawn(West, EVornUnitKind::Commander, FVector(0, 0, 0));
+	ServerPlayer(West)->SetCommander(Commander);
+	AVornUnitBase* Soldier = Spawn(West, EVornUnitKind::SquadSoldier, FVector(0, 200, 0));
+	AVornUnitBase* Enemy = Spawn(East, EVornUnitKind::LaneCreep, FVector(400, 0, 0));
+	AVornPlayerController* Client = ClientController(West);
+	ASSERT_TRUE(Session.TickUntil([&] { return Client->GetCommander() == OnClient(West, Commander); }, 2.f));
+
+	// Nothing selected: the order goes to the commander alone.
+	EXPECT_TRUE(Client->IssueOrderToSelection(MakeOrder(EVornOrderType::Move, MovePoint), false));
+	ASSERT_TRUE(Session.TickUntil([&] { return Commander->GetOrderComponent()->GetCurrentOrderType() == EVornOrderType::Move; }, 1.f));
+	EXPECT_TRUE(Holds(Soldier));
+
+	// The soldier selected and a right click on the enemy: the soldier attacks it, the marker shows red.
+	Client->SelectUnits({OnClient(West, Soldier)}, false);
+	Client->HandleCommandClick(OnClient(West, Enemy), FVector::ZeroVector, nullptr, false, false);
+	ASSERT_TRUE(Session.TickUntil([&] { return Soldier->GetOrderComponent()->GetCurrentOrderType() == EVornOrderType::Attack; }, 1.f));
+	EXPECT_EQ(Soldier->GetOrderComponent()->GetCurrentTarget(), Enemy);
+	FVector Marker;
+	bool bAttack = false;
+	EXPECT_GT(Client->GetClickMarker(Marker, bAttack), 0.f);
+	EXPECT_TRUE(bAttack);
+	EXPECT_GE(Client->ReselectCommanderTime, 0.f) << "the selection returns to the commander after an order to others";
+	Session.Tick(0.5f);
+	EXPECT_EQ(Client->GetClickMarker(Marker, bAttack), 0.f) << "the marker is gone after 0.45 s";
+
+	// A click on the ground moves; an empty selection with no commander sends nothing.
+	Client->HandleCommandClick(nullptr, FVector(50, 60, 0), nullptr, false, false);
+	ASSERT_TRUE(Session.TickUntil([&] { return Soldier->GetOrderComponent()->GetCurrentOrderType() == EVornOrderType::Move; }, 1.f));
+	EXPECT_EQ(Soldier->GetOrderComponent()->GetCurrentOrder().TargetLocation, FVector(50, 60, 0));
+}
+
+TEST(VornPlayerControllerOrderNames, ConsoleOrderNames)
+{
+	EXPECT_EQ(AVornPlayerController::ParseOrderType("move"), EVornOrderType::Move);
+	EXPECT_EQ(AVornPlayerController::ParseOrderType("MOVENOATTACK"), EVornOrderType::MoveNoAttack);
+	EXPECT_EQ(AVornPlayerController::ParseOrderType("AttackMove"), EVornOrderType::AttackMove);
+	EXPECT_EQ(AVornPlayerController::ParseOrderType("stop"), EVornOrderType::Stop);
+	EXPECT_EQ(AVornPlayerController::ParseOrderType("Hold"), EVornOrderType::HoldPosition);
+	EXPECT_EQ(AVornPlayerController::ParseOrderType("HoldPosition"), EVornOrderType::None);
+	EXPECT_EQ(AVornPlayerController::ParseOrderType("Dig"), EVornOrderType::None);
+}
+
+TEST_F(VornPlayerControllerOrders, HitEventsReachTheAttackersClientInOneBatch)
+{
+	AVornUnitBase* Commander = Spawn(West, EVornUnitKind::Commander, FVector(0, 0, 0));
+	AVornUnitBase* Creep = Spawn(East, EVornUnitKind::LaneCreep, FVector(300, 0, 0));
+	for (int32 Index = 0; Index < 30; ++Index)
+	{
+		FVornDamageInfo Info;
+		Info.Source = Commander;
+		Info.Amount = 10.f;
+		Info.bCritical = true;
+		AVornPlayerController::ReportDamageHit(Creep, Info, 10.f, false);
+	}
+	EXPECT_EQ(ServerController(West)->PendingHitEvents.size(), 24u);
+	AVornPlayerController* Client = ClientController(West);
+	ASSERT_TRUE(Session.TickUntil([&] { return !Client->FloatingHits.empty(); }, 1.f));
+	EXPECT_EQ(Client->FloatingHits.size(), 24u) << "the latest 24, in one batch";
+	EXPECT_EQ(Client->FloatingHits[0].TargetRef.Get(), OnClient(West, Creep)) << "the target arrives as the client's own copy";
+	EXPECT_TRUE(ClientController(East)->FloatingHits.empty()) << "a creep's owner hears nothing";
+}

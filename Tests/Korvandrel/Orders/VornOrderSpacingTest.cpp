@@ -2,6 +2,9 @@
 // for their walking commander, and a commander's stalls are measured while vorn.TravaStats is on.
 #include "Korvandrel/Orders/VornOrderTestWorld.h"
 
+#include "Engine/Core/Enum.h"
+#include "Engine/Framework/AIController.h"
+#include "Engine/Navigation/CrowdFollowingComponent.h"
 #include "Korvandrel/Orders/VornOrderComponent.h"
 #include "Korvandrel/Orders/VornStallStats.h"
 #include "Korvandrel/Units/VornUnitBase.h"
@@ -152,4 +155,53 @@ TEST_F(VornOrderSpacingTest, StallsOfACommanderWithAWalkOrderAreCountedFromAThir
 	EXPECT_EQ(Record.LongStallCount, 1);
 	EXPECT_GE(Record.StallMax, 1.2f);
 	EXPECT_GT(Record.MoveOrderSeconds, Record.StallSeconds);
+}
+
+TEST_F(VornOrderSpacingTest, CommandersIgnoreOnlyTheirOwnTroopsInTheCrowd)
+{
+	struct Case
+	{
+		EVornTeam Team;
+		EVornUnitKind Kind;
+		bool bPriority;
+		int32 Group;
+		int32 Ignore;
+	};
+	const Case Cases[] = {
+		{EVornTeam::West, EVornUnitKind::LaneCreep, true, 4, 0},
+		{EVornTeam::East, EVornUnitKind::SquadSoldier, true, 8, 0},
+		{EVornTeam::West, EVornUnitKind::Commander, true, 2, 4},
+		{EVornTeam::East, EVornUnitKind::Commander, true, 2, 8},
+		{EVornTeam::West, EVornUnitKind::SquadSoldier, false, 1, 0},
+		{EVornTeam::East, EVornUnitKind::Commander, false, 2, 0},
+	};
+	for (const Case& C : Cases)
+	{
+		Settings()->bCommanderMovePriority = C.bPriority;
+		AVornUnitBase* Unit = Spawn(C.Team, C.Kind, -2000, 2000, false);
+		AAIController* Controller = Unit->GetController<AAIController>();
+		ASSERT_NE(Controller, nullptr);
+		UCrowdFollowingComponent* Crowd = NewObject<UCrowdFollowingComponent>(Controller);
+		Crowd->RegisterComponent();
+		Controller->SetPathFollowingComponent(Crowd);
+		Advance(1.0 / 32.0, 1.f / 32.f);
+		EXPECT_EQ(Crowd->GetAvoidanceGroup(), C.Group) << EnumToString(C.Kind) << " " << EnumToString(C.Team);
+		EXPECT_EQ(Crowd->GetGroupsToIgnore(), C.Ignore) << EnumToString(C.Kind) << " " << EnumToString(C.Team);
+		Unit->Destroy();
+		Advance(0.125);
+	}
+}
+
+TEST_F(VornOrderSpacingTest, TheStallSummaryComesEverySixtySecondsOfWorldTimeForRecordsWithTime)
+{
+	CVarVornTravaStats->Set(1);
+	AVornUnitBase* Commander = Spawn(EVornTeam::West, EVornUnitKind::Commander, -2500, 0, false);
+	OrdersOf(Commander)->IssueOrder(MakeOrder(EVornOrderType::Move, FVector(2500, 0, StandZ)), false);
+	Advance(59.0, 0.25f);
+	EXPECT_FALSE(Log.Contains("Travada (resumo"));
+	Advance(1.5, 0.25f);
+	EXPECT_EQ(Log.Count("Travada (resumo, t=60) jogador: andar: "), 1) << Log.Find("Travada (resumo");
+	EXPECT_FALSE(Log.Contains(") bots: ")) << "the bots' record has no time yet";
+	Advance(60.0, 0.25f);
+	EXPECT_EQ(Log.Count("Travada (resumo"), 2);
 }

@@ -4,6 +4,7 @@
 #include "Korvandrel/Orders/VornOrderTestWorld.h"
 
 #include "Engine/Abilities/AbilitySystemComponent.h"
+#include "Korvandrel/Map/VornTrenchSegment.h"
 #include "Korvandrel/Orders/VornOrderComponent.h"
 #include "Korvandrel/Squad/VornSquadComponent.h"
 #include "Korvandrel/Units/VornUnitBase.h"
@@ -94,24 +95,30 @@ TEST_F(VornSquadComponentTest, EscortSoldiersFollowCatchUpAndRunBackByDistance)
 	struct Case
 	{
 		double Distance;
+		bool bDigging;
 		EVornOrderType Expected;
 		float SpeedScale;
 	};
 	const Case Cases[] = {
-		{240.0, EVornOrderType::None, 1.f},
-		{260.0, EVornOrderType::AttackMove, 1.f},
-		{370.0, EVornOrderType::AttackMove, 1.f},
-		{380.0, EVornOrderType::AttackMove, 1.2f},
-		{950.0, EVornOrderType::MoveNoAttack, 1.2f},
+		{240.0, false, EVornOrderType::None, 1.f},
+		{260.0, false, EVornOrderType::AttackMove, 1.f},
+		{370.0, false, EVornOrderType::AttackMove, 1.f},
+		{380.0, false, EVornOrderType::AttackMove, 1.2f},
+		{950.0, false, EVornOrderType::MoveNoAttack, 1.2f},
+		// A digger keeps digging within the leash.
+		{800.0, true, EVornOrderType::Dig, 1.2f},
+		{950.0, true, EVornOrderType::MoveNoAttack, 1.2f},
 	};
+	AVornTrenchSegment* Segment = World->SpawnActor<AVornTrenchSegment>(FVector(-2500, 300, 0));
 	for (const Case& C : Cases)
 	{
 		AVornUnitBase* Commander = SpawnCommander(-1500, 0);
 		AVornUnitBase* Soldier = SpawnSoldier(-1500 - C.Distance, 0);
+		if (C.bDigging) OrdersOf(Soldier)->IssueOrder(MakeOrder(EVornOrderType::Dig, Segment->GetActorLocation(), Segment), false);
 		Squad->ThinkTick();
 		EXPECT_EQ(OrdersOf(Soldier)->GetCurrentOrderType(), C.Expected) << C.Distance;
 		EXPECT_FLOAT_EQ(Soldier->MoveSpeedScale, C.SpeedScale) << C.Distance;
-		if (C.Expected != EVornOrderType::None)
+		if (C.Expected != EVornOrderType::None && C.Expected != EVornOrderType::Dig)
 		{
 			EXPECT_LT(FVector::Dist2D(OrdersOf(Soldier)->GetCurrentOrder().TargetLocation, Squad->GetFollowPoint(Commander, 0, 1)), 1.0);
 		}

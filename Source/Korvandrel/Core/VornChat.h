@@ -1,0 +1,52 @@
+#pragma once
+// One chat line as every machine receives it, the text cleaning both ends apply, and the flood guard
+// the server keeps per sender.
+#include "Engine/Core/Archive.h"
+#include "Korvandrel/VornTypes.h"
+
+// Log words: "Time", "Todos", "Sistema".
+VORN_ENUM(EVornChatChannel, uint8, Team, All, System)
+
+struct FVornChatMessage
+{
+	// The sender's player id; -1 for system lines.
+	int32 SenderId = -1;
+	FString SenderName;
+	// Display name of the sender's commander class; may be empty.
+	FString CommanderName;
+	EVornTeam SenderTeam = EVornTeam::None;
+	EVornChatChannel Channel = EVornChatChannel::Team;
+	// Whole seconds of match time; 0 before the clock starts and during the preparation.
+	int32 MatchSeconds = 0;
+	// Already cleaned.
+	FString Text;
+
+	void Serialize(FArchive& Ar) { Ar << SenderId << SenderName << CommanderName << SenderTeam << Channel << MatchSeconds << Text; }
+};
+
+// At most MaxMessages accepted lines in any window of WindowSeconds; refusals are not remembered.
+struct FVornChatRateLimiter
+{
+	// World seconds of accepted lines, oldest first.
+	TArray<double> SendTimes;
+	// Refusals counted, up to 3.
+	int32 Strikes = 0;
+	double LastNoticeTime = -100.0;
+
+	// bOutNotice rises at most once per second, bOutStrike for the first three refusals only.
+	bool TryAccept(double Now, int32 MaxMessages, float WindowSeconds, bool& bOutNotice, bool& bOutStrike);
+};
+
+namespace VornChat
+{
+	// White space runs become one space (none at the start or the end); only the code points 33-126,
+	// 161-591, 8208-8231 and 8240-8250 survive besides; at most MaxLength characters. Looks at no more
+	// than 4 x MaxLength characters of Text; invalid UTF-8 is dropped.
+	FString SanitizeText(const FString& Text, int32 MaxLength);
+	FString GetRateLimitNotice();
+	// A player's text for a log line: quotes, backslashes and control characters escaped as in JSON, so
+	// the text can neither end the line nor pass for another field.
+	FString EscapeForLog(const FString& Text);
+	// "Time", "Todos", "Sistema".
+	const char* GetChannelWord(EVornChatChannel Channel);
+}
