@@ -3,6 +3,7 @@
 #include "Korvandrel/Core/VornPlayerController.h"
 
 #include "Engine/Core/StringFormat.h"
+#include "Engine/World/ActorIterator.h"
 #include "Engine/World/World.h"
 #include "Korvandrel/Core/VornGameMode.h"
 #include "Korvandrel/Core/VornPlayerState.h"
@@ -11,6 +12,7 @@
 #include "Korvandrel/Korvandrel.h"
 #include "Korvandrel/Orders/VornOrderComponent.h"
 #include "Korvandrel/Squad/VornSquadComponent.h"
+#include "Korvandrel/Units/VornReconDrone.h"
 #include "Korvandrel/Units/VornUnitBase.h"
 #include "Korvandrel/VornGameSettings.h"
 
@@ -159,6 +161,8 @@ bool AVornPlayerController::IssueOrderToSquad(const FVornOrder& Order, bool bQue
 	TArray<AVornUnitBase*> Units;
 	for (AVornUnitBase* Soldier : Player->GetSquad())
 		if (IsValid(Soldier) && Soldier->AcceptsOrders()) Units.push_back(Soldier);
+	for (TActorIterator<AVornReconDrone> It(GetWorld()); It; ++It)
+		if (It->IsControlledBy(Player) && It->AcceptsOrders()) Units.push_back(*It);
 	if (Units.empty())
 	{
 		ShowCenterMessage("Esquadrao sem soldados vivos", SquadColour, 1.2f, -1);

@@ -4,6 +4,7 @@
 #include "Engine/Core/StringFormat.h"
 #include "Korvandrel/Core/VornPlayerState.h"
 #include "Korvandrel/Korvandrel.h"
+#include "Korvandrel/Units/VornKamikazeDrone.h"
 #include "Korvandrel/Units/VornUnitBase.h"
 
 #include <algorithm>
@@ -15,10 +16,17 @@ namespace
 		return std::find(Units.begin(), Units.end(), Unit) != Units.end();
 	}
 
+	// Kamikaze drones fly their own run once launched.
+	bool IsKamikaze(const AVornUnitBase* Unit)
+	{
+		return Unit->IsA<AVornKamikazeDrone>();
+	}
+
 	// An own live unit other than the commander that takes orders (or would, but for a jammer).
 	bool IsOrderMember(const AVornUnitBase* Unit, const AVornPlayerState* Player, const AVornUnitBase* Commander)
 	{
-		return Unit != Commander && Unit->IsControlledBy(Player) && Unit->IsAlive() && (Unit->AcceptsOrders() || Unit->IsOrderJammed());
+		return Unit != Commander && Unit->IsControlledBy(Player) && Unit->IsAlive() && !IsKamikaze(Unit) &&
+			(Unit->AcceptsOrders() || Unit->IsOrderJammed());
 	}
 }
 
@@ -37,7 +45,7 @@ TArray<AVornUnitBase*> AVornPlayerController::GetControllableSelection() const
 	const AVornPlayerState* Player = GetVornPlayerState();
 	if (!Player) return Units;
 	for (AVornUnitBase* Unit : GetSelectedUnits())
-		if (IsValid(Unit) && Unit->IsControlledBy(Player) && Unit->AcceptsOrders()) Units.push_back(Unit);
+		if (IsValid(Unit) && Unit->IsControlledBy(Player) && Unit->AcceptsOrders() && !IsKamikaze(Unit)) Units.push_back(Unit);
 	return Units;
 }
 

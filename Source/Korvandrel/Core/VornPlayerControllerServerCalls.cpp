@@ -16,6 +16,8 @@
 #include "Korvandrel/FX/VornGroundIndicators.h"
 #include "Korvandrel/Korvandrel.h"
 #include "Korvandrel/Squad/VornSquadComponent.h"
+#include "Korvandrel/Abilities/VornGameplayAbility.h"
+#include "Korvandrel/Units/VornTurret.h"
 #include "Korvandrel/Units/VornUnitBase.h"
 #include "Korvandrel/VornGameSettings.h"
 
@@ -30,6 +32,7 @@ namespace
 	// Ability slots that have levels.
 	constexpr int32 MaxLevelledAbilitySlot = 9;
 	constexpr float TurretFocusCooldown = 0.3f;
+	constexpr float TurretFocusSeconds = 8.f;
 	// Debug calls act on the unit nearest the point within this distance.
 	constexpr double DebugPickRadius = 300.0;
 	// No map reaches this far from its centre.
@@ -212,6 +215,29 @@ void AVornPlayerController::ServerTurretFocus_Implementation(AVornUnitBase* Targ
 	// Only a live enemy that the player's side sees can be named.
 	if (!IsValid(Target) || !Target->IsAlive() || !Commander->IsEnemyOf(Target) || !IsVisibleForHitEvent(Target, Player->GetTeam())) return;
 	if (Now - LastTurretFocusTime < TurretFocusCooldown || Commander->GetAbilityCount() == 0) return;
+	// The auto-turret ability by its registered class, so that every ability deriving from it counts.
+	const UClass* TurretAbility = UClass::FindClass("UGA_AutoTurret");
+	bool bHasTurretAbility = false;
+	for (int32 Slot = 0; Slot < Commander->GetAbilityCount() && !bHasTurretAbility; ++Slot)
+	{
+		const UVornGameplayAbility* Ability = Commander->GetAbilityInSlot(Slot);
+		bHasTurretAbility = TurretAbility && Ability && Ability->IsA(TurretAbility) && Commander->GetAbilityLevel(Slot) > 0;
+	}
+	if (!bHasTurretAbility) return;
+	LastTurretFocusTime = Now;
+
+	const float Tolerance = UVornGameSettings::Get()->AttackRangeTolerance;
+	int32 Focused = 0;
+	for (TActorIterator<AVornTurret> It(GetWorld()); It; ++It)
+	{
+		AVornTurret* Turret = *It;
+		if (!Turret->IsControlledBy(Player) || !Turret->IsAlive()) continue;
+		if (!Turret->IsEnemyTargetWithin(Target, Turret->GetAttackRange() + Tolerance)) continue;
+		Turret->SetFocusedTarget(Target, TurretFocusSeconds);
+		++Focused;
+	}
+	VORN_LOG(LogVorn, Log, "Torreta: %s manda %d torreta(s) focar %s por %.0f s", Commander->GetName().c_str(), Focused, Target->GetName().c_str(),
+		TurretFocusSeconds);
 }
 
 // ---------------------------------------------------------------------------------------------------

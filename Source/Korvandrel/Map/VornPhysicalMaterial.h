@@ -15,4 +15,9 @@ public:
 	UVornPhysicalMaterial();
 
 	EVornTerrain Terrain = EVornTerrain::Dirt;
+
+	// Dirt, grass, mud and deep mud can be dug; water, asphalt, concrete and rock cannot.
+	bool CanDig() const;
+	// 0.7 for deep mud, 1 for every other terrain (also those that cannot be dug).
+	float DigSpeedFactor() const;
 };

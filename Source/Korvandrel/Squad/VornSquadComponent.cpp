@@ -4,9 +4,7 @@
 #include "Engine/Abilities/GameplayEffectApplication.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Framework/GameplayStatics.h"
-#include "Engine/Framework/PlayerStart.h"
 #include "Engine/Net/LifetimeProperty.h"
-#include "Engine/World/ActorIterator.h"
 #include "Engine/World/World.h"
 #include "Korvandrel/Abilities/VornAbilityTypes.h"
 #include "Korvandrel/Abilities/VornAttributeSet.h"
@@ -62,19 +60,6 @@ namespace
 		Order.TargetActor = Target;
 		Order.TargetLocation = Location;
 		return Order;
-	}
-
-	// The start of the side's base: the player start tagged with the side's name.
-	bool FindTeamBase(const UWorld* World, EVornTeam Team, FVector& OutLocation)
-	{
-		const FName Tag(EnumToString(Team));
-		for (TActorIterator<APlayerStart> It(World); It; ++It)
-		{
-			if ((*It)->PlayerStartTag != Tag && !(*It)->ActorHasTag(Tag)) continue;
-			OutLocation = (*It)->GetActorLocation();
-			return true;
-		}
-		return false;
 	}
 }
 
@@ -339,9 +324,9 @@ void UVornSquadComponent::LeadSoldier(AVornUnitBase* Commander, AVornUnitBase* S
 void UVornSquadComponent::SendSquadToBase(AVornUnitBase* Commander)
 {
 	UWorld* World = GetWorld();
-	if (!Cast<AVornGameMode>(UGameplayStatics::GetGameMode(this))) return;
-	FVector Base;
-	if (!FindTeamBase(World, Commander->GetTeam(), Base)) return;
+	const AVornGameMode* GameMode = Cast<AVornGameMode>(UGameplayStatics::GetGameMode(this));
+	if (!GameMode) return;
+	const FVector Base = GameMode->GetTeamBaseLocation(Commander->GetTeam());
 	const int32 Count = GetSoldierCount();
 	for (int32 Index = 0; Index < Count && Index < GetSoldierCount(); ++Index)
 	{

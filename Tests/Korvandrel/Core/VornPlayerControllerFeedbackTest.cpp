@@ -7,6 +7,7 @@
 #include "Korvandrel/Core/VornPlayerState.h"
 #include "Korvandrel/FX/VornAudioLibrary.h"
 #include "Korvandrel/FX/VornTracerSubsystem.h"
+#include "Korvandrel/Units/VornKamikazeDrone.h"
 #include "Korvandrel/Units/VornUnitBase.h"
 #include "Korvandrel/VornTestWorld.h"
 
@@ -220,6 +221,10 @@ TEST_F(VornPlayerControllerFeedback, SelectionKeepsOwnDeadUnitsAndDropsDeadStran
 	Advance(0.125);
 	EXPECT_EQ(Player->GetSelectedUnits(), TArray<AVornUnitBase*>{Soldier}) << "the dead enemy leaves, the own dead soldier stays";
 	EXPECT_TRUE(Player->GetOrderUnits() == TArray<AVornUnitBase*>{Commander}) << "orders fall back to the live commander";
+
+	AVornUnitBase* Kamikaze = SpawnUnit(EVornTeam::West, EVornUnitKind::Drone, FVector(0, -100, 0), State, {}, AVornKamikazeDrone::StaticClass());
+	Player->SelectUnits({Kamikaze}, false);
+	EXPECT_TRUE(Player->GetControllableSelection().empty()) << "a kamikaze drone flies its own run";
 
 	Player->SelectCommander();
 	EXPECT_TRUE(Player->IsSelectionOnlyCommander());

@@ -134,7 +134,14 @@ TEST_F(VornShopCatalogTest, TheGamesCatalogHoldsEveryItemTheProgramNames)
 	EXPECT_TRUE(Game->FindItem(FName("drone_carga"))->bAppliesOnPurchase);
 	// Recipes sit three levels deep at most where the catalog says so, and every price is positive.
 	EXPECT_EQ(Game->FindItem(FName("armamento_pesado"))->GetTotalCost(), 1200 + 900 + 350 + 450 + 400);
-	for (const TObjectPtr<UVornItemDefinition>& Entry : Game->Items) EXPECT_GT(Entry->GetTotalCost(), 0) << Entry->ItemId.ToString();
+	for (const TObjectPtr<UVornItemDefinition>& Entry : Game->Items)
+	{
+		EXPECT_GT(Entry->GetTotalCost(), 0) << Entry->ItemId.ToString();
+		EXPECT_FALSE(Entry->Description.empty()) << Entry->ItemId.ToString();
+	}
+	// Texts with commas and semicolons come through the file whole.
+	EXPECT_EQ(Game->FindItem(FName("botas_taticas"))->Description, "+45 de velocidade, +3 de vida por segundo; lama rasa nao atrasa.");
+	EXPECT_FLOAT_EQ(Game->FindItem(FName("uplink_satelite"))->Stats.EnergyRegen, 1.5f);
 }
 
 TEST_F(VornShopCatalogTest, TheSubsystemRetriesAMissingCatalogAndWarnsOncePerPath)

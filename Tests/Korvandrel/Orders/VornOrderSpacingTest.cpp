@@ -191,3 +191,17 @@ TEST_F(VornOrderSpacingTest, CommandersIgnoreOnlyTheirOwnTroopsInTheCrowd)
 		Advance(0.125);
 	}
 }
+
+TEST_F(VornOrderSpacingTest, TheStallSummaryComesEverySixtySecondsOfWorldTimeForRecordsWithTime)
+{
+	CVarVornTravaStats->Set(1);
+	AVornUnitBase* Commander = Spawn(EVornTeam::West, EVornUnitKind::Commander, -2500, 0, false);
+	OrdersOf(Commander)->IssueOrder(MakeOrder(EVornOrderType::Move, FVector(2500, 0, StandZ)), false);
+	Advance(59.0, 0.25f);
+	EXPECT_FALSE(Log.Contains("Travada (resumo"));
+	Advance(1.5, 0.25f);
+	EXPECT_EQ(Log.Count("Travada (resumo, t=60) jogador: andar: "), 1) << Log.Find("Travada (resumo");
+	EXPECT_FALSE(Log.Contains(") bots: ")) << "the bots' record has no time yet";
+	Advance(60.0, 0.25f);
+	EXPECT_EQ(Log.Count("Travada (resumo"), 2);
+}
