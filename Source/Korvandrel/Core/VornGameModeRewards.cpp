@@ -109,7 +109,7 @@ void AVornGameMode::HandleCreepDeath(AVornUnitBase* Unit, AVornUnitBase* Killer,
 	ShareXP(Unit, XPSide, XP);
 
 	VORN_LOG(LogVorn, Verbose, "TropaMorta: %s %s por %s %s%s, viveu %.1f s, aos %.0f s", Unit->GetDisplayName().c_str(),
-		VornTeamUtil::GetTeamDisplayName(Unit->GetTeam()).c_str(), VornUnitUtil::GetUnitKindLabel(Killer).c_str(),
+		VornTeamUtil::GetTeamDisplayName(Unit->GetTeam()).c_str(), AVornUnitBase::GetUnitKindLabel(Killer).c_str(),
 		Killer ? Killer->GetName().c_str() : "-", bKillerIsAlly ? " (negada)" : "", Unit->GetLifeSeconds(),
 		MatchSeconds(AVornGameState::Get(this)));
 	OnUnitKilled(Unit, Killer, bKillerIsAlly);
@@ -122,7 +122,7 @@ void AVornGameMode::HandleCourierDeath(AVornUnitBase* Courier, AVornUnitBase* Ki
 	if (!Drone) return;
 	const UVornGameSettings* Settings = UVornGameSettings::Get();
 	// Carried items reach the owner's commander before anything else.
-	Drone->DeliverCargo();
+	Drone->ReturnCargoToStash();
 
 	AVornPlayerState* Player = PlayerOf(Killer);
 	const bool bPaid = Player && Killer->IsEnemyOf(Drone);
@@ -174,7 +174,7 @@ void AVornGameMode::HandleBunkerGunnerDeath(AVornUnitBase* Gunner, AVornUnitBase
 		ShareXP(Gunner, VornTeamUtil::GetOpposingTeam(Gunner->GetTeam()), Gunner->GetXPBounty());
 	}
 	VORN_LOG(LogVorn, Log, "Atirador: %s (%s) morto por %s %s, viveu %.1f s, aos %.0f s", Gunner->GetName().c_str(),
-		VornTeamUtil::GetTeamDisplayName(Gunner->GetTeam()).c_str(), bEnemyKill ? VornUnitUtil::GetUnitKindLabel(Killer).c_str() : "-",
+		VornTeamUtil::GetTeamDisplayName(Gunner->GetTeam()).c_str(), bEnemyKill ? AVornUnitBase::GetUnitKindLabel(Killer).c_str() : "-",
 		Killer ? Killer->GetName().c_str() : "(bunker caiu)", Gunner->GetLifeSeconds(), MatchSeconds(AVornGameState::Get(this)));
 	SetCorpseLifeSpan(Gunner);
 }
