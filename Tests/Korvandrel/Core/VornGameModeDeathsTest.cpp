@@ -153,8 +153,11 @@ TEST_F(VornGameModeDeaths, AnUncreditedDeathIsAnExecutionAndRecentDamageTakesThe
 	EXPECT_FLOAT_EQ(Near.State->GetXP(), 120.f) << "the enemy side near the body still shares the experience";
 	EXPECT_FALSE(GameMode->IsFirstBloodTaken());
 
-	// An enemy player's hit 14 s before a creep's last blow takes the credit.
+	// An enemy player's hit 14 s before a creep's last blow takes the credit (everybody stands far apart
+	// so that nobody fights in the meantime).
 	Victim.Commander->Revive(FVector::ZeroVector, 1.f);
+	Near.Commander->SetActorLocation(FVector(8000.0, 0.0, 0.0));
+	Creep->SetActorLocation(FVector(-8000.0, 0.0, 0.0));
 	Hit(Victim.Commander, Near.Commander);
 	Advance(14.0);
 	Victim.Commander->Die(Creep);
@@ -214,9 +217,13 @@ TEST_F(VornGameModeDeaths, TheControlChipRevivesTheCommanderWhereItFell)
 
 	Advance(4.875);
 	EXPECT_FALSE(Victim.Commander->IsAlive());
-	Advance(0.25);
+	const FVector Body = Victim.Commander->GetActorLocation();
+	Advance(0.125);
 	ASSERT_TRUE(Victim.Commander->IsAlive());
-	EXPECT_NEAR(Victim.Commander->GetActorLocation().Z, Fell.Z + 20.0, 1.0);
+	EXPECT_NEAR(Victim.Commander->GetActorLocation().X, Fell.X, 1.0) << "where the body lies";
+	// Raised 20 units above the body (it starts falling within the same frame on this flat test world).
+	EXPECT_GT(Victim.Commander->GetActorLocation().Z, Body.Z + 5.0);
+	EXPECT_LE(Victim.Commander->GetActorLocation().Z, Body.Z + 20.0);
 	EXPECT_FLOAT_EQ(Victim.Commander->GetHealthFraction(), 1.f);
 }
 

@@ -3,6 +3,7 @@
 // placement, and the unpaced rules.
 #include "Korvandrel/VornTestWorld.h"
 
+#include "Engine/World/ActorIterator.h"
 #include "Korvandrel/Core/VornGameState.h"
 #include "Korvandrel/Map/VornLaneSpawner.h"
 #include "Korvandrel/Units/VornBarracks.h"
