@@ -115,6 +115,7 @@ void AVornGameMode::BeginPlay()
 {
 	Super::BeginPlay();
 	GetWorldTimerManager().SetTimer(NavigationCheckTimer, this, &AVornGameMode::CheckNavigation, 5.f, false);
+	SpawnOptionBots();
 }
 
 bool AVornGameMode::AllowPausing(APlayerController* /*PC*/)
@@ -252,24 +253,6 @@ void AVornGameMode::OnUnitDied(AVornUnitBase* Victim, AVornUnitBase* /*Killer*/)
 	default:
 		break;
 	}
-}
-
-AVornUnitBase* AVornGameMode::SpawnUnit(const UObject* WorldContext, TSubclassOf<AVornUnitBase> UnitClass, const FTransform& Transform,
-	EVornTeam Team, AVornPlayerState* OwningPlayerState, int32 Level)
-{
-	UWorld* World = WorldContext ? WorldContext->GetWorld() : nullptr;
-	if (!World || !UnitClass) return nullptr;
-	// Bots' units have no actor owner: their controller is no player controller.
-	AActor* Owner = OwningPlayerState ? Cast<APlayerController>(OwningPlayerState->GetOwningController()) : nullptr;
-	AVornUnitBase* Unit = World->SpawnActorDeferred<AVornUnitBase>(UnitClass, Transform, Owner, nullptr,
-		ESpawnActorCollisionHandlingMethod::AdjustIfPossibleButAlwaysSpawn);
-	if (!Unit) return nullptr;
-	Unit->SetTeam(Team);
-	Unit->SetOwningPlayerState(OwningPlayerState);
-	Unit->SetLevel(Level);
-	Unit->MarkLifeStart();
-	Unit->FinishSpawning(Transform);
-	return Unit;
 }
 
 void AVornGameMode::AddCommanderDeathRecord(const FVornCommanderDeathRecord& Record)

@@ -8,6 +8,7 @@
 //                              abandonment) and the scheduled start-up commands
 //   VornGameModeBots.cpp       bot seats
 #include "Engine/Framework/GameModeBase.h"
+#include "Engine/Object/MulticastDelegate.h"
 #include "Engine/World/TimerManager.h"
 #include "Korvandrel/Units/VornUnitTypes.h"
 #include "Korvandrel/VornTypes.h"
@@ -28,6 +29,8 @@ struct FVornAbilityTelegraphRecord
 	// The nine counters summed, and every commander escape time.
 	FVornTelegraphStats Totals;
 };
+
+using FVornRunesDueSignature = TMulticastDelegate<void(bool bOrdinary, bool bBounty)>;
 
 // A server console command of the start-up setting, due at a world time.
 struct FVornScheduledCommand
@@ -106,14 +109,77 @@ public:
 	// After the unit's own death event: rewards, kill events and respawns by the victim's kind.
 	virtual void OnUnitDied(AVornUnitBase* Victim, AVornUnitBase* Killer);
 
+	// ---- Admission -------------------------------------------------------------------------------------
+	// The side asked for while it has fewer than 5 players, else the smaller side (West on a tie).
+	EVornTeam ChooseTeam(const FString& RequestedTeamText) const;
+	// Control, format and separator characters dropped, trimmed, at most 20 characters, and a leading
+	// "Bot " (any case) replaced by "Jogador ": that prefix is the bots'.
+	static FString SanitizePlayerName(const FString& Name);
+
 	// ---- Spawning --------------------------------------------------------------------------------------
 	// A unit of UnitClass at Transform for Team, owned by the player's controller, with its team, owner
 	// and level set before it begins play. None without a class or when the actor is no unit.
 	static AVornUnitBase* SpawnUnit(const UObject* WorldContext, TSubclassOf<AVornUnitBase> UnitClass, const FTransform& Transform,
 		EVornTeam Team, AVornPlayerState* OwningPlayerState, int32 Level);
+	// The player's commander near the team base, facing the map centre, with its squad and courier;
+	// nothing when the player already has one.
+	void SpawnCommander(AVornPlayerState* PlayerState);
+	// Count soldiers on an arc behind the commander.
+	void SpawnSquad(AVornPlayerState* PlayerState, AVornUnitBase* Commander, int32 Count);
+	// The third soldier once the player reaches ThirdSoldierLevel (dead soldiers still count).
+	void TopUpSquad(AVornPlayerState* PlayerState);
+	void SpawnCourier(AVornPlayerState* PlayerState);
+	// Wanted, or the first point of two rings around it that no live drone hovers over.
+	FVector FindFreeDroneSpot(const AActor* Ignore, const FVector& Wanted) const;
+	// Before the preparation ends only: a new commander of that name, the old one's items and ability
+	// points refunded. False when refused.
+	bool ChangeCommander(AVornPlayerState* PlayerState, FName CommanderName);
+	// (Re)arms the player's one-shot respawn timer; the respawn follows RespawnServerTime when it moves.
+	void ArmRespawnTimer(AVornPlayerState* PlayerState, float Seconds);
+	// A free, reachable standing point for Unit on rings around Centre; always a point.
+	FVector FindRespawnSpot(const AVornUnitBase* Unit, const FVector& Centre, float Spacing) const;
+	void ScheduleSoldierRespawn(AVornUnitBase* Soldier);
+	// Timer steps: each checks its unit still exists and is still dead.
+	void RespawnCommander(TWeakObjectPtr<AVornPlayerState> PlayerState);
+	void RespawnSoldier(TWeakObjectPtr<AVornUnitBase> Soldier);
+	void RespawnCourier(TWeakObjectPtr<AVornUnitBase> Courier);
+	void ReviveHangar(TWeakObjectPtr<AVornUnitBase> Hangar);
+	// A trench segment for Team; the team's oldest unfortified segments go first beyond 12.
+	static AVornTrenchSegment* SpawnTrenchSegment(const UObject* WorldContext, EVornTeam Team, const FVector& Location,
+		const FRotator& Rotation, float DigSpeed, float HealthBonus);
+
+	// ---- Match clock -----------------------------------------------------------------------------------
+	// Starts the clock once enough human players are present (or after 90 s with at least one).
+	void TryStartMatchClock();
+	// Every second: exits, abandonment, phase, passive gold, net worth, runes, radios, rain.
+	void MatchTick();
+	void CheckAbandonment();
+	void TickRunes(float MatchTime);
+	void ScheduleStartupCommands();
+	void RunScheduledCommands();
+	const TArray<FVornScheduledCommand>& GetScheduledCommands() const { return ScheduledCommands; }
+	const TArray<float>& GetRainStartTimes() const { return RainStartTimes; }
+	// Broadcast when a match minute brings runes: the ordinary spawners fire on even minutes, the bounty
+	// spawners every third minute (both at minute 0). Rune spawners bind to it.
+	FVornRunesDueSignature OnRunesDue;
+
+	// ---- Bots ------------------------------------------------------------------------------------------
+	// A bot on Team (other teams: the smaller side) with a commander, squad and courier. A none or unknown
+	// commander and a none lane are chosen. Null when the bot has no player state.
+	AVornBotController* SpawnBot(EVornTeam Team, FName CommanderName, EVornBotDifficulty Difficulty, FName Lane);
+	// An easy bot on the "Estrada" lane; its commander, or null.
+	AVornUnitBase* SpawnBotCommander(EVornTeam Team, FName CommanderName);
+	// The first commander of the bots' preferred order that nobody of Team plays yet.
+	TSubclassOf<AVornUnitBase> ChooseBotCommanderClass(EVornTeam Team) const;
+	// The team's lane with the fewest of its bots, preferred lanes first; none without lanes.
+	FName ChooseBotLane(EVornTeam Team) const;
+
 protected:
 	// ---- Start-up steps --------------------------------------------------------------------------------
 	void CheckNavigation();
+	void SpawnOptionBots();
+	// Whether a dedicated server recycles after its match (the switch is read once per process).
+	static bool IsRecycling();
 
 	EVornAirstrikeMode AirstrikeMode = EVornAirstrikeMode::Hangar;
 	int32 EditorFillTeamSize = 0;

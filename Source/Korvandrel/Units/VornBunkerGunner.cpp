@@ -64,7 +64,7 @@ float AVornBunkerGunner::GetDamageTakenMultiplier(const FVornDamageInfo& Info) c
 void AVornBunkerGunner::BeginPlay()
 {
 	Super::BeginPlay();
-	if (AVornStructure* Structure = Bunker.Get(); Structure && HasActorBegunPlay()) Structure->RegisterGunner(this);
+	if (AVornStructure* Structure = Bunker.Get()) Structure->RegisterGunner(this);
 }
 
 void AVornBunkerGunner::OnRep_Bunker()

@@ -318,3 +318,23 @@ TEST(VornPlayerControllerOrderNames, ConsoleOrderNames)
 	EXPECT_EQ(AVornPlayerController::ParseOrderType("HoldPosition"), EVornOrderType::None);
 	EXPECT_EQ(AVornPlayerController::ParseOrderType("Dig"), EVornOrderType::None);
 }
+
+TEST_F(VornPlayerControllerOrders, HitEventsReachTheAttackersClientInOneBatch)
+{
+	AVornUnitBase* Commander = Spawn(West, EVornUnitKind::Commander, FVector(0, 0, 0));
+	AVornUnitBase* Creep = Spawn(East, EVornUnitKind::LaneCreep, FVector(300, 0, 0));
+	for (int32 Index = 0; Index < 30; ++Index)
+	{
+		FVornDamageInfo Info;
+		Info.Source = Commander;
+		Info.Amount = 10.f;
+		Info.bCritical = true;
+		AVornPlayerController::ReportDamageHit(Creep, Info, 10.f, false);
+	}
+	EXPECT_EQ(ServerController(West)->PendingHitEvents.size(), 24u);
+	AVornPlayerController* Client = ClientController(West);
+	ASSERT_TRUE(Session.TickUntil([&] { return !Client->FloatingHits.empty(); }, 1.f));
+	EXPECT_EQ(Client->FloatingHits.size(), 24u) << "the latest 24, in one batch";
+	EXPECT_EQ(Client->FloatingHits[0].TargetRef.Get(), OnClient(West, Creep)) << "the target arrives as the client's own copy";
+	EXPECT_TRUE(ClientController(East)->FloatingHits.empty()) << "a creep's owner hears nothing";
+}

@@ -1,6 +1,6 @@
 // The shop over the network: a client's buy, sell and swap calls cross as real packets, the server's
 // inventory answers, and the slots and stash reach the client with each item resolved to that end's own
-// catalog. Abusive calls change nothing.
+// catalog. Abusive calls, and item uses aimed at what they may not hit, change nothing.
 #include <gtest/gtest.h>
 
 #include "Common/VornNetSession.h"
@@ -15,6 +15,10 @@
 #include "Korvandrel/Economy/VornItemDefinition.h"
 #include "Korvandrel/Economy/VornShop.h"
 #include "Korvandrel/Korvandrel.h"
+#include "Korvandrel/Abilities/VornGameplayAbility.h"
+#include "Korvandrel/Abilities/VornAttributeSet.h"
+#include "Engine/Abilities/AbilitySystemComponent.h"
+#include "Korvandrel/VornGameplayTags.h"
 #include "Korvandrel/Units/VornCommander.h"
 #include "Korvandrel/VornGameSettings.h"
 #include "Korvandrel/VornTestWorld.h"
@@ -137,6 +141,50 @@ TEST_F(VornInventoryReplication, AbusiveCallsChangeNothing)
 	for (int32 Slot = 1; Slot < UVornInventoryComponent::SlotCount; ++Slot) EXPECT_EQ(ServerSide->GetItem(Slot), nullptr) << Slot;
 	EXPECT_FALSE(ServerSide->HasStash());
 	EXPECT_TRUE(Log.Contains("Loja: Radio de Apoio Aereo nao se compra: e premio do Hangar de Drones"));
+}
+
+TEST_F(VornInventoryReplication, ItemUsesSentAsOrdersAreCheckedOnTheServer)
+{
+	UVornEconomySubsystem* Economy = UVornEconomySubsystem::Get(Session->GetServerWorld());
+	ASSERT_NE(Economy, nullptr);
+	UVornInventoryComponent* Items = Commander->GetInventory();
+	for (const char* Id : {"uplink_satelite", "supressor", "bandagem"}) ASSERT_TRUE(Items->GiveItem(Economy->FindItem(FName(Id))));
+	AVornUnitBase* Ally = AVornGameMode::SpawnUnit(Session->GetServerWorld(), AVornUnitBase::StaticClass(), FTransform(FVector(500.0, 0.0, 90.0)),
+		EVornTeam::West, nullptr, 1);
+	Commander->GetAbilitySystemComponent()->SetNumericAttributeBase(UVornAttributeSet::GetHealthAttribute(), 100.f);
+	Session->Tick(0.5f);
+
+	auto ClientUnit = [this](const AActor* ServerActor) -> AVornUnitBase* {
+		for (TActorIterator<AVornUnitBase> It(Session->GetClientWorld(0)); It; ++It)
+			if (It->GetName() == ServerActor->GetName()) return *It;
+		return nullptr;
+	};
+	AVornUnitBase* Mine = ClientUnit(Commander);
+	ASSERT_NE(Mine, nullptr);
+	auto Send = [&](int32 AbilityIndex, const FVector& Point, AActor* Target) {
+		FVornOrder Order;
+		Order.Type = EVornOrderType::CastAbility;
+		Order.AbilityIndex = AbilityIndex;
+		Order.TargetLocation = Point;
+		Order.TargetActor = Target;
+		Client()->ServerIssueOrder(TArray<AVornUnitBase*>{Mine}, Order, false);
+		Settle();
+	};
+	const FVector Start = Commander->GetActorLocation();
+	const double Infinity = std::numeric_limits<double>::infinity();
+	Send(10, FVector(Infinity, 0.0, 0.0), nullptr);
+	Send(10, FVector(0.0, -Infinity, 0.0), nullptr);
+	Send(11, Ally->GetActorLocation(), ClientUnit(Ally));
+	Send(17, FVector::ZeroVector, nullptr);
+	Send(16, FVector::ZeroVector, nullptr);
+	EXPECT_LT(FVector::Dist2D(Commander->GetActorLocation(), Start), 1.0) << "no jump to a point that is no number";
+	EXPECT_FALSE(Ally->HasStateTag(TAG_State_Silenced)) << "the suppressor never silences an ally";
+	EXPECT_EQ(Items->GetCharges(1), 1);
+	for (const int32 Slot : {10, 11}) EXPECT_FALSE(Commander->HasStateTag(UVornGameplayAbility::GetCooldownTagForSlot(Slot))) << Slot;
+
+	Send(12, FVector::ZeroVector, nullptr);
+	EXPECT_EQ(Items->GetItem(2), nullptr) << "a sound use goes through: the bandage was spent";
+	EXPECT_GT(Commander->GetHealth(), 100.f);
 }
 
 TEST(VornClientItemIdText, ControlCharactersGoAndLongIdsAreCut)
