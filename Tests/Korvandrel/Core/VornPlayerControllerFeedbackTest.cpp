@@ -231,3 +231,69 @@ TEST_F(VornPlayerControllerFeedback, SelectionKeepsOwnDeadUnitsAndDropsDeadStran
 	Player->ClearSelection();
 	EXPECT_TRUE(Player->GetSelectedUnits().empty());
 }
+
+// Who hears of a hit: the attacker's player when his side sees the target, the victim commander's player
+// always, without the details of an attacker hidden from his side.
+TEST_F(VornPlayerControllerFeedback, HitsReachThePlayersConcernedWithHiddenSourcesStripped)
+{
+	AVornPlayerController* Enemy = AddPlayer("Bia", EVornTeam::East);
+	AVornPlayerState* Mine = Player->GetVornPlayerState();
+	AVornUnitBase* MyCommander = SpawnUnit(EVornTeam::West, EVornUnitKind::Commander, FVector(0, 0, 0), Mine);
+	AVornUnitBase* MySoldier = SpawnUnit(EVornTeam::West, EVornUnitKind::SquadSoldier, FVector(0, 100, 0), Mine);
+	AVornUnitBase* TheirCommander = SpawnUnit(EVornTeam::East, EVornUnitKind::Commander, FVector(300, 0, 0), Enemy->GetVornPlayerState());
+	AVornUnitBase* Sniper = SpawnUnit(EVornTeam::East, EVornUnitKind::Commander, FVector(9000, 0, 0), Enemy->GetVornPlayerState());
+	Advance(0.25);
+	auto Damage = [](AVornUnitBase* Source, float Amount, int32 Slot = -1) {
+		FVornDamageInfo Info;
+		Info.Source = Source;
+		Info.Amount = Amount;
+		Info.SourceSlot = Slot;
+		Info.bPrecise = true;
+		return Info;
+	};
+	auto Take = [](AVornPlayerController* Controller) {
+		TArray<FVornHitEvent> Events = Controller->PendingHitEvents;
+		Controller->PendingHitEvents.clear();
+		return Events;
+	};
+
+	// Amounts are rounded and clamped.
+	AVornPlayerController::ReportDamageHit(TheirCommander, Damage(MyCommander, 0.4f), 0.4f, false);
+	AVornPlayerController::ReportDamageHit(TheirCommander, Damage(MyCommander, 70000.f), 70000.f, false);
+	TArray<FVornHitEvent> Mine1 = Take(Player), Theirs1 = Take(Enemy);
+	ASSERT_EQ(Mine1.size(), 2u);
+	EXPECT_EQ(Mine1[0].Amount, 1);
+	EXPECT_EQ(Mine1[1].Amount, 65535);
+	EXPECT_TRUE(Mine1[0].Flags & FVornHitEvent::FlagByCommander);
+	ASSERT_EQ(Theirs1.size(), 2u) << "the victim commander's player hears of it too";
+	EXPECT_TRUE(Theirs1[0].Flags & FVornHitEvent::FlagVictimCopy);
+	EXPECT_EQ(Theirs1[0].SourceKind, static_cast<uint8>(EVornUnitKind::Commander)) << "a seen attacker keeps its details";
+
+	// A soldier's basic attack is not shown to its player; its grenade is.
+	AVornUnitBase* Creep = SpawnUnit(EVornTeam::East, EVornUnitKind::LaneCreep, FVector(200, 100, 0));
+	Advance(0.25);
+	AVornPlayerController::ReportDamageHit(Creep, Damage(MySoldier, 10.f), 10.f, false);
+	EXPECT_TRUE(Take(Player).empty());
+	AVornPlayerController::ReportDamageHit(Creep, Damage(MySoldier, 10.f, 6), 10.f, false);
+	EXPECT_EQ(Take(Player).size(), 1u);
+
+	// A sniper hidden in the fog: the hit reaches the victim without source, distance, slot or precision;
+	// his miss does not reach him at all. The sniper's side sees the target through its other commander.
+	AVornPlayerController::ReportDamageHit(MyCommander, Damage(Sniper, 50.f, 2), 50.f, false);
+	AVornPlayerController::ReportMissHit(Sniper, MyCommander);
+	const TArray<FVornHitEvent> Hidden = Take(Player);
+	ASSERT_EQ(Hidden.size(), 1u);
+	EXPECT_EQ(Hidden[0].SourceKind, 0);
+	EXPECT_EQ(Hidden[0].DistanceTens, 0);
+	EXPECT_EQ(Hidden[0].Slot, -1);
+	EXPECT_FALSE(Hidden[0].Flags & FVornHitEvent::FlagPrecise);
+	const TArray<FVornHitEvent> Shooter = Take(Enemy);
+	ASSERT_EQ(Shooter.size(), 2u);
+	EXPECT_EQ(Shooter[1].Flags, FVornHitEvent::FlagMiss | FVornHitEvent::FlagByCommander);
+
+	// Own-side damage to the commander reaches its player once, as the victim's copy.
+	AVornPlayerController::ReportDamageHit(MyCommander, Damage(MySoldier, 5.f, 6), 5.f, false);
+	const TArray<FVornHitEvent> Own = Take(Player);
+	ASSERT_EQ(Own.size(), 1u);
+	EXPECT_EQ(Own[0].Flags & (FVornHitEvent::FlagVictimCopy | FVornHitEvent::FlagByCommander), FVornHitEvent::FlagVictimCopy);
+}
