@@ -216,27 +216,3 @@ namespace VornVisualMode
 }
 
 
-void FVornUnitVisuals::Serialize(FArchive& Ar)
-{
-	Ar << BodyMesh;
-	Ar << Attachments;
-	Ar << RandomParts << bRandomLook << bTeamUniform << ScaleVariance;
-	Ar << WeaponMesh;
-	Ar << WeaponSocket << WeaponOffset;
-	Ar << IdleAnim;
-	Ar << WalkAnim;
-	Ar << RunAnim;
-	Ar << WalkAnimSpeed << RunAnimSpeed;
-	Ar << AimAnim;
-	Ar << FireAnim;
-	Ar << MeshOffset << MeshRotation << MeshScale << UniformMaterials << AccentMaterials;
-	Ar << DeathFrontAnim;
-	Ar << DeathBackAnim;
-	Ar << DeathLeftAnim;
-	Ar << DeathRightAnim;
-	Ar << DeathFrontVariants;
-	Ar << bRagdollOnDeath << bDeathAnimLying;
-	Ar << StaticModel;
-	Ar << StaticModelDestroyed;
-	Ar << bStaticModelDestroyedFinalSize << StaticModelScale << bStaticModelAtFeet << bExplodeOnDeath << CommanderLook;
-}

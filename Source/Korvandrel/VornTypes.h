@@ -451,10 +451,21 @@ struct FVornCommanderLook
 
 	void Serialize(FArchive& Ar)
 	{
-		Ar << BodyMesh;
-		Ar << BoundsPhysicsAsset;
-		Ar << WeaponMesh;
-		Ar << WeaponSocket << WeaponOffset << bSupportHandIK << SupportHandGrip << SupportHandCurl << AnimFolder << West << East;
+		VisitConfigFields([&Ar](const char*, auto& Field) { Ar << Field; });
+	}
+	template <class V> void VisitConfigFields(V&& Visit)
+	{
+		Visit("BodyMesh", BodyMesh);
+		Visit("BoundsPhysicsAsset", BoundsPhysicsAsset);
+		Visit("WeaponMesh", WeaponMesh);
+		Visit("WeaponSocket", WeaponSocket);
+		Visit("WeaponOffset", WeaponOffset);
+		Visit("bSupportHandIK", bSupportHandIK);
+		Visit("SupportHandGrip", SupportHandGrip);
+		Visit("SupportHandCurl", SupportHandCurl);
+		Visit("AnimFolder", AnimFolder);
+		Visit("West", West);
+		Visit("East", East);
 	}
 };
 
@@ -498,7 +509,48 @@ struct FVornUnitVisuals
 	bool bExplodeOnDeath = false;
 	FVornCommanderLook CommanderLook;
 
-	void Serialize(FArchive& Ar);
+	void Serialize(FArchive& Ar)
+	{
+		VisitConfigFields([&Ar](const char*, auto& Field) { Ar << Field; });
+	}
+	template <class V> void VisitConfigFields(V&& Visit)
+	{
+		Visit("BodyMesh", BodyMesh);
+		Visit("Attachments", Attachments);
+		Visit("RandomParts", RandomParts);
+		Visit("bRandomLook", bRandomLook);
+		Visit("bTeamUniform", bTeamUniform);
+		Visit("ScaleVariance", ScaleVariance);
+		Visit("WeaponMesh", WeaponMesh);
+		Visit("WeaponSocket", WeaponSocket);
+		Visit("WeaponOffset", WeaponOffset);
+		Visit("IdleAnim", IdleAnim);
+		Visit("WalkAnim", WalkAnim);
+		Visit("RunAnim", RunAnim);
+		Visit("WalkAnimSpeed", WalkAnimSpeed);
+		Visit("RunAnimSpeed", RunAnimSpeed);
+		Visit("AimAnim", AimAnim);
+		Visit("FireAnim", FireAnim);
+		Visit("MeshOffset", MeshOffset);
+		Visit("MeshRotation", MeshRotation);
+		Visit("MeshScale", MeshScale);
+		Visit("UniformMaterials", UniformMaterials);
+		Visit("AccentMaterials", AccentMaterials);
+		Visit("DeathFrontAnim", DeathFrontAnim);
+		Visit("DeathBackAnim", DeathBackAnim);
+		Visit("DeathLeftAnim", DeathLeftAnim);
+		Visit("DeathRightAnim", DeathRightAnim);
+		Visit("DeathFrontVariants", DeathFrontVariants);
+		Visit("bRagdollOnDeath", bRagdollOnDeath);
+		Visit("bDeathAnimLying", bDeathAnimLying);
+		Visit("StaticModel", StaticModel);
+		Visit("StaticModelDestroyed", StaticModelDestroyed);
+		Visit("bStaticModelDestroyedFinalSize", bStaticModelDestroyedFinalSize);
+		Visit("StaticModelScale", StaticModelScale);
+		Visit("bStaticModelAtFeet", bStaticModelAtFeet);
+		Visit("bExplodeOnDeath", bExplodeOnDeath);
+		Visit("CommanderLook", CommanderLook);
+	}
 };
 
 // ---------------------------------------------------------------------------------------------------

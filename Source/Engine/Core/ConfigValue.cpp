@@ -298,6 +298,42 @@ namespace ConfigValue
 		return FixedFieldsText(Names, Values);
 	}
 
+	bool Parse(std::string_view Text, FTransform& Out, FString& Error)
+	{
+		TArray<FString> Pieces;
+		if (!SplitParenthesised(Text, Pieces))
+		{
+			Error = "unbalanced transform";
+			return false;
+		}
+		FRotator Rotation = Out.GetRotation().Rotator();
+		FVector Translation = Out.GetLocation();
+		FVector Scale = Out.GetScale3D();
+		for (const FString& Piece : Pieces)
+		{
+			FString Key, Value;
+			if (!SplitKeyValue(Piece, Key, Value))
+			{
+				Error = "transform part without a name: " + Piece;
+				return false;
+			}
+			bool bParsed = false;
+			if (Key == "Rotation") bParsed = Parse(Value, Rotation, Error);
+			else if (Key == "Translation") bParsed = Parse(Value, Translation, Error);
+			else if (Key == "Scale3D") bParsed = Parse(Value, Scale, Error);
+			else Error = "unknown transform part " + Key;
+			if (!bParsed) return false;
+		}
+		Out = FTransform(Rotation, Translation, Scale);
+		return true;
+	}
+
+	FString ToString(const FTransform& V)
+	{
+		return "(Rotation=" + ToString(V.GetRotation().Rotator()) + ",Translation=" + ToString(V.GetLocation()) + ",Scale3D=" +
+			ToString(V.GetScale3D()) + ")";
+	}
+
 	FString ToString(const FRotator& V)
 	{
 		static const char* const Names[] = {"Pitch", "Yaw", "Roll"};

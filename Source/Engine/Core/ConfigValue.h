@@ -51,6 +51,8 @@ namespace ConfigValue
 	bool Parse(std::string_view Text, FRotator& Out, FString& Error);  // (Pitch=..,Yaw=..,Roll=..)
 	bool Parse(std::string_view Text, FLinearColor& Out, FString& Error);
 	bool Parse(std::string_view Text, FColor& Out, FString& Error);
+	// (Rotation=(Pitch=..,Yaw=..,Roll=..),Translation=(X=..,..),Scale3D=(X=..,..)); absent parts keep theirs.
+	bool Parse(std::string_view Text, FTransform& Out, FString& Error);
 
 	// Text forms for writing and for listings.
 	FString ToString(bool V);
@@ -65,6 +67,7 @@ namespace ConfigValue
 	FString ToString(const FRotator& V);
 	FString ToString(const FLinearColor& V);
 	FString ToString(const FColor& V);
+	FString ToString(const FTransform& V);
 
 	// Splits "(A=1,B=(X=1),C="a,b")" into its top-level "key=value" or plain pieces. False when the
 	// parentheses or quotes do not balance.

@@ -43,6 +43,7 @@ VORN_BEGIN_PROPERTIES(AVornUnitBase)
 	VORN_PROPERTY(Team);
 	VORN_PROPERTY(UnitKind);
 	VORN_PROPERTY(Stats);
+	VORN_PROPERTY(Visuals);
 	VORN_PROPERTY(bHidePlaceholderWhenSkeletalMeshSet);
 	VORN_PROPERTY(DeathServerTime);
 	VORN_PROPERTY(DeathBlow);
@@ -212,7 +213,7 @@ void AVornUnitBase::OnRep_Team()
 
 void AVornUnitBase::OnRep_Level(int32 OldLevel)
 {
-	if (Level > OldLevel && UnitKind == EVornUnitKind::Commander && StatusFX && HasActorBegunPlay() && GetLifeSeconds() > 1.f)
+	if (Level > OldLevel && UnitKind == EVornUnitKind::Commander && StatusFX && HasActorBegunPlay() && GetExistedSeconds() > 1.f)
 		StatusFX->PlayLevelUp();
 }
 
@@ -228,7 +229,7 @@ void AVornUnitBase::OnRep_OwningPlayerState()
 
 bool AVornUnitBase::ShouldPlayDestruction() const
 {
-	return (IsStructure() || Visuals.bExplodeOnDeath) && HasActorBegunPlay() && GetLifeSeconds() > 2.f && !bHiddenByFog;
+	return (IsStructure() || Visuals.bExplodeOnDeath) && HasActorBegunPlay() && GetExistedSeconds() > 2.f && !bHiddenByFog;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -240,6 +241,7 @@ void AVornUnitBase::BeginPlay()
 	Super::BeginPlay();
 	UWorld* World = GetWorld();
 	const bool bRenders = World && !World->IsDedicatedServer();
+	if (World) BeganPlayWorldTime = World->GetTimeSeconds();
 
 	if (AbilitySystem)
 	{
@@ -509,6 +511,13 @@ float AVornUnitBase::GetHealthFraction() const
 double AVornUnitBase::GetServerTimeSeconds() const
 {
 	return AVornGameState::GetServerTime(this);
+}
+
+float AVornUnitBase::GetExistedSeconds() const
+{
+	const UWorld* World = GetWorld();
+	if (!World || BeganPlayWorldTime < 0.0) return 0.f;
+	return std::max(0.f, static_cast<float>(World->GetTimeSeconds() - BeganPlayWorldTime));
 }
 
 float AVornUnitBase::GetLifeSeconds() const

@@ -660,6 +660,25 @@ public:
 	// The body aim step has placed the body at least once.
 	bool bBodyAimPlaced = false;
 
+	// ---- How long the actor has existed on this machine (a revive does not reset it) --------------------
+	// World seconds since this actor began play here; 0 before.
+	float GetExistedSeconds() const;
+	// World time of the begin play on this machine; negative before it.
+	double BeganPlayWorldTime = -1.0;
+
+	// ---- Placeholder bounds, fire pose ---------------------------------------------------------------------
+	// The placeholder mesh's bounds: centre relative to the actor and half size (its mesh's box, the basic
+	// shape's 50 when content does not say); false without a placeholder.
+	bool GetPlaceholderBounds(FVector& OutRelativeOrigin, FVector& OutHalfExtent) const;
+	// World time of this unit's own last shot (the aim pose is held 2.5 s after it).
+	float LastOwnShotTime = -100.f;
+	// End of the fire pose now playing.
+	float FirePoseEndTime = -100.f;
+	// What the support-hand IK instance applies: the grip target in the weapon's space (the look's grip
+	// unless a developer override moved it) and the IK weight.
+	FTransform SupportHandGripTarget;
+	float SupportHandWeight = 0.f;
+
 protected:
 	void OnMoveSpeedAttributeChanged(const FOnAttributeChangeData& Data);
 	void OnVisibilityTagChanged(const FGameplayTag Tag, int32 NewCount);

@@ -22,6 +22,13 @@
 
 namespace
 {
+	// The courier class belongs to the drones; found by name so the unit core does not include them.
+	bool IsCourierDrone(const AVornUnitBase* Unit)
+	{
+		static const UClass* const CourierClass = UClass::FindClass("AVornCourierDrone");
+		return CourierClass && Unit && Unit->GetClass()->IsChildOf(CourierClass);
+	}
+
 	using VornUnitHelpers::WorldNow;
 
 	// Misses of bullets fired into smoke and up a slope.
@@ -266,8 +273,8 @@ namespace
 int32 AVornUnitBase::GetTargetPriority(const AVornUnitBase* Other) const
 {
 	if (!Other || !PrefersUnitTargets()) return 5;
-	// Commanders (and couriers, once the roster has them) come last for troops that prefer units.
-	if (Other->UnitKind == EVornUnitKind::Commander) return 6;
+	// Commanders and couriers come last for troops that prefer units.
+	if (Other->UnitKind == EVornUnitKind::Commander || IsCourierDrone(Other)) return 6;
 	if (UnitKind != EVornUnitKind::LaneCreep) return 5;
 	const AVornUnitBase* Victim = GetVictimOf(Other);
 	if (!Victim || Victim->bIsDead) return 5;

@@ -54,8 +54,6 @@ void AVornUnitBase::ReceiveDamage(const FVornDamageInfo& Info)
 {
 	if (!HasAuthority() || bIsDead || !AbilitySystem || !Attributes) return;
 	if (!(Info.Amount > 0.f) || !std::isfinite(Info.Amount)) return;
-	// A unit that belongs to no side is not part of the fight.
-	if (Team == EVornTeam::None) return;
 
 	const bool bMagicType = Info.Type == EVornDamageType::Explosive || Info.Type == EVornDamageType::Aerial;
 	if (IsInvulnerable(Info) || (bMagicType && HasStateTag(TAG_State_MagicImmune)))

@@ -465,10 +465,6 @@ void AVornUnitBase::PlayVolleyShot(EVornShotFX Shot, const FVector& End, AVornUn
 	PlayShotFX(DefaultMuzzle(this), End, Target, Shot, 0, bSound);
 }
 
-void AVornUnitBase::PlayFireAnimation()
-{
-}
-
 FVector AVornUnitBase::GetMuzzleLocation() const
 {
 	if (const UStaticMeshComponent* Weapon = WeaponMeshComponent.Get())
@@ -488,7 +484,12 @@ FVector AVornUnitBase::GetShotImpactPoint(const FVector& ShooterPoint) const
 	FVector Point = Location - Toward * (0.85 * Radius) + Side * (V * Radius);
 	const double Bottom = Location.Z - HalfHeight;
 	double Top = Location.Z + HalfHeight;
-	if (ImpactTopHeight > 0.f && !bIsDead) Top = Bottom + ImpactTopHeight;
+	FVector Origin, HalfExtent;
+	if (ImpactTopHeight > 0.f && !bIsDead)
+		Top = Bottom + ImpactTopHeight;
+	else if (bUsesStaticModel && GetPlaceholderBounds(Origin, HalfExtent))
+		// A building's model decides its height, within reason for a shot to land on it.
+		Top = std::clamp(Location.Z + Origin.Z + HalfExtent.Z, Bottom + 60.0, Location.Z + HalfHeight + 200.0);
 	Point.Z = Bottom + (0.2 + FVornFXRand::FRand() * 0.65) * (Top - Bottom);
 	return Point;
 }

@@ -18,6 +18,7 @@
 #include "Korvandrel/FX/VornTracerLibrary.h"
 #include "Korvandrel/Korvandrel.h"
 #include "Korvandrel/Units/VornUnitUtil.h"
+#include "Korvandrel/VornConsoleObjects.h"
 #include "Korvandrel/VornGameSettings.h"
 
 #include <algorithm>
@@ -25,11 +26,14 @@
 namespace
 {
 	using VornUnitHelpers::Renders;
+	using VornUnitHelpers::WorldNow;
 
 	const FName ColorParameter("Color");
 
 	// The engine's basic cylinder is 100 units across and tall, centred on its component.
 	constexpr double PlaceholderHalfSize = 50.0;
+	// After its own shot a standing unit holds the aim pose this long.
+	constexpr float AimHoldSeconds = 2.5f;
 
 	// A burnt-out building keeps smoking this long after its destruction.
 	constexpr float DeadFireSeconds = 12.f;
@@ -184,8 +188,55 @@ void AVornUnitBase::ApplyStaticModelMesh()
 	Placeholder->SetRelativeScale3D(Visuals.StaticModelScale);
 }
 
+bool AVornUnitBase::GetPlaceholderBounds(FVector& OutRelativeOrigin, FVector& OutHalfExtent) const
+{
+	const UStaticMeshComponent* Placeholder = PlaceholderMesh.Get();
+	if (!Placeholder) return false;
+	const UStaticMesh* Mesh = Placeholder->GetStaticMesh();
+	const bool bKnown = Mesh && !Mesh->BoxExtent.IsNearlyZero();
+	const FVector LocalOrigin = bKnown ? Mesh->BoundsOrigin : FVector::ZeroVector;
+	const FVector LocalExtent = bKnown ? Mesh->BoxExtent : FVector(PlaceholderHalfSize, PlaceholderHalfSize, PlaceholderHalfSize);
+	OutRelativeOrigin = Placeholder->GetComponentTransform().TransformPosition(LocalOrigin) - GetActorLocation();
+	const FVector Scaled = LocalExtent * Placeholder->GetComponentScale();
+	OutHalfExtent = FVector(std::fabs(Scaled.X), std::fabs(Scaled.Y), std::fabs(Scaled.Z));
+	return true;
+}
+
+namespace
+{
+	// A primitive may carry the outline when it has no materials or one that is not see-through.
+	bool HasOpaqueMaterial(const UPrimitiveComponent* Primitive)
+	{
+		const int32 Count = Primitive->GetNumMaterials();
+		if (Count == 0) return true;
+		for (int32 Index = 0; Index < Count; ++Index)
+		{
+			const UMaterialInterface* Material = Primitive->GetMaterial(Index);
+			if (!Material) return true;
+			const EBlendMode Mode = Material->GetBlendMode();
+			if (Mode != BLEND_Translucent && Mode != BLEND_Additive && Mode != BLEND_Modulate) return true;
+		}
+		return false;
+	}
+}
+
 void AVornUnitBase::UpdateBlobShadow()
 {
+	constexpr int32 HoverBit = 8;
+	// Side outlines on body and weapon only measure what the gear's custom depth costs.
+	const bool bBodyOnly = CVarVornOutlineTeamParts.GetValueOnGameThread() != 0 && (ShadowMode & HoverBit) == 0;
+	const UPrimitiveComponent* Body = GetMesh();
+	const UPrimitiveComponent* Weapon = WeaponMeshComponent.Get();
+	TArray<UPrimitiveComponent*> Primitives;
+	GetComponents(Primitives);
+	for (UPrimitiveComponent* Primitive : Primitives)
+	{
+		if (Primitive == SelectionRing.Get() || Primitive == WaterRipple.Get()) continue;
+		const bool bCarries = HasOpaqueMaterial(Primitive) && (!bBodyOnly || Primitive == Body || Primitive == Weapon);
+		const int32 Value = bCarries ? ShadowMode : 0;
+		Primitive->SetCustomDepthStencilValue(Value);
+		Primitive->SetRenderCustomDepth(Value > 0);
+	}
 }
 
 void AVornUnitBase::UpdateDamageFires(float DeltaSeconds)
@@ -200,10 +251,8 @@ void AVornUnitBase::UpdateDamageFires(float DeltaSeconds)
 	const float Radius = Capsule ? Capsule->GetScaledCapsuleRadius() : 40.f;
 	if (FirePoints.empty())
 	{
-		const UStaticMeshComponent* Placeholder = PlaceholderMesh.Get();
-		if (!Placeholder) return;
-		const FVector Origin = Placeholder->GetComponentLocation() - GetActorLocation();
-		const FVector HalfExtent = Placeholder->GetComponentScale() * PlaceholderHalfSize;
+		FVector Origin, HalfExtent;
+		if (!GetPlaceholderBounds(Origin, HalfExtent)) return;
 		const float HalfHeight = Capsule ? Capsule->GetScaledCapsuleHalfHeight() : 90.f;
 		for (int32 Index = 0; Index < 3; ++Index)
 		{
@@ -279,9 +328,9 @@ void AVornUnitBase::UpdateAnimState(float DeltaSeconds)
 		Next = RunAnimation ? EVornAnimState::Run : WalkAnimation ? EVornAnimState::Walk : EVornAnimState::Idle;
 	else if (Smoothed > WalkFloor)
 		Next = WalkAnimation ? EVornAnimState::Walk : RunAnimation ? EVornAnimState::Run : EVornAnimState::Idle;
-	else if (CurrentAnimState == EVornAnimState::Fire && Body->IsPlaying())
+	else if (FireAnimation && CurrentAnimState == EVornAnimState::Fire && WorldNow(this) < FirePoseEndTime)
 		return;
-	else if (AimAnimation && HasAuthority() && IsInAttackWindup())
+	else if (AimAnimation && (WorldNow(this) - LastOwnShotTime < AimHoldSeconds || (HasAuthority() && IsInAttackWindup())))
 		Next = EVornAnimState::Aim;
 
 	float Rate = 1.f;
@@ -312,6 +361,22 @@ void AVornUnitBase::UpdateAnimState(float DeltaSeconds)
 	VORN_LOG(LogVorn, VeryVerbose, "Passos: %s estado=%d vel=%.0f ritmo=%.2f", GetName().c_str(), static_cast<int32>(Next), Smoothed, Rate);
 }
 
+void AVornUnitBase::PlayFireAnimation()
+{
+	LastOwnShotTime = WorldNow(this);
+	USkeletalMeshComponent* Body = GetMesh();
+	if (!Renders(this) || !bUsesSkeletalBody || !Body || !Body->GetSkeletalMeshAsset() || bIsDead || bRagdoll) return;
+	UAnimSequence* Fire = FireAnimation.Get();
+	if (!Fire || DebugForcedAnimation) return;
+	// Moving units shoot without the fire pose.
+	const double SpeedSquared = CachedVelocity.X * CachedVelocity.X + CachedVelocity.Y * CachedVelocity.Y;
+	if (SpeedSquared > 225.0) return;
+	CurrentAnimState = EVornAnimState::Fire;
+	SmoothedSpeed = std::min(SmoothedSpeed, static_cast<float>(std::sqrt(SpeedSquared)));
+	PlayPoseAnimation(Fire, false);
+	FirePoseEndTime = WorldNow(this) + Fire->GetPlayLength();
+}
+
 void AVornUnitBase::PlayPoseAnimation(UAnimSequence* Animation, bool bLooping)
 {
 	USkeletalMeshComponent* Body = GetMesh();
@@ -320,15 +385,24 @@ void AVornUnitBase::PlayPoseAnimation(UAnimSequence* Animation, bool bLooping)
 	Body->SetPlayRate(1.f);
 }
 
-void AVornUnitBase::SetSupportHandWeight(float /*Weight*/)
+void AVornUnitBase::SetSupportHandWeight(float Weight)
 {
-	// The support-hand pose instance comes with the roster's animated look; until a body has one there is
-	// no pose weight to set.
+	SupportHandWeight = std::clamp(Weight, 0.f, 1.f);
+}
+
+void AVornUnitBase::SetSupportHandGripOverride(const FVector& Offset, float Weight, float AngleDegrees)
+{
+	// Kept on the unit, so the support-hand IK applies it from its next update on.
+	const FTransform& Grip = Visuals.CommanderLook.SupportHandGrip;
+	const FQuat Turn(FVector(0.0, 1.0, 0.0), FMath::DegreesToRadians(AngleDegrees));
+	SupportHandGripTarget = FTransform(Grip.GetRotation() * Turn, Grip.GetLocation() + Offset);
+	SetSupportHandWeight(Weight);
 }
 
 void AVornUnitBase::SetupSupportHandIK()
 {
 	const bool bWanted = Visuals.CommanderLook.bSupportHandIK && UVornGameSettings::Get()->bSupportHandIK;
+	SupportHandGripTarget = Visuals.CommanderLook.SupportHandGrip;
 	SetSupportHandWeight(bWanted ? 1.f : 0.f);
 }
 

@@ -393,8 +393,7 @@ void AVornUnitBase::UpdateTurnStats()
 	const UVornOrderComponent* Orders = OrderComponent.Get();
 	const FString OrderText = Orders ? VornEnumText::GetOrderTypeText(Orders->GetCurrentOrderType()) : FString("-");
 	const FVector Location = GetActorLocation();
-	// The body's animation state is not tracked by the unit itself; 0 stands for the default pose.
-	constexpr int32 AnimState = 0;
+	const int32 AnimState = static_cast<int32>(CurrentAnimState);
 	VORN_LOG(LogVorn, VeryVerbose,
 		"Giro: %s %s d=%.0f vel=%.0f velYaw=%.0f acel=%.0f acelYaw=%.0f ator=%.0f malha=%.0f mira=%.0f anim=%d ataque=%d ordem=%s pos=(%.0f, %.0f)",
 		GetName().c_str(), EnumToString(UnitKind).c_str(), Turn, Speed, YawOf(Velocity), Acceleration.Size2D(), YawOf(Acceleration), ActorYaw,

@@ -304,7 +304,7 @@ TEST_F(VornUnitDamage, BadInputIsIgnored)
 
 	AVornUnitBase* Nobody = SpawnVictim(EVornUnitKind::SquadSoldier, 0.f, EVornTeam::None);
 	Nobody->ReceiveDamage(MakeDamage(50.f, EVornDamageType::Pure));
-	EXPECT_FLOAT_EQ(Nobody->GetHealth(), Nobody->GetMaxHealth()) << "a unit of no side is not part of the fight";
+	EXPECT_FLOAT_EQ(Nobody->GetHealth(), Nobody->GetMaxHealth() - 50.f) << "a unit of no side takes damage like any other";
 
 	// A source destroyed before its damage lands: the damage counts, nobody is credited.
 	AVornUnitBase* Source = SpawnUnit(EVornTeam::East, EVornUnitKind::Commander, FVector(100, 0, 0));

@@ -2,6 +2,8 @@
 // and from the world's effect record.
 #include "Korvandrel/VornTestWorld.h"
 
+#include "Engine/Core/ConfigValue.h"
+#include "Engine/Object/Property.h"
 #include "Engine/World/Assets/AnimSequence.h"
 #include "Engine/World/Assets/SkeletalMesh.h"
 #include "Engine/World/Assets/StaticMesh.h"
@@ -248,4 +250,155 @@ TEST_F(VornUnitVisuals, UniformsFollowTheTeam)
 	FLinearColor Colour;
 	ASSERT_TRUE(Material->GetVectorParameterValue("Color", Colour));
 	EXPECT_EQ(Colour, VornTeamUtil::GetUniformColor(EVornTeam::East));
+}
+
+TEST_F(VornUnitVisuals, AShotPlaysTheFirePoseThenHoldsTheAim)
+{
+	AVornUnitBase* Unit = SpawnBodied();
+	UAnimSequence* Fire = NewObject<UAnimSequence>(Unit);
+	Fire->SequenceLength = 0.5f;
+	Unit->FireAnimation = Fire;
+	Unit->UpdateAnimState(0.f);
+	ASSERT_EQ(Unit->CurrentAnimState, EVornAnimState::Idle);
+
+	Unit->PlayFireAnimation();
+	EXPECT_EQ(Unit->CurrentAnimState, EVornAnimState::Fire);
+	EXPECT_EQ(Unit->GetMesh()->GetAnimation(), Fire);
+	EXPECT_FALSE(Unit->GetMesh()->IsLooping());
+	Advance(0.25);
+	Unit->UpdateAnimState(0.f);
+	EXPECT_EQ(Unit->CurrentAnimState, EVornAnimState::Fire) << "the pose plays on";
+	Advance(0.5);
+	Unit->UpdateAnimState(0.f);
+	EXPECT_EQ(Unit->CurrentAnimState, EVornAnimState::Aim) << "held after the shot";
+	Advance(2.0);
+	Unit->UpdateAnimState(0.f);
+	EXPECT_EQ(Unit->CurrentAnimState, EVornAnimState::Idle) << "2.5 s after the shot";
+
+	// Moving: no fire pose, but the aim is held once it stands.
+	Unit->CachedVelocity = FVector(100, 0, 0);
+	Unit->UpdateAnimState(0.f);
+	Unit->PlayFireAnimation();
+	EXPECT_EQ(Unit->CurrentAnimState, EVornAnimState::Walk);
+	Unit->CachedVelocity = FVector::ZeroVector;
+	Unit->UpdateAnimState(0.f);
+	EXPECT_EQ(Unit->CurrentAnimState, EVornAnimState::Aim);
+}
+
+TEST_F(VornUnitVisuals, FirePointsAndImpactsFollowTheModelBounds)
+{
+	AVornUnitBase* Unit = SpawnUnit(EVornTeam::East, EVornUnitKind::Structure);
+	UStaticMesh* Model = NewObject<UStaticMesh>(Unit);
+	Model->BoundsOrigin = FVector(0, 0, 100);
+	Model->BoxExtent = FVector(200, 100, 100);
+	UStaticMeshComponent* Placeholder = Unit->PlaceholderMesh.Get();
+	Placeholder->SetStaticMesh(Model);
+	Placeholder->SetRelativeScale3D(FVector(1, 1, 1));
+	FVector Origin, HalfExtent;
+	ASSERT_TRUE(Unit->GetPlaceholderBounds(Origin, HalfExtent));
+	EXPECT_EQ(HalfExtent, FVector(200, 100, 100));
+
+	SetHealthFraction(Unit, 0.2f);
+	Burn(Unit, 0.5f);
+	ASSERT_EQ(Unit->FirePoints.size(), 3u);
+	for (const FVector& Point : Unit->FirePoints)
+	{
+		EXPECT_LE(std::abs(Point.X - Origin.X), 0.4 * 200 + 1e-6) << "within the model's bounds, not a 50-unit cylinder";
+		EXPECT_LE(std::abs(Point.Y - Origin.Y), 0.4 * 100 + 1e-6);
+		EXPECT_NEAR(Point.Z, Origin.Z + 80.0, 1e-6);
+	}
+
+	// A model decides how high shots land, clamped between 60 above the feet and 200 above the capsule.
+	Unit->bUsesStaticModel = true;
+	const double Bottom = Unit->GetActorLocation().Z - 90.0;
+	struct Case
+	{
+		double ModelTop;
+		double Top;
+	};
+	const Case Cases[] = {{1000.0, Bottom + 180.0 + 200.0}, {-80.0, Bottom + 60.0}};
+	for (const Case& C : Cases)
+	{
+		Model->BoundsOrigin = FVector(0, 0, C.ModelTop - 100.0 - (Placeholder->GetComponentLocation().Z - Unit->GetActorLocation().Z));
+		for (int32 Shot = 0; Shot < 50; ++Shot)
+		{
+			const double Z = Unit->GetShotImpactPoint(FVector(-1000, 0, 0)).Z;
+			EXPECT_GE(Z, Bottom + 0.2 * (C.Top - Bottom) - 1e-3) << C.ModelTop;
+			EXPECT_LE(Z, Bottom + 0.85 * (C.Top - Bottom) + 1e-3) << C.ModelTop;
+		}
+	}
+}
+
+TEST_F(VornUnitVisuals, OutlineStencilOnTheMeshesThatCarryIt)
+{
+	AVornUnitBase* Unit = SpawnBodied();
+	UStaticMeshComponent* Glass = NewObject<UStaticMeshComponent>(Unit, nullptr, "Glass");
+	UStaticMesh* GlassMesh = NewObject<UStaticMesh>(Unit);
+	UMaterialInterface* SeeThrough = NewObject<UMaterialInterface>(GlassMesh);
+	SeeThrough->BlendMode = BLEND_Translucent;
+	GlassMesh->MaterialSlots.push_back(FMeshMaterialSlot("Vidro", SeeThrough));
+	Glass->SetStaticMesh(GlassMesh);
+	Glass->RegisterComponent();
+
+	Unit->SetShadowMode(3, false);
+	EXPECT_EQ(Unit->GetMesh()->GetCustomDepthStencilValue(), 3);
+	EXPECT_TRUE(Unit->GetMesh()->GetRenderCustomDepth());
+	EXPECT_EQ(Unit->WeaponMeshComponent->GetCustomDepthStencilValue(), 3);
+	EXPECT_EQ(Glass->GetCustomDepthStencilValue(), 0) << "see-through meshes carry no outline";
+	EXPECT_FALSE(Glass->GetRenderCustomDepth());
+	Unit->SetShadowMode(0, false);
+	EXPECT_FALSE(Unit->GetMesh()->GetRenderCustomDepth());
+}
+
+TEST_F(VornUnitVisuals, ExistingTimeOutlivesARevive)
+{
+	AVornUnitBase* Unit = SpawnUnit(EVornTeam::West, EVornUnitKind::Commander);
+	Advance(3.0);
+	Unit->Die(nullptr);
+	Unit->Revive(FVector::ZeroVector, 1.f);
+	EXPECT_LT(Unit->GetLifeSeconds(), 0.5f) << "a revive starts a new life";
+	EXPECT_GE(Unit->GetExistedSeconds(), 3.f) << "but the unit has existed all along";
+}
+
+TEST_F(VornUnitVisuals, LookRecordsReadFromText)
+{
+	FVornUnitVisuals Visuals;
+	FString Error;
+	const char* Text = "(MeshScale=1.06,Attachments=(\"/Game/US_Soldier/SkeletalMesh/SK_Belt.SK_Belt\"),"
+					   "CommanderLook=(bSupportHandIK=true,SupportHandCurl=35,SupportHandGrip=(Translation=(X=12,Y=-3,Z=4)),"
+					   "WeaponOffset=(Rotation=(Pitch=0,Yaw=90,Roll=0)),AnimFolder=\"/Game/Military/Anims\"))";
+	ASSERT_TRUE(ConfigValue::Parse(Text, Visuals, Error)) << Error;
+	EXPECT_FLOAT_EQ(Visuals.MeshScale, 1.06f);
+	ASSERT_EQ(Visuals.Attachments.size(), 1u);
+	EXPECT_TRUE(Visuals.CommanderLook.bSupportHandIK);
+	EXPECT_FLOAT_EQ(Visuals.CommanderLook.SupportHandCurl, 35.f);
+	EXPECT_EQ(Visuals.CommanderLook.SupportHandGrip.GetLocation(), FVector(12, -3, 4));
+	EXPECT_NEAR(Visuals.CommanderLook.WeaponOffset.GetRotation().Rotator().Yaw, 90.0, 1e-6);
+	EXPECT_EQ(Visuals.CommanderLook.AnimFolder, "/Game/Military/Anims");
+
+	// The text written back reads as the same record, and the archive form round-trips too.
+	FVornUnitVisuals Again;
+	ASSERT_TRUE(ConfigValue::Parse(ConfigValue::ToString(Visuals), Again, Error)) << Error;
+	EXPECT_TRUE(PropertyIdentical(Visuals, Again));
+	EXPECT_FALSE(ConfigValue::Parse("(CommanderLook=(WeaponOffset=(Spin=3)))", Again, Error));
+
+	// Class defaults are set by field name, as maps and data do.
+	AVornUnitBase* Unit = SpawnUnit(EVornTeam::West, EVornUnitKind::SquadSoldier);
+	const FProperty* Field = FPropertyRegistry::FindProperty(AVornUnitBase::StaticClass(), FName("Visuals"));
+	ASSERT_NE(Field, nullptr);
+	ASSERT_TRUE(Field->SetFromText(Unit, "(MeshScale=1.5)", Error)) << Error;
+	EXPECT_FLOAT_EQ(Unit->Visuals.MeshScale, 1.5f);
+}
+
+TEST_F(VornUnitVisuals, SupportHandGripOverride)
+{
+	AVornUnitBase* Unit = SpawnBodied();
+	Unit->Visuals.CommanderLook.SupportHandGrip = FTransform(FVector(10, 0, 0));
+	Unit->SetSupportHandGripOverride(FVector(0, 2, 0), 0.5f, 30.f);
+	EXPECT_EQ(Unit->SupportHandGripTarget.GetLocation(), FVector(10, 2, 0));
+	const FQuat Turned = Unit->SupportHandGripTarget.GetRotation();
+	const FQuat Expected(FVector(0, 1, 0), FMath::DegreesToRadians(30.0));
+	EXPECT_NEAR(Turned.Y, Expected.Y, 1e-6) << "turned about the Y axis";
+	EXPECT_NEAR(Turned.W, Expected.W, 1e-6);
+	EXPECT_FLOAT_EQ(Unit->SupportHandWeight, 0.5f);
 }
