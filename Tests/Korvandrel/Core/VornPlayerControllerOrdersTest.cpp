@@ -16,6 +16,7 @@
 #include "Korvandrel/VornTestWorld.h"
 
 #include <cmath>
+#include <memory>
 #include <limits>
 
 namespace
@@ -47,18 +48,23 @@ namespace
 class VornPlayerControllerOrders : public testing::Test
 {
 protected:
+	// The session each test plays in: bare worlds unless a fixture names a map.
+	virtual FVornNetSessionSettings SessionSettings() const { return MatchSession(); }
+
 	void SetUp() override
 	{
 		SavedVerbosity = LogVorn.GetVerbosity();
 		LogVorn.SetVerbosity(ELogVerbosity::VeryVerbose);
 		FLog::AddSink(&Log);
-		ASSERT_TRUE(Session.IsReady());
+		Session = std::make_unique<FVornNetSession>(SessionSettings());
+		ASSERT_TRUE(Session->IsReady());
 		JoinTeam(West, EVornTeam::West);
 		JoinTeam(East, EVornTeam::East);
 	}
 
 	void TearDown() override
 	{
+		Session.reset();
 		FLog::RemoveSink(&Log);
 		LogVorn.SetVerbosity(SavedVerbosity);
 		UVornGameSettings::StaticClass()->ResetDefaultObject();
@@ -67,7 +73,7 @@ protected:
 	void JoinTeam(int32 Client, EVornTeam Team)
 	{
 		ServerPlayer(Client)->SetTeam(Team);
-		ASSERT_TRUE(Session.TickUntil(
+		ASSERT_TRUE(Session->TickUntil(
 			[&] {
 				const AVornPlayerState* Mine = ClientController(Client)->GetVornPlayerState();
 				return Mine && Mine->GetTeam() == Team;
@@ -75,25 +81,25 @@ protected:
 			2.f));
 	}
 
-	AVornPlayerController* ServerController(int32 Client) const { return Cast<AVornPlayerController>(Session.GetServerController(Client)); }
-	AVornPlayerController* ClientController(int32 Client) const { return Cast<AVornPlayerController>(Session.GetClientController(Client)); }
+	AVornPlayerController* ServerController(int32 Client) const { return Cast<AVornPlayerController>(Session->GetServerController(Client)); }
+	AVornPlayerController* ClientController(int32 Client) const { return Cast<AVornPlayerController>(Session->GetClientController(Client)); }
 	AVornPlayerState* ServerPlayer(int32 Client) const { return ServerController(Client)->GetVornPlayerState(); }
 
 	// A unit of the client's player, known on both clients, holding its spot.
 	AVornUnitBase* Spawn(int32 Owner, EVornUnitKind Kind, const FVector& Location)
 	{
 		AVornPlayerState* Player = ServerPlayer(Owner);
-		AVornUnitBase* Unit = AVornGameMode::SpawnUnit(Session.GetServerWorld(), AVornUnitBase::StaticClass(), FTransform(Location),
+		AVornUnitBase* Unit = AVornGameMode::SpawnUnit(Session->GetServerWorld(), AVornUnitBase::StaticClass(), FTransform(Location),
 			Player->GetTeam(), Player, 1);
 		Unit->UnitKind = Kind;
 		Unit->bAlwaysRelevant = true;
 		Unit->GetOrderComponent()->bAutoAttack = false;
 		Unit->GetOrderComponent()->IssueOrder(MakeOrder(EVornOrderType::HoldPosition, HoldPoint), false);
-		EXPECT_TRUE(Session.TickUntil([&] { return OnClient(West, Unit) && OnClient(East, Unit); }, 2.f));
+		EXPECT_TRUE(Session->TickUntil([&] { return OnClient(West, Unit) && OnClient(East, Unit); }, 2.f));
 		return Unit;
 	}
 
-	AVornUnitBase* OnClient(int32 Client, const AVornUnitBase* Server) const { return Session.FindClientActor<AVornUnitBase>(Client, Server); }
+	AVornUnitBase* OnClient(int32 Client, const AVornUnitBase* Server) const { return Session->FindClientActor<AVornUnitBase>(Client, Server); }
 
 	// The West client sends the call with its own copies of the units.
 	void Send(const TArray<AVornUnitBase*>& ServerUnits, const FVornOrder& Order, bool bQueue = false)
@@ -101,7 +107,7 @@ protected:
 		TArray<AVornUnitBase*> Units;
 		for (const AVornUnitBase* Unit : ServerUnits) Units.push_back(Unit ? OnClient(West, Unit) : nullptr);
 		FVornOrder Sent = Order;
-		if (AActor* Target = Cast<AActor>(Order.TargetActor.Get())) Sent.TargetActor = Session.FindClientActor<AActor>(West, Target);
+		if (AActor* Target = Cast<AActor>(Order.TargetActor.Get())) Sent.TargetActor = Session->FindClientActor<AActor>(West, Target);
 		ClientController(West)->ServerIssueOrder(Units, Sent, bQueue);
 	}
 
@@ -111,7 +117,7 @@ protected:
 		return Order.Type == EVornOrderType::HoldPosition && Order.TargetLocation == HoldPoint && Unit->GetOrderComponent()->GetOrderQueue().empty();
 	}
 
-	FVornNetSession Session{MatchSession()};
+	std::unique_ptr<FVornNetSession> Session;
 	FVornTestLogSink Log;
 	ELogVerbosity SavedVerbosity = ELogVerbosity::Log;
 };
@@ -124,7 +130,7 @@ TEST_F(VornPlayerControllerOrders, ClientOrderTravelsAndReachesOnlyItsOwnUnits)
 	AVornUnitBase* Idle = Spawn(West, EVornUnitKind::LaneCreep, FVector(0, -200, 0));
 
 	Send({MineA, Theirs, MineB}, MakeOrder(EVornOrderType::Move, MovePoint));
-	ASSERT_TRUE(Session.TickUntil([&] { return MineA->GetOrderComponent()->GetCurrentOrderType() == EVornOrderType::Move; }, 1.f));
+	ASSERT_TRUE(Session->TickUntil([&] { return MineA->GetOrderComponent()->GetCurrentOrderType() == EVornOrderType::Move; }, 1.f));
 	EXPECT_EQ(MineA->GetOrderComponent()->GetCurrentOrder().TargetLocation, MovePoint);
 	EXPECT_EQ(MineB->GetOrderComponent()->GetCurrentOrderType(), EVornOrderType::Move) << "every own unit of the list";
 	EXPECT_TRUE(Holds(Theirs)) << "another player's unit in the list is skipped";
@@ -133,7 +139,7 @@ TEST_F(VornPlayerControllerOrders, ClientOrderTravelsAndReachesOnlyItsOwnUnits)
 	// An attack on a visible enemy stays an attack; a unit that cannot hurt walks to the target instead.
 	MineB->Stats.AttackDamage = 0.f;
 	Send({MineA, MineB}, MakeOrder(EVornOrderType::Attack, FVector(1, 2, 0), Theirs));
-	ASSERT_TRUE(Session.TickUntil([&] { return MineA->GetOrderComponent()->GetCurrentOrderType() == EVornOrderType::Attack; }, 1.f));
+	ASSERT_TRUE(Session->TickUntil([&] { return MineA->GetOrderComponent()->GetCurrentOrderType() == EVornOrderType::Attack; }, 1.f));
 	EXPECT_EQ(MineA->GetOrderComponent()->GetCurrentTarget(), Theirs);
 	const FVornOrder Walk = MineB->GetOrderComponent()->GetCurrentOrder();
 	EXPECT_EQ(Walk.Type, EVornOrderType::MoveNoAttack);
@@ -155,7 +161,7 @@ TEST_F(VornPlayerControllerOrders, AbusiveCallsLeaveTheServerAsItWas)
 		Kill.Type = EVornDamageType::Pure;
 		Unit->ReceiveDamage(Kill);
 	}
-	Session.Tick(0.2f);
+	Session->Tick(0.2f);
 	const double NaN = std::numeric_limits<double>::quiet_NaN();
 	const double Inf = std::numeric_limits<double>::infinity();
 
@@ -190,17 +196,17 @@ TEST_F(VornPlayerControllerOrders, AbusiveCallsLeaveTheServerAsItWas)
 	{
 		SCOPED_TRACE(Case.Name);
 		Send(Case.Units, Case.Order);
-		Session.Tick(0.1f);
+		Session->Tick(0.1f);
 		EXPECT_TRUE(Holds(Mine));
 		EXPECT_TRUE(Holds(Theirs));
 		EXPECT_NE(MyDead->GetOrderComponent()->GetCurrentOrderType(), EVornOrderType::Move);
 		// One window per case, so the rate limit plays no part here.
-		Session.Tick(1.f);
+		Session->Tick(1.f);
 	}
 
 	// The server is still listening: a sound call goes through.
 	Send({Mine}, MakeOrder(EVornOrderType::Move, MovePoint));
-	EXPECT_TRUE(Session.TickUntil([&] { return Mine->GetOrderComponent()->GetCurrentOrderType() == EVornOrderType::Move; }, 1.f));
+	EXPECT_TRUE(Session->TickUntil([&] { return Mine->GetOrderComponent()->GetCurrentOrderType() == EVornOrderType::Move; }, 1.f));
 }
 
 TEST_F(VornPlayerControllerOrders, FloodOfOrdersStopsAtThirtyPerSecond)
@@ -208,20 +214,20 @@ TEST_F(VornPlayerControllerOrders, FloodOfOrdersStopsAtThirtyPerSecond)
 	AVornUnitBase* Mine = Spawn(West, EVornUnitKind::LaneCreep, FVector(0, 0, 0));
 	// Thirty-one queued calls in one frame: the first thirty are queued, the rest dropped.
 	for (int32 Index = 0; Index < 31; ++Index) Send({Mine}, MakeOrder(EVornOrderType::Move, FVector(1000.0 + Index, 0, 0)), true);
-	Session.Tick(0.1f);
+	Session->Tick(0.1f);
 	const TArray<FVornOrder>& Queue = Mine->GetOrderComponent()->GetOrderQueue();
 	ASSERT_EQ(Queue.size(), 30u);
 	EXPECT_EQ(Queue.back().TargetLocation.X, 1029.0);
 
 	// A thousand more within the same second change nothing and keep nothing.
 	for (int32 Index = 0; Index < 1000; ++Index) Send({Mine}, MakeOrder(EVornOrderType::Move, FVector(5000, 0, 0)), true);
-	Session.Tick(0.1f);
+	Session->Tick(0.1f);
 	EXPECT_EQ(Mine->GetOrderComponent()->GetOrderQueue().size(), 30u);
 
 	// A new second opens a new window.
-	Session.Tick(1.f);
+	Session->Tick(1.f);
 	Send({Mine}, MakeOrder(EVornOrderType::Move, MovePoint), false);
-	EXPECT_TRUE(Session.TickUntil([&] { return Mine->GetOrderComponent()->GetCurrentOrder().TargetLocation == MovePoint; }, 1.f));
+	EXPECT_TRUE(Session->TickUntil([&] { return Mine->GetOrderComponent()->GetCurrentOrder().TargetLocation == MovePoint; }, 1.f));
 }
 
 TEST_F(VornPlayerControllerOrders, DigLineMustStartNearADiggerAndDigCallsAreLimited)
@@ -231,7 +237,7 @@ TEST_F(VornPlayerControllerOrders, DigLineMustStartNearADiggerAndDigCallsAreLimi
 	FVornOrder Far = MakeOrder(EVornOrderType::Dig, FVector(4000, 0, 0));
 	Far.TargetLocationEnd = FVector(4500, 0, 0);
 	Send({Commander, Drone}, Far);
-	Session.Tick(0.2f);
+	Session->Tick(0.2f);
 	EXPECT_EQ(Log.Count("longe de quem cava"), 1) << "a drone beside the line does not dig, the commander is too far";
 	EXPECT_EQ(Log.Count("Trincheira: linha de"), 1);
 
@@ -239,7 +245,7 @@ TEST_F(VornPlayerControllerOrders, DigLineMustStartNearADiggerAndDigCallsAreLimi
 	Near.TargetLocationEnd = FVector(350, 0, 0);
 	Log.Clear();
 	for (int32 Index = 0; Index < 10; ++Index) Send({Commander}, Near);
-	Session.Tick(0.2f);
+	Session->Tick(0.2f);
 	EXPECT_EQ(Log.Count("Trincheira: linha de 2 segmento(s) aceita"), UVornGameSettings::Get()->MaxDigOrdersPerWindow)
 		<< "dig calls have their own, tighter window";
 }
@@ -282,29 +288,29 @@ TEST_F(VornPlayerControllerOrders, SelectionAndRightClickOnTheClientOrderTheServ
 	AVornUnitBase* Soldier = Spawn(West, EVornUnitKind::SquadSoldier, FVector(0, 200, 0));
 	AVornUnitBase* Enemy = Spawn(East, EVornUnitKind::LaneCreep, FVector(400, 0, 0));
 	AVornPlayerController* Client = ClientController(West);
-	ASSERT_TRUE(Session.TickUntil([&] { return Client->GetCommander() == OnClient(West, Commander); }, 2.f));
+	ASSERT_TRUE(Session->TickUntil([&] { return Client->GetCommander() == OnClient(West, Commander); }, 2.f));
 
 	// Nothing selected: the order goes to the commander alone.
 	EXPECT_TRUE(Client->IssueOrderToSelection(MakeOrder(EVornOrderType::Move, MovePoint), false));
-	ASSERT_TRUE(Session.TickUntil([&] { return Commander->GetOrderComponent()->GetCurrentOrderType() == EVornOrderType::Move; }, 1.f));
+	ASSERT_TRUE(Session->TickUntil([&] { return Commander->GetOrderComponent()->GetCurrentOrderType() == EVornOrderType::Move; }, 1.f));
 	EXPECT_TRUE(Holds(Soldier));
 
 	// The soldier selected and a right click on the enemy: the soldier attacks it, the marker shows red.
 	Client->SelectUnits({OnClient(West, Soldier)}, false);
 	Client->HandleCommandClick(OnClient(West, Enemy), FVector::ZeroVector, nullptr, false, false);
-	ASSERT_TRUE(Session.TickUntil([&] { return Soldier->GetOrderComponent()->GetCurrentOrderType() == EVornOrderType::Attack; }, 1.f));
+	ASSERT_TRUE(Session->TickUntil([&] { return Soldier->GetOrderComponent()->GetCurrentOrderType() == EVornOrderType::Attack; }, 1.f));
 	EXPECT_EQ(Soldier->GetOrderComponent()->GetCurrentTarget(), Enemy);
 	FVector Marker;
 	bool bAttack = false;
 	EXPECT_GT(Client->GetClickMarker(Marker, bAttack), 0.f);
 	EXPECT_TRUE(bAttack);
 	EXPECT_GE(Client->ReselectCommanderTime, 0.f) << "the selection returns to the commander after an order to others";
-	Session.Tick(0.5f);
+	Session->Tick(0.5f);
 	EXPECT_EQ(Client->GetClickMarker(Marker, bAttack), 0.f) << "the marker is gone after 0.45 s";
 
 	// A click on the ground moves; an empty selection with no commander sends nothing.
 	Client->HandleCommandClick(nullptr, FVector(50, 60, 0), nullptr, false, false);
-	ASSERT_TRUE(Session.TickUntil([&] { return Soldier->GetOrderComponent()->GetCurrentOrderType() == EVornOrderType::Move; }, 1.f));
+	ASSERT_TRUE(Session->TickUntil([&] { return Soldier->GetOrderComponent()->GetCurrentOrderType() == EVornOrderType::Move; }, 1.f));
 	EXPECT_EQ(Soldier->GetOrderComponent()->GetCurrentOrder().TargetLocation, FVector(50, 60, 0));
 }
 
@@ -333,8 +339,36 @@ TEST_F(VornPlayerControllerOrders, HitEventsReachTheAttackersClientInOneBatch)
 	}
 	EXPECT_EQ(ServerController(West)->PendingHitEvents.size(), 24u);
 	AVornPlayerController* Client = ClientController(West);
-	ASSERT_TRUE(Session.TickUntil([&] { return !Client->FloatingHits.empty(); }, 1.f));
+	ASSERT_TRUE(Session->TickUntil([&] { return !Client->FloatingHits.empty(); }, 1.f));
 	EXPECT_EQ(Client->FloatingHits.size(), 24u) << "the latest 24, in one batch";
 	EXPECT_EQ(Client->FloatingHits[0].TargetRef.Get(), OnClient(West, Creep)) << "the target arrives as the client's own copy";
 	EXPECT_TRUE(ClientController(East)->FloatingHits.empty()) << "a creep's owner hears nothing";
+}
+
+// On a map with a navigation mesh the ordered unit walks there, and its owner's client sees it arrive.
+class VornPlayerControllerOrdersOnMap : public VornPlayerControllerOrders
+{
+protected:
+	FVornNetSessionSettings SessionSettings() const override
+	{
+		FVornNetSessionSettings Settings = MatchSession();
+		Settings.MapName = "L_TestArena";
+		return Settings;
+	}
+};
+
+TEST_F(VornPlayerControllerOrdersOnMap, OrderedUnitWalksThereAndOthersStay)
+{
+	AVornUnitBase* Mine = Spawn(West, EVornUnitKind::LaneCreep, FVector(-1500, -1200, 100));
+	AVornUnitBase* Theirs = Spawn(East, EVornUnitKind::LaneCreep, FVector(-1200, -1200, 100));
+	const FVector Goal(-1500, 1200, 0);
+	const FVector TheirStart = Theirs->GetActorLocation();
+	Send({Mine, Theirs}, MakeOrder(EVornOrderType::Move, Goal));
+	const auto Near = [&Goal](const AVornUnitBase* Unit) {
+		const FVector At = Unit->GetActorLocation();
+		return (At.X - Goal.X) * (At.X - Goal.X) + (At.Y - Goal.Y) * (At.Y - Goal.Y) < 200.0 * 200.0;
+	};
+	ASSERT_TRUE(Session->TickUntil([&] { return Near(Mine); }, 15.f)) << Mine->GetActorLocation().ToString();
+	EXPECT_TRUE(Session->TickUntil([&] { return Near(OnClient(West, Mine)); }, 2.f)) << "the owner's client sees it arrive";
+	EXPECT_LT(FVector::Dist(Theirs->GetActorLocation(), TheirStart), 1.0) << "the other player's unit never moved";
 }
