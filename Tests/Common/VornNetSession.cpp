@@ -68,6 +68,11 @@ FVornNetSession::~FVornNetSession()
 	FUObjectArray::CollectGarbage();
 }
 
+UGameInstance* FVornNetSession::GetServerGameInstance() const
+{
+	return ServerGameInstance.Get();
+}
+
 UWorld* FVornNetSession::CreateServerWorld(const FString& MapName, FName WorldName)
 {
 	UWorld* World = UWorld::CreateWorld(EWorldType::Game, ServerGameInstance.Get(), WorldName, Settings.ServerNetMode);
@@ -77,6 +82,7 @@ UWorld* FVornNetSession::CreateServerWorld(const FString& MapName, FName WorldNa
 	FString Error;
 	UClass* GameModeClass = Settings.GameModeClass ? Settings.GameModeClass : AGameModeBase::StaticClass();
 	AGameModeBase* GameMode = AGameModeBase::SpawnGameMode(World, GameModeClass, Settings.GameOptions, Error);
+	if (GameMode && Settings.AdjustGameMode) Settings.AdjustGameMode(*GameMode);
 	if (GameMode)
 		GameMode->StartPlay();
 	else

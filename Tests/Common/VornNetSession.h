@@ -35,6 +35,8 @@ struct FVornNetSessionSettings
 	// The server world belongs to a game instance of its own, with its subsystems (those that outlive
 	// map travel, like the room hand-off).
 	bool bServerGameInstance = false;
+	// Changes to the server's game mode before anybody joins (its class defaults, say).
+	std::function<void(AGameModeBase&)> AdjustGameMode;
 	// Changes to the drivers' settings before they start.
 	std::function<void(FNetDriverSettings&)> AdjustSettings;
 };
@@ -54,7 +56,7 @@ public:
 
 	UWorld* GetServerWorld() const { return ServerWorld.Get(); }
 	// Null unless the settings asked for one.
-	UGameInstance* GetServerGameInstance() const { return ServerGameInstance.Get(); }
+	UGameInstance* GetServerGameInstance() const;
 	UNetDriver* GetServerDriver() const { return ServerDriver.Get(); }
 	AGameModeBase* GetGameMode() const;
 	FLoopbackNetwork& GetNetwork() const { return *Network; }

@@ -102,7 +102,7 @@ TEST_F(VornGameModeAdmission, AReturningPlayerGetsHisKeptStateBackWithinTheWindo
 	EXPECT_EQ(Returned->GetCommander(), Commander);
 	EXPECT_EQ(Returned->DisconnectTime, 0.0);
 	EXPECT_EQ(Commander->GetOwner(), Session->GetServerController(Back));
-	EXPECT_TRUE(Log.Contains("Reconexao: PlayerState e unidades restaurados; ouro=" + std::to_string(UVornGameSettings::Get()->StartingGold + 77)));
+	EXPECT_TRUE(Log.Contains("Reconexao: PlayerState e unidades restaurados; ouro=" + std::to_string(Player->GetGold())));
 	EXPECT_TRUE(Log.Contains("Chat: aviso \"Ana reconectou.\""));
 	EXPECT_EQ(ListedPlayers(), 1) << "the fresh state of the returning login is gone";
 	// The client sees its own kept state.

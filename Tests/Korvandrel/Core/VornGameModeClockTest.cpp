@@ -4,10 +4,12 @@
 
 #include "Engine/Core/Console.h"
 #include "Engine/Core/Paths.h"
+#include "Korvandrel/AI/VornBotController.h"
 #include "Korvandrel/Core/VornGameMode.h"
 #include "Korvandrel/Core/VornGameState.h"
 #include "Korvandrel/Core/VornPlayerController.h"
 #include "Korvandrel/Core/VornPlayerState.h"
+#include "Korvandrel/Units/VornUnitBase.h"
 #include "Korvandrel/VornGameSettings.h"
 
 class VornGameModeClock : public FVornTestWorld
@@ -23,7 +25,7 @@ TEST_F(VornGameModeClock, TheClockStartsWithEnoughHumansOrAfterNinetySeconds)
 	CreateTestWorld(NM_Standalone);
 	Settings()->MinPlayersToStart = 2;
 	AddPlayer("Ana", EVornTeam::West);
-	AddPlayer("Bot", EVornTeam::East, true);
+	World->SpawnActor<AVornBotController>();
 	Advance(1.0);
 	EXPECT_TRUE(Log.Contains("Aguardando jogadores: 1 de 2")) << "bots are no humans";
 	Advance(88.0);
@@ -37,7 +39,7 @@ TEST_F(VornGameModeClock, TheClockStartsWithEnoughHumansOrAfterNinetySeconds)
 TEST_F(VornGameModeClock, PhasesAndPassiveGoldFollowTheMatchTime)
 {
 	AVornPlayerState* Player = AddPlayer("Ana", EVornTeam::West)->GetVornPlayerState();
-	AVornPlayerState* Kept = AddPlayer("Bot", EVornTeam::East, true)->GetVornPlayerState();
+	AVornPlayerState* Kept = World->SpawnActor<AVornBotController>()->GetVornPlayerState();
 	Advance(1.0); // the first tick starts the clock: match time 0 comes 90 s later, on a tick
 	ASSERT_TRUE(GameState->IsMatchClockRunning());
 	Advance(89.5);
@@ -60,7 +62,7 @@ TEST_F(VornGameModeClock, PhasesAndPassiveGoldFollowTheMatchTime)
 		{GameSettings->LateGameStartSeconds, EVornMatchPhase::LateGame}};
 	for (const FCase& Case : Cases)
 	{
-		Advance(Case.MatchTime - GameState->GetMatchTime() + 0.5);
+		Advance(Case.MatchTime - GameState->GetMatchTime() + 0.5, 0.5f);
 		EXPECT_EQ(GameState->GetPhase(), Case.Phase) << Case.MatchTime;
 	}
 }
@@ -76,13 +78,13 @@ TEST_F(VornGameModeClock, RainFallsTwiceOnItsPlan)
 	EXPECT_LE(Plan[0], GameSettings->FirstRainMaxSeconds);
 	EXPECT_GE(Plan[1], GameSettings->SecondRainMinSeconds);
 	EXPECT_LE(Plan[1], GameSettings->SecondRainMaxSeconds);
-	Advance(Plan[0] - GameState->GetMatchTime() + 1.0);
+	Advance(Plan[0] - GameState->GetMatchTime() + 1.0, 0.5f);
 	EXPECT_TRUE(GameState->IsRaining());
-	Advance(GameSettings->RainDurationSeconds - 2.0);
+	Advance(GameSettings->RainDurationSeconds - 2.0, 0.5f);
 	EXPECT_TRUE(GameState->IsRaining());
 	Advance(2.0);
 	EXPECT_FALSE(GameState->IsRaining());
-	Advance(Plan[1] - GameState->GetMatchTime() + 1.0);
+	Advance(Plan[1] - GameState->GetMatchTime() + 1.0, 0.5f);
 	EXPECT_TRUE(GameState->IsRaining());
 }
 
