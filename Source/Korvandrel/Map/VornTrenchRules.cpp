@@ -25,7 +25,8 @@ namespace
 			const AVornUnitBase* Unit = *It;
 			if (!Unit->IsStructure() || Unit->bIsDead) continue;
 			const EVornTeam Other = Unit->GetTeam();
-			if (Other == EVornTeam::None || Other == Team) continue;
+			// Only the enemy's buildings: a neutral camp's building is nobody's front line.
+			if (Other == EVornTeam::None || Other == EVornTeam::Neutral || Other == Team) continue;
 			const FVector Delta = Unit->GetActorLocation() - Location;
 			if (Delta.X * Delta.X + Delta.Y * Delta.Y < Limit) return true;
 		}
@@ -65,7 +66,9 @@ bool UVornTrenchRules::CanDigAt(const UObject* WorldContext, const FVector& Poin
 		return false;
 	}
 	const double CosSlope = std::clamp(Hit.ImpactNormal.GetSafeNormal().Z, -1.0, 1.0);
-	if (std::acos(CosSlope) * 180.0 / 3.14159265358979323846 > MaxSlopeDegrees) return false;
+	// A ramp authored at exactly the limit measures a hair above it from its float heights.
+	constexpr double SlopeToleranceDegrees = 1e-3;
+	if (std::acos(CosSlope) * 180.0 / 3.14159265358979323846 > MaxSlopeDegrees + SlopeToleranceDegrees) return false;
 	if (IsInsideNoDigVolume(*World, Hit.Location)) return false;
 	if (IsNearLivingEnemyStructure(*World, Hit.Location, Team)) return false;
 	OutSpeedFactor = Ground->DigSpeedFactor();
