@@ -1,6 +1,7 @@
 // The catalog file: prices with recipes, the checks that refuse bad content at load, the game's own
 // catalog, and the economy subsystem that loads it once and retries while it is missing.
 #include "Engine/Assets/AssetManager.h"
+#include "Engine/Assets/AssetsTestContent.h"
 #include "Engine/World/GameInstance.h"
 #include "Korvandrel/Abilities/VornGameplayAbility.h"
 #include "Korvandrel/Economy/VornEconomySubsystem.h"
@@ -178,4 +179,32 @@ TEST_F(VornShopCatalogTest, PrimaryAssetIdsFallBackToTheObjectName)
 	EXPECT_EQ(Unnamed->PassiveTags.Num(), 1);
 	EXPECT_TRUE(Unnamed->IsModified());
 	Unnamed->MarkAsGarbage();
+}
+
+TEST_F(VornShopCatalogTest, ACatalogFileThatAppearsLaterLoadsAndABadOneIsRefusedOnce)
+{
+	FAssetsTestContent Content("vorn_catalog_file");
+	UVornEconomySubsystem* Economy = UVornEconomySubsystem::Get(World);
+	ASSERT_NE(Economy, nullptr);
+	Economy->Catalog = nullptr;
+	const FString Path = UVornGameSettings::Get()->ShopCatalog.ToString();
+	Log.Clear();
+	EXPECT_EQ(Economy->GetCatalog(), nullptr);
+	EXPECT_EQ(Economy->GetCatalog(), nullptr);
+	EXPECT_EQ(Log.Count("Catalogo da loja nao encontrado em " + Path), 1);
+
+	Content.Write("Items/DA_ShopCatalog.json",
+		R"({"Class": "VornShopCatalog", "Properties": {"Entries": [{"ItemId": "faca", "Cost": 90, "DisplayName": "Faca, de mato"}]}})");
+	ASSERT_NE(Economy->FindItem(FName("faca")), nullptr) << "the first request after the file appears";
+	EXPECT_EQ(Economy->FindItem(FName("faca"))->DisplayName, "Faca, de mato");
+
+	// A second game instance reads a broken catalog: refused with one error, every request.
+	Economy->Catalog = nullptr;
+	FAssetManager::ResetCache();
+	Content.Write("Items/DA_ShopCatalog.json",
+		R"({"Class": "VornShopCatalog", "Properties": {"Entries": [{"ItemId": "kit", "Components": ["kit_base"]}]}})");
+	Log.Clear();
+	for (int32 Call = 0; Call < 3; ++Call) EXPECT_EQ(Economy->FindItem(FName("kit")), nullptr);
+	EXPECT_EQ(Log.Count("Catalogo da loja recusado em " + Path + ": a receita de kit usa o item desconhecido kit_base"), 1);
+	Economy->Catalog = nullptr;
 }
