@@ -238,23 +238,6 @@ float AVornGameMode::GetDamageMultiplier(const AVornUnitBase* /*Victim*/, const 
 	return 1.f;
 }
 
-void AVornGameMode::OnUnitDied(AVornUnitBase* Victim, AVornUnitBase* /*Killer*/)
-{
-	if (!IsValid(Victim)) return;
-	switch (Victim->GetUnitKind())
-	{
-	case EVornUnitKind::LaneCreep:
-	case EVornUnitKind::Neutral:
-	case EVornUnitKind::BunkerGunner:
-	case EVornUnitKind::Drone:
-		// Corpses stay a moment for the death presentation, then the engine removes them.
-		Victim->SetLifeSpan(std::max(UVornGameSettings::Get()->CorpseLifetimeSeconds, 0.1f));
-		break;
-	default:
-		break;
-	}
-}
-
 void AVornGameMode::AddCommanderDeathRecord(const FVornCommanderDeathRecord& Record)
 {
 	CommanderDeathRecords.push_back(Record);

@@ -241,6 +241,8 @@ public:
 	void RecordSoldierDeath(const FString& KillerLabel, const FString& ModeText, const FString& OrderText, bool bCommanderDead,
 		bool bUnderEnemyStructure, bool bScreened);
 	const FVornSoldierDeathStats& GetSoldierDeathStats() const { return SoldierDeathStats; }
+	// The periodic "Certeiro (resumo)" line with one entry per commander name; nothing without records.
+	void LogPrecisionSummary(const FString& Clock) const;
 
 protected:
 	// Keyed by the lower-case display name; the first spelling seen is kept for the log.
@@ -249,6 +251,47 @@ protected:
 
 	// ---- Deaths, rewards, the end of the match and chat (VornGameModeDeaths/Rewards/End/Chat.cpp) --------
 public:
+	// Death handlers by the victim's kind; bKillerIsAlly when the killer is on the victim's own side.
+	void HandleCommanderDeath(AVornUnitBase* Unit, AVornUnitBase* Killer, bool bKillerIsAlly);
+	void HandleSoldierDeath(AVornUnitBase* Soldier, AVornUnitBase* Killer, bool bKillerIsAlly);
+	// Lane creeps, neutral creeps and turrets.
+	void HandleCreepDeath(AVornUnitBase* Unit, AVornUnitBase* Killer, bool bKillerIsAlly);
+	void HandleCourierDeath(AVornUnitBase* Courier, AVornUnitBase* Killer);
+	void HandleBunkerGunnerDeath(AVornUnitBase* Gunner, AVornUnitBase* Killer);
+	void HandleHangarDeath(AVornUnitBase* Hangar, AVornUnitBase* Killer);
+	// Every structure but turrets, the hangar and the command post.
+	void HandleStructureDeath(AVornUnitBase* Structure, AVornUnitBase* Killer);
+	// Splits XP among Team's living commanders within XPShareRadius of the body; lost when nobody is near.
+	void ShareXP(AVornUnitBase* DeadUnit, EVornTeam Team, float XP);
+	// A gold pop-up on the player's screen; nothing for bots.
+	static void SendRewardPopup(AVornPlayerState* Player, const FVector& Location, int32 Gold, EVornRewardKind Kind);
+	// The feed's name of a unit no player is credited for: "Tropas" for lane creeps, bunkers with tier and lane.
+	static FString GetUnitFeedLabel(const AVornUnitBase* Unit);
+	// One air-support radio into the player's commander inventory (Kind 1 the hangar's, 2 a delivery).
+	bool GiveAirstrikeRadio(AVornPlayerState* Player, int32 Kind);
+	// One radio to one player of Team: Preferred first, then humans before bots, the poorest first.
+	bool GiveAirstrikeRadioToTeam(EVornTeam Team, int32 Kind, AVornPlayerState* Preferred);
+
+	// Gold of a commander kill at victim level Level when the victim died PriorDeathStreak times in a row
+	// before (single precision, halves up).
+	static int32 GetCommanderBounty(int32 Level, int32 PriorDeathStreak);
+	static int32 GetSoldierBounty(int32 Level);
+	bool IsFirstBloodTaken() const { return bFirstBloodTaken; }
+	int32 GetCommanderDeaths() const { return CommanderDeaths; }
+
+	// Sets the winner and the phase Ended once; later calls change nothing.
+	void EndMatch(EVornTeam Winner);
+	bool IsMatchOver() const;
+	bool IsMatchWonByWest() const;
+	// Rain (or snow) on or off for RainDurationSeconds from now.
+	void DebugSetWeather(bool bRaining);
+	// The diagnostics summary: squad deaths, telegraph reactions, commander deaths, precision shots.
+	void LogMatchStatistics();
+	// "torreta=5 tropa=3"; "-" for no entries.
+	static FString SummarizeCounts(const TSortedMap<FString, int32>& Counts);
+	// Linear between the sorted neighbours; 0 for an empty list.
+	static float Percentile(TArray<float> Values, float P);
+
 	// A player's line to everybody, or to the sender and the sender's side.
 	void BroadcastChatMessage(AVornPlayerController* Sender, const FString& Text, bool bToAll);
 	// A system line to every player but Except.
@@ -259,4 +302,9 @@ public:
 	static FVornChatMessage MakeSystemChatMessage(const UObject* WorldContext, const FString& Text);
 	// Whole seconds of match time, 0 before the clock and during the preparation.
 	static int32 GetChatMatchSeconds(const UObject* WorldContext);
+
+protected:
+	bool bFirstBloodTaken = false;
+	// Commander deaths that were no Control Chip revive.
+	int32 CommanderDeaths = 0;
 };

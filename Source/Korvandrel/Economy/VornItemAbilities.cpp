@@ -11,7 +11,11 @@
 #include "Korvandrel/Economy/VornInventoryComponent.h"
 #include "Korvandrel/Korvandrel.h"
 #include "Korvandrel/Orders/VornOrderComponent.h"
+#include "Korvandrel/Units/VornDetectorWard.h"
+#include "Korvandrel/Units/VornObserverWard.h"
+#include "Korvandrel/Units/VornStructure.h"
 #include "Korvandrel/Units/VornUnitBase.h"
+#include "Korvandrel/Units/VornWardDrone.h"
 #include "Korvandrel/VornGameplayTags.h"
 
 #include <cmath>
@@ -165,16 +169,16 @@ UGA_ItemReturnOrder::UGA_ItemReturnOrder()
 	BotUse = EVornBotAbilityUse::Escape;
 }
 
-AVornUnitBase* UGA_ItemReturnOrder::FindNearestOwnStructure(const UObject* WorldContext, EVornTeam Team, const FVector& Point)
+AVornStructure* UGA_ItemReturnOrder::FindNearestOwnStructure(const UObject* WorldContext, EVornTeam Team, const FVector& Point)
 {
 	const UWorld* World = WorldContext ? WorldContext->GetWorld() : nullptr;
 	if (!World) return nullptr;
-	AVornUnitBase* Best = nullptr;
+	AVornStructure* Best = nullptr;
 	double BestDistance = 0.0;
-	for (TActorIterator<AVornUnitBase> It(World); It; ++It)
+	for (TActorIterator<AVornStructure> It(World); It; ++It)
 	{
-		AVornUnitBase* Unit = *It;
-		if (!Unit->IsStructure() || !Unit->IsAlive() || Unit->GetTeam() != Team) continue;
+		AVornStructure* Unit = *It;
+		if (!Unit->IsAlive() || Unit->GetTeam() != Team) continue;
 		const double Distance = FVector::DistSquared2D(Unit->GetActorLocation(), Point);
 		if (!Best || Distance < BestDistance)
 		{
@@ -191,7 +195,7 @@ void UGA_ItemReturnOrder::ActivateAbility(const FGameplayAbilitySpecHandle Handl
 	AVornUnitBase* Caster = GetUnit();
 	FVector Point;
 	if (!Caster || !GetFiniteCastLocation(Point)) return Cancel(Handle, ActorInfo, ActivationInfo);
-	AVornUnitBase* Destination = FindNearestOwnStructure(Caster, Caster->GetTeam(), Point);
+	AVornStructure* Destination = FindNearestOwnStructure(Caster, Caster->GetTeam(), Point);
 	if (!Destination || !CommitItem(Handle, ActorInfo, ActivationInfo)) return Cancel(Handle, ActorInfo, ActivationInfo);
 
 	DestinationStructure = Destination;
@@ -204,7 +208,7 @@ void UGA_ItemReturnOrder::ActivateAbility(const FGameplayAbilitySpecHandle Handl
 void UGA_ItemReturnOrder::OnChannelComplete()
 {
 	AVornUnitBase* Caster = GetUnit();
-	AVornUnitBase* Structure = DestinationStructure.Get();
+	AVornStructure* Structure = DestinationStructure.Get();
 	if (Caster && Structure && Caster->IsAlive())
 	{
 		const FVector Dir = VornAbilityGeometry::HorizontalDirection(Caster->GetActorLocation() - Structure->GetActorLocation());
@@ -379,18 +383,11 @@ UGA_ItemPlaceWard::UGA_ItemPlaceWard()
 	BotUse = EVornBotAbilityUse::Placement;
 }
 
-UClass* UGA_ItemPlaceWard::ResolveWardClass() const
-{
-	UClass* WardBase = UClass::FindClass("AVornWardDrone");
-	UClass* Class = WardClass ? WardClass.Get() : (DefaultWardClassName ? UClass::FindClass(DefaultWardClassName) : nullptr);
-	return Class && WardBase && Class->IsChildOf(WardBase) ? Class : nullptr;
-}
-
 void UGA_ItemPlaceWard::ActivateAbility(const FGameplayAbilitySpecHandle Handle, const FGameplayAbilityActorInfo* ActorInfo,
 	const FGameplayAbilityActivationInfo ActivationInfo, const FGameplayEventData* /*TriggerEventData*/)
 {
 	AVornUnitBase* Caster = GetUnit();
-	UClass* Ward = ResolveWardClass();
+	UClass* Ward = WardClass.Get();
 	FVector Point;
 	if (!Caster || !Ward || !GetFiniteCastLocation(Point) || !IsWithinCastRange(Caster, Point) || !CommitItem(Handle, ActorInfo, ActivationInfo))
 		return Cancel(Handle, ActorInfo, ActivationInfo);
@@ -403,11 +400,11 @@ void UGA_ItemPlaceWard::ActivateAbility(const FGameplayAbilitySpecHandle Handle,
 UGA_ItemObserverWard::UGA_ItemObserverWard()
 {
 	DisplayName = "Drone Observador";
-	DefaultWardClassName = "AVornObserverWard";
+	WardClass = AVornObserverWard::StaticClass();
 }
 
 UGA_ItemDetectorWard::UGA_ItemDetectorWard()
 {
 	DisplayName = "Drone Detector";
-	DefaultWardClassName = "AVornDetectorWard";
+	WardClass = AVornDetectorWard::StaticClass();
 }

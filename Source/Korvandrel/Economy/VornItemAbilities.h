@@ -10,7 +10,9 @@
 #include "Engine/World/TimerManager.h"
 #include "Korvandrel/Abilities/VornGameplayAbility.h"
 
+class AVornStructure;
 class AVornUnitBase;
+class AVornWardDrone;
 class UVornInventoryComponent;
 
 class UVornItemAbility : public UVornGameplayAbility
@@ -94,14 +96,14 @@ public:
 
 	// The living structure (command post included) of Team horizontally nearest to Point; the first
 	// found keeps a tie. Null when Team has none.
-	static AVornUnitBase* FindNearestOwnStructure(const UObject* WorldContext, EVornTeam Team, const FVector& Point);
+	static AVornStructure* FindNearestOwnStructure(const UObject* WorldContext, EVornTeam Team, const FVector& Point);
 
 	float ChannelSeconds = 3.f;
 	float ArriveOffset = 300.f;
 
 	// Server only, while channelling.
 	FTimerHandle ChannelTimer;
-	TWeakObjectPtr<AVornUnitBase> DestinationStructure;
+	TWeakObjectPtr<AVornStructure> DestinationStructure;
 };
 
 // A short jump towards the clicked point, refused shortly after taking damage.
@@ -163,16 +165,8 @@ public:
 	void ActivateAbility(const FGameplayAbilitySpecHandle Handle, const FGameplayAbilityActorInfo* ActorInfo,
 		const FGameplayAbilityActivationInfo ActivationInfo, const FGameplayEventData* TriggerEventData) override;
 
-	// The ward to place; a subclass of the ward drone (AVornWardDrone).
-	TSubclassOf<AVornUnitBase> WardClass;
-
-	// WardClass, or when it is unset the class named by DefaultWardClassName once the game has it; null
-	// unless it is a ward drone.
-	UClass* ResolveWardClass() const;
-
-protected:
-	// The ward drones belong to the unit roster; the two ward items name theirs.
-	const char* DefaultWardClassName = nullptr;
+	// The ward to place.
+	TSubclassOf<AVornWardDrone> WardClass;
 };
 
 class UGA_ItemObserverWard : public UGA_ItemPlaceWard

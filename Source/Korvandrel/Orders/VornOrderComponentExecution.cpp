@@ -350,6 +350,8 @@ void UVornOrderComponent::DigStep(float DeltaSeconds)
 	}
 	StopMovingIfMoving();
 	Unit->TurnToward(Segment->GetActorLocation(), DeltaSeconds, 30.f);
+	// The segment counts the diggers at work on it; the order lasts until it is Ready or gone.
+	Segment->SetDigger(Unit, Unit->GetDigRate());
 }
 
 void UVornOrderComponent::PickUpStep(float /*DeltaSeconds*/)

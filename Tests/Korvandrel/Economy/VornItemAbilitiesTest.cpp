@@ -8,7 +8,12 @@
 #include "Korvandrel/Economy/VornInventoryComponent.h"
 #include "Korvandrel/Economy/VornItemAbilities.h"
 #include "Korvandrel/Economy/VornItemDefinition.h"
+#include "Korvandrel/Units/VornAncient.h"
+#include "Korvandrel/Units/VornObserverWard.h"
+#include "Korvandrel/Units/VornDetectorWard.h"
+#include "Korvandrel/Units/VornStructure.h"
 #include "Korvandrel/VornGameplayTags.h"
+#include "Engine/World/ActorIterator.h"
 #include "VornEconomyTestWorld.h"
 
 #include <cmath>
@@ -50,6 +55,10 @@ namespace
 		bool SlotCoolsDown(const AVornUnitBase* Unit, int32 Slot) const
 		{
 			return Unit->HasStateTag(UVornGameplayAbility::GetCooldownTagForSlot(10 + Slot));
+		}
+		AVornUnitBase* SpawnBuilding(EVornTeam Team, const FVector& Location, UClass* Class = AVornStructure::StaticClass())
+		{
+			return FVornTestWorld::SpawnUnit(Team, EVornUnitKind::Structure, Location, nullptr, {}, Class);
 		}
 		void Hurt(AVornUnitBase* Unit, float Amount)
 		{
@@ -187,9 +196,11 @@ TEST_F(VornItemAbilities, TheUplinkJumpsAtMost1200AndWaitsThreeSecondsAfterDamag
 TEST_F(VornItemAbilities, TheReturnOrderGoesToTheOwnStructureNearestTheClick)
 {
 	AVornUnitBase* Unit = SpawnHolder(EVornTeam::West, AwayFromShops);
-	SpawnUnit(EVornTeam::West, EVornUnitKind::Ancient, FVector(-3000.0, -3000.0, 0.0));
-	AVornUnitBase* Tower = SpawnUnit(EVornTeam::West, EVornUnitKind::Structure, FVector(2000.0, -2000.0, 0.0));
-	SpawnUnit(EVornTeam::East, EVornUnitKind::Structure, FVector(3000.0, 3000.0, 0.0));
+	SpawnBuilding(EVornTeam::West, FVector(-3000.0, -3000.0, 0.0), AVornAncient::StaticClass());
+	AVornUnitBase* Tower = SpawnBuilding(EVornTeam::West, FVector(2000.0, -2000.0, 0.0));
+	SpawnBuilding(EVornTeam::East, FVector(3000.0, 3000.0, 0.0));
+	// Nearer the click, but no building.
+	SpawnUnit(EVornTeam::West, EVornUnitKind::Structure, FVector(2900.0, 2900.0, 0.0));
 	const int32 Slot = GiveUsable(Unit, UGA_ItemReturnOrder::StaticClass());
 	ASSERT_TRUE(Use(Unit, Slot, FVector(3000.0, 3000.0, 0.0)));
 	EXPECT_TRUE(Unit->HasStateTag(TAG_State_Channeling));
@@ -207,7 +218,7 @@ TEST_F(VornItemAbilities, TheReturnOrderGoesToTheOwnStructureNearestTheClick)
 TEST_F(VornItemAbilities, AStunInterruptsTheReturnOrderAfterItsCostIsPaid)
 {
 	AVornUnitBase* Unit = SpawnHolder(EVornTeam::West, AwayFromShops);
-	AVornUnitBase* Tower = SpawnUnit(EVornTeam::West, EVornUnitKind::Structure, FVector(2000.0, -2000.0, 0.0));
+	AVornUnitBase* Tower = SpawnBuilding(EVornTeam::West, FVector(2000.0, -2000.0, 0.0));
 	const FVector Start = Unit->GetActorLocation();
 	const int32 Slot = GiveUsable(Unit, UGA_ItemReturnOrder::StaticClass(), false);
 	ASSERT_TRUE(Use(Unit, Slot, Tower->GetActorLocation()));
@@ -226,15 +237,38 @@ TEST_F(VornItemAbilities, AStunInterruptsTheReturnOrderAfterItsCostIsPaid)
 	EXPECT_FALSE(SlotCoolsDown(Lonely, LonelySlot));
 }
 
-TEST_F(VornItemAbilities, WardsWithoutAWardDroneClassSpendNothing)
+TEST_F(VornItemAbilities, WardsHoverAboveTheClickForTheCastersSide)
 {
 	AVornUnitBase* Unit = SpawnHolder(EVornTeam::West, AwayFromShops);
-	for (UClass* Ward : {UGA_ItemPlaceWard::StaticClass(), UGA_ItemObserverWard::StaticClass(), UGA_ItemDetectorWard::StaticClass()})
+	struct FCase
 	{
-		const int32 Slot = GiveUsable(Unit, Ward);
-		if (Cast<UGA_ItemPlaceWard>(Ward->GetDefaultObject())->ResolveWardClass()) continue;
-		Use(Unit, Slot, AwayFromShops + FVector(200.0, 0.0, 0.0));
-		EXPECT_EQ(Inventory(Unit)->GetCharges(Slot), 1) << Ward->GetName();
+		UClass* Ability;
+		UClass* Ward;
+		double Distance;
+	};
+	const FCase Cases[] = {
+		{UGA_ItemObserverWard::StaticClass(), AVornObserverWard::StaticClass(), 400.0},
+		{UGA_ItemDetectorWard::StaticClass(), AVornDetectorWard::StaticClass(), 450.0},
+		{UGA_ItemObserverWard::StaticClass(), nullptr, 2000.0},
+		{UGA_ItemPlaceWard::StaticClass(), nullptr, 200.0},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Ability->GetName());
+		const int32 Slot = GiveUsable(Unit, C.Ability);
+		const FVector Point = Unit->GetActorLocation() + FVector(0.0, C.Distance, -90.0);
+		Use(Unit, Slot, Point);
+		AVornUnitBase* Placed = nullptr;
+		for (TActorIterator<AVornUnitBase> It(World); It; ++It)
+			if (It->GetClass() == C.Ward) Placed = *It;
+		EXPECT_EQ(Inventory(Unit)->GetCharges(Slot), C.Ward ? 0 : 1) << "a refused placement spends nothing";
+		if (!C.Ward) continue;
+		ASSERT_NE(Placed, nullptr);
+		EXPECT_EQ(Placed->GetTeam(), EVornTeam::West);
+		EXPECT_EQ(Placed->GetOwningPlayerState(), Owner(Unit));
+		EXPECT_NEAR(Placed->GetActorLocation().X, Point.X, 1.0);
+		EXPECT_NEAR(Placed->GetActorLocation().Y, Point.Y, 1.0);
+		Placed->Destroy();
 	}
 }
 

@@ -55,6 +55,9 @@ protected:
 		Order.TargetActor = Segment;
 		Order.TargetLocation = Segment->GetActorLocation();
 		Spawned->GetOrderComponent()->IssueOrder(Order, false);
+		// The test gives each digger its own rate: the order's dig step, which would enter the unit's
+		// class rate every tick, stays off.
+		Spawned->GetOrderComponent()->SetComponentTickEnabled(false);
 		Segment->SetDigger(Spawned, Rate);
 		return Spawned;
 	}

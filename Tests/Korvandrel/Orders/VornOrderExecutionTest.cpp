@@ -5,6 +5,7 @@
 #include "Engine/Abilities/AbilitySystemComponent.h"
 #include "Engine/Framework/AIController.h"
 #include "Korvandrel/Abilities/VornGameplayAbility.h"
+#include "Korvandrel/Map/VornTrenchSegment.h"
 #include "Korvandrel/Orders/VornOrderComponent.h"
 #include "Korvandrel/Units/VornDroneBase.h"
 #include "Korvandrel/Units/VornUnitBase.h"
@@ -205,4 +206,21 @@ TEST_F(VornOrderExecutionTest, AGoalOffTheMeshIsWalkedToAtItsProjectionAndDrones
 	ASSERT_FALSE(Drone->UsesNavigation());
 	EXPECT_TRUE(OrdersOf(Drone)->MoveToPoint(OnTheBlock, 40.f));
 	EXPECT_EQ(OrdersOf(Drone)->MoveDestination, OnTheBlock);
+}
+
+TEST_F(VornOrderExecutionTest, ADiggerWalksBesideTheSegmentAndDigsUntilItIsReady)
+{
+	AVornTrenchSegment* Segment = World->SpawnActor<AVornTrenchSegment>(FVector(-1000, 500, 0));
+	ASSERT_NE(Segment, nullptr);
+	Segment->InitSegment(EVornTeam::West, 1.f, 0.f);
+	AVornUnitBase* Digger = Spawn(EVornTeam::West, EVornUnitKind::SquadSoldier, -1000, -200, false);
+	UVornOrderComponent* Orders = OrdersOf(Digger);
+	Orders->IssueOrder(MakeOrder(EVornOrderType::Dig, Segment->GetActorLocation(), Segment), false);
+	EXPECT_TRUE(AdvanceUntil([&] { return Segment->GetNumDiggers() == 1; }, 5.0)) << "it reaches its dig spot";
+	// The spot lies 140 beside the segment, on the side the digger came from.
+	EXPECT_LT(FVector::Dist2D(Digger->GetActorLocation(), Segment->GetActorLocation() - Segment->GetActorRightVector() * 140.0), 160.0);
+	EXPECT_TRUE(AdvanceUntil([&] { return Segment->IsReady(); }, 30.0));
+	Advance(1.0 / 32.0, 1.f / 32.f);
+	EXPECT_FALSE(Orders->HasOrders());
+	EXPECT_TRUE(Log.Contains("ordem Dig encerrada (segmento " + Segment->GetName() + ", pronto 1)"));
 }

@@ -129,6 +129,8 @@ TEST_F(VornCourierDrone, CommanderDeathSendsTheCargoHomeAndItLeavesWhenTheComman
 	UVornItemDefinition* Boots = Item("Boots");
 	Inventory()->AddToStash({Boots});
 	ASSERT_TRUE(RunUntil(EVornCourierState::ToCommander, 10.0));
+	// The commander stays dead until the test revives it.
+	Settings()->RespawnBaseSeconds = 1000.f;
 	Commander->Die(nullptr);
 	ASSERT_TRUE(RunUntil(EVornCourierState::Returning, 0.5));
 	ASSERT_TRUE(RunUntil(EVornCourierState::Idle, 20.0));

@@ -10,6 +10,7 @@
 #include "Korvandrel/Orders/VornOrderComponent.h"
 #include "Korvandrel/Vision/VornVisionComponent.h"
 #include "Korvandrel/Vision/VornVisionSubsystem.h"
+#include "Korvandrel/Units/VornCourierDrone.h"
 #include "Korvandrel/Units/VornUnitBase.h"
 #include "Korvandrel/VornGameSettings.h"
 
@@ -184,6 +185,10 @@ TEST_F(VornUnitTarget, PriorityCodesSeenByALaneCreep)
 	Other->AttackTarget = AllyCommander;
 	EXPECT_EQ(Soldier->GetTargetPriority(Other), 5);
 	EXPECT_EQ(Soldier->GetTargetPriority(Commander), 6);
+	// Couriers come last like commanders.
+	AVornUnitBase* Courier = SpawnUnit(EVornTeam::East, EVornUnitKind::Drone, FVector(300, 300, 0), nullptr, {}, AVornCourierDrone::StaticClass());
+	EXPECT_EQ(Soldier->GetTargetPriority(Courier), 6);
+	EXPECT_EQ(Creep->GetTargetPriority(Courier), 6);
 	Settings()->bLaneCreepsPreferUnits = false;
 	EXPECT_EQ(Creep->GetTargetPriority(Other), 5);
 	EXPECT_EQ(Creep->GetTargetPriority(Commander), 5);
