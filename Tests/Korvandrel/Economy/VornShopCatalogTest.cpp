@@ -70,12 +70,15 @@ TEST_F(VornShopCatalogTest, BadContentIsRefusedWithOneErrorNamingTheItem)
 	}
 	UVornShopCatalog* Good = NewObject<UVornShopCatalog>();
 	FString Ignored;
-	ASSERT_TRUE(Good->Entries.ImportConfigText("((ItemId=x,Cost=5,Components=(y,y)),(ItemId=y,Cost=2),(ItemId=x,Cost=9))", Ignored));
+	ASSERT_TRUE(Good->Entries.ImportConfigText(
+		"((ItemId=x,Cost=5,Components=(y,y)),(ItemId=y,Cost=2,PassiveTags=(Item.Reflex,Item.Reflect)),(ItemId=x,Cost=9))", Ignored));
 	Good->PostLoad();
 	EXPECT_EQ(Good->GetLoadError(), "");
 	ASSERT_EQ(Good->Items.size(), 3u);
 	EXPECT_EQ(Good->FindItem(FName("x"))->GetTotalCost(), 9) << "two entries with one id: the first wins";
 	EXPECT_EQ(Good->FindItem(FName("x"))->Cost, 5);
+	EXPECT_EQ(Good->FindItem(FName("y"))->PassiveTags.Num(), 1);
+	EXPECT_TRUE(Log.Contains("Catalogo da loja: o item y cita a tag desconhecida Item.Reflex (ignorada)"));
 	Good->MarkAsGarbage();
 }
 
@@ -84,6 +87,7 @@ TEST_F(VornShopCatalogTest, TheGamesCatalogHoldsEveryItemTheProgramNames)
 	const UVornShopCatalog* Game = FAssetManager::LoadAsset<UVornShopCatalog>(UVornGameSettings::Get()->ShopCatalog);
 	ASSERT_NE(Game, nullptr);
 	ASSERT_EQ(Game->GetLoadError(), "");
+	EXPECT_FALSE(Log.Contains("Catalogo da loja: o item")) << "every tag the content names exists";
 	struct FNamed
 	{
 		const char* ItemId;

@@ -5,6 +5,8 @@
 
 #include "Engine/Assets/AssetsTestContent.h"
 #include "Engine/Framework/CharacterMovementComponent.h"
+#include "Engine/Object/SoftObjectPtr.h"
+#include "Engine/World/Assets/StaticMesh.h"
 #include "Engine/World/Components/StaticMeshComponent.h"
 #include "Engine/World/Materials/MaterialInstanceDynamic.h"
 #include "Korvandrel/Orders/VornOrderComponent.h"
@@ -28,6 +30,8 @@ namespace
 		"/Game/LowPoly/Meshes/SM_CommandPost_Gun": "StaticMesh",
 		"/Game/LowPoly/Meshes/SM_Barracks": "StaticMesh",
 		"/Game/LowPoly/Meshes/SM_Barracks_B": "StaticMesh",
+		"/Game/Tests/Props/SM_Flag": {"Class": "StaticMesh", "Properties": {
+			"MaterialSlots": [{"SlotName": "Cloth", "Material": "/Game/Tests/Props/M_Team.M_Team"}]}},
 		"/Game/LowPoly/Meshes/SM_DroneRecon": {"Class": "StaticMesh", "Properties": {
 			"MaterialSlots": [{"SlotName": "Team", "Material": "/Game/Tests/Props/M_Team.M_Team"}]}}
 	}})";
@@ -213,4 +217,20 @@ TEST_F(VornStructureLook, OperatorDroneSwaysAndBurstsOnceWhenHeDies)
 	const float Phase = Operator->DronePhase;
 	Advance(0.5);
 	EXPECT_FLOAT_EQ(Operator->DronePhase, Phase) << "a dead operator's drone no longer sways";
+}
+
+TEST_F(VornStructureLook, FlagShowsItsSideAndFacesTheCamera)
+{
+	AVornStructure* Bunker = Spawn<AVornStructure>(EVornTeam::East, FVector::ZeroVector);
+	UStaticMesh* Flag = Cast<UStaticMesh>(FSoftObjectLoader::Load(FSoftObjectPath("/Game/Tests/Props/SM_Flag.SM_Flag"), UStaticMesh::StaticClass()));
+	ASSERT_NE(Flag, nullptr);
+	Bunker->FlagMesh->SetStaticMesh(Flag);
+	Bunker->FlagMaterial = Bunker->FlagMesh->CreateDynamicMaterialInstance(0);
+	Bunker->UpdateFlag();
+	EXPECT_EQ(Bunker->FlagMaterial->K2_GetVectorParameterValue("Color"), VornTeamUtil::GetTeamColor(EVornTeam::East));
+	EXPECT_NEAR(Bunker->FlagMesh->GetRelativeRotation().Yaw, 90.0, 1e-6) << "no local camera: the view yaw is 0";
+	// A change of side recolours it.
+	Bunker->SetTeam(EVornTeam::West);
+	Bunker->UpdateFlag();
+	EXPECT_EQ(Bunker->FlagMaterial->K2_GetVectorParameterValue("Color"), VornTeamUtil::GetTeamColor(EVornTeam::West));
 }
