@@ -4,8 +4,10 @@
 #include "Korvandrel/Core/VornPlayerController.h"
 
 #include "Engine/Core/StringFormat.h"
+#include "Engine/Framework/CharacterMovementComponent.h"
 #include "Engine/World/ActorIterator.h"
 #include "Engine/World/World.h"
+#include "Korvandrel/AI/VornBotController.h"
 #include "Korvandrel/Core/VornGameMode.h"
 #include "Korvandrel/Core/VornPlayerState.h"
 #include "Korvandrel/Core/VornTutorialGameMode.h"
@@ -37,6 +39,7 @@ namespace
 	constexpr double DebugKillRadius = 600.0;
 	constexpr float DebugKillDamage = 999999.f;
 	constexpr float DebugCourierKillDamage = 99999.f;
+	constexpr int32 MaxDebugCrowd = 40;
 	// No map reaches this far from its centre.
 	constexpr double MaxDebugCoordinate = 1.0e6;
 	// Longer names and texts name nothing the game knows.
@@ -187,7 +190,8 @@ void AVornPlayerController::ServerChangeCommander_Implementation(FName Commander
 	if (Now - LastChangeCommanderTime < 1.f && Now >= LastChangeCommanderTime) return;
 	LastChangeCommanderTime = Now;
 	if (CommanderName.ToString().size() > MaxNameLength) return;
-	// The game mode swaps the commander only during the preparation; every other answer is this one.
+	AVornGameMode* GameMode = AVornGameMode::Get(this);
+	if (GameMode && GameMode->ChangeCommander(GetVornPlayerState(), CommanderName)) return;
 	ClientShopMessage("So da para trocar de Comandante na preparacao");
 }
 
@@ -195,7 +199,17 @@ void AVornPlayerController::ServerAddBot_Implementation(const FString& Team, con
 {
 	if (!IsDebugCommandAllowed(this, "VornAddBot")) return;
 	if (Team.size() > MaxNameLength || Commander.size() > MaxNameLength || Difficulty.size() > MaxNameLength) return;
-	if (!AVornGameMode::Get(this)) return;
+	AVornGameMode* GameMode = AVornGameMode::Get(this);
+	if (!GameMode) return;
+	EVornBotDifficulty BotDifficulty = GameMode->BotDifficulty;
+	AVornBotController::ParseDifficulty(Difficulty, BotDifficulty);
+	GameMode->SpawnBot(VornTeamUtil::ParseTeam(Team), FName(Commander), BotDifficulty, FName());
+}
+
+void AVornPlayerController::ServerDebugWeather_Implementation(bool bOn)
+{
+	if (!IsDebugCommandAllowed(this, "VornDebugWeather")) return;
+	if (AVornGameMode* GameMode = AVornGameMode::Get(this)) GameMode->DebugSetWeather(bOn);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -298,6 +312,39 @@ void AVornPlayerController::ServerDebugCommanderHealth_Implementation(float Frac
 	const float Health = Commander->GetHealth();
 	if (Target > Health) Commander->Heal(Target - Health, nullptr);
 	else if (Target < Health) DealDebugDamage(Commander, Health - Target, nullptr);
+}
+
+void AVornPlayerController::ServerDebugCommanderCrowd_Implementation(int32 Count)
+{
+	if (!IsDebugCommandAllowed(this, "VornDebugCommanderCrowd")) return;
+	AVornUnitBase* Own = GetCommander();
+	AVornGameMode* GameMode = AVornGameMode::Get(this);
+	UWorld* World = GetWorld();
+	if (!IsValid(Own) || !GameMode || !World) return;
+	static const char* const ClassNames[] = {"Assault", "Drones", "Sniper", "Engineer", "Medic"};
+	FVector Forward = Own->GetActorForwardVector();
+	Forward.Z = 0.0;
+	Forward = Forward.GetSafeNormal();
+	const FVector Right(-Forward.Y, Forward.X, 0.0);
+	const FRotator Facing = (-Forward).ToOrientationRotator();
+	const int32 Wanted = std::clamp(Count, 0, MaxDebugCrowd);
+	int32 Spawned = 0;
+	for (int32 Index = 0; Index < Wanted; ++Index)
+	{
+		UClass* Class = GameMode->FindCommanderClass(FName(ClassNames[Index % 5])).Get();
+		if (!Class) continue;
+		const FVector Spot = Own->GetActorLocation() + Forward * (300.0 + 170.0 * (Index / 5)) + Right * (170.0 * ((Index % 5) - 2));
+		const FTransform Transform(Facing, Spot);
+		AVornUnitBase* Standing = World->SpawnActorDeferred<AVornUnitBase>(Class, Transform, nullptr, nullptr,
+			ESpawnActorCollisionHandlingMethod::AlwaysSpawn);
+		if (!Standing) continue;
+		// They stand still as targets: no AI, no movement.
+		Standing->AutoPossessAI = EAutoPossessAI::Disabled;
+		Standing->FinishSpawning(Transform);
+		if (UCharacterMovementComponent* Movement = Standing->GetCharacterMovement()) Movement->DisableMovement();
+		++Spawned;
+	}
+	VORN_LOG(LogVorn, Log, "VornDebugCommanderCrowd: %d Comandantes parados na frente de %s", Spawned, Own->GetName().c_str());
 }
 
 void AVornPlayerController::ServerDebugCommanderKill_Implementation(const FString& KillerWho, const FString& VictimWho)

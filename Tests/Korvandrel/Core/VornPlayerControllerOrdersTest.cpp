@@ -10,6 +10,7 @@
 #include "Korvandrel/Core/VornPlayerController.h"
 #include "Korvandrel/Core/VornPlayerState.h"
 #include "Korvandrel/Korvandrel.h"
+#include "Korvandrel/Map/VornTrenchSegment.h"
 #include "Korvandrel/Orders/VornOrderComponent.h"
 #include "Korvandrel/Units/VornUnitBase.h"
 #include "Korvandrel/VornGameSettings.h"
@@ -239,14 +240,14 @@ TEST_F(VornPlayerControllerOrders, DigLineMustStartNearADiggerAndDigCallsAreLimi
 	Send({Commander, Drone}, Far);
 	Session->Tick(0.2f);
 	EXPECT_EQ(Log.Count("longe de quem cava"), 1) << "a drone beside the line does not dig, the commander is too far";
-	EXPECT_EQ(Log.Count("Trincheira: linha de"), 1);
+	EXPECT_EQ(Log.Count("segmento(s) criado(s)"), 0);
 
 	FVornOrder Near = MakeOrder(EVornOrderType::Dig, FVector(100, 0, 0));
 	Near.TargetLocationEnd = FVector(350, 0, 0);
 	Log.Clear();
 	for (int32 Index = 0; Index < 10; ++Index) Send({Commander}, Near);
 	Session->Tick(0.2f);
-	EXPECT_EQ(Log.Count("Trincheira: linha de 2 segmento(s) aceita"), UVornGameSettings::Get()->MaxDigOrdersPerWindow)
+	EXPECT_EQ(Log.Count("segmento(s) criado(s) para"), UVornGameSettings::Get()->MaxDigOrdersPerWindow)
 		<< "dig calls have their own, tighter window";
 }
 
@@ -371,4 +372,21 @@ TEST_F(VornPlayerControllerOrdersOnMap, OrderedUnitWalksThereAndOthersStay)
 	ASSERT_TRUE(Session->TickUntil([&] { return Near(Mine); }, 15.f)) << Mine->GetActorLocation().ToString();
 	EXPECT_TRUE(Session->TickUntil([&] { return Near(OnClient(West, Mine)); }, 2.f)) << "the owner's client sees it arrive";
 	EXPECT_LT(FVector::Dist(Theirs->GetActorLocation(), TheirStart), 1.0) << "the other player's unit never moved";
+}
+
+TEST_F(VornPlayerControllerOrdersOnMap, DigLineLaysSegmentsAndQueuesThemForTheDigger)
+{
+	AVornUnitBase* Commander = Spawn(West, EVornUnitKind::Commander, FVector(-1500, -1500, 100));
+	ServerPlayer(West)->SetCommander(Commander);
+	FVornOrder Line = MakeOrder(EVornOrderType::Dig, FVector(-1400, -1500, 0));
+	Line.TargetLocationEnd = FVector(-1150, -1500, 0);
+	Send({Commander}, Line);
+	ASSERT_TRUE(Session->TickUntil([&] { return Commander->GetOrderComponent()->GetCurrentOrderType() == EVornOrderType::Dig; }, 1.f));
+	EXPECT_TRUE(Log.Contains("Trincheira: 2 segmento(s) criado(s) para"));
+	const FVornOrder First = Commander->GetOrderComponent()->GetCurrentOrder();
+	ASSERT_NE(Cast<AVornTrenchSegment>(First.TargetActor.Get()), nullptr);
+	EXPECT_NEAR(First.TargetLocation.X, -1300.0, 1.0) << "the first segment's centre, 100 along the line";
+	const TArray<FVornOrder>& Queue = Commander->GetOrderComponent()->GetOrderQueue();
+	ASSERT_EQ(Queue.size(), 1u) << "the second segment waits behind the first";
+	EXPECT_NEAR(Queue[0].TargetLocation.X, -1100.0, 1.0);
 }

@@ -251,4 +251,13 @@ TEST_F(VornPlayerControllerServerCallBodies, DebugCallsOfTheHost)
 
 	Host->ServerDebugKillAt(0.f, 500.f);
 	EXPECT_FALSE(Friend->IsAlive());
+
+	Host->ServerDebugCommanderCrowd(12);
+	EXPECT_TRUE(Log.Contains("VornDebugCommanderCrowd: 12 Comandantes parados na frente de"));
+	Host->ServerDebugCommanderCrowd(100);
+	EXPECT_TRUE(Log.Contains("VornDebugCommanderCrowd: 40 Comandantes parados")) << "at most 40";
+
+	const int32 EastPlayers = static_cast<int32>(GameMode->GetPlayersOfTeam(EVornTeam::East).size());
+	Host->ServerAddBot("leste", "Sniper", "dificil");
+	EXPECT_EQ(static_cast<int32>(GameMode->GetPlayersOfTeam(EVornTeam::East).size()), EastPlayers + 1);
 }
