@@ -248,6 +248,8 @@ public:
 	void RecordSoldierDeath(const FString& KillerLabel, const FString& ModeText, const FString& OrderText, bool bCommanderDead,
 		bool bUnderEnemyStructure, bool bScreened);
 	const FVornSoldierDeathStats& GetSoldierDeathStats() const { return SoldierDeathStats; }
+	// The periodic "Certeiro (resumo)" line with one entry per commander name; nothing without records.
+	void LogPrecisionSummary(const FString& Clock) const;
 
 protected:
 	// Keyed by the lower-case display name; the first spelling seen is kept for the log.

@@ -91,6 +91,7 @@ void AVornGameMode::LogMatchStatistics()
 		Clock.c_str(), Soldiers.Total, static_cast<float>(Soldiers.Total) / std::max(MatchTime / 60.f, 0.01f), CommanderDeaths,
 		SummarizeCounts(Soldiers.ByKiller).c_str(), Soldiers.WithCommanderDead, Soldiers.UnderEnemyStructure, Soldiers.Uncovered,
 		SummarizeCounts(Soldiers.ByMode).c_str(), SummarizeCounts(Soldiers.ByOrder).c_str());
+	LogPrecisionSummary(Clock);
 
 	for (const auto& [Key, Record] : TelegraphRecords)
 	{

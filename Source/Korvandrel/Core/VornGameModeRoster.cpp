@@ -2,6 +2,7 @@
 #include "Korvandrel/Core/VornGameMode.h"
 
 #include "Engine/Core/StringFormat.h"
+#include "Korvandrel/Korvandrel.h"
 
 FVornPrecisionStats& AVornGameMode::FindOrAddPrecisionStats(const FString& Name)
 {
@@ -30,4 +31,23 @@ void AVornGameMode::RecordSoldierDeath(const FString& KillerLabel, const FString
 		++Deaths.UnderEnemyStructure;
 		if (!bScreened) ++Deaths.Uncovered;
 	}
+}
+
+void AVornGameMode::LogPrecisionSummary(const FString& Clock) const
+{
+	if (PrecisionStats.empty()) return;
+	const auto Percent = [](int32 Part, int32 Whole) { return Whole > 0 ? 100.f * static_cast<float>(Part) / static_cast<float>(Whole) : 0.f; };
+	FString Entries;
+	for (const auto& [Key, Entry] : PrecisionStats)
+	{
+		const FString& Name = Entry.first;
+		const FVornPrecisionStats& R = Entry.second;
+		Entries += Printf(
+			"%s%s: %d tiro(s), na faixa %.0f%%, certeiros %d (%.0f%%), +%.0f de dano | em Comandantes %d tiro(s), na faixa %.0f%%, certeiros "
+			"%d (%.0f%%), +%.0f | mira aberta %d, passos por andar %d",
+			Entries.empty() ? "" : "; ", Name.c_str(), R.Shots, Percent(R.InBandShots, R.Shots), R.PreciseShots, Percent(R.PreciseShots, R.Shots),
+			R.BonusDamage, R.CommanderShots, Percent(R.CommanderInBandShots, R.CommanderShots), R.CommanderPreciseShots,
+			Percent(R.CommanderPreciseShots, R.CommanderShots), R.CommanderBonusDamage, R.AimOpened, R.StepsLostToMovement);
+	}
+	VORN_LOG(LogVorn, Log, "Certeiro (resumo) %s: %s", Clock.c_str(), Entries.c_str());
 }

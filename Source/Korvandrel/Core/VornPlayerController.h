@@ -120,9 +120,12 @@ public:
 	VORN_RPC_SERVER_RELIABLE(AVornPlayerController, ServerAddBot, (const FString& Team, const FString& Commander, const FString& Difficulty))
 	VORN_RPC_SERVER_RELIABLE(AVornPlayerController, ServerDebugCommanderHealth, (float Fraction))
 	VORN_RPC_SERVER_RELIABLE(AVornPlayerController, ServerDebugDamageAt, (float X, float Y, float Fraction))
+	VORN_RPC_SERVER_RELIABLE(AVornPlayerController, ServerDebugCommanderCrowd, (int32 Count))
+	VORN_RPC_SERVER_RELIABLE(AVornPlayerController, ServerDebugCommanderKill, (const FString& KillerWho, const FString& VictimWho))
 	VORN_RPC_SERVER_RELIABLE(AVornPlayerController, ServerDebugKillAt, (float X, float Y))
 	VORN_RPC_SERVER_RELIABLE(AVornPlayerController, ServerDebugKillCourier, ())
 	VORN_RPC_SERVER_RELIABLE(AVornPlayerController, ServerDebugAddGold, (int32 Amount))
+	VORN_RPC_SERVER_RELIABLE(AVornPlayerController, ServerDebugWeather, (bool bOn))
 	VORN_RPC_SERVER_RELIABLE(AVornPlayerController, ServerDebugAddXP, (float Amount))
 	VORN_RPC_SERVER_RELIABLE(AVornPlayerController, ServerDebugTeleport, (float X, float Y))
 	VORN_RPC_SERVER_RELIABLE(AVornPlayerController, ServerTurretFocus, (AVornUnitBase * Target))
@@ -167,6 +170,9 @@ public:
 	// Turns the cheat commands on for this player when the console gate allows it.
 	void EnableCheats();
 	bool AreCheatsEnabled() const { return bCheatsEnabled; }
+	// "eu", "aliado" or "inimigo" (any case): a living commander of the caller, of an ally or of the first
+	// enemy player; none for another word.
+	AVornUnitBase* FindDebugCommander(const FString& Word) const;
 	// Once per process: a networked server that runs with -VornCheats says so in its log.
 	static void LogCheatsAtStartup(const UWorld* World);
 	// The switch -VornCheats of the process command line, read once.

@@ -10,8 +10,11 @@
 #include "Korvandrel/Core/VornTutorialGameMode.h"
 #include "Korvandrel/FX/VornAudioLibrary.h"
 #include "Korvandrel/Korvandrel.h"
+#include "Korvandrel/Map/VornTrenchRules.h"
+#include "Korvandrel/Map/VornTrenchSegment.h"
 #include "Korvandrel/Orders/VornOrderComponent.h"
 #include "Korvandrel/Squad/VornSquadComponent.h"
+#include "Korvandrel/Units/VornCourierDrone.h"
 #include "Korvandrel/Units/VornReconDrone.h"
 #include "Korvandrel/Units/VornUnitBase.h"
 #include "Korvandrel/VornGameSettings.h"
@@ -310,6 +313,8 @@ void AVornPlayerController::ServerIssueOrder_Implementation(const TArray<AVornUn
 				continue;
 			}
 		}
+		// The player now steers his courier himself.
+		if (AVornCourierDrone* Courier = Cast<AVornCourierDrone>(Unit)) Courier->SetManualControl();
 		// Soldiers ordered with their commander rejoin his escort; ordered alone they go free.
 		if (Squad && Unit->GetUnitKind() == EVornUnitKind::SquadSoldier)
 		{
@@ -375,10 +380,44 @@ void AVornPlayerController::IssueDigOrders(const TArray<AVornUnitBase*>& Units, 
 	}
 	if (!DigWindow.Admit(GetWorldSeconds(), Settings->MaxDigOrdersPerWindow, Settings->DigOrderWindowSeconds)) return;
 
-	// The segments themselves come from the map's dig rules and the game mode's trench spawning.
+	// Soldiers digging without their commander go free; escorting soldiers ordered with him stay in escort
+	// and start on the first segment at once.
+	TArray<AVornUnitBase*> Escorts;
+	if (UVornSquadComponent* Squad = GetCommanderSquad())
+	{
+		const bool bWithCommander = UnitsIncludeCommander(Units);
+		for (AVornUnitBase* Digger : Diggers)
+		{
+			if (Digger->GetUnitKind() != EVornUnitKind::SquadSoldier) continue;
+			if (!bWithCommander) Squad->SetSoldierMode(Digger, EVornSquadMode::Free, "ordem direta");
+			else if (Squad->GetMode(Digger) == EVornSquadMode::Escort) Escorts.push_back(Digger);
+		}
+	}
+
 	FVector Direction;
 	const TArray<FVector> Centres = GetDigSegmentCentres(Order.TargetLocation, Order.TargetLocationEnd, Direction);
-	VORN_LOG(LogVorn, Verbose, "Trincheira: linha de %d segmento(s) aceita para %s (%d quem cava, bonus %.0f)", static_cast<int32>(Centres.size()),
-		Player->GetPlayerName().c_str(), static_cast<int32>(Diggers.size()), HealthBonus);
-	(void)bQueue;
+	const EVornTeam Team = Player->GetTeam();
+	int32 Made = 0;
+	for (const FVector& Centre : Centres)
+	{
+		float SpeedFactor = 1.f;
+		if (!UVornTrenchRules::CanDigLine(this, Centre, Direction, Team, SpeedFactor)) continue;
+		float UnusedSpeed = 1.f;
+		FVector Ground = Centre;
+		UVornTrenchRules::CanDigAt(this, Centre, Team, UnusedSpeed, Ground);
+		AVornTrenchSegment* Segment = AVornGameMode::SpawnTrenchSegment(GameMode, Team, Ground, Direction.Rotation(), SpeedFactor, HealthBonus);
+		if (!Segment) continue;
+		for (AVornUnitBase* Digger : Diggers)
+		{
+			const bool bEscort = std::find(Escorts.begin(), Escorts.end(), Digger) != Escorts.end();
+			FVornOrder DigOrder;
+			DigOrder.Type = EVornOrderType::Dig;
+			DigOrder.TargetActor = Segment;
+			DigOrder.TargetLocation = Ground;
+			Digger->GetOrderComponent()->IssueOrder(DigOrder, Made > 0 || (bQueue && !bEscort));
+		}
+		++Made;
+	}
+	if (Made == 0) ClientShopMessage("Nao da para cavar aqui (asfalto, base, morro ou perto de estrutura inimiga)");
+	VORN_LOG(LogVorn, Log, "Trincheira: %d segmento(s) criado(s) para %s", Made, Player->GetPlayerName().c_str());
 }

@@ -3,18 +3,19 @@
 // a client could flood are limited at a rate no honest player reaches.
 #include "Korvandrel/Core/VornPlayerController.h"
 
+#include "Engine/Core/StringFormat.h"
+#include "Engine/Framework/CharacterMovementComponent.h"
 #include "Engine/World/ActorIterator.h"
 #include "Engine/World/World.h"
-#include "Korvandrel/Abilities/VornAbilitySystemComponent.h"
-#include "Korvandrel/Abilities/VornAttributeSet.h"
+#include "Korvandrel/AI/VornBotController.h"
 #include "Korvandrel/Core/VornGameMode.h"
 #include "Korvandrel/Core/VornPlayerState.h"
 #include "Korvandrel/Core/VornTutorialGameMode.h"
 #include "Korvandrel/Economy/VornEconomySubsystem.h"
 #include "Korvandrel/Economy/VornInventoryComponent.h"
 #include "Korvandrel/Economy/VornItemDefinition.h"
-#include "Korvandrel/FX/VornGroundIndicators.h"
 #include "Korvandrel/Korvandrel.h"
+#include "Korvandrel/Orders/VornOrderComponent.h"
 #include "Korvandrel/Squad/VornSquadComponent.h"
 #include "Korvandrel/Abilities/VornGameplayAbility.h"
 #include "Korvandrel/Units/VornTurret.h"
@@ -33,8 +34,12 @@ namespace
 	constexpr int32 MaxLevelledAbilitySlot = 9;
 	constexpr float TurretFocusCooldown = 0.3f;
 	constexpr float TurretFocusSeconds = 8.f;
-	// Debug calls act on the unit nearest the point within this distance.
-	constexpr double DebugPickRadius = 300.0;
+	// How far from the point the debug calls look for their unit, and how hard they hit.
+	constexpr double DebugDamageRadius = 900.0;
+	constexpr double DebugKillRadius = 600.0;
+	constexpr float DebugKillDamage = 999999.f;
+	constexpr float DebugCourierKillDamage = 99999.f;
+	constexpr int32 MaxDebugCrowd = 40;
 	// No map reaches this far from its centre.
 	constexpr double MaxDebugCoordinate = 1.0e6;
 	// Longer names and texts name nothing the game knows.
@@ -56,17 +61,18 @@ namespace
 		return std::isfinite(X) && std::isfinite(Y) && std::abs(X) <= MaxDebugCoordinate && std::abs(Y) <= MaxDebugCoordinate;
 	}
 
-	AVornUnitBase* FindLiveUnitNear(const UWorld* World, float X, float Y)
+	// The living unit (or structure) nearest (X, Y) horizontally, closer than Radius.
+	AVornUnitBase* FindLiveUnitNear(const UWorld* World, float X, float Y, double Radius, bool bStructuresOnly)
 	{
 		AVornUnitBase* Best = nullptr;
-		double BestDistSq = DebugPickRadius * DebugPickRadius;
+		double BestDistSq = Radius * Radius;
 		for (TActorIterator<AVornUnitBase> It(World); It; ++It)
 		{
 			AVornUnitBase* Unit = *It;
-			if (!Unit->IsAlive()) continue;
+			if (!Unit->IsAlive() || (bStructuresOnly && !Unit->IsStructure())) continue;
 			const FVector Location = Unit->GetActorLocation();
 			const double DistSq = (Location.X - X) * (Location.X - X) + (Location.Y - Y) * (Location.Y - Y);
-			if (DistSq <= BestDistSq)
+			if (DistSq < BestDistSq)
 			{
 				Best = Unit;
 				BestDistSq = DistSq;
@@ -75,10 +81,13 @@ namespace
 		return Best;
 	}
 
-	void SetHealthFraction(AVornUnitBase* Unit, float Fraction)
+	void DealDebugDamage(AVornUnitBase* Unit, float Amount, AVornUnitBase* Source)
 	{
-		if (!Unit->AbilitySystem) return;
-		Unit->AbilitySystem->SetNumericAttributeBase(UVornAttributeSet::GetHealthAttribute(), Unit->GetMaxHealth() * Fraction);
+		FVornDamageInfo Info;
+		Info.Amount = Amount;
+		Info.Type = EVornDamageType::Pure;
+		Info.Source = Source;
+		Unit->ReceiveDamage(Info);
 	}
 }
 
@@ -181,7 +190,8 @@ void AVornPlayerController::ServerChangeCommander_Implementation(FName Commander
 	if (Now - LastChangeCommanderTime < 1.f && Now >= LastChangeCommanderTime) return;
 	LastChangeCommanderTime = Now;
 	if (CommanderName.ToString().size() > MaxNameLength) return;
-	// The game mode swaps the commander only during the preparation; every other answer is this one.
+	AVornGameMode* GameMode = AVornGameMode::Get(this);
+	if (GameMode && GameMode->ChangeCommander(GetVornPlayerState(), CommanderName)) return;
 	ClientShopMessage("So da para trocar de Comandante na preparacao");
 }
 
@@ -189,7 +199,17 @@ void AVornPlayerController::ServerAddBot_Implementation(const FString& Team, con
 {
 	if (!IsDebugCommandAllowed(this, "VornAddBot")) return;
 	if (Team.size() > MaxNameLength || Commander.size() > MaxNameLength || Difficulty.size() > MaxNameLength) return;
-	if (!AVornGameMode::Get(this)) return;
+	AVornGameMode* GameMode = AVornGameMode::Get(this);
+	if (!GameMode) return;
+	EVornBotDifficulty BotDifficulty = GameMode->BotDifficulty;
+	AVornBotController::ParseDifficulty(Difficulty, BotDifficulty);
+	GameMode->SpawnBot(VornTeamUtil::ParseTeam(Team), FName(Commander), BotDifficulty, FName());
+}
+
+void AVornPlayerController::ServerDebugWeather_Implementation(bool bOn)
+{
+	if (!IsDebugCommandAllowed(this, "VornDebugWeather")) return;
+	if (AVornGameMode* GameMode = AVornGameMode::Get(this)) GameMode->DebugSetWeather(bOn);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -241,37 +261,44 @@ void AVornPlayerController::ServerTurretFocus_Implementation(AVornUnitBase* Targ
 }
 
 // ---------------------------------------------------------------------------------------------------
-// Debug calls: each asks the debug gate first
+// Debug calls: each asks the debug gate first; their damage is Pure and goes through the damage road
 // ---------------------------------------------------------------------------------------------------
+
+AVornUnitBase* AVornPlayerController::FindDebugCommander(const FString& Word) const
+{
+	const AVornPlayerState* Player = GetVornPlayerState();
+	const AVornGameMode* GameMode = AVornGameMode::Get(this);
+	if (!Player || !GameMode) return nullptr;
+	const EVornTeam Mine = Player->GetTeam();
+	auto LiveCommander = [](const AVornUnitBase* Unit) { return IsValid(Unit) && Unit->IsAlive() ? const_cast<AVornUnitBase*>(Unit) : nullptr; };
+	if (StringUtil::EqualsIgnoreCase(Word, "eu")) return LiveCommander(Player->GetCommander());
+	EVornTeam Team = EVornTeam::None;
+	if (StringUtil::EqualsIgnoreCase(Word, "aliado")) Team = Mine;
+	else if (StringUtil::EqualsIgnoreCase(Word, "inimigo"))
+		Team = Mine == EVornTeam::West ? EVornTeam::East : (Mine == EVornTeam::East ? EVornTeam::West : EVornTeam::None);
+	if (Team == EVornTeam::None) return nullptr;
+	for (const AVornPlayerState* Other : GameMode->GetPlayersOfTeam(Team))
+		if (Other != Player)
+			if (AVornUnitBase* Commander = LiveCommander(Other->GetCommander())) return Commander;
+	return nullptr;
+}
 
 void AVornPlayerController::ServerDebugAddGold_Implementation(int32 Amount)
 {
 	if (!IsDebugCommandAllowed(this, "VornDebugAddGold")) return;
 	AVornPlayerState* Player = GetVornPlayerState();
-	if (!Player || Amount <= 0) return;
-	Player->AddGold(Amount, true);
-	VORN_LOG(LogVorn, Log, "VornDebugAddGold: +%d para %s", Amount, Player->GetPlayerName().c_str());
+	if (!Player) return;
+	if (Amount != 0) Player->AddGold(Amount, true);
+	VORN_LOG(LogVorn, Log, "Debug: +%d ouro para %s (total %d)", Amount, Player->GetPlayerName().c_str(), Player->GetGold());
 }
 
 void AVornPlayerController::ServerDebugAddXP_Implementation(float Amount)
 {
 	if (!IsDebugCommandAllowed(this, "VornDebugAddXP")) return;
 	AVornPlayerState* Player = GetVornPlayerState();
-	if (!Player || !std::isfinite(Amount) || Amount <= 0.f) return;
+	if (!Player || !std::isfinite(Amount)) return;
 	Player->AddXP(Amount);
-	VORN_LOG(LogVorn, Log, "VornDebugAddXP: +%.0f para %s", Amount, Player->GetPlayerName().c_str());
-}
-
-void AVornPlayerController::ServerDebugKillCourier_Implementation()
-{
-	if (!IsDebugCommandAllowed(this, "VornDebugKillCourier")) return;
-	AVornPlayerState* Player = GetVornPlayerState();
-	AVornUnitBase* Courier = Player ? Player->GetCourier() : nullptr;
-	if (!IsValid(Courier) || !Courier->IsAlive()) return;
-	FVornDamageInfo Info;
-	Info.Amount = Courier->GetHealth() + Courier->GetMaxHealth();
-	Info.Type = EVornDamageType::Pure;
-	Courier->ReceiveDamage(Info);
+	VORN_LOG(LogVorn, Log, "Debug: +%.0f XP para %s (nivel %d)", Amount, Player->GetPlayerName().c_str(), Player->GetPlayerLevel());
 }
 
 void AVornPlayerController::ServerDebugCommanderHealth_Implementation(float Fraction)
@@ -279,42 +306,110 @@ void AVornPlayerController::ServerDebugCommanderHealth_Implementation(float Frac
 	if (!IsDebugCommandAllowed(this, "VornDebugCommanderHealth")) return;
 	AVornUnitBase* Commander = GetCommander();
 	if (!std::isfinite(Fraction) || !IsValid(Commander) || !Commander->IsAlive()) return;
-	// A living commander keeps at least one point: killing goes through the damage road.
-	SetHealthFraction(Commander, std::clamp(Fraction, 0.f, 1.f));
-	if (Commander->GetHealth() < 1.f && Commander->AbilitySystem)
-		Commander->AbilitySystem->SetNumericAttributeBase(UVornAttributeSet::GetHealthAttribute(), 1.f);
+	const float Target = Commander->GetMaxHealth() * std::clamp(Fraction, 0.01f, 1.f);
+	VORN_LOG(LogVorn, Log, "VornDebugCommanderHealth: %s de %.0f para %.0f%% da vida", Commander->GetName().c_str(),
+		Commander->GetHealthFraction() * 100.f, Fraction * 100.f);
+	const float Health = Commander->GetHealth();
+	if (Target > Health) Commander->Heal(Target - Health, nullptr);
+	else if (Target < Health) DealDebugDamage(Commander, Health - Target, nullptr);
+}
+
+void AVornPlayerController::ServerDebugCommanderCrowd_Implementation(int32 Count)
+{
+	if (!IsDebugCommandAllowed(this, "VornDebugCommanderCrowd")) return;
+	AVornUnitBase* Own = GetCommander();
+	AVornGameMode* GameMode = AVornGameMode::Get(this);
+	UWorld* World = GetWorld();
+	if (!IsValid(Own) || !GameMode || !World) return;
+	static const char* const ClassNames[] = {"Assault", "Drones", "Sniper", "Engineer", "Medic"};
+	FVector Forward = Own->GetActorForwardVector();
+	Forward.Z = 0.0;
+	Forward = Forward.GetSafeNormal();
+	const FVector Right(-Forward.Y, Forward.X, 0.0);
+	const FRotator Facing = (-Forward).ToOrientationRotator();
+	const int32 Wanted = std::clamp(Count, 0, MaxDebugCrowd);
+	int32 Spawned = 0;
+	for (int32 Index = 0; Index < Wanted; ++Index)
+	{
+		UClass* Class = GameMode->FindCommanderClass(FName(ClassNames[Index % 5])).Get();
+		if (!Class) continue;
+		const FVector Spot = Own->GetActorLocation() + Forward * (300.0 + 170.0 * (Index / 5)) + Right * (170.0 * ((Index % 5) - 2));
+		const FTransform Transform(Facing, Spot);
+		AVornUnitBase* Standing = World->SpawnActorDeferred<AVornUnitBase>(Class, Transform, nullptr, nullptr,
+			ESpawnActorCollisionHandlingMethod::AlwaysSpawn);
+		if (!Standing) continue;
+		// They stand still as targets: no AI, no movement.
+		Standing->AutoPossessAI = EAutoPossessAI::Disabled;
+		Standing->FinishSpawning(Transform);
+		if (UCharacterMovementComponent* Movement = Standing->GetCharacterMovement()) Movement->DisableMovement();
+		++Spawned;
+	}
+	VORN_LOG(LogVorn, Log, "VornDebugCommanderCrowd: %d Comandantes parados na frente de %s", Spawned, Own->GetName().c_str());
+}
+
+void AVornPlayerController::ServerDebugCommanderKill_Implementation(const FString& KillerWho, const FString& VictimWho)
+{
+	if (!IsDebugCommandAllowed(this, "VornDebugCommanderKill")) return;
+	if (!AVornGameMode::Get(this) || !GetVornPlayerState()) return;
+	AVornUnitBase* Victim = FindDebugCommander(VictimWho);
+	if (!Victim)
+	{
+		VORN_LOG(LogVorn, Warning, "VornDebugCommanderKill: nenhuma vitima viva para '%s'", VictimWho.c_str());
+		return;
+	}
+	AVornUnitBase* Killer = nullptr;
+	if (StringUtil::EqualsIgnoreCase(KillerWho, "bunker"))
+	{
+		if (AVornUnitBase* Own = GetCommander()) DealDebugDamage(Victim, 1.f, Own);
+	}
+	else if (!StringUtil::EqualsIgnoreCase(KillerWho, "nada"))
+	{
+		Killer = FindDebugCommander(KillerWho);
+		if (!Killer || !Killer->IsEnemyOf(Victim))
+		{
+			VORN_LOG(LogVorn, Warning, "VornDebugCommanderKill: nenhum assassino inimigo da vitima para '%s'", KillerWho.c_str());
+			return;
+		}
+	}
+	VORN_LOG(LogVorn, Log, "VornDebugCommanderKill: %s -> %s", Killer ? Killer->GetName().c_str() : KillerWho.c_str(), Victim->GetName().c_str());
+	DealDebugDamage(Victim, DebugKillDamage, Killer);
 }
 
 void AVornPlayerController::ServerDebugDamageAt_Implementation(float X, float Y, float Fraction)
 {
 	if (!IsDebugCommandAllowed(this, "VornDebugDamageAt")) return;
 	if (!IsDebugPoint(X, Y) || !std::isfinite(Fraction)) return;
-	AVornUnitBase* Unit = FindLiveUnitNear(GetWorld(), X, Y);
+	AVornUnitBase* Unit = FindLiveUnitNear(GetWorld(), X, Y, DebugDamageRadius, true);
 	if (!Unit) return;
-	FVornDamageInfo Info;
-	Info.Amount = Unit->GetMaxHealth() * std::clamp(Fraction, 0.f, 1.f);
-	Info.Type = EVornDamageType::Pure;
-	Unit->ReceiveDamage(Info);
+	const float Damage = Unit->GetHealth() - Unit->GetMaxHealth() * std::clamp(Fraction, 0.01f, 1.f);
+	VORN_LOG(LogVorn, Log, "VornDebugDamageAt: %s para %.0f%% da vida", Unit->GetName().c_str(), Fraction * 100.f);
+	if (Damage > 0.f) DealDebugDamage(Unit, Damage, nullptr);
 }
 
 void AVornPlayerController::ServerDebugKillAt_Implementation(float X, float Y)
 {
 	if (!IsDebugCommandAllowed(this, "VornDebugKillAt")) return;
 	if (!IsDebugPoint(X, Y)) return;
-	AVornUnitBase* Unit = FindLiveUnitNear(GetWorld(), X, Y);
+	AVornUnitBase* Unit = FindLiveUnitNear(GetWorld(), X, Y, DebugKillRadius, false);
 	if (!Unit) return;
-	FVornDamageInfo Info;
-	Info.Amount = Unit->GetHealth() + Unit->GetMaxHealth();
-	Info.Type = EVornDamageType::Pure;
-	Unit->ReceiveDamage(Info);
+	VORN_LOG(LogVorn, Log, "VornDebugKillAt: %s", Unit->GetName().c_str());
+	DealDebugDamage(Unit, DebugKillDamage, nullptr);
+}
+
+void AVornPlayerController::ServerDebugKillCourier_Implementation()
+{
+	if (!IsDebugCommandAllowed(this, "VornDebugKillCourier")) return;
+	AVornPlayerState* Player = GetVornPlayerState();
+	AVornUnitBase* Courier = Player ? Player->GetCourier() : nullptr;
+	if (IsValid(Courier)) DealDebugDamage(Courier, DebugCourierKillDamage, nullptr);
 }
 
 void AVornPlayerController::ServerDebugTeleport_Implementation(float X, float Y)
 {
 	if (!IsDebugCommandAllowed(this, "VornDebugTeleport")) return;
 	AVornUnitBase* Commander = GetCommander();
-	if (!IsDebugPoint(X, Y) || !IsValid(Commander) || !Commander->IsAlive()) return;
-	const FVector From = Commander->GetActorLocation();
-	const float GroundZ = AVornGroundIndicators::TraceGroundZ(this, FVector(X, Y, From.Z), static_cast<float>(From.Z));
-	Commander->SetActorLocation(FVector(X, Y, GroundZ + (From.Z - AVornGroundIndicators::TraceGroundZ(this, From, static_cast<float>(From.Z)))));
+	if (!IsDebugPoint(X, Y) || !IsValid(Commander)) return;
+	if (UVornOrderComponent* Orders = Commander->GetOrderComponent()) Orders->ClearOrders();
+	Commander->TeleportTo(FVector(X, Y, Commander->GetActorLocation().Z), Commander->GetActorRotation(), false, true);
+	VORN_LOG(LogVorn, Log, "Debug: Comandante teleportado para (%.0f, %.0f)", X, Y);
 }

@@ -173,6 +173,7 @@ void AVornPlayerState::HandleLevelChanged()
 	if (!Unit) return;
 	Unit->SetLevel(Level);
 	for (AVornUnitBase* Soldier : GetSquad()) Soldier->SetLevel(Level);
+	if (AVornGameMode* GameMode = AVornGameMode::Get(this)) GameMode->TopUpSquad(this);
 }
 
 // ---- Abilities and talents ----------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "Engine/Core/ConfigValue.h"
 #include "Engine/Object/Property.h"
 #include "Korvandrel/Abilities/VornGameplayAbility.h"
+#include "Korvandrel/Korvandrel.h"
 
 VORN_IMPLEMENT_CLASS(UVornShopCatalog)
 
@@ -172,6 +173,10 @@ bool UVornShopCatalog::BuildItems(const TArray<FVornCatalogEntry>& InEntries)
 		Item->Cost = Entry.Cost;
 		Item->Stats = Entry.Stats;
 		Item->SetPassiveTagsByName(Entry.PassiveTags);
+		// A misspelt tag would leave the item silently without its effect.
+		for (const FName& TagName : Entry.PassiveTags)
+			if (!FGameplayTag::RequestGameplayTag(TagName, false).IsValid())
+				VORN_LOG(LogVorn, Warning, "Catalogo da loja: o item %s cita a tag desconhecida %s (ignorada)", Id.c_str(), TagName.ToString().c_str());
 		bool bKnown = true;
 		Item->PassiveEffect = FindClassNamed<UGameplayEffect>(Entry.PassiveEffect, bKnown);
 		if (!bKnown) return Refuse(Printf("o item %s usa o efeito desconhecido %s", Id.c_str(), Entry.PassiveEffect.c_str()));

@@ -206,6 +206,10 @@ private:
 	float WorldNow() const;
 	// Point projected onto the default navigation mesh within Extent; false without navigation.
 	bool ProjectToNavigation(const FVector& Point, const FVector& Extent, FVector& OutPoint) const;
+	// The same, raised to where the owner's capsule centre stands on the projected floor.
+	bool ProjectStandingSpot(const FVector& Point, const FVector& Extent, FVector& OutPoint) const;
+	// The scaled capsule radius of a unit; 0 without a capsule.
+	static float GetCapsuleRadius(const AVornUnitBase* Unit);
 	// The units whose bodies overlap a sphere around Center. The array is reused by the next call.
 	static const TArray<AVornUnitBase*>& GatherUnits(const UWorld* World, const FVector& Center, float Radius);
 	bool IsInstantCast(const FVornOrder& Order) const;

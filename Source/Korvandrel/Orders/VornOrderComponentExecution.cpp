@@ -2,7 +2,6 @@
 // range walk, facing, cast point and telegraph, digging, picking up, and lane waypoints already passed.
 #include "Korvandrel/Orders/VornOrderComponent.h"
 
-#include "Engine/Collision/CapsuleComponent.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Framework/AIController.h"
 #include "Engine/World/World.h"
@@ -267,9 +266,7 @@ void UVornOrderComponent::CastStep(float DeltaSeconds)
 				GiveUpIfNoPath();
 				return;
 			}
-			const UCapsuleComponent* Capsule = Unit->GetCapsuleComponent();
-			const float Radius = Capsule ? Capsule->GetScaledCapsuleRadius() : 0.f;
-			RequestMoveToPoint(Aim, std::max(0.9f * Range - 1.1f * Radius, 40.f));
+			RequestMoveToPoint(Aim, std::max(0.9f * Range - 1.1f * GetCapsuleRadius(Unit), 40.f));
 			const bool bDone = bMoveRequested ? HasArrived() : FailedMoveRequests == 0;
 			if (GoalDiffersFrom(Aim) || !bDone)
 			{

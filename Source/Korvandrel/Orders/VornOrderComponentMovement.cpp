@@ -34,6 +34,20 @@ bool UVornOrderComponent::ProjectToNavigation(const FVector& Point, const FVecto
 	return true;
 }
 
+bool UVornOrderComponent::ProjectStandingSpot(const FVector& Point, const FVector& Extent, FVector& OutPoint) const
+{
+	if (!ProjectToNavigation(Point, Extent, OutPoint)) return false;
+	const AVornUnitBase* Unit = GetUnit();
+	if (const UCapsuleComponent* Capsule = Unit ? Unit->GetCapsuleComponent() : nullptr) OutPoint.Z += Capsule->GetScaledCapsuleHalfHeight();
+	return true;
+}
+
+float UVornOrderComponent::GetCapsuleRadius(const AVornUnitBase* Unit)
+{
+	const UCapsuleComponent* Capsule = Unit ? Unit->GetCapsuleComponent() : nullptr;
+	return Capsule ? Capsule->GetScaledCapsuleRadius() : 0.f;
+}
+
 void UVornOrderComponent::BindMoveFinished(AAIController* Controller)
 {
 	UPathFollowingComponent* PathFollowing = Controller ? Controller->GetPathFollowingComponent() : nullptr;
@@ -194,13 +208,11 @@ bool UVornOrderComponent::RepositionOntoNavMesh()
 	LastRepositionTime = Now;
 	const FVector From = Unit->GetActorLocation();
 	FVector To;
-	if (!ProjectToNavigation(From, FVector(450.0, 450.0, 400.0), To)) return false;
+	if (!ProjectStandingSpot(From, FVector(450.0, 450.0, 400.0), To)) return false;
 	const double Distance = FVector::Dist2D(From, To);
 	if (Distance < 5.0) return false;
 	VORN_LOG(LogVorn, Verbose, "%s: fora da navmesh, reposicionando %.0f unidades (de %.0f %.0f para %.0f %.0f)", Unit->GetName().c_str(), Distance,
 		From.X, From.Y, To.X, To.Y);
-	// The projection lies on the floor; the capsule's centre stands above it.
-	if (const UCapsuleComponent* Capsule = Unit->GetCapsuleComponent()) To.Z += Capsule->GetScaledCapsuleHalfHeight();
 	Unit->SetActorLocation(To, false, nullptr, ETeleportType::TeleportPhysics);
 	return true;
 }

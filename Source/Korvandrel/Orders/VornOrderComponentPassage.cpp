@@ -2,7 +2,6 @@
 // ignore its troops while they still avoid it, and troops in its path that step aside for a moment.
 #include "Korvandrel/Orders/VornOrderComponent.h"
 
-#include "Engine/Collision/CapsuleComponent.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Framework/AIController.h"
 #include "Engine/Navigation/CrowdFollowingComponent.h"
@@ -20,12 +19,6 @@
 
 namespace
 {
-	float CapsuleRadiusOf(const AVornUnitBase* Unit)
-	{
-		const UCapsuleComponent* Capsule = Unit->GetCapsuleComponent();
-		return Capsule ? Capsule->GetScaledCapsuleRadius() : 0.f;
-	}
-
 	// (group mask, groups ignored) of a unit, or false for units the groups leave alone.
 	bool GetAvoidanceMasks(const AVornUnitBase* Unit, bool bPriority, int32& OutGroup, int32& OutIgnore)
 	{
@@ -86,7 +79,7 @@ void UVornOrderComponent::CheckPassage()
 	if (Direction.IsNearlyZero() || !UNavigationSystemV1::GetCurrent(GetWorld())) return;
 	const FVector Perpendicular(-Direction.Y, Direction.X, 0.0);
 
-	const float OwnRadius = CapsuleRadiusOf(Commander);
+	const float OwnRadius = GetCapsuleRadius(Commander);
 	const FVector Origin = Commander->GetActorLocation();
 	for (AVornUnitBase* Troop : GatherUnits(GetWorld(), Origin, OwnRadius + 240.f))
 	{
@@ -97,7 +90,7 @@ void UVornOrderComponent::CheckPassage()
 
 		const FVector Offset(Troop->GetActorLocation().X - Origin.X, Troop->GetActorLocation().Y - Origin.Y, 0.0);
 		const double Ahead = Offset.X * Direction.X + Offset.Y * Direction.Y;
-		const double Joint = CapsuleRadiusOf(Troop) + OwnRadius + 20.0;
+		const double Joint = GetCapsuleRadius(Troop) + OwnRadius + 20.0;
 		if (Ahead < 0.0 || Ahead > Joint + 160.0) continue;
 		const double Lateral = Offset.X * Perpendicular.X + Offset.Y * Perpendicular.Y;
 		if (std::abs(Lateral) >= Joint) continue;

@@ -2,7 +2,6 @@
 // steps back from an enemy that stands too close, and steps sideways away from an ally at its elbow.
 #include "Korvandrel/Orders/VornOrderComponent.h"
 
-#include "Engine/Collision/CapsuleComponent.h"
 #include "Engine/Core/Log.h"
 #include "Engine/World/World.h"
 #include "Korvandrel/Korvandrel.h"
@@ -109,11 +108,7 @@ bool UVornOrderComponent::ComputeApproachSlot(AVornUnitBase* Target, FVector& Ou
 		}
 		Best.Z = Unit->GetActorLocation().Z;
 		FVector Projected;
-		if (ProjectToNavigation(Best, FVector(80.0, 80.0, 250.0), Projected))
-		{
-			if (const UCapsuleComponent* Capsule = Unit->GetCapsuleComponent()) Projected.Z += Capsule->GetScaledCapsuleHalfHeight();
-			Best = Projected;
-		}
+		if (ProjectStandingSpot(Best, FVector(80.0, 80.0, 250.0), Projected)) Best = Projected;
 		ArrivalSlotTarget = Target;
 		ArrivalSlotTime = Now;
 		ArrivalSlotPoint = Best;
@@ -199,8 +194,7 @@ bool UVornOrderComponent::BackOffStep(AVornUnitBase* Target)
 	}
 	NextBackOffCheckTime = Now + Settings->CombatBackOffCooldown;
 	FVector Projected;
-	if (!ProjectToNavigation(Location + Direction * Step, FVector(60.0, 60.0, 250.0), Projected)) return false;
-	if (const UCapsuleComponent* Capsule = Unit->GetCapsuleComponent()) Projected.Z += Capsule->GetScaledCapsuleHalfHeight();
+	if (!ProjectStandingSpot(Location + Direction * Step, FVector(60.0, 60.0, 250.0), Projected)) return false;
 
 	++(From == Target ? SpacingCounts.BackOffsFromTarget : SpacingCounts.BackOffsFromOthers);
 	if (Unit->IsAttacking()) Unit->ClearAttack();
@@ -276,8 +270,7 @@ bool UVornOrderComponent::SidestepStep(AVornUnitBase* Target)
 	}
 	NextSidestepCheckTime = Now + Settings->CombatSidestepCooldown;
 	FVector Projected;
-	if (!ProjectToNavigation(bLeft ? Left : Right, FVector(60.0, 60.0, 250.0), Projected)) return false;
-	if (const UCapsuleComponent* Capsule = Unit->GetCapsuleComponent()) Projected.Z += Capsule->GetScaledCapsuleHalfHeight();
+	if (!ProjectStandingSpot(bLeft ? Left : Right, FVector(60.0, 60.0, 250.0), Projected)) return false;
 	if (Unit->IsAttacking()) Unit->ClearAttack();
 	SidestepPoint = Projected;
 	SidestepEndTime = Now + std::clamp(static_cast<float>(FVector::Dist2D(Location, Projected)) / std::max(Unit->GetMoveSpeed(), 100.f), 0.25f, 0.8f);

@@ -2,7 +2,6 @@
 // and periods ready to fire at a target in range without firing.
 #include "Korvandrel/Orders/VornOrderComponent.h"
 
-#include "Engine/Collision/CapsuleComponent.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Framework/PlayerState.h"
 #include "Engine/World/World.h"
@@ -18,12 +17,6 @@
 
 namespace
 {
-	float CapsuleRadiusOf(const AVornUnitBase* Unit)
-	{
-		const UCapsuleComponent* Capsule = Unit->GetCapsuleComponent();
-		return Capsule ? Capsule->GetScaledCapsuleRadius() : 0.f;
-	}
-
 	bool IsSameOwnerSoldier(const AVornUnitBase* Other, const AVornUnitBase* Commander)
 	{
 		return Other->UnitKind == EVornUnitKind::SquadSoldier && Other->OwningPlayerState.Get() == Commander->OwningPlayerState.Get();
@@ -70,11 +63,11 @@ void UVornOrderComponent::UpdateStallStats(float DeltaSeconds)
 				StallMaxRequestedSpeed = 0.f;
 				StallOrderText = GetOrderText(CurrentOrder);
 				StallStartLocation = Unit->GetActorLocation();
-				const float OwnRadius = CapsuleRadiusOf(Unit);
+				const float OwnRadius = GetCapsuleRadius(Unit);
 				for (const AVornUnitBase* Other : GatherUnits(GetWorld(), StallStartLocation, OwnRadius + 250.f))
 				{
 					if (Other == Unit || Other->bIsDead || Other->UnitKind == EVornUnitKind::Drone) continue;
-					const double Gap = FVector::Dist2D(Other->GetActorLocation(), StallStartLocation) - OwnRadius - CapsuleRadiusOf(Other);
+					const double Gap = FVector::Dist2D(Other->GetActorLocation(), StallStartLocation) - OwnRadius - GetCapsuleRadius(Other);
 					if (Gap > 25.0) continue;
 					int32 Contact = 2;
 					if (Other->IsStructure()) Contact = 4;

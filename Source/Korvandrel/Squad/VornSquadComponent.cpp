@@ -12,6 +12,7 @@
 #include "Korvandrel/Core/VornGameMode.h"
 #include "Korvandrel/Korvandrel.h"
 #include "Korvandrel/Orders/VornOrderComponent.h"
+#include "Korvandrel/Units/VornCourierDrone.h"
 #include "Korvandrel/Units/VornStructure.h"
 #include "Korvandrel/Units/VornStructureQueries.h"
 #include "Korvandrel/Units/VornUnitBase.h"
@@ -42,15 +43,6 @@ namespace
 	bool IsLiveSoldier(const AVornUnitBase* Soldier)
 	{
 		return Soldier && !Soldier->IsActorBeingDestroyed() && Soldier->IsAlive();
-	}
-
-	// Commanders, and the couriers that carry their items: the units soldiers chase only on order.
-	bool IsCommanderOrCourier(const AVornUnitBase* Unit)
-	{
-		if (!Unit) return false;
-		if (Unit->UnitKind == EVornUnitKind::Commander) return true;
-		static const UClass* const CourierClass = UClass::FindClass("AVornCourierDrone");
-		return CourierClass && Unit->IsA(CourierClass);
 	}
 
 	FVornOrder MakeOrder(EVornOrderType Type, const FVector& Location, AActor* Target = nullptr)
@@ -249,7 +241,7 @@ AVornUnitBase* UVornSquadComponent::GetCommanderTarget(const AVornUnitBase* Comm
 	AVornUnitBase* Target = Orders ? Orders->GetCurrentTarget() : nullptr;
 	if (!Target || !Target->IsAlive()) return nullptr;
 	// Soldiers take on enemy commanders and couriers only when their commander was ordered to.
-	if (UVornGameSettings::Get()->bSquadSoldiersPreferUnits && IsCommanderOrCourier(Target) &&
+	if (UVornGameSettings::Get()->bSquadSoldiersPreferUnits && VornUnitUtil::IsCommanderOrCourier(Target) &&
 		Orders->GetCurrentOrderType() != EVornOrderType::Attack)
 	{
 		return nullptr;
@@ -281,7 +273,7 @@ void UVornSquadComponent::LeadSoldier(AVornUnitBase* Commander, AVornUnitBase* S
 	if (UVornGameSettings::Get()->bSquadSoldiersPreferUnits && Distance < LeashDistance)
 	{
 		AVornUnitBase* Chased = Current.Type == EVornOrderType::Attack ? Cast<AVornUnitBase>(Current.TargetActor.Get()) : nullptr;
-		const bool bChasing = IsCommanderOrCourier(Chased) && Chased != CommanderTarget;
+		const bool bChasing = VornUnitUtil::IsCommanderOrCourier(Chased) && Chased != CommanderTarget;
 		AVornUnitBase* Aggro = Soldier->GetAggroTarget();
 		// A soldier called to help, or one chasing a commander on its own, goes back to picking its own
 		// enemies near its place in the fan.

@@ -1,21 +1,18 @@
 #include "Korvandrel/Units/VornLaneCreep.h"
 
-#include "Engine/Core/StringFormat.h"
 #include "Engine/Object/SoftObjectPtr.h"
 #include "Engine/World/Components/StaticMeshComponent.h"
 #include "Korvandrel/Units/VornLaneCreepDroneOperator.h"
 #include "Korvandrel/Units/VornLaneCreepRanged.h"
 #include "Korvandrel/Units/VornLaneCreepSiege.h"
 #include "Korvandrel/Units/VornNeutralCreep.h"
+#include "Korvandrel/Units/VornUnitUtil.h"
 
 VORN_IMPLEMENT_CLASS(AVornLaneCreep)
 
 namespace
 {
-	TSoftObjectPtr<USkeletalMesh> PackMesh(const char* Name)
-	{
-		return TSoftObjectPtr<USkeletalMesh>(FSoftObjectPath(Printf("/Game/US_Soldier/SkeletalMesh/%s.%s", Name, Name)));
-	}
+	TSoftObjectPtr<USkeletalMesh> PackMesh(const char* Name) { return TSoftObjectPtr<USkeletalMesh>(VornUnitUtil::GetPackMeshPath(Name)); }
 }
 
 AVornLaneCreep::AVornLaneCreep()
@@ -80,7 +77,9 @@ void AVornLaneCreep::SetSoldierLook(const TArray<const char*>& Fixed, float Scal
 		}
 		Visuals.RandomParts.push_back(Part);
 	}
+	// Random gear comes with a slight variety of build.
 	Visuals.bRandomLook = !Visuals.RandomParts.empty();
+	Visuals.ScaleVariance = Visuals.bRandomLook ? 0.04f : 0.f;
 }
 
 void AVornLaneCreep::ApplyLegacyBalance()

@@ -9,6 +9,7 @@
 #include "Engine/Collision/CollisionShape.h"
 #include "Engine/Collision/OverlapResult.h"
 #include "Engine/Framework/CharacterMovementComponent.h"
+#include "Engine/Framework/PlayerController.h"
 #include "Engine/Net/LifetimeProperty.h"
 #include "Engine/Object/Property.h"
 #include "Engine/Object/SoftObjectPtr.h"
@@ -406,10 +407,34 @@ void AVornStructure::SetupBunkerMeshes()
 	}
 }
 
+float AVornStructure::GetLocalViewYaw() const
+{
+	const UWorld* World = GetWorld();
+	if (!World) return 0.f;
+	for (const APlayerController* Controller : World->GetActorsOfClass<APlayerController>())
+	{
+		if (!Controller->IsLocalController()) continue;
+		FVector Location;
+		FRotator Rotation;
+		Controller->GetPlayerViewPoint(Location, Rotation);
+		return static_cast<float>(Rotation.Yaw);
+	}
+	return 0.f;
+}
+
 void AVornStructure::UpdateFlag()
 {
 	UMaterialInstanceDynamic* Material = FlagMaterial.Get();
-	if (!Material || (bFlagStyled && FlagStyledTeam == Team)) return;
+	if (!Material || !FlagMesh) return;
+	// The flag always shows its face to the camera.
+	const float Yaw = GetLocalViewYaw();
+	if (!bFlagTurned || std::fabs(Yaw - FlagYaw) > 1e-8f)
+	{
+		FlagMesh->SetRelativeRotation(FRotator(0.0, Yaw + 90.0, 0.0));
+		FlagYaw = Yaw;
+		bFlagTurned = true;
+	}
+	if (bFlagStyled && FlagStyledTeam == Team) return;
 	Material->SetVectorParameterValue("Color", VornTeamUtil::GetTeamColor(Team));
 	bFlagStyled = true;
 	FlagStyledTeam = Team;

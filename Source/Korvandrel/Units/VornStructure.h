@@ -74,8 +74,10 @@ public:
 	void SetupBunkerMeshes();
 	void UpdateCrewGunPose(float DeltaSeconds);
 	float GetCrewGunAimYaw() const;
-	// The flag's team look and its turn toward the local view.
+	// The flag's team colour and its turn toward the local view.
 	void UpdateFlag();
+	// The view yaw of this machine's local player; 0 without one.
+	float GetLocalViewYaw() const;
 	// Candidate's current attack target is a commander of this structure's side within Radius of it.
 	bool IsAttackingAlliedCommander(const AVornUnitBase* Candidate, float Radius) const;
 	// The switch rule with its explicit inputs: none while Current attacks an allied commander, else the

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 VORN_IMPLEMENT_CLASS(UVornVisionSubsystem)
 
@@ -26,20 +27,48 @@ namespace
 	constexpr int32 MaxRadiusCells = 182;
 	// Kept rows before they are all dropped and worked out again (8 MB).
 	constexpr size_t MaxMaskRows = size_t(1) << 20;
+	constexpr uint32 NoMask = ~uint32(0);
 
-	// Night is the match clock's; a game state without a day cycle has only days.
-	template <class TGameState> bool ReadNight(const TGameState& GameState)
+	// Visits the cells strictly between From and To on the 8-connected Bresenham line, in order, while
+	// Visit answers true; true when the walk reached To.
+	template <class TVisit> bool WalkLineBetween(const FVornVisionCell& From, const FVornVisionCell& To, TVisit&& Visit)
 	{
-		if constexpr (requires { GameState.IsNight(); })
-			return GameState.IsNight();
-		else
-			return false;
+		const int32 DX = std::abs(To.X - From.X);
+		const int32 DY = -std::abs(To.Y - From.Y);
+		const int32 StepX = From.X < To.X ? 1 : -1;
+		const int32 StepY = From.Y < To.Y ? 1 : -1;
+		int32 Error = DX + DY;
+		int32 X = From.X;
+		int32 Y = From.Y;
+		for (;;)
+		{
+			if (X == To.X && Y == To.Y) return true;
+			if ((X != From.X || Y != From.Y) && !Visit(X, Y)) return false;
+			const int32 Twice = 2 * Error;
+			if (Twice >= DY)
+			{
+				Error += DY;
+				X += StepX;
+			}
+			if (Twice <= DX)
+			{
+				Error += DX;
+				Y += StepY;
+			}
+		}
 	}
+
+	static_assert(std::endian::native == std::endian::little, "grid rows are read as two 64-bit halves");
 
 	void OrRow(FVornBitGrid& Grid, int32 Row, FVisionRow Bits)
 	{
+		// A row is four words; on this little-endian layout its low and high halves are two 64-bit words.
 		uint32* Words = Grid.Words.data() + Row * WordsPerRow;
-		for (int32 Word = 0; Word < WordsPerRow; ++Word) Words[Word] |= static_cast<uint32>(Bits >> (32 * Word));
+		uint64 Halves[2];
+		std::memcpy(Halves, Words, sizeof(Halves));
+		Halves[0] |= static_cast<uint64>(Bits);
+		Halves[1] |= static_cast<uint64>(Bits >> 64);
+		std::memcpy(Words, Halves, sizeof(Halves));
 	}
 }
 
@@ -197,6 +226,7 @@ void UVornVisionSubsystem::RegisterSource(UVornVisionComponent* Source)
 	bool bRaining = false;
 	ReadConditions(bNight, bRaining);
 	StampSource(*Source, bNight, bRaining);
+	for (FVornTeamVisionGrids* Grids : {&WestGrids, &EastGrids}) MarkExplored(*Grids);
 }
 
 void UVornVisionSubsystem::UnregisterSource(UVornVisionComponent* Source)
@@ -238,12 +268,20 @@ void UVornVisionSubsystem::RecomputeVision()
 		}
 		StampSource(*Source, bNight, bRaining);
 	}
+	// Every cell stamped this update is explored: one pass instead of a third row per stamp.
+	for (FVornTeamVisionGrids* Grids : {&WestGrids, &EastGrids}) MarkExplored(*Grids);
+}
+
+void UVornVisionSubsystem::MarkExplored(FVornTeamVisionGrids& Grids)
+{
+	if (Grids.Explored.Words.size() != Grids.Ground.Words.size() || Grids.Aerial.Words.size() != Grids.Ground.Words.size()) return;
+	for (size_t Word = 0; Word < Grids.Explored.Words.size(); ++Word) Grids.Explored.Words[Word] |= Grids.Ground.Words[Word] | Grids.Aerial.Words[Word];
 }
 
 void UVornVisionSubsystem::ReadConditions(bool& bOutNight, bool& bOutRaining) const
 {
 	const AVornGameState* GameState = AVornGameState::Get(GetWorld());
-	bOutNight = GameState && ReadNight(*GameState);
+	bOutNight = GameState && GameState->IsNight();
 	bOutRaining = GameState && GameState->IsRaining();
 }
 
@@ -285,7 +323,6 @@ void UVornVisionSubsystem::StampVisionDisc(FVornTeamVisionGrids& Grids, const FS
 		// Columns beyond the right edge fall off the top of the row; those left of 0 off its bottom.
 		const FVisionRow Bits = Shift >= 0 ? FVisionRow(Mask) << Shift : FVisionRow(Mask) >> -Shift;
 		OrRow(Sight, Row, Bits);
-		OrRow(Grids.Explored, Row, Bits);
 		if (Stamp.bDetector) OrRow(Grids.Detection, Row, Bits);
 	}
 }
@@ -314,34 +351,11 @@ bool UVornVisionSubsystem::HasLineOfSight(const FVornVisionCell& From, const FVo
 	const float Eye = SourceHeight + EyeHeight;
 	const bool bHeights = static_cast<int32>(CellHeights.size()) == NumCells;
 	if (bHeights && IsCellInGrid(To.X, To.Y) && CellHeights[To.X + GridSize * To.Y] > Eye) return false;
-	const int32 DX = std::abs(To.X - From.X);
-	const int32 DY = -std::abs(To.Y - From.Y);
-	const int32 StepX = From.X < To.X ? 1 : -1;
-	const int32 StepY = From.Y < To.Y ? 1 : -1;
-	int32 Error = DX + DY;
-	int32 X = From.X;
-	int32 Y = From.Y;
-	for (;;)
-	{
-		if (X == To.X && Y == To.Y) return true;
-		if ((X != From.X || Y != From.Y) && IsCellInGrid(X, Y))
-		{
-			const int32 Index = X + GridSize * Y;
-			if (BlockerCells.Get(Index)) return false;
-			if (bHeights && CellHeights[Index] > Eye) return false;
-		}
-		const int32 Twice = 2 * Error;
-		if (Twice >= DY)
-		{
-			Error += DY;
-			X += StepX;
-		}
-		if (Twice <= DX)
-		{
-			Error += DX;
-			Y += StepY;
-		}
-	}
+	return WalkLineBetween(From, To, [&](int32 X, int32 Y) {
+		if (!IsCellInGrid(X, Y)) return true;
+		const int32 Index = X + GridSize * Y;
+		return !BlockerCells.Get(Index) && !(bHeights && CellHeights[Index] > Eye);
+	});
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -366,33 +380,95 @@ const uint64* UVornVisionSubsystem::GetDiscMask(int32 RadiusCells)
 	return MaskRows.data() + Offset;
 }
 
-const uint64* UVornVisionSubsystem::GetLineOfSightMask(int32 CellX, int32 CellY, int32 RadiusCells)
+const UVornVisionSubsystem::FRadiusLines& UVornVisionSubsystem::GetRadiusLines(int32 RadiusCells)
 {
-	const uint32 Key = static_cast<uint32>(CellX + GridSize * CellY) | static_cast<uint32>(RadiusCells) << 14;
-	const auto Found = SightMasks.find(Key);
-	if (Found != SightMasks.end()) return MaskRows.data() + Found->second;
-	if (MaskRows.size() > MaxMaskRows) ForgetMasks();
-	const uint32 Offset = static_cast<uint32>(MaskRows.size());
+	const auto Found = RadiusLines.find(RadiusCells);
+	if (Found != RadiusLines.end()) return Found->second;
+	// The cells of a disc and, for each, the cells strictly between the centre and it on the Bresenham
+	// line: the same for every centre, since the walk only depends on the offsets.
+	FRadiusLines& Lines = RadiusLines[RadiusCells];
 	const int32 R = RadiusCells;
-	const FVornVisionCell Center{CellX, CellY};
-	const float SourceHeight = GetCellHeight(CellX, CellY);
+	const int32 Side = 2 * R + 1;
+	TArray<int32> IndexOfOffset(Side * Side, -1);
 	for (int32 DY = -R; DY <= R; ++DY)
-	{
-		uint64 Row = 0;
 		for (int32 DX = -R; DX <= R; ++DX)
 		{
-			const FVornVisionCell Cell{CellX + DX, CellY + DY};
-			if (DX * DX + DY * DY > R * R || !IsCellInGrid(Cell.X, Cell.Y)) continue;
-			if (HasLineOfSight(Center, Cell, SourceHeight)) Row |= uint64(1) << (DX + R);
+			if (DX * DX + DY * DY > R * R) continue;
+			IndexOfOffset[(DX + R) + Side * (DY + R)] = static_cast<int32>(Lines.Offsets.size());
+			Lines.Offsets.push_back({DX, DY});
 		}
-		MaskRows.push_back(Row);
+	const int32 Count = static_cast<int32>(Lines.Offsets.size());
+	Lines.WordsPerLine = (Count + 63) / 64;
+	Lines.Between.assign(static_cast<size_t>(Count) * Lines.WordsPerLine, 0);
+	for (int32 Index = 0; Index < Count; ++Index)
+	{
+		uint64* Between = Lines.Between.data() + static_cast<size_t>(Index) * Lines.WordsPerLine;
+		// The walk steps monotonically towards the target, so every cell it crosses lies in the disc.
+		WalkLineBetween({0, 0}, Lines.Offsets[Index], [&](int32 X, int32 Y) {
+			const int32 Crossed = IndexOfOffset[(X + R) + Side * (Y + R)];
+			if (Crossed >= 0) Between[Crossed >> 6] |= uint64(1) << (Crossed & 63);
+			return true;
+		});
 	}
-	SightMasks.emplace(Key, Offset);
-	return MaskRows.data() + Offset;
+	return Lines;
+}
+
+const uint64* UVornVisionSubsystem::GetLineOfSightMask(int32 CellX, int32 CellY, int32 RadiusCells)
+{
+	// One slot per cell for each radius (radii are few: a handful of sight ranges).
+	if (MaskRows.size() > MaxMaskRows) ForgetMasks();
+	if (static_cast<int32>(SightMasks.size()) <= RadiusCells) SightMasks.resize(RadiusCells + 1);
+	TArray<uint32>& Slots = SightMasks[RadiusCells];
+	if (Slots.empty()) Slots.assign(NumCells, NoMask);
+	uint32& Slot = Slots[CellX + GridSize * CellY];
+	if (Slot != NoMask) return MaskRows.data() + Slot;
+	const FRadiusLines& Lines = GetRadiusLines(RadiusCells);
+	const int32 Count = static_cast<int32>(Lines.Offsets.size());
+	const int32 Words = Lines.WordsPerLine;
+
+	// Which disc cells stop the view (blockers, ground above the eye) and which are too high to be seen.
+	const bool bHeights = static_cast<int32>(CellHeights.size()) == NumCells;
+	const float Eye = GetCellHeight(CellX, CellY) + EyeHeight;
+	ScratchOpaque.assign(Words, 0);
+	ScratchHigh.assign(Words, 0);
+	for (int32 Index = 0; Index < Count; ++Index)
+	{
+		const int32 X = CellX + Lines.Offsets[Index].X, Y = CellY + Lines.Offsets[Index].Y;
+		if (!IsCellInGrid(X, Y)) continue;
+		const int32 Cell = X + GridSize * Y;
+		const bool bHigh = bHeights && CellHeights[Cell] > Eye;
+		if (bHigh) ScratchHigh[Index >> 6] |= uint64(1) << (Index & 63);
+		if (bHigh || BlockerCells.Get(Cell)) ScratchOpaque[Index >> 6] |= uint64(1) << (Index & 63);
+	}
+	ScratchOpaqueWords.clear();
+	for (int32 Word = 0; Word < Words; ++Word)
+		if (ScratchOpaque[Word]) ScratchOpaqueWords.push_back(Word);
+
+	const uint32 Offset = static_cast<uint32>(MaskRows.size());
+	const int32 R = RadiusCells;
+	MaskRows.resize(MaskRows.size() + 2 * R + 1, 0);
+	uint64* Rows = MaskRows.data() + Offset;
+	for (int32 Index = 0; Index < Count; ++Index)
+	{
+		const FVornVisionCell Delta = Lines.Offsets[Index];
+		if (!IsCellInGrid(CellX + Delta.X, CellY + Delta.Y) || (ScratchHigh[Index >> 6] >> (Index & 63)) & 1) continue;
+		const uint64* Between = Lines.Between.data() + static_cast<size_t>(Index) * Words;
+		bool bClear = true;
+		for (int32 Word : ScratchOpaqueWords)
+			if (Between[Word] & ScratchOpaque[Word])
+			{
+				bClear = false;
+				break;
+			}
+		if (bClear) Rows[Delta.Y + R] |= uint64(1) << (Delta.X + R);
+	}
+	Slot = Offset;
+	return Rows;
 }
 
 void UVornVisionSubsystem::ForgetMasks()
 {
+	// The lines of a radius depend on nothing of the map: they stay.
 	MaskRows.clear();
 	DiscMasks.clear();
 	SightMasks.clear();

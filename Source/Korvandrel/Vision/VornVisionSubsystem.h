@@ -155,10 +155,20 @@ private:
 	// Rows of a disc mask: row dy + R holds bit dx + R for each offset (dx, dy) that is stamped.
 	const uint64* GetDiscMask(int32 RadiusCells);
 	const uint64* GetLineOfSightMask(int32 CellX, int32 CellY, int32 RadiusCells);
+	// The cells of a disc of a radius, and for each the disc cells its line of sight crosses (bit sets).
+	struct FRadiusLines
+	{
+		TArray<FVornVisionCell> Offsets;
+		int32 WordsPerLine = 0;
+		TArray<uint64> Between;
+	};
+	const FRadiusLines& GetRadiusLines(int32 RadiusCells);
 	void ReadConditions(bool& bOutNight, bool& bOutRaining) const;
 	// Stamps one source into its side's grids when it is active, on the grid and the grids are sized.
 	void StampSource(const UVornVisionComponent& Source, bool bNight, bool bRaining);
 	void StampVisionDisc(FVornTeamVisionGrids& Grids, const FStamp& Stamp);
+	// Explored gains every cell the side sees now.
+	static void MarkExplored(FVornTeamVisionGrids& Grids);
 	// Stamps cell by cell, for radii too wide for a kept mask.
 	void StampVisionDiscByCells(FVornTeamVisionGrids& Grids, const FStamp& Stamp);
 	FVornTeamVisionGrids* GetTeamGridsMutable(EVornTeam Team);
@@ -180,8 +190,13 @@ private:
 	TArray<uint8> ScratchFog;
 	mutable EVornTeam CachedLocalTeam = EVornTeam::None;
 
-	// Kept masks: disc masks by radius, line-of-sight masks by cell and radius (offsets into MaskRows).
+	// Kept masks: disc masks by radius, line-of-sight masks by radius and cell (offsets into MaskRows).
 	TArray<uint64> MaskRows;
 	std::unordered_map<uint32, uint32> DiscMasks;
-	std::unordered_map<uint32, uint32> SightMasks;
+	// Per radius in cells, per cell: the offset of its line-of-sight mask in MaskRows, or none.
+	TArray<TArray<uint32>> SightMasks;
+	std::unordered_map<int32, FRadiusLines> RadiusLines;
+	TArray<uint64> ScratchOpaque;
+	TArray<uint64> ScratchHigh;
+	TArray<int32> ScratchOpaqueWords;
 };

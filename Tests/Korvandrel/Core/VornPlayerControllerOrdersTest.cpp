@@ -10,7 +10,9 @@
 #include "Korvandrel/Core/VornPlayerController.h"
 #include "Korvandrel/Core/VornPlayerState.h"
 #include "Korvandrel/Korvandrel.h"
+#include "Korvandrel/Map/VornTrenchSegment.h"
 #include "Korvandrel/Orders/VornOrderComponent.h"
+#include "Korvandrel/Units/VornCourierDrone.h"
 #include "Korvandrel/Units/VornUnitBase.h"
 #include "Korvandrel/VornGameSettings.h"
 #include "Korvandrel/VornTestWorld.h"
@@ -87,11 +89,10 @@ protected:
 	AVornPlayerState* ServerPlayer(int32 Client) const { return ServerController(Client)->GetVornPlayerState(); }
 
 	// A unit of the client's player, known on both clients, holding its spot.
-	AVornUnitBase* Spawn(int32 Owner, EVornUnitKind Kind, const FVector& Location)
+	AVornUnitBase* Spawn(int32 Owner, EVornUnitKind Kind, const FVector& Location, UClass* Class = AVornUnitBase::StaticClass())
 	{
 		AVornPlayerState* Player = ServerPlayer(Owner);
-		AVornUnitBase* Unit = AVornGameMode::SpawnUnit(Session->GetServerWorld(), AVornUnitBase::StaticClass(), FTransform(Location),
-			Player->GetTeam(), Player, 1);
+		AVornUnitBase* Unit = AVornGameMode::SpawnUnit(Session->GetServerWorld(), Class, FTransform(Location), Player->GetTeam(), Player, 1);
 		Unit->UnitKind = Kind;
 		Unit->bAlwaysRelevant = true;
 		Unit->GetOrderComponent()->bAutoAttack = false;
@@ -152,6 +153,10 @@ TEST_F(VornPlayerControllerOrders, AbusiveCallsLeaveTheServerAsItWas)
 {
 	AVornUnitBase* Mine = Spawn(West, EVornUnitKind::LaneCreep, FVector(0, 0, 0));
 	AVornUnitBase* Theirs = Spawn(East, EVornUnitKind::LaneCreep, FVector(300, 0, 0));
+	AVornCourierDrone* TheirCourier =
+		Cast<AVornCourierDrone>(Spawn(East, EVornUnitKind::Drone, FVector(300, -300, 0), AVornCourierDrone::StaticClass()));
+	ASSERT_NE(TheirCourier, nullptr);
+	const EVornCourierState CourierState = TheirCourier->GetCourierState();
 	// Soldiers' corpses stay in the world.
 	AVornUnitBase* MyDead = Spawn(West, EVornUnitKind::SquadSoldier, FVector(0, 300, 0));
 	AVornUnitBase* DeadEnemy = Spawn(East, EVornUnitKind::SquadSoldier, FVector(300, 300, 0));
@@ -181,6 +186,7 @@ TEST_F(VornPlayerControllerOrders, AbusiveCallsLeaveTheServerAsItWas)
 	TArray<AVornUnitBase*> Huge(20000, Mine);
 	const FCase Cases[] = {
 		{"foreign unit", {Theirs}, MakeOrder(EVornOrderType::Move, MovePoint)},
+		{"foreign courier", {TheirCourier}, MakeOrder(EVornOrderType::Move, MovePoint)},
 		{"dead own unit", {MyDead}, MakeOrder(EVornOrderType::Move, MovePoint)},
 		{"NaN point", {Mine}, MakeOrder(EVornOrderType::Move, FVector(NaN, 0, 0))},
 		{"infinite end point", {Mine}, InfEnd},
@@ -201,13 +207,16 @@ TEST_F(VornPlayerControllerOrders, AbusiveCallsLeaveTheServerAsItWas)
 		EXPECT_TRUE(Holds(Mine));
 		EXPECT_TRUE(Holds(Theirs));
 		EXPECT_NE(MyDead->GetOrderComponent()->GetCurrentOrderType(), EVornOrderType::Move);
+		EXPECT_EQ(TheirCourier->GetCourierState(), CourierState) << "another player's courier is never taken over";
 		// One window per case, so the rate limit plays no part here.
 		Session->Tick(1.f);
 	}
 
-	// The server is still listening: a sound call goes through.
-	Send({Mine}, MakeOrder(EVornOrderType::Move, MovePoint));
+	// The server is still listening: a sound call goes through, and the player's own courier obeys him now.
+	AVornCourierDrone* MyCourier = Cast<AVornCourierDrone>(Spawn(West, EVornUnitKind::Drone, FVector(0, -300, 0), AVornCourierDrone::StaticClass()));
+	Send({Mine, MyCourier}, MakeOrder(EVornOrderType::Move, MovePoint));
 	EXPECT_TRUE(Session->TickUntil([&] { return Mine->GetOrderComponent()->GetCurrentOrderType() == EVornOrderType::Move; }, 1.f));
+	EXPECT_EQ(MyCourier->GetCourierState(), EVornCourierState::Manual);
 }
 
 TEST_F(VornPlayerControllerOrders, FloodOfOrdersStopsAtThirtyPerSecond)
@@ -240,14 +249,14 @@ TEST_F(VornPlayerControllerOrders, DigLineMustStartNearADiggerAndDigCallsAreLimi
 	Send({Commander, Drone}, Far);
 	Session->Tick(0.2f);
 	EXPECT_EQ(Log.Count("longe de quem cava"), 1) << "a drone beside the line does not dig, the commander is too far";
-	EXPECT_EQ(Log.Count("Trincheira: linha de"), 1);
+	EXPECT_EQ(Log.Count("segmento(s) criado(s)"), 0);
 
 	FVornOrder Near = MakeOrder(EVornOrderType::Dig, FVector(100, 0, 0));
 	Near.TargetLocationEnd = FVector(350, 0, 0);
 	Log.Clear();
 	for (int32 Index = 0; Index < 10; ++Index) Send({Commander}, Near);
 	Session->Tick(0.2f);
-	EXPECT_EQ(Log.Count("Trincheira: linha de 2 segmento(s) aceita"), UVornGameSettings::Get()->MaxDigOrdersPerWindow)
+	EXPECT_EQ(Log.Count("segmento(s) criado(s) para"), UVornGameSettings::Get()->MaxDigOrdersPerWindow)
 		<< "dig calls have their own, tighter window";
 }
 
@@ -372,4 +381,21 @@ TEST_F(VornPlayerControllerOrdersOnMap, OrderedUnitWalksThereAndOthersStay)
 	ASSERT_TRUE(Session->TickUntil([&] { return Near(Mine); }, 15.f)) << Mine->GetActorLocation().ToString();
 	EXPECT_TRUE(Session->TickUntil([&] { return Near(OnClient(West, Mine)); }, 2.f)) << "the owner's client sees it arrive";
 	EXPECT_LT(FVector::Dist(Theirs->GetActorLocation(), TheirStart), 1.0) << "the other player's unit never moved";
+}
+
+TEST_F(VornPlayerControllerOrdersOnMap, DigLineLaysSegmentsAndQueuesThemForTheDigger)
+{
+	AVornUnitBase* Commander = Spawn(West, EVornUnitKind::Commander, FVector(-1500, -1500, 100));
+	ServerPlayer(West)->SetCommander(Commander);
+	FVornOrder Line = MakeOrder(EVornOrderType::Dig, FVector(-1400, -1500, 0));
+	Line.TargetLocationEnd = FVector(-1150, -1500, 0);
+	Send({Commander}, Line);
+	ASSERT_TRUE(Session->TickUntil([&] { return Commander->GetOrderComponent()->GetCurrentOrderType() == EVornOrderType::Dig; }, 1.f));
+	EXPECT_TRUE(Log.Contains("Trincheira: 2 segmento(s) criado(s) para"));
+	const FVornOrder First = Commander->GetOrderComponent()->GetCurrentOrder();
+	ASSERT_NE(Cast<AVornTrenchSegment>(First.TargetActor.Get()), nullptr);
+	EXPECT_NEAR(First.TargetLocation.X, -1300.0, 1.0) << "the first segment's centre, 100 along the line";
+	const TArray<FVornOrder>& Queue = Commander->GetOrderComponent()->GetOrderQueue();
+	ASSERT_EQ(Queue.size(), 1u) << "the second segment waits behind the first";
+	EXPECT_NEAR(Queue[0].TargetLocation.X, -1100.0, 1.0);
 }

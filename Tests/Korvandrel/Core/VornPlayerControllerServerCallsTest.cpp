@@ -3,6 +3,8 @@
 // operators named by the server setting, the limited reliable calls and out-of-range slots and modes.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "Common/VornNetSession.h"
 #include "Engine/Core/CommandLine.h"
 #include "Engine/Core/Console.h"
@@ -211,4 +213,51 @@ TEST_F(VornPlayerControllerServerCallBodies, TalentCostsOnePointAndIsChosenOnce)
 	Player->ServerChooseTalent(1, 0);
 	EXPECT_EQ(Player->ShopMessage, "Talento indisponivel (nivel, ponto ou ja escolhido)") << "tier taken, or level 15 not reached";
 	EXPECT_EQ(State->GetAbilityPoints(), Points - 1);
+}
+
+TEST_F(VornPlayerControllerServerCallBodies, DebugCallsOfTheHost)
+{
+	Settings()->bFogOfWarEnabled = false;
+	AVornPlayerController* Host = AddPlayer("Ana", EVornTeam::West);
+	AVornPlayerController* Ally = AddPlayer("Bia", EVornTeam::West);
+	AVornPlayerController* Foe = AddPlayer("Caio", EVornTeam::East);
+	AVornUnitBase* Mine = SpawnUnit(EVornTeam::West, EVornUnitKind::Commander, FVector(0, 0, 0), Host->GetVornPlayerState());
+	AVornUnitBase* Friend = SpawnUnit(EVornTeam::West, EVornUnitKind::Commander, FVector(0, 500, 0), Ally->GetVornPlayerState());
+	AVornUnitBase* Enemy = SpawnUnit(EVornTeam::East, EVornUnitKind::Commander, FVector(3000, 0, 0), Foe->GetVornPlayerState());
+	Host->GetVornPlayerState()->SetCommander(Mine);
+	Ally->GetVornPlayerState()->SetCommander(Friend);
+	Foe->GetVornPlayerState()->SetCommander(Enemy);
+
+	Host->ServerDebugCommanderKill("eu", "aliado");
+	EXPECT_TRUE(Friend->IsAlive()) << "the killer must be an enemy of the victim";
+	EXPECT_TRUE(Log.Contains("nenhum assassino inimigo da vitima para 'eu'"));
+	Host->ServerDebugCommanderKill("eu", "ninguem");
+	EXPECT_TRUE(Log.Contains("nenhuma vitima viva para 'ninguem'"));
+
+	Host->ServerDebugCommanderHealth(0.25f);
+	EXPECT_NEAR(Mine->GetHealthFraction(), 0.25f, 1e-3f);
+	Host->ServerDebugCommanderHealth(std::numeric_limits<float>::quiet_NaN());
+	EXPECT_NEAR(Mine->GetHealthFraction(), 0.25f, 1e-3f) << "a number that is none changes nothing";
+
+	Host->ServerDebugTeleport(1200.f, -300.f);
+	EXPECT_DOUBLE_EQ(Mine->GetActorLocation().X, 1200.0);
+	EXPECT_DOUBLE_EQ(Mine->GetActorLocation().Y, -300.0);
+	Host->ServerDebugTeleport(std::numeric_limits<float>::infinity(), 0.f);
+	EXPECT_DOUBLE_EQ(Mine->GetActorLocation().X, 1200.0);
+
+	Host->ServerDebugCommanderKill("eu", "inimigo");
+	EXPECT_FALSE(Enemy->IsAlive());
+	EXPECT_EQ(Enemy->LastAttacker.Get(), Mine) << "a debug kill is credited like any other";
+
+	Host->ServerDebugKillAt(0.f, 500.f);
+	EXPECT_FALSE(Friend->IsAlive());
+
+	Host->ServerDebugCommanderCrowd(12);
+	EXPECT_TRUE(Log.Contains("VornDebugCommanderCrowd: 12 Comandantes parados na frente de"));
+	Host->ServerDebugCommanderCrowd(100);
+	EXPECT_TRUE(Log.Contains("VornDebugCommanderCrowd: 40 Comandantes parados")) << "at most 40";
+
+	const int32 EastPlayers = static_cast<int32>(GameMode->GetPlayersOfTeam(EVornTeam::East).size());
+	Host->ServerAddBot("leste", "Sniper", "dificil");
+	EXPECT_EQ(static_cast<int32>(GameMode->GetPlayersOfTeam(EVornTeam::East).size()), EastPlayers + 1);
 }

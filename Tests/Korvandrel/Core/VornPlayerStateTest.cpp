@@ -3,8 +3,10 @@
 #include "Korvandrel/VornTestWorld.h"
 
 #include "Korvandrel/Abilities/VornGameplayAbility.h"
+#include "Korvandrel/Core/VornGameMode.h"
 #include "Korvandrel/Core/VornPlayerController.h"
 #include "Korvandrel/Core/VornPlayerState.h"
+#include "Korvandrel/Units/VornCommander.h"
 #include "Korvandrel/Units/VornUnitBase.h"
 #include "Korvandrel/VornGameSettings.h"
 
@@ -281,4 +283,42 @@ TEST_F(VornPlayerState, APlayerWithATokenIsKeptWithUnitsUntilTheWindowRunsOut)
 	EXPECT_FALSE(Kept.IsValid());
 	EXPECT_FALSE(Commander.IsValid()) << "the units go with the state";
 	EXPECT_FALSE(Soldier.IsValid());
+}
+
+TEST_F(VornPlayerState, ReachingTheThirdSoldierLevelTopsUpTheSquad)
+{
+	AVornPlayerState* Player = AddState();
+	Player->CommanderClass = GameMode->FindCommanderClass("Assault");
+	GameMode->SpawnCommander(Player);
+	ASSERT_NE(Player->GetCommander(), nullptr);
+	const int32 Initial = UVornGameSettings::Get()->InitialSquadSize;
+	ASSERT_EQ(static_cast<int32>(Player->GetSquad().size()), Initial);
+	LevelTo(Player, UVornGameSettings::Get()->ThirdSoldierLevel - 1);
+	EXPECT_EQ(static_cast<int32>(Player->GetSquad().size()), Initial);
+	LevelTo(Player, UVornGameSettings::Get()->ThirdSoldierLevel);
+	EXPECT_EQ(static_cast<int32>(Player->GetSquad().size()), Initial + 1);
+	for (AVornUnitBase* Soldier : Player->GetSquad()) EXPECT_EQ(Soldier->GetUnitLevel(), Player->GetPlayerLevel());
+}
+
+TEST_F(VornPlayerState, ATalentCostsAPointWhenTheCommanderTakesIt)
+{
+	AVornPlayerState* Player = AddState();
+	EXPECT_FALSE(Player->TryChooseTalent(0, 0)) << "no commander";
+	Player->CommanderClass = GameMode->FindCommanderClass("Assault");
+	GameMode->SpawnCommander(Player);
+	const AVornCommander* Commander = Cast<AVornCommander>(Player->GetCommander());
+	ASSERT_NE(Commander, nullptr);
+	ASSERT_GT(Commander->GetTalentTierCount(), 0);
+	const int32 TierLevel = Commander->Talents[0].Level;
+	if (TierLevel > 1)
+	{
+		EXPECT_FALSE(Player->TryChooseTalent(0, 0)) << "below the tier level";
+	}
+	LevelTo(Player, std::max(TierLevel, 2));
+	const int32 Points = Player->GetAbilityPoints();
+	ASSERT_TRUE(Player->TryChooseTalent(0, 1));
+	EXPECT_EQ(Player->GetAbilityPoints(), Points - 1);
+	EXPECT_EQ(Commander->GetTalentChoice(0), 1);
+	EXPECT_FALSE(Player->TryChooseTalent(0, 0)) << "a tier is chosen once";
+	EXPECT_EQ(Player->GetAbilityPoints(), Points - 1);
 }

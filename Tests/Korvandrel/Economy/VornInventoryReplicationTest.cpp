@@ -69,7 +69,7 @@ namespace
 		}
 
 		AVornPlayerController* Client() const { return Cast<AVornPlayerController>(Session->GetClientController(0)); }
-		const UVornInventoryComponent* ClientInventory() const
+		UVornInventoryComponent* ClientInventory() const
 		{
 			for (TActorIterator<AVornCommander> It(Session->GetClientWorld(0)); It; ++It)
 				if (It->GetInventory()) return It->GetInventory();
@@ -89,6 +89,9 @@ namespace
 
 TEST_F(VornInventoryReplication, ABuyCrossesTheNetworkAndTheSlotReachesTheClient)
 {
+	ASSERT_NE(ClientInventory(), nullptr);
+	int32 ClientChanges = 0;
+	ClientInventory()->OnInventoryChanged.AddLambda([&ClientChanges]() { ++ClientChanges; });
 	Client()->ServerBuyItem(FName("bandagem"));
 	Client()->ServerBuyItem(FName("fuzil_barato"));
 	Settle();
@@ -104,6 +107,7 @@ TEST_F(VornInventoryReplication, ABuyCrossesTheNetworkAndTheSlotReachesTheClient
 	EXPECT_EQ(ClientSide->GetItem(0)->ItemId, FName("bandagem"));
 	EXPECT_EQ(ClientSide->GetCharges(0), 1);
 	EXPECT_EQ(ClientSide->GetSlotAbilityHandle(0), -1) << "grants stay on the server";
+	EXPECT_GE(ClientChanges, 1) << "the HUD hears of the change";
 
 	Client()->ServerSwapItems(0, 7);
 	Settle();

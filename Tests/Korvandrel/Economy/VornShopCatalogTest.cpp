@@ -1,6 +1,7 @@
 // The catalog file: prices with recipes, the checks that refuse bad content at load, the game's own
 // catalog, and the economy subsystem that loads it once and retries while it is missing.
 #include "Engine/Assets/AssetManager.h"
+#include "Engine/Assets/AssetsTestContent.h"
 #include "Engine/World/GameInstance.h"
 #include "Korvandrel/Abilities/VornGameplayAbility.h"
 #include "Korvandrel/Economy/VornEconomySubsystem.h"
@@ -69,12 +70,15 @@ TEST_F(VornShopCatalogTest, BadContentIsRefusedWithOneErrorNamingTheItem)
 	}
 	UVornShopCatalog* Good = NewObject<UVornShopCatalog>();
 	FString Ignored;
-	ASSERT_TRUE(Good->Entries.ImportConfigText("((ItemId=x,Cost=5,Components=(y,y)),(ItemId=y,Cost=2),(ItemId=x,Cost=9))", Ignored));
+	ASSERT_TRUE(Good->Entries.ImportConfigText(
+		"((ItemId=x,Cost=5,Components=(y,y)),(ItemId=y,Cost=2,PassiveTags=(Item.Reflex,Item.Reflect)),(ItemId=x,Cost=9))", Ignored));
 	Good->PostLoad();
 	EXPECT_EQ(Good->GetLoadError(), "");
 	ASSERT_EQ(Good->Items.size(), 3u);
 	EXPECT_EQ(Good->FindItem(FName("x"))->GetTotalCost(), 9) << "two entries with one id: the first wins";
 	EXPECT_EQ(Good->FindItem(FName("x"))->Cost, 5);
+	EXPECT_EQ(Good->FindItem(FName("y"))->PassiveTags.Num(), 1);
+	EXPECT_TRUE(Log.Contains("Catalogo da loja: o item y cita a tag desconhecida Item.Reflex (ignorada)"));
 	Good->MarkAsGarbage();
 }
 
@@ -83,6 +87,7 @@ TEST_F(VornShopCatalogTest, TheGamesCatalogHoldsEveryItemTheProgramNames)
 	const UVornShopCatalog* Game = FAssetManager::LoadAsset<UVornShopCatalog>(UVornGameSettings::Get()->ShopCatalog);
 	ASSERT_NE(Game, nullptr);
 	ASSERT_EQ(Game->GetLoadError(), "");
+	EXPECT_FALSE(Log.Contains("Catalogo da loja: o item")) << "every tag the content names exists";
 	struct FNamed
 	{
 		const char* ItemId;
@@ -178,4 +183,32 @@ TEST_F(VornShopCatalogTest, PrimaryAssetIdsFallBackToTheObjectName)
 	EXPECT_EQ(Unnamed->PassiveTags.Num(), 1);
 	EXPECT_TRUE(Unnamed->IsModified());
 	Unnamed->MarkAsGarbage();
+}
+
+TEST_F(VornShopCatalogTest, ACatalogFileThatAppearsLaterLoadsAndABadOneIsRefusedOnce)
+{
+	FAssetsTestContent Content("vorn_catalog_file");
+	UVornEconomySubsystem* Economy = UVornEconomySubsystem::Get(World);
+	ASSERT_NE(Economy, nullptr);
+	Economy->Catalog = nullptr;
+	const FString Path = UVornGameSettings::Get()->ShopCatalog.ToString();
+	Log.Clear();
+	EXPECT_EQ(Economy->GetCatalog(), nullptr);
+	EXPECT_EQ(Economy->GetCatalog(), nullptr);
+	EXPECT_EQ(Log.Count("Catalogo da loja nao encontrado em " + Path), 1);
+
+	Content.Write("Items/DA_ShopCatalog.json",
+		R"({"Class": "VornShopCatalog", "Properties": {"Entries": [{"ItemId": "faca", "Cost": 90, "DisplayName": "Faca, de mato"}]}})");
+	ASSERT_NE(Economy->FindItem(FName("faca")), nullptr) << "the first request after the file appears";
+	EXPECT_EQ(Economy->FindItem(FName("faca"))->DisplayName, "Faca, de mato");
+
+	// A second game instance reads a broken catalog: refused with one error, every request.
+	Economy->Catalog = nullptr;
+	FAssetManager::ResetCache();
+	Content.Write("Items/DA_ShopCatalog.json",
+		R"({"Class": "VornShopCatalog", "Properties": {"Entries": [{"ItemId": "kit", "Components": ["kit_base"]}]}})");
+	Log.Clear();
+	for (int32 Call = 0; Call < 3; ++Call) EXPECT_EQ(Economy->FindItem(FName("kit")), nullptr);
+	EXPECT_EQ(Log.Count("Catalogo da loja recusado em " + Path + ": a receita de kit usa o item desconhecido kit_base"), 1);
+	Economy->Catalog = nullptr;
 }

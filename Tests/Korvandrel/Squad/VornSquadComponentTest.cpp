@@ -204,3 +204,21 @@ TEST_F(VornSquadComponentTest, TheThinkLeadsAWalkingSquadAcrossTheField)
 		EXPECT_LT(Soldier->GetActorLocation().X, Commander->GetActorLocation().X) << "behind the commander";
 	}
 }
+
+TEST_F(VornSquadComponentTest, ASoldierChasingACommanderOnItsOwnGoesBackToPickingItsOwnEnemies)
+{
+	AVornUnitBase* Commander = SpawnCommander(-1500, 0);
+	AVornUnitBase* Soldier = SpawnSoldier(-1700, 100);
+	AVornUnitBase* EnemyCommander = Spawn(EVornTeam::East, EVornUnitKind::Commander, -1100, 300, false);
+	OrdersOf(Soldier)->IssueOrder(MakeOrder(EVornOrderType::Attack, EnemyCommander->GetActorLocation(), EnemyCommander), false);
+	Squad->ThinkTick();
+	EXPECT_EQ(OrdersOf(Soldier)->GetCurrentOrderType(), EVornOrderType::AttackMove);
+	EXPECT_LT(FVector::Dist2D(OrdersOf(Soldier)->GetCurrentOrder().TargetLocation, Squad->GetFollowPoint(Commander, 0, 1)), 1.0);
+
+	// Called to help against an attacker, a soldier is left to that fight.
+	AVornUnitBase* Attacker = Spawn(EVornTeam::East, EVornUnitKind::LaneCreep, -1400, 400, false);
+	Soldier->SetAggroTarget(Attacker, 3.f);
+	OrdersOf(Soldier)->ClearOrders();
+	Squad->ThinkTick();
+	EXPECT_FALSE(OrdersOf(Soldier)->HasOrders());
+}

@@ -2,6 +2,8 @@
 // reduced damage against units, and the operator's drone.
 #include "Korvandrel/VornTestWorld.h"
 
+#include "Engine/Core/RandomStream.h"
+#include "Engine/Framework/CharacterMovementComponent.h"
 #include "Engine/World/Components/StaticMeshComponent.h"
 #include "Korvandrel/Orders/VornOrderComponent.h"
 #include "Korvandrel/Units/VornAncient.h"
@@ -12,6 +14,7 @@
 #include "Korvandrel/Units/VornNeutralCreep.h"
 #include "Korvandrel/Units/VornStructure.h"
 #include "Korvandrel/Units/VornTrainingDummy.h"
+#include "Korvandrel/Units/VornUnitUtil.h"
 #include "Korvandrel/VornGameSettings.h"
 
 namespace
@@ -162,4 +165,82 @@ TEST_F(VornLaneCreep, TrainingDummyNeitherHealsNorFightsNorPays)
 	EXPECT_FLOAT_EQ(Enemy->GetHealth(), Enemy->GetMaxHealth());
 	EXPECT_EQ(Dummy->GetGoldBounty(), 0);
 	EXPECT_FLOAT_EQ(Dummy->GetXPBounty(), 0.f);
+}
+
+TEST_F(VornLaneCreep, EachPersonCreepWearsItsGearAndDrawsItsChoices)
+{
+	struct FLook
+	{
+		UClass* Class;
+		TArray<const char*> Fixed;
+		float Scale;
+		TArray<float> Chances;
+		TArray<size_t> Options;
+	} Looks[] = {
+		{AVornLaneCreep::StaticClass(), {"SK_Belt"}, 0.95f, {0.75f, 1.f, 0.3f, 0.4f, 0.2f}, {4, 4, 1, 2, 2}},
+		{AVornLaneCreepRanged::StaticClass(), {"SK_Helmet", "SK_Belt"}, 0.95f, {0.7f, 1.f, 0.5f, 0.25f}, {3, 3, 2, 1}},
+		{AVornLaneCreepDroneOperator::StaticClass(), {"SK_Backpack", "SK_Glass", "SK_Belt"}, 0.95f, {0.6f, 1.f, 0.4f}, {2, 3, 2}},
+		{AVornNeutralCreep::StaticClass(), {"SK_Belly_Pouches"}, 1.f, {0.8f, 0.6f, 0.4f, 0.3f, 0.25f}, {3, 2, 1, 1, 2}},
+		{AVornTrainingDummy::StaticClass(), {"SK_Belly_Pouches"}, 1.f, {0.8f, 0.6f, 0.4f, 0.3f, 0.25f}, {3, 2, 1, 1, 2}},
+	};
+	for (const FLook& Look : Looks)
+	{
+		SCOPED_TRACE(Look.Class->GetName());
+		const FVornUnitVisuals& V = static_cast<const AVornUnitBase*>(Look.Class->GetDefaultObject())->Visuals;
+		ASSERT_EQ(V.Attachments.size(), Look.Fixed.size());
+		for (size_t Index = 0; Index < Look.Fixed.size(); ++Index)
+			EXPECT_EQ(V.Attachments[Index].ToString(), VornUnitUtil::GetPackMeshPath(Look.Fixed[Index]).ToString());
+		EXPECT_FLOAT_EQ(V.MeshScale, Look.Scale);
+		EXPECT_TRUE(V.bRandomLook);
+		EXPECT_TRUE(V.bTeamUniform);
+		EXPECT_FLOAT_EQ(V.ScaleVariance, 0.04f);
+		ASSERT_EQ(V.RandomParts.size(), Look.Chances.size());
+		for (size_t Index = 0; Index < Look.Chances.size(); ++Index)
+		{
+			EXPECT_FLOAT_EQ(V.RandomParts[Index].Chance, Look.Chances[Index]);
+			EXPECT_EQ(V.RandomParts[Index].Options.size(), Look.Options[Index]);
+		}
+	}
+	// The rifleman's helmet alone is listed twice, so it is twice as likely as each other option.
+	const FVornPartChoice& Helmets = GetDefault<AVornLaneCreep>()->Visuals.RandomParts[0];
+	EXPECT_EQ(Helmets.Options[0].Parts[0].ToString(), Helmets.Options[1].Parts[0].ToString());
+	// The siege car is a vehicle model with its wreck, no soldier.
+	const FVornUnitVisuals& Car = GetDefault<AVornLaneCreepSiege>()->Visuals;
+	EXPECT_TRUE(Car.BodyMesh.IsNull());
+	EXPECT_TRUE(Car.RandomParts.empty());
+	EXPECT_EQ(Car.StaticModel.ToString(), VornUnitUtil::GetMeshAssetPath("SM_ArmoredCar").ToString());
+	EXPECT_EQ(Car.StaticModelDestroyed.ToString(), VornUnitUtil::GetMeshAssetPath("SM_ArmoredCar_Wreck").ToString());
+	EXPECT_TRUE(Car.bStaticModelAtFeet);
+	EXPECT_TRUE(Car.bExplodeOnDeath);
+}
+
+TEST_F(VornLaneCreep, SiegeCarShellsInAFightHitBuildingsHarder)
+{
+	Settings()->bFogOfWarEnabled = false;
+	FVornRand::Seed(5);
+	struct FCase
+	{
+		UClass* TargetClass;
+		EVornUnitKind Kind;
+		float Armor;
+		float Scale;
+	} Cases[] = {{AVornLaneCreep::StaticClass(), EVornUnitKind::LaneCreep, 2.f, 0.5f}, {AVornStructure::StaticClass(), EVornUnitKind::Structure, 14.f, 1.f}};
+	double Y = 0.0;
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.TargetClass->GetName());
+		AVornUnitBase* Siege = Spawn(AVornLaneCreepSiege::StaticClass(), EVornTeam::West, FVector(0, Y, 0));
+		AVornUnitBase* Target = SpawnUnit(EVornTeam::East, Case.Kind, FVector(500, Y, 0), nullptr,
+			[](AVornUnitBase& Unit) { Unit.Stats.HealthRegen = 0.f; }, Case.TargetClass);
+		Y += 5000.0;
+		for (AVornUnitBase* Unit : {Siege, Target}) Unit->GetCharacterMovement()->DisableMovement();
+		Target->OrderComponent->bAutoAttack = false;
+		const float Before = Target->GetHealth();
+		Advance(1.5);
+		const float Dealt = Before - Target->GetHealth();
+		const float Armor = 1.f - 0.06f * Case.Armor / (0.06f * Case.Armor + 1.f);
+		EXPECT_GE(Dealt, 35.f * Case.Scale * Armor - 0.01f);
+		EXPECT_LE(Dealt, 45.f * Case.Scale * Armor + 0.01f);
+		EXPECT_EQ(Siege->AttackCount, 1);
+	}
 }

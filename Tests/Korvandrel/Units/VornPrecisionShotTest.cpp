@@ -67,6 +67,11 @@ TEST_F(VornPrecisionShot, StepsCountInTheBandAndEveryOtherShotIsPrecise)
 	EXPECT_EQ(Record().InBandShots, 3);
 	EXPECT_EQ(Record().PreciseShots, 1);
 	EXPECT_EQ(Record().CommanderShots, 0);
+	// Two commanders of one name share a record, whatever the letter case.
+	EXPECT_EQ(&GameMode->FindOrAddPrecisionStats("COMANDANTE"), &Record());
+	GameMode->LogPrecisionSummary("01:00");
+	EXPECT_TRUE(Log.Contains("Certeiro (resumo) 01:00: Comandante: 3 tiro(s), na faixa 100%, certeiros 1 (33%), +0 de dano | em "
+							 "Comandantes 0 tiro(s), na faixa 0%, certeiros 0 (0%), +0 | mira aberta 0, passos por andar 0"));
 }
 
 TEST_F(VornPrecisionShot, StepsNeededByClassAndSetting)
