@@ -9,6 +9,8 @@
 #include "Korvandrel/Core/VornPlayerController.h"
 #include "Korvandrel/Core/VornPlayerState.h"
 #include "Korvandrel/Units/VornBarracks.h"
+#include "Korvandrel/Units/VornCourierDrone.h"
+#include "Korvandrel/Units/VornHangar.h"
 #include "Korvandrel/Units/VornStructure.h"
 #include "Korvandrel/Units/VornTrainingDummy.h"
 #include "Korvandrel/VornGameSettings.h"
@@ -341,4 +343,61 @@ TEST_F(VornGameModeDeaths, StatisticsSummariesAndPercentiles)
 
 	GameMode->DebugSetWeather(false);
 	EXPECT_FALSE(GameState->IsRaining());
+}
+
+TEST_F(VornGameModeDeaths, TheHangarPaysTheKillersSideGivesTheChipAndComesBack)
+{
+	FPlayer Killer = AddCommander("Ana", EVornTeam::West, FVector::ZeroVector);
+	FPlayer Mate = AddCommander("Bia", EVornTeam::West, FVector(9000.0, 0.0, 0.0));
+	FPlayer Enemy = AddCommander("Duda", EVornTeam::East, FVector(-9000.0, 0.0, 0.0));
+	const FTransform Where(FVector(300.0, 0.0, 0.0));
+	AVornHangar* Hangar = World->SpawnActorDeferred<AVornHangar>(AVornHangar::StaticClass(), Where);
+	Hangar->SetTeam(EVornTeam::Neutral);
+	Hangar->FinishSpawning(Where);
+
+	Hangar->Die(Killer.Commander);
+	EXPECT_EQ(Killer.State->GetReliableGold(), Hangar->TeamGold);
+	EXPECT_EQ(Mate.State->GetReliableGold(), Hangar->TeamGold) << "every player of the killer's side";
+	EXPECT_EQ(Enemy.State->GetGold(), 0);
+	EXPECT_TRUE(Killer.State->bHasReviveChip);
+	EXPECT_FALSE(Mate.State->bHasReviveChip);
+	// 400 experience to the only West commander near it: level 2 and 160 over.
+	EXPECT_EQ(Killer.State->GetPlayerLevel(), 2);
+	EXPECT_FLOAT_EQ(Killer.State->GetXP(), 160.f);
+	ASSERT_NE(LastEvent(), nullptr);
+	EXPECT_EQ(LastEvent()->Kind, EVornKillEventKind::Hangar);
+	EXPECT_EQ(LastEvent()->Gold, Hangar->TeamGold);
+	EXPECT_TRUE(Log.Contains("Hangar de Drones abatido pelo time Oeste; Chip de Controle para Ana"));
+
+	Advance(Hangar->RespawnMinSeconds - 1.0, 0.5f);
+	EXPECT_FALSE(Hangar->IsAlive());
+	Advance(Hangar->RespawnMaxSeconds - Hangar->RespawnMinSeconds + 2.0, 0.5f);
+	EXPECT_TRUE(Hangar->IsAlive()) << "between 480 and 660 s later";
+}
+
+TEST_F(VornGameModeDeaths, ACourierPaysItsBountyAndComesBackAMinuteLater)
+{
+	FPlayer Killer = AddCommander("Ana", EVornTeam::West, FVector::ZeroVector);
+	FPlayer Owner = AddCommander("Duda", EVornTeam::East, FVector(-9000.0, 0.0, 0.0));
+	AVornUnitBase* Courier = SpawnUnit(EVornTeam::East, EVornUnitKind::Drone, FVector(400.0, 0.0, 0.0), Owner.State, {},
+		AVornCourierDrone::StaticClass());
+	ASSERT_NE(Cast<AVornCourierDrone>(Courier), nullptr);
+	Owner.State->SetCourier(Courier);
+	Courier->Die(Killer.Commander);
+	EXPECT_EQ(Killer.State->GetUnreliableGold(), Courier->Stats.GoldBounty);
+	ASSERT_NE(LastEvent(), nullptr);
+	EXPECT_EQ(LastEvent()->Kind, EVornKillEventKind::Courier);
+	EXPECT_EQ(LastEvent()->Killer.Get(), Killer.State);
+	EXPECT_EQ(LastEvent()->Victim.Get(), Owner.State);
+	EXPECT_EQ(LastEvent()->Gold, Courier->Stats.GoldBounty);
+	EXPECT_FLOAT_EQ(Owner.State->CourierRespawnServerTime, static_cast<float>(Now()) + 60.f);
+	EXPECT_TRUE(Log.Contains("Drone pessoal " + Courier->GetName() + " abatido; renasce em 60 s"));
+
+	// Shot down by a creep: no gold, the creep's label in the feed.
+	Courier->Revive(FVector(400.0, 0.0, 0.0), 1.f);
+	AVornUnitBase* Creep = SpawnUnit(EVornTeam::West, EVornUnitKind::LaneCreep, FVector(-3000.0, 3000.0, 0.0));
+	Courier->Die(Creep);
+	EXPECT_EQ(LastEvent()->Killer.Get(), nullptr);
+	EXPECT_EQ(LastEvent()->Gold, 0);
+	EXPECT_EQ(LastEvent()->KillerLabel, "Tropas");
 }
