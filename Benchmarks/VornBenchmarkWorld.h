@@ -8,7 +8,10 @@
 #include "Korvandrel/Core/VornGameMode.h"
 #include "Korvandrel/VornGameSettings.h"
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
+#include <chrono>
 
 namespace VornBenchmark
 {
@@ -58,6 +61,16 @@ namespace VornBenchmark
 		FScopedQuietLog() { FLog::SetStdErrEnabled(false); }
 		~FScopedQuietLog() { FLog::SetStdErrEnabled(true); }
 	};
+
+	// One server frame of FrameSeconds, timed on the wall clock for the benchmark and kept in milliseconds.
+	inline void TimedFrame(benchmark::State& State, UWorld* World, float FrameSeconds, TArray<double>& OutFrameMilliseconds)
+	{
+		const auto Start = std::chrono::steady_clock::now();
+		World->Tick(FrameSeconds);
+		const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+		State.SetIterationTime(Seconds);
+		OutFrameMilliseconds.push_back(Seconds * 1000.0);
+	}
 
 	inline double Percentile(TArray<double> Values, double Fraction)
 	{
