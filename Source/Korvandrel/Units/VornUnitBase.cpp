@@ -14,6 +14,7 @@
 #include "Engine/World/Components/SkeletalMeshComponent.h"
 #include "Engine/World/Components/StaticMeshComponent.h"
 #include "Engine/World/Materials/MaterialInstanceDynamic.h"
+#include "Engine/World/Components/AudioComponent.h"
 #include "Engine/World/World.h"
 #include "Korvandrel/Abilities/VornAbilitySystemComponent.h"
 #include "Korvandrel/Abilities/VornAttributeSet.h"
@@ -408,9 +409,18 @@ void AVornUnitBase::UpdateFogHidden()
 			const EVornTeam LocalTeam = Vision->GetLocalTeam();
 			if (LocalTeam == EVornTeam::West || LocalTeam == EVornTeam::East) bHide = !Vision->IsUnitVisibleToTeam(this, LocalTeam);
 		}
-	if (bHide == bHiddenByFog && IsHidden() == bHide) return;
-	bHiddenByFog = bHide;
-	SetActorHiddenInGame(bHide);
+	if (bHide != bHiddenByFog || IsHidden() != bHide)
+	{
+		bHiddenByFog = bHide;
+		SetActorHiddenInGame(bHide);
+	}
+	else if (!bHide)
+		return;
+	// A unit in the fog is heard no more than it is seen: its sounds pause (again at every call while
+	// hidden, for sounds started since) and go on when it comes back.
+	TArray<UAudioComponent*> Sounds;
+	GetComponents(Sounds);
+	for (UAudioComponent* Sound : Sounds) Sound->SetPaused(bHide);
 }
 
 void AVornUnitBase::UpdateStructureHealthPush()

@@ -29,15 +29,6 @@ namespace
 	constexpr size_t MaxMaskRows = size_t(1) << 20;
 	constexpr uint32 NoMask = ~uint32(0);
 
-	// Night is the match clock's; a game state without a day cycle has only days.
-	template <class TGameState> bool ReadNight(const TGameState& GameState)
-	{
-		if constexpr (requires { GameState.IsNight(); })
-			return GameState.IsNight();
-		else
-			return false;
-	}
-
 	// Visits the cells strictly between From and To on the 8-connected Bresenham line, in order, while
 	// Visit answers true; true when the walk reached To.
 	template <class TVisit> bool WalkLineBetween(const FVornVisionCell& From, const FVornVisionCell& To, TVisit&& Visit)
@@ -290,7 +281,7 @@ void UVornVisionSubsystem::MarkExplored(FVornTeamVisionGrids& Grids)
 void UVornVisionSubsystem::ReadConditions(bool& bOutNight, bool& bOutRaining) const
 {
 	const AVornGameState* GameState = AVornGameState::Get(GetWorld());
-	bOutNight = GameState && ReadNight(*GameState);
+	bOutNight = GameState && GameState->IsNight();
 	bOutRaining = GameState && GameState->IsRaining();
 }
 

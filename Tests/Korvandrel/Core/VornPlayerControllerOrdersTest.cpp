@@ -12,6 +12,7 @@
 #include "Korvandrel/Korvandrel.h"
 #include "Korvandrel/Map/VornTrenchSegment.h"
 #include "Korvandrel/Orders/VornOrderComponent.h"
+#include "Korvandrel/Units/VornCourierDrone.h"
 #include "Korvandrel/Units/VornUnitBase.h"
 #include "Korvandrel/VornGameSettings.h"
 #include "Korvandrel/VornTestWorld.h"
@@ -87,11 +88,10 @@ protected:
 	AVornPlayerState* ServerPlayer(int32 Client) const { return ServerController(Client)->GetVornPlayerState(); }
 
 	// A unit of the client's player, known on both clients, holding its spot.
-	AVornUnitBase* Spawn(int32 Owner, EVornUnitKind Kind, const FVector& Location)
+	AVornUnitBase* Spawn(int32 Owner, EVornUnitKind Kind, const FVector& Location, UClass* Class = AVornUnitBase::StaticClass())
 	{
 		AVornPlayerState* Player = ServerPlayer(Owner);
-		AVornUnitBase* Unit = AVornGameMode::SpawnUnit(Session->GetServerWorld(), AVornUnitBase::StaticClass(), FTransform(Location),
-			Player->GetTeam(), Player, 1);
+		AVornUnitBase* Unit = AVornGameMode::SpawnUnit(Session->GetServerWorld(), Class, FTransform(Location), Player->GetTeam(), Player, 1);
 		Unit->UnitKind = Kind;
 		Unit->bAlwaysRelevant = true;
 		Unit->GetOrderComponent()->bAutoAttack = false;
@@ -152,6 +152,10 @@ TEST_F(VornPlayerControllerOrders, AbusiveCallsLeaveTheServerAsItWas)
 {
 	AVornUnitBase* Mine = Spawn(West, EVornUnitKind::LaneCreep, FVector(0, 0, 0));
 	AVornUnitBase* Theirs = Spawn(East, EVornUnitKind::LaneCreep, FVector(300, 0, 0));
+	AVornCourierDrone* TheirCourier =
+		Cast<AVornCourierDrone>(Spawn(East, EVornUnitKind::Drone, FVector(300, -300, 0), AVornCourierDrone::StaticClass()));
+	ASSERT_NE(TheirCourier, nullptr);
+	const EVornCourierState CourierState = TheirCourier->GetCourierState();
 	// Soldiers' corpses stay in the world.
 	AVornUnitBase* MyDead = Spawn(West, EVornUnitKind::SquadSoldier, FVector(0, 300, 0));
 	AVornUnitBase* DeadEnemy = Spawn(East, EVornUnitKind::SquadSoldier, FVector(300, 300, 0));
@@ -181,6 +185,7 @@ TEST_F(VornPlayerControllerOrders, AbusiveCallsLeaveTheServerAsItWas)
 	TArray<AVornUnitBase*> Huge(20000, Mine);
 	const FCase Cases[] = {
 		{"foreign unit", {Theirs}, MakeOrder(EVornOrderType::Move, MovePoint)},
+		{"foreign courier", {TheirCourier}, MakeOrder(EVornOrderType::Move, MovePoint)},
 		{"dead own unit", {MyDead}, MakeOrder(EVornOrderType::Move, MovePoint)},
 		{"NaN point", {Mine}, MakeOrder(EVornOrderType::Move, FVector(NaN, 0, 0))},
 		{"infinite end point", {Mine}, InfEnd},
@@ -201,13 +206,16 @@ TEST_F(VornPlayerControllerOrders, AbusiveCallsLeaveTheServerAsItWas)
 		EXPECT_TRUE(Holds(Mine));
 		EXPECT_TRUE(Holds(Theirs));
 		EXPECT_NE(MyDead->GetOrderComponent()->GetCurrentOrderType(), EVornOrderType::Move);
+		EXPECT_EQ(TheirCourier->GetCourierState(), CourierState) << "another player's courier is never taken over";
 		// One window per case, so the rate limit plays no part here.
 		Session->Tick(1.f);
 	}
 
-	// The server is still listening: a sound call goes through.
-	Send({Mine}, MakeOrder(EVornOrderType::Move, MovePoint));
+	// The server is still listening: a sound call goes through, and the player's own courier obeys him now.
+	AVornCourierDrone* MyCourier = Cast<AVornCourierDrone>(Spawn(West, EVornUnitKind::Drone, FVector(0, -300, 0), AVornCourierDrone::StaticClass()));
+	Send({Mine, MyCourier}, MakeOrder(EVornOrderType::Move, MovePoint));
 	EXPECT_TRUE(Session->TickUntil([&] { return Mine->GetOrderComponent()->GetCurrentOrderType() == EVornOrderType::Move; }, 1.f));
+	EXPECT_EQ(MyCourier->GetCourierState(), EVornCourierState::Manual);
 }
 
 TEST_F(VornPlayerControllerOrders, FloodOfOrdersStopsAtThirtyPerSecond)

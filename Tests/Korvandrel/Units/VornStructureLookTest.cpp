@@ -12,6 +12,8 @@
 #include "Korvandrel/Orders/VornOrderComponent.h"
 #include "Korvandrel/Units/VornAncient.h"
 #include "Korvandrel/Units/VornBarracks.h"
+#include "Korvandrel/Units/VornBunkerGunner.h"
+#include "Korvandrel/Units/VornDefenseTank.h"
 #include "Korvandrel/Units/VornLaneCreepDroneOperator.h"
 #include "Korvandrel/Units/VornStructure.h"
 #include "Korvandrel/Vision/VornVisionComponent.h"
@@ -29,6 +31,7 @@ namespace
 		"/Game/LowPoly/Meshes/SM_CommandPost_Radar": "StaticMesh",
 		"/Game/LowPoly/Meshes/SM_CommandPost_Gun": "StaticMesh",
 		"/Game/LowPoly/Meshes/SM_Barracks": "StaticMesh",
+		"/Game/LowPoly/Meshes/SM_DefenseTank_Turret": "StaticMesh",
 		"/Game/LowPoly/Meshes/SM_Barracks_B": "StaticMesh",
 		"/Game/Tests/Props/SM_Flag": {"Class": "StaticMesh", "Properties": {
 			"MaterialSlots": [{"SlotName": "Cloth", "Material": "/Game/Tests/Props/M_Team.M_Team"}]}},
@@ -233,4 +236,71 @@ TEST_F(VornStructureLook, FlagShowsItsSideAndFacesTheCamera)
 	Bunker->SetTeam(EVornTeam::West);
 	Bunker->UpdateFlag();
 	EXPECT_EQ(Bunker->FlagMaterial->K2_GetVectorParameterValue("Color"), VornTeamUtil::GetTeamColor(EVornTeam::West));
+}
+
+TEST_F(VornStructureLook, CrewGunKicksBackAndRestsAtTheFront)
+{
+	AVornStructure* Bunker = Spawn<AVornStructure>(EVornTeam::West, FVector::ZeroVector);
+	Bunker->OrderComponent->bAutoAttack = false;
+	// The crew gun of a bunker model, placed by hand: the shipped content has no bunker art.
+	Bunker->CrewGunMesh->SetStaticMesh(
+		Cast<UStaticMesh>(FSoftObjectLoader::Load(FSoftObjectPath("/Game/Tests/Props/SM_Flag.SM_Flag"), UStaticMesh::StaticClass())));
+	Bunker->bCrewGunReady = true;
+	AVornUnitBase* Enemy = SpawnUnit(EVornTeam::East, EVornUnitKind::LaneCreep, FVector(0, 500, 0));
+	Enemy->GetCharacterMovement()->DisableMovement();
+	Bunker->AimTarget = Enemy;
+	Bunker->WindupFXTime = static_cast<float>(Now());
+	Bunker->OnWeaponFired(Enemy);
+	EXPECT_NEAR(Bunker->CrewGunYaw, 90.f, 1e-3) << "within 90 degrees the gun snaps to its aim";
+	const double H = 200.0;
+	EXPECT_NEAR(FVector::Dist2D(Bunker->CrewGunMesh->GetRelativeLocation(), FVector::ZeroVector), 5.0, 1e-3);
+	EXPECT_NEAR(Bunker->CrewGunMesh->GetRelativeLocation().Z, -H, 1e-6);
+	EXPECT_NEAR(Bunker->GetMuzzleLocation().Y, Bunker->CrewGunMesh->GetComponentTransform().TransformPosition(FVector(176, 0, 142)).Y, 1e-6);
+	Advance(0.125);
+	EXPECT_NEAR(FVector::Dist2D(Bunker->CrewGunMesh->GetRelativeLocation(), FVector::ZeroVector), 0.0, 1e-3) << "back after 0.1 s";
+	// 5 s after the last shot it turns back to the front, at 240 degrees per second.
+	Advance(4.875);
+	EXPECT_NEAR(Bunker->CrewGunYaw, 90.f, 1e-3);
+	Advance(0.25);
+	EXPECT_NEAR(Bunker->CrewGunYaw, 90.f - 240.f * 0.25f, 1e-3);
+	Advance(0.25);
+	EXPECT_NEAR(Bunker->CrewGunYaw, 0.f, 1e-3);
+	// A silent gun keeps its yaw.
+	Bunker->CrewGunYaw = 45.f;
+	Bunker->Gunner->Die(nullptr);
+	Advance(0.125);
+	EXPECT_NEAR(Bunker->GetCrewGunAimYaw(), 45.f, 1e-3);
+}
+
+TEST_F(VornStructureLook, TankTurretSnapsWithinSeventyDegreesElseTurns)
+{
+	struct FCase
+	{
+		double TargetYaw;
+		bool bSnaps;
+	} Cases[] = {{60.0, true}, {80.0, false}};
+	double X = 0.0;
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.TargetYaw);
+		AVornDefenseTank* Tank = Spawn<AVornDefenseTank>(EVornTeam::West, FVector(X, 0, 0));
+		X += 5000.0;
+		Tank->OrderComponent->bAutoAttack = false;
+		ASSERT_NE(Tank->TurretMesh->GetStaticMesh(), nullptr);
+		const double Radians = Case.TargetYaw * 3.14159265358979323846 / 180.0;
+		AVornUnitBase* Enemy = SpawnUnit(EVornTeam::East, EVornUnitKind::LaneCreep, Tank->GetActorLocation() + FVector(std::cos(Radians), std::sin(Radians), 0) * 600.0);
+		Enemy->GetCharacterMovement()->DisableMovement();
+		Tank->AimTarget = Enemy;
+		Tank->WindupFXTime = static_cast<float>(Now());
+		Tank->OnWeaponFired(Enemy);
+		EXPECT_NEAR(Tank->TurretYaw, Case.bSnaps ? Case.TargetYaw : 0.0, 1e-3);
+		EXPECT_NEAR(FVector::Dist2D(Tank->TurretMesh->GetRelativeLocation(), FVector::ZeroVector), 14.0, 1e-3);
+		Advance(0.125);
+		if (!Case.bSnaps)
+		{
+			EXPECT_NEAR(Tank->TurretYaw, 110.0 * 0.125, 1e-3) << "110 degrees per second";
+		}
+		Advance(0.25);
+		EXPECT_NEAR(FVector::Dist2D(Tank->TurretMesh->GetRelativeLocation(), FVector::ZeroVector), 0.0, 1e-3);
+	}
 }

@@ -10,6 +10,7 @@
 #include "Korvandrel/Core/VornPlayerState.h"
 #include "Engine/Assets/Landscape.h"
 #include "Engine/Core/RandomStream.h"
+#include "Engine/World/Components/AudioComponent.h"
 #include "Engine/World/SceneComponent.h"
 #include "Korvandrel/Abilities/VornAbilitySystemComponent.h"
 #include "Korvandrel/Core/VornGameState.h"
@@ -365,6 +366,16 @@ TEST_F(VornVisionSubsystem, SightRadiusOfASource)
 	EXPECT_TRUE(Seen(100, 100));
 	for (const FVornVisionCell Next : {FVornVisionCell{101, 100}, FVornVisionCell{99, 100}, FVornVisionCell{100, 101}}) EXPECT_FALSE(Seen(Next.X, Next.Y));
 	Digger->Destroy();
+
+	// The match's night shortens sight to the night radius: 800 is 7 cells.
+	Settings()->DayNightCycleSeconds = 1.f;
+	GameState->StartMatchClock(0.f);
+	Spawn(EVornTeam::East, EVornUnitKind::SquadSoldier, At(30, 100));
+	Advance(1.25);
+	ASSERT_TRUE(GameState->IsNight());
+	Vision->RecomputeVision();
+	EXPECT_TRUE(Seen(37, 100, EVornTeam::East));
+	EXPECT_FALSE(Seen(38, 100, EVornTeam::East));
 }
 
 TEST_F(VornVisionSubsystem, SourcesThatAreNoUnits)
@@ -544,6 +555,39 @@ TEST_F(VornVisionSubsystem, FogTextureOfTheLocalSide)
 	Advance(0.25);
 	EXPECT_EQ(Pixel(0, 40), (255 + 5 * 30) / 6);
 	EXPECT_EQ(Pixel(0, 41), (255 + 5 * 30) / 6);
+}
+
+// On a machine with a local player, units its side does not see are hidden and their sounds paused;
+// they come back with their sounds once seen.
+TEST_F(VornVisionSubsystem, FogHidesUnitsAndPausesTheirSounds)
+{
+	AddPlayer("Ana", EVornTeam::West);
+	Spawn(EVornTeam::West, EVornUnitKind::SquadSoldier, At(64, 64));
+	AVornUnitBase* Enemy = Tagged(EVornTeam::East, At(90, 64), {});
+	UAudioComponent* Engine = NewObject<UAudioComponent>(Enemy, nullptr, "Engine");
+	Engine->RegisterComponent();
+	AVornUnitBase* Mate = Spawn(EVornTeam::West, EVornUnitKind::SquadSoldier, At(100, 100));
+	Advance(0.25);
+	EXPECT_EQ(Vision->GetLocalTeam(), EVornTeam::West);
+	EXPECT_TRUE(Enemy->bHiddenByFog);
+	EXPECT_TRUE(Enemy->IsHidden());
+	EXPECT_TRUE(Engine->GetPaused());
+	EXPECT_FALSE(Mate->bHiddenByFog) << "the own side is never hidden";
+
+	Enemy->SetActorLocation(At(70, 64) + FVector(0, 0, Enemy->GetActorLocation().Z));
+	Advance(0.5);
+	EXPECT_FALSE(Enemy->bHiddenByFog);
+	EXPECT_FALSE(Enemy->IsHidden());
+	EXPECT_FALSE(Engine->GetPaused());
+
+	// Fog of war switched off shows everything at the next check.
+	Enemy->SetActorLocation(At(90, 64) + FVector(0, 0, Enemy->GetActorLocation().Z));
+	Advance(0.5);
+	EXPECT_TRUE(Enemy->bHiddenByFog);
+	Settings()->bFogOfWarEnabled = false;
+	Enemy->UpdateFogHidden();
+	EXPECT_FALSE(Enemy->bHiddenByFog);
+	EXPECT_FALSE(Engine->GetPaused());
 }
 
 // A side sees through its grid on the server: an enemy behind a VisionBlocker is not sent to that
