@@ -3,11 +3,14 @@
 // Control Chip; creeps, soldiers and structures; and the end of the match with its statistics.
 #include "Korvandrel/VornTestWorld.h"
 
+#include "Engine/World/GameInstance.h"
 #include "Korvandrel/Units/VornUnitBase.h"
 #include "Korvandrel/Core/VornGameMode.h"
 #include "Korvandrel/Core/VornGameState.h"
 #include "Korvandrel/Core/VornPlayerController.h"
 #include "Korvandrel/Core/VornPlayerState.h"
+#include "Korvandrel/Economy/VornEconomySubsystem.h"
+#include "Korvandrel/Economy/VornInventoryComponent.h"
 #include "Korvandrel/Units/VornBarracks.h"
 #include "Korvandrel/Units/VornCourierDrone.h"
 #include "Korvandrel/Units/VornHangar.h"
@@ -400,4 +403,38 @@ TEST_F(VornGameModeDeaths, ACourierPaysItsBountyAndComesBackAMinuteLater)
 	EXPECT_EQ(LastEvent()->Killer.Get(), nullptr);
 	EXPECT_EQ(LastEvent()->Gold, 0);
 	EXPECT_EQ(LastEvent()->KillerLabel, "Tropas");
+}
+
+TEST_F(VornGameModeDeaths, TheRadioGoesToThePreferredThenThePoorestHumanThenBots)
+{
+	// The shop catalog of the game's content, through a game instance.
+	UGameInstance* Instance = NewObject<UGameInstance>();
+	Instance->Init();
+	World->SetGameInstance(Instance);
+	const auto Player = [&](const char* Name, int32 Gold, bool bBot) {
+		AVornPlayerState* State = AddPlayer(Name, EVornTeam::West, bBot)->GetVornPlayerState();
+		State->CommanderClass = GameMode->FindCommanderClass("Assault");
+		GameMode->SpawnCommander(State);
+		State->AddGold(Gold, false);
+		return State;
+	};
+	AVornPlayerState* Rich = Player("Rica", 300, false);
+	AVornPlayerState* Poor = Player("Pobre", 100, false);
+	AVornPlayerState* Bot = Player("Bot 1", 50, true);
+	const UVornItemDefinition* Radio = UVornEconomySubsystem::Get(World)->FindItem("radio_aereo");
+	ASSERT_NE(Radio, nullptr);
+	const auto Radios = [&](AVornPlayerState* State) { return State->GetCommander()->GetInventory()->CountItem(Radio); };
+
+	ASSERT_TRUE(GameMode->GiveAirstrikeRadioToTeam(EVornTeam::West, 2, nullptr));
+	EXPECT_EQ(Radios(Poor), 1) << "the poorest human";
+	EXPECT_TRUE(Log.Contains("Radio de Apoio Aereo para Pobre (entrega)"));
+	ASSERT_TRUE(GameMode->GiveAirstrikeRadioToTeam(EVornTeam::West, 1, Rich));
+	EXPECT_EQ(Radios(Rich), 1) << "the preferred player first";
+	EXPECT_TRUE(Log.Contains("Radio de Apoio Aereo para Rica (Hangar)"));
+	EXPECT_EQ(Radios(Bot), 0);
+	EXPECT_FALSE(GameMode->GiveAirstrikeRadioToTeam(EVornTeam::East, 2, nullptr));
+	EXPECT_TRUE(Log.Contains("Radio de Apoio Aereo do time Leste: ninguem com lugar no inventario"));
+	DestroyTestWorld();
+	Instance->Shutdown();
+	Instance->MarkAsGarbage();
 }

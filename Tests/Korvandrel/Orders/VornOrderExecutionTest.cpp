@@ -224,3 +224,25 @@ TEST_F(VornOrderExecutionTest, ADiggerWalksBesideTheSegmentAndDigsUntilItIsReady
 	EXPECT_FALSE(Orders->HasOrders());
 	EXPECT_TRUE(Log.Contains("ordem Dig encerrada (segmento " + Segment->GetName() + ", pronto 1)"));
 }
+
+TEST_F(VornOrderExecutionTest, ASoldierFightingACommanderSwitchesToANearbySoldierButNotAwayFromACreep)
+{
+	AVornUnitBase* Soldier = Spawn(EVornTeam::West, EVornUnitKind::SquadSoldier, -1500, 500, true);
+	auto Sturdy = [](AVornUnitBase& U) { U.Stats.MaxHealth = 1e6f; };
+	AVornUnitBase* EnemyCommander = Spawn(EVornTeam::East, EVornUnitKind::Commander, -1100, 500, false, Sturdy);
+	UVornOrderComponent* Orders = OrdersOf(Soldier);
+	Orders->SetAutoTarget(EnemyCommander);
+	Advance(0.125, 1.f / 32.f);
+	ASSERT_EQ(Orders->GetCurrentTarget(), EnemyCommander);
+
+	AVornUnitBase* EnemySoldier = Spawn(EVornTeam::East, EVornUnitKind::SquadSoldier, -1200, 800, false, Sturdy);
+	EXPECT_TRUE(AdvanceUntil([&] { return Orders->GetCurrentTarget() == EnemySoldier; }, 0.5)) << "code 5 beats 6 within a quarter second";
+	EXPECT_TRUE(Log.Contains("Alvo de soldado: " + Soldier->GetName() + " troca " + EnemyCommander->GetName() + " (prioridade 6) por " +
+		EnemySoldier->GetName() + " (prioridade 5)"));
+
+	// Against an ordinary target a soldier never switches by priority.
+	AVornUnitBase* EnemyCreep = Spawn(EVornTeam::East, EVornUnitKind::LaneCreep, -1300, 300, false, Sturdy);
+	Orders->SetAutoTarget(EnemyCreep);
+	Advance(1.0, 1.f / 32.f);
+	EXPECT_EQ(Orders->GetCurrentTarget(), EnemyCreep);
+}
