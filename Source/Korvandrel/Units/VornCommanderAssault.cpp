@@ -4,6 +4,7 @@
 #include "Engine/Abilities/GameplayEffectApplication.h"
 #include "Engine/World/World.h"
 #include "Korvandrel/Abilities/VornAbilitySystemComponent.h"
+#include "Korvandrel/Abilities/VornAbilityTypes.h"
 #include "Korvandrel/Abilities/VornEffectLibrary.h"
 #include "Korvandrel/Abilities/VornGameplayEffects.h"
 #include "Korvandrel/VornGameplayTags.h"
@@ -46,8 +47,12 @@ void AVornCommanderAssault::UpdateArmorPassive()
 	const float MaxArmor = GetSlotAbilityValue(PassiveSlot, "MaxArmor", 8.f);
 	const int32 Enemies = static_cast<int32>(
 		UVornEffectLibrary::FindUnitsInRadius(this, GetActorLocation(), Radius, this, EVornUnitFilter::Enemies, false, Team).size());
-	const float Bonus = std::min(static_cast<float>(Enemies) * PerEnemy, MaxArmor);
-	if (std::fabs(Bonus - ArmorPassiveBonus) <= 1e-8f) return;
+	SetArmorPassiveBonus(std::min(static_cast<float>(Enemies) * PerEnemy, MaxArmor));
+}
+
+void AVornCommanderAssault::SetArmorPassiveBonus(float Bonus)
+{
+	if (!AbilitySystem || std::fabs(Bonus - ArmorPassiveBonus) <= 1e-8f) return;
 
 	if (ArmorPassiveEffect.IsValid())
 	{
@@ -59,6 +64,6 @@ void AVornCommanderAssault::UpdateArmorPassive()
 	const FGameplayEffectSpecHandle Spec =
 		AbilitySystem->MakeOutgoingSpec(UGE_VornArmorPassive::StaticClass(), 1.f, AbilitySystem->MakeEffectContext());
 	if (!Spec.IsValid()) return;
-	Spec.Get()->SetSetByCallerMagnitude(TAG_Data_Magnitude, Bonus);
+	Spec.Get()->SetSetByCallerMagnitude(NAME_Data_Magnitude, Bonus);
 	ArmorPassiveEffect = AbilitySystem->ApplyGameplayEffectSpecToSelf(*Spec.Get());
 }

@@ -12,6 +12,8 @@ public:
 
 	// Server, every 0.5 s: armour bonus from the enemies (structures excluded) within the passive's radius.
 	void UpdateArmorPassive();
+	// Replaces the passive's armour effect with one of Bonus (none at 0).
+	void SetArmorPassiveBonus(float Bonus);
 
 	FTimerHandle ArmorPassiveTimer;
 	FActiveGameplayEffectHandle ArmorPassiveEffect;

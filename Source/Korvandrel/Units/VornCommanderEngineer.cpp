@@ -69,18 +69,24 @@ float AVornCommanderEngineer::GetTrenchHealthBonus() const
 void AVornCommanderEngineer::UpdateFortification()
 {
 	constexpr int32 PassiveSlot = 4;
-	const UWorld* World = GetWorld();
-	if (!World || !SlotHoldsAbility(PassiveSlot, "UGA_Fortification")) return;
+	if (!SlotHoldsAbility(PassiveSlot, "UGA_Fortification")) return;
+	// A dead Engineer lets go of every structure it held.
+	SetFortifiedStructures(IsAlive() ? FindStructuresInReach(GetSlotAbilityValue(PassiveSlot, "Radius", 900.f)) : TArray<TWeakObjectPtr<AVornUnitBase>>());
+}
 
-	TArray<TWeakObjectPtr<AVornUnitBase>> New;
-	if (IsAlive())
-	{
-		const double Radius = GetSlotAbilityValue(PassiveSlot, "Radius", 900.f);
-		for (AVornUnitBase* Unit : World->GetActorsOfClass<AVornUnitBase>())
-			if (Unit->IsStructure() && Unit->IsAlive() && Unit->GetTeam() == Team &&
-				FVector::Dist2D(Unit->GetActorLocation(), GetActorLocation()) <= Radius)
-				New.push_back(Unit);
-	}
+TArray<TWeakObjectPtr<AVornUnitBase>> AVornCommanderEngineer::FindStructuresInReach(float Radius) const
+{
+	TArray<TWeakObjectPtr<AVornUnitBase>> Found;
+	const UWorld* World = GetWorld();
+	if (!World) return Found;
+	for (AVornUnitBase* Unit : World->GetActorsOfClass<AVornUnitBase>())
+		if (Unit->IsStructure() && Unit->IsAlive() && Unit->GetTeam() == Team && FVector::Dist2D(Unit->GetActorLocation(), GetActorLocation()) <= Radius)
+			Found.push_back(Unit);
+	return Found;
+}
+
+void AVornCommanderEngineer::SetFortifiedStructures(TArray<TWeakObjectPtr<AVornUnitBase>> New)
+{
 	const auto Holds = [](const TArray<TWeakObjectPtr<AVornUnitBase>>& Set, const AVornUnitBase* Unit) {
 		return std::any_of(Set.begin(), Set.end(), [Unit](const TWeakObjectPtr<AVornUnitBase>& Entry) { return Entry.Get() == Unit; });
 	};

@@ -16,6 +16,10 @@ public:
 	// Server, every 0.5 s: the allied structures within the passive's radius hold one count of
 	// State.Fortified from this Engineer.
 	void UpdateFortification();
+	// The structures that hold this Engineer's count of State.Fortified become New.
+	void SetFortifiedStructures(TArray<TWeakObjectPtr<AVornUnitBase>> New);
+	// Live structures and command posts of the Engineer's side within Radius (ground plane).
+	TArray<TWeakObjectPtr<AVornUnitBase>> FindStructuresInReach(float Radius) const;
 
 	FTimerHandle FortifyTimer;
 	TArray<TWeakObjectPtr<AVornUnitBase>> FortifiedStructures;

@@ -100,15 +100,18 @@ void AVornCommanderSniper::UpdateSteadyAim()
 	const FVector Velocity = GetVelocity();
 	const bool bMoving = !IsAlive() || Velocity.X * Velocity.X + Velocity.Y * Velocity.Y >= 25.0;
 	StillTime = bMoving ? 0.f : StillTime + 0.25f;
-	const bool bNowSteady = StillTime >= GetSlotAbilityValue(PassiveSlot, "StillSeconds", 1.5f);
-	if (bNowSteady == bSteady) return;
+	SetSteady(StillTime >= GetSlotAbilityValue(PassiveSlot, "StillSeconds", 1.5f), GetSlotAbilityValue(PassiveSlot, "RangeBonus", 150.f));
+}
+
+void AVornCommanderSniper::SetSteady(bool bNowSteady, float RangeBonus)
+{
+	if (!AbilitySystem || bNowSteady == bSteady) return;
 	bSteady = bNowSteady;
 	ForceNetUpdate();
 	if (bSteady)
 	{
 		// The effect is infinite: the duration given plays no part.
-		RangePassiveEffect = UVornEffectLibrary::ApplyTimedEffect(this, UGE_VornRangePassive::StaticClass(), 1.f,
-			GetSlotAbilityValue(PassiveSlot, "RangeBonus", 150.f), this);
+		RangePassiveEffect = UVornEffectLibrary::ApplyTimedEffect(this, UGE_VornRangePassive::StaticClass(), 1.f, RangeBonus, this);
 		AbilitySystem->AddLooseGameplayTag(TAG_State_Steady);
 		return;
 	}

@@ -22,6 +22,8 @@ public:
 	void ToggleAmmoMode();
 	// Server, every 0.25 s: the steady stance after standing still long enough.
 	void UpdateSteadyAim();
+	// Enters or leaves the steady stance: the range bonus and State.Steady come and go with it.
+	void SetSteady(bool bNowSteady, float RangeBonus);
 
 	// Replicated.
 	EVornSpecialAmmo AmmoMode = EVornSpecialAmmo::Incendiary;

@@ -33,6 +33,7 @@ namespace
 		FVornNetSessionSettings Settings;
 		Settings.GameModeClass = AVornGameMode::StaticClass();
 		Settings.NumClients = 2;
+		VornTest::WithoutPlayerUnits(Settings);
 		return Settings;
 	}
 
@@ -397,4 +398,18 @@ TEST_F(VornPlayerControllerOrdersOnMap, DigLineLaysSegmentsAndQueuesThemForTheDi
 	const TArray<FVornOrder>& Queue = Commander->GetOrderComponent()->GetOrderQueue();
 	ASSERT_EQ(Queue.size(), 1u) << "the second segment waits behind the first";
 	EXPECT_NEAR(Queue[0].TargetLocation.X, -1100.0, 1.0);
+}
+
+TEST_F(VornPlayerControllerOrders, RefusedCastIsExplainedToTheClient)
+{
+	AVornUnitBase* Mine = Spawn(West, EVornUnitKind::LaneCreep, FVector(0, 0, 0));
+	float Value = 0.f;
+	const EVornCastBlock Block = Mine->GetCastBlock(0, Value, 0.1f);
+	ASSERT_NE(Block, EVornCastBlock::None) << "a creep has no ability in slot 0";
+	Send({Mine}, MakeOrder(EVornOrderType::CastAbility, MovePoint, nullptr, 0));
+	AVornPlayerController* Client = ClientController(West);
+	ASSERT_TRUE(Session->TickUntil([&] { return !Client->CenterMessageText.empty(); }, 1.f));
+	EXPECT_EQ(Client->CenterMessageText, VornEnumText::GetCastBlockText(Block, Value));
+	EXPECT_TRUE(Holds(Mine)) << "the refused unit keeps its order";
+	EXPECT_TRUE(Log.Contains(": habilidade 0 recusada ("));
 }

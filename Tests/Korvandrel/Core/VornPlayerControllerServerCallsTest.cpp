@@ -12,6 +12,8 @@
 #include "Korvandrel/Core/VornPlayerController.h"
 #include "Korvandrel/Core/VornPlayerState.h"
 #include "Korvandrel/Korvandrel.h"
+#include "Korvandrel/Orders/VornOrderComponent.h"
+#include "Korvandrel/Squad/VornSquadComponent.h"
 #include "Korvandrel/Units/VornCommander.h"
 #include "Korvandrel/Units/VornCommanderAssault.h"
 #include "Korvandrel/Units/VornUnitBase.h"
@@ -260,4 +262,37 @@ TEST_F(VornPlayerControllerServerCallBodies, DebugCallsOfTheHost)
 	const int32 EastPlayers = static_cast<int32>(GameMode->GetPlayersOfTeam(EVornTeam::East).size());
 	Host->ServerAddBot("leste", "Sniper", "dificil");
 	EXPECT_EQ(static_cast<int32>(GameMode->GetPlayersOfTeam(EVornTeam::East).size()), EastPlayers + 1);
+}
+
+TEST_F(VornPlayerControllerServerCallBodies, SoldiersOrderedWithTheCommanderKeepEscortAloneTheyGoFree)
+{
+	AVornPlayerController* Host = AddPlayer("Ana", EVornTeam::West);
+	AVornPlayerState* State = Host->GetVornPlayerState();
+	AVornCommander* Commander = Cast<AVornCommander>(
+		SpawnUnit(EVornTeam::West, EVornUnitKind::Commander, FVector::ZeroVector, State, {}, AVornCommanderAssault::StaticClass()));
+	ASSERT_NE(Commander, nullptr);
+	State->SetCommander(Commander);
+	UVornSquadComponent* Squad = Commander->GetSquadComponent();
+	ASSERT_NE(Squad, nullptr);
+	AVornUnitBase* Soldier = SpawnUnit(EVornTeam::West, EVornUnitKind::SquadSoldier, FVector(0, 150, 0), State);
+	Squad->AddSoldier(Soldier);
+	Squad->SetSoldierMode(Soldier, EVornSquadMode::Defensive, "teste");
+
+	FVornOrder Move;
+	Move.Type = EVornOrderType::Move;
+	Move.TargetLocation = FVector(2000, 0, 0);
+	Host->ServerIssueOrder(TArray<AVornUnitBase*>{Commander, Soldier}, Move, false);
+	EXPECT_EQ(Squad->GetMode(Soldier), EVornSquadMode::Escort) << "with the commander, back to escort whatever its mode";
+	EXPECT_EQ(Commander->GetOrderComponent()->GetCurrentOrderType(), EVornOrderType::Move);
+	EXPECT_NE(Soldier->GetOrderComponent()->GetCurrentOrder().TargetLocation, Move.TargetLocation) << "only the commander obeys";
+
+	Move.TargetLocation = FVector(0, 2000, 0);
+	Host->ServerIssueOrder(TArray<AVornUnitBase*>{Soldier}, Move, false);
+	EXPECT_EQ(Squad->GetMode(Soldier), EVornSquadMode::Free);
+	EXPECT_EQ(Soldier->GetOrderComponent()->GetCurrentOrder().TargetLocation, Move.TargetLocation);
+
+	Host->ServerSetSquadMode(2);
+	EXPECT_EQ(Squad->GetMode(Soldier), EVornSquadMode::Defensive);
+	Host->ServerSetSquadMode(3);
+	EXPECT_EQ(Squad->GetMode(Soldier), EVornSquadMode::Defensive) << "a mode outside the three is ignored";
 }

@@ -108,6 +108,13 @@ TEST_F(VornTrenchRules, SlopesNoDigVolumesAndEnemyBuildings)
 	EXPECT_FALSE(Volume->Contains(FVector(-5399, -5500, 0)));
 	EXPECT_FALSE(Dig(FVector(-5400, -5500, 100)));
 	EXPECT_TRUE(Dig(FVector(-5390, -5500, 100)));
+	// A map's negative size is read as its size.
+	const FTransform Placed(FVector(-5500, -5200, 0));
+	AVornNoDigVolume* FromMap = World->SpawnActorDeferred<AVornNoDigVolume>(AVornNoDigVolume::StaticClass(), Placed);
+	FromMap->BoxExtent = FVector(-50, -50, -300);
+	FromMap->FinishSpawning(Placed);
+	EXPECT_TRUE(FromMap->Contains(FVector(-5460, -5200, 0)));
+	EXPECT_FALSE(FromMap->Contains(FVector(-5440, -5200, 0)));
 	AVornNoDigVolume* Turned = World->SpawnActor<AVornNoDigVolume>(FVector(-4500, -5500, 0), FRotator(0, 45, 0));
 	Turned->Box->SetBoxExtent(FVector(100, 100, 300));
 	EXPECT_TRUE(Turned->Contains(FVector(-4500 + 130, -5500, 0))) << "within the turned box's corner";

@@ -4,6 +4,7 @@
 
 #include "Korvandrel/Abilities/VornAbilitySystemComponent.h"
 #include "Korvandrel/Abilities/VornAttributeSet.h"
+#include "Korvandrel/Abilities/VornGameplayAbility.h"
 #include "Korvandrel/Economy/VornInventoryComponent.h"
 #include "Korvandrel/Units/VornCommander.h"
 #include "Korvandrel/Units/VornCommanderAssault.h"
@@ -225,4 +226,79 @@ TEST_F(VornCommanderClass, EngineerDigsFasterAndSturdier)
 	EXPECT_FLOAT_EQ(Engineer->GetTrenchHealthBonus(), 200.f);
 	EXPECT_FLOAT_EQ(Assault->GetDigRate(), 1.f);
 	EXPECT_FLOAT_EQ(Assault->GetTrenchHealthBonus(), 0.f);
+}
+
+TEST_F(VornCommanderClass, AssaultArmourFollowsTheBonus)
+{
+	AVornCommanderAssault* Assault = static_cast<AVornCommanderAssault*>(SpawnCommander(AVornCommanderAssault::StaticClass()));
+	const float Base = Assault->GetArmor();
+	struct Case
+	{
+		float Bonus;
+		bool bEffect;
+	};
+	const Case Cases[] = {{3.f, true}, {8.f, true}, {8.f, true}, {0.f, false}, {1.f, true}};
+	for (const Case& C : Cases)
+	{
+		Assault->SetArmorPassiveBonus(C.Bonus);
+		EXPECT_FLOAT_EQ(Assault->GetArmor(), Base + C.Bonus) << C.Bonus;
+		EXPECT_EQ(Assault->ArmorPassiveEffect.IsValid(), C.bEffect) << C.Bonus;
+	}
+	// Without its passive ability the timer leaves the bonus as it is.
+	Assault->Abilities[4] = nullptr;
+	Assault->UpdateArmorPassive();
+	EXPECT_FLOAT_EQ(Assault->ArmorPassiveBonus, 1.f);
+}
+
+TEST_F(VornCommanderClass, EngineersFortifyByCounts)
+{
+	AVornCommanderEngineer* First = static_cast<AVornCommanderEngineer*>(SpawnCommander(AVornCommanderEngineer::StaticClass()));
+	AVornCommanderEngineer* Second = static_cast<AVornCommanderEngineer*>(SpawnCommander(AVornCommanderEngineer::StaticClass()));
+	AVornUnitBase* Turret = SpawnUnit(EVornTeam::West, EVornUnitKind::Structure, FVector(800, 0, 0));
+	AVornUnitBase* Post = SpawnUnit(EVornTeam::West, EVornUnitKind::Ancient, FVector(0, 950, 0));
+	SpawnUnit(EVornTeam::East, EVornUnitKind::Structure, FVector(-500, 0, 0)); // not ours
+	SpawnUnit(EVornTeam::West, EVornUnitKind::SquadSoldier, FVector(300, 0, 0)); // not a structure
+	const auto InReach = First->FindStructuresInReach(900.f);
+	ASSERT_EQ(InReach.size(), 1u);
+	EXPECT_EQ(InReach[0].Get(), Turret);
+	EXPECT_EQ(First->FindStructuresInReach(1000.f).size(), 2u);
+
+	First->SetFortifiedStructures(First->FindStructuresInReach(900.f));
+	Second->SetFortifiedStructures(Second->FindStructuresInReach(1000.f));
+	EXPECT_EQ(Turret->AbilitySystem->GetTagCount(TAG_State_Fortified), 2);
+	EXPECT_EQ(Post->AbilitySystem->GetTagCount(TAG_State_Fortified), 1);
+	First->SetFortifiedStructures(First->FindStructuresInReach(900.f)); // unchanged: no double count
+	EXPECT_EQ(Turret->AbilitySystem->GetTagCount(TAG_State_Fortified), 2);
+	First->SetFortifiedStructures({});
+	EXPECT_EQ(Turret->AbilitySystem->GetTagCount(TAG_State_Fortified), 1) << "fortified until both have left";
+	Second->SetFortifiedStructures({});
+	EXPECT_FALSE(Turret->HasStateTag(TAG_State_Fortified));
+	EXPECT_FALSE(Post->HasStateTag(TAG_State_Fortified));
+}
+
+TEST_F(VornCommanderClass, SniperSteadyStanceAndAmmunition)
+{
+	AVornCommanderSniper* Sniper = static_cast<AVornCommanderSniper*>(SpawnCommander(AVornCommanderSniper::StaticClass()));
+	const float Range = Sniper->GetAttackRange();
+	EXPECT_EQ(Sniper->GetPrecisionStepsNeeded(), 2);
+	Sniper->SetSteady(true, 150.f);
+	EXPECT_TRUE(Sniper->IsSteady());
+	EXPECT_TRUE(Sniper->HasStateTag(TAG_State_Steady));
+	EXPECT_GT(Sniper->GetAttackRange(), Range);
+	EXPECT_EQ(Sniper->GetPrecisionStepsNeeded(), 1);
+	Sniper->SetSteady(false, 150.f);
+	EXPECT_FALSE(Sniper->HasStateTag(TAG_State_Steady));
+	EXPECT_FLOAT_EQ(Sniper->GetAttackRange(), Range);
+	EXPECT_FALSE(Sniper->RangePassiveEffect.IsValid());
+
+	EXPECT_EQ(Sniper->GetAmmoMode(), EVornSpecialAmmo::Incendiary);
+	Sniper->ToggleAmmoMode();
+	EXPECT_EQ(Sniper->GetAmmoMode(), EVornSpecialAmmo::Piercing);
+	EXPECT_EQ(Sniper->GetShotFX(nullptr), EVornShotFX::Normal) << "no ranks in the ammunition slot";
+
+	// The steady critical replaces precise shots only when those are off.
+	bool bCritical = false;
+	Sniper->bSteady = true;
+	EXPECT_FLOAT_EQ(Sniper->ModifyAttackDamage(nullptr, 100.f, bCritical), 100.f);
+	EXPECT_FALSE(bCritical);
 }

@@ -146,6 +146,21 @@ TEST_F(VornVisionSubsystem, CellsOfTheMapSquare)
 		EXPECT_EQ(Vision->GetHalfExtent(), 8000.f);
 		EXPECT_EQ(Log.Count("meia extensao do mapa"), 1) << Bad;
 	}
+	// Blockers off the map or with no usable size mark nothing; one across the edge marks its part.
+	for (const FVector& Location : {FVector(1e12, 0, 0), FVector(NAN, 0, 0), FVector(-8100, 0, 0)})
+	{
+		ABlockingVolume* Volume = World->SpawnActor<ABlockingVolume>(FVector::ZeroVector);
+		Volume->SetActorLocation(Location);
+		Volume->BoxExtent = FVector(200, 50, 100);
+		Volume->Tags.push_back(FName("VisionBlocker"));
+	}
+	Log.Clear();
+	Vision->BuildBlockerCells();
+	EXPECT_TRUE(Log.Contains("Visao: 2 celulas bloqueadas por VisionBlocker")) << "column 0 of rows 63 and 64";
+	EXPECT_TRUE(Vision->IsCellBlocked(0, 63));
+	EXPECT_TRUE(Vision->IsCellBlocked(0, 64));
+	EXPECT_FALSE(Vision->IsCellBlocked(1, 64));
+
 	Vision->SetHalfExtent(4000.f);
 	EXPECT_EQ(Vision->GetCellSize(), 62.5f);
 	EXPECT_EQ(Vision->WorldToCell(FVector(-4000, 3999, 0)), (FVornVisionCell{0, 127}));
@@ -598,6 +613,7 @@ TEST(VornVisionReplication, ClientReceivesOnlyWhatItsSideSees)
 	Settings.GameModeClass = AVornGameMode::StaticClass();
 	Settings.NumClients = 1;
 	Settings.RelevantTimeout = 0.5f;
+	VornTest::WithoutPlayerUnits(Settings);
 	FVornNetSession Session(Settings);
 	ASSERT_TRUE(Session.IsReady());
 	AVornPlayerState* Player = Session.GetServerController(0)->GetPlayerState<AVornPlayerState>();
