@@ -114,6 +114,7 @@ void AVornGameMode::InitGame(const FString& MapName, const FString& Options, FSt
 void AVornGameMode::BeginPlay()
 {
 	Super::BeginPlay();
+	AVornPlayerController::LogCheatsAtStartup(GetWorld());
 	GetWorldTimerManager().SetTimer(NavigationCheckTimer, this, &AVornGameMode::CheckNavigation, 5.f, false);
 	SpawnOptionBots();
 }
