@@ -115,8 +115,14 @@ void AVornGameMode::BeginPlay()
 {
 	Super::BeginPlay();
 	AVornPlayerController::LogCheatsAtStartup(GetWorld());
-	GetWorldTimerManager().SetTimer(NavigationCheckTimer, this, &AVornGameMode::CheckNavigation, 5.f, false);
+	// A match whose players are already present starts at once.
+	TryStartMatchClock();
+	FTimerManager& Timers = GetWorldTimerManager();
+	Timers.SetTimer(MatchTickTimer, this, &AVornGameMode::MatchTick, 1.f, true);
+	Timers.SetTimer(NavigationCheckTimer, this, &AVornGameMode::CheckNavigation, 5.f, false);
+	Timers.SetTimer(StatsLogTimer, this, &AVornGameMode::LogMatchStatistics, 60.f, true);
 	SpawnOptionBots();
+	ScheduleStartupCommands();
 }
 
 bool AVornGameMode::AllowPausing(APlayerController* /*PC*/)

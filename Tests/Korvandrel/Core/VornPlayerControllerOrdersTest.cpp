@@ -33,6 +33,7 @@ namespace
 		FVornNetSessionSettings Settings;
 		Settings.GameModeClass = AVornGameMode::StaticClass();
 		Settings.NumClients = 2;
+		VornTest::WithoutPlayerUnits(Settings);
 		return Settings;
 	}
 

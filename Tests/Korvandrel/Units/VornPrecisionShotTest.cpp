@@ -272,3 +272,17 @@ TEST_F(VornPrecisionShot, TooltipTexts)
 	Settings()->bPrecisionShots = false;
 	EXPECT_EQ(VornUnitText::FormatPrecisionShots(Commander->Stats), "");
 }
+
+TEST_F(VornPrecisionShot, RealAttacksBuildTheRun)
+{
+	// The commander's own basic attack asks for the run; every second shot at close range is precise.
+	Target->GetOrderComponent()->bAutoAttack = false;
+	Commander->GetOrderComponent()->bAutoAttack = true;
+	Advance(8.0);
+	EXPECT_GE(Record().Shots, 3);
+	EXPECT_GE(Record().PreciseShots, 1);
+	EXPECT_EQ(Record().PreciseShots, Record().Shots / 2) << "every second shot";
+	EXPECT_TRUE(Log.Contains(" CERTEIRO"));
+	EXPECT_TRUE(Log.Contains("Certeiro: " + Commander->GetName() + " acertou"));
+	EXPECT_GT(Record().BonusDamage, 0.f);
+}
