@@ -5,12 +5,19 @@
 #include "Engine/Core/Log.h"
 #include "Engine/Framework/GameModeBase.h"
 #include "Engine/Framework/PlayerController.h"
+#include "Engine/World/GameInstance.h"
 
 #include <cmath>
 
 FVornNetSession::FVornNetSession(const FVornNetSessionSettings& InSettings)
 	: Settings(InSettings), Network(std::make_shared<FLoopbackNetwork>(InSettings.Network))
 {
+	if (Settings.bServerGameInstance)
+	{
+		UGameInstance* Instance = NewObject<UGameInstance>(nullptr, nullptr, FName("ServerGameInstance"));
+		Instance->Init();
+		ServerGameInstance = Instance;
+	}
 	UWorld* World = CreateServerWorld(Settings.MapName, FName("ServerWorld"));
 	ServerWorld = World;
 	FString Error;
@@ -53,18 +60,29 @@ FVornNetSession::~FVornNetSession()
 		Driver->MarkAsGarbage();
 	}
 	if (UWorld* World = ServerWorld.Get()) World->DestroyWorld();
+	if (UGameInstance* Instance = ServerGameInstance.Get())
+	{
+		Instance->Shutdown();
+		Instance->MarkAsGarbage();
+	}
 	FUObjectArray::CollectGarbage();
+}
+
+UGameInstance* FVornNetSession::GetServerGameInstance() const
+{
+	return ServerGameInstance.Get();
 }
 
 UWorld* FVornNetSession::CreateServerWorld(const FString& MapName, FName WorldName)
 {
-	UWorld* World = UWorld::CreateWorld(EWorldType::Game, nullptr, WorldName, Settings.ServerNetMode);
+	UWorld* World = UWorld::CreateWorld(EWorldType::Game, ServerGameInstance.Get(), WorldName, Settings.ServerNetMode);
 	World->SetMapName(MapName.empty() ? FString("SessionMap") : MapName);
 	if (!MapName.empty() && FMapFile::DoesMapExist(MapName) && !FMapLoader::LoadMap(World, MapName))
 		VORN_LOG(LogNet, Error, "Session: map %s could not be loaded", MapName.c_str());
 	FString Error;
 	UClass* GameModeClass = Settings.GameModeClass ? Settings.GameModeClass : AGameModeBase::StaticClass();
 	AGameModeBase* GameMode = AGameModeBase::SpawnGameMode(World, GameModeClass, Settings.GameOptions, Error);
+	if (GameMode && Settings.AdjustGameMode) Settings.AdjustGameMode(*GameMode);
 	if (GameMode)
 		GameMode->StartPlay();
 	else

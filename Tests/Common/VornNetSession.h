@@ -11,6 +11,7 @@
 #include <memory>
 
 class AGameModeBase;
+class UGameInstance;
 class APlayerController;
 
 struct FVornNetSessionSettings
@@ -31,6 +32,11 @@ struct FVornNetSessionSettings
 	float RelevantTimeout = -1.f;
 	// The constructor pumps until every client has its player controller.
 	bool bWaitForJoin = true;
+	// The server world belongs to a game instance of its own, with its subsystems (those that outlive
+	// map travel, like the room hand-off).
+	bool bServerGameInstance = false;
+	// Changes to the server's game mode before anybody joins (its class defaults, say).
+	std::function<void(AGameModeBase&)> AdjustGameMode;
 	// Changes to the drivers' settings before they start.
 	std::function<void(FNetDriverSettings&)> AdjustSettings;
 };
@@ -49,6 +55,8 @@ public:
 	bool IsReady() const { return bReady; }
 
 	UWorld* GetServerWorld() const { return ServerWorld.Get(); }
+	// Null unless the settings asked for one.
+	UGameInstance* GetServerGameInstance() const;
 	UNetDriver* GetServerDriver() const { return ServerDriver.Get(); }
 	AGameModeBase* GetGameMode() const;
 	FLoopbackNetwork& GetNetwork() const { return *Network; }
@@ -109,6 +117,7 @@ private:
 
 	FVornNetSessionSettings Settings;
 	std::shared_ptr<FLoopbackNetwork> Network;
+	TWeakObjectPtr<UGameInstance> ServerGameInstance;
 	TWeakObjectPtr<UWorld> ServerWorld;
 	TWeakObjectPtr<UNetDriver> ServerDriver;
 	TArray<std::unique_ptr<FClient>> Clients;

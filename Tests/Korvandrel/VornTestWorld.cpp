@@ -1,5 +1,7 @@
 #include "VornTestWorld.h"
 
+#include "Common/VornNetSession.h"
+
 #include "Engine/Framework/GameModeBase.h"
 #include "Engine/World/World.h"
 #include "Korvandrel/Core/VornGameMode.h"
@@ -9,6 +11,18 @@
 #include "Korvandrel/Korvandrel.h"
 #include "Korvandrel/Units/VornUnitBase.h"
 #include "Korvandrel/VornGameSettings.h"
+
+void VornTest::WithoutPlayerUnits(FVornNetSessionSettings& Settings)
+{
+	Settings.AdjustGameMode = [](AGameModeBase& Mode) {
+		if (AVornGameMode* GameMode = Cast<AVornGameMode>(&Mode))
+		{
+			GameMode->DefaultCommanderClass = {};
+			GameMode->CommanderClasses.clear();
+			GameMode->CourierClass = {};
+		}
+	};
+}
 
 void FVornTestLogSink::Receive(const FLogCategory& Category, ELogVerbosity Verbosity, const FString& Message)
 {

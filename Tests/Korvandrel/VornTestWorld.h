@@ -39,6 +39,15 @@ private:
 	TArray<FLine> Lines;
 };
 
+struct FVornNetSessionSettings;
+
+namespace VornTest
+{
+	// Tests that bring units of their own: players join the match game mode without the commander, squad
+	// and courier it gives every player.
+	void WithoutPlayerUnits(FVornNetSessionSettings& Settings);
+}
+
 class FVornTestWorld : public testing::Test
 {
 protected:

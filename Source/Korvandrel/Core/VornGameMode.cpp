@@ -114,8 +114,15 @@ void AVornGameMode::InitGame(const FString& MapName, const FString& Options, FSt
 void AVornGameMode::BeginPlay()
 {
 	Super::BeginPlay();
-	GetWorldTimerManager().SetTimer(NavigationCheckTimer, this, &AVornGameMode::CheckNavigation, 5.f, false);
+	AVornPlayerController::LogCheatsAtStartup(GetWorld());
+	// A match whose players are already present starts at once.
+	TryStartMatchClock();
+	FTimerManager& Timers = GetWorldTimerManager();
+	Timers.SetTimer(MatchTickTimer, this, &AVornGameMode::MatchTick, 1.f, true);
+	Timers.SetTimer(NavigationCheckTimer, this, &AVornGameMode::CheckNavigation, 5.f, false);
+	Timers.SetTimer(StatsLogTimer, this, &AVornGameMode::LogMatchStatistics, 60.f, true);
 	SpawnOptionBots();
+	ScheduleStartupCommands();
 }
 
 bool AVornGameMode::AllowPausing(APlayerController* /*PC*/)

@@ -93,9 +93,16 @@ public:
 
 	// ---- Engine operations -----------------------------------------------------------------------------
 	void BeginPlay() override;
+	AActor* ChoosePlayerStart_Implementation(AController* Player) override;
+	void HandleStartingNewPlayer_Implementation(APlayerController* NewPlayer) override;
 	void InitGame(const FString& MapName, const FString& Options, FString& ErrorMessage) override;
 	// Only a standalone game pauses.
 	bool AllowPausing(APlayerController* PC = nullptr) override;
+	void PreLogin(const FString& Options, const FString& Address, const FUniqueNetIdRepl& UniqueId, FString& ErrorMessage) override;
+	void Logout(AController* Exiting) override;
+	void ChangeName(AController* Controller, const FString& NewName, bool bNameChange) override;
+	FString InitNewPlayer(APlayerController* NewPlayerController, const FUniqueNetIdRepl& UniqueId, const FString& Options,
+		const FString& Portal = FString()) override;
 
 	// ---- Hooks of derived modes ------------------------------------------------------------------------
 	// An intel case of CaseTeam was brought home by CapturingTeam.

@@ -24,6 +24,25 @@ namespace
 	constexpr int32 TeamLimit = 5;
 	constexpr size_t NameLimit = 20;
 
+	bool IsRoomServer()
+	{
+		return !FPlatformMisc::GetEnvironmentVariable(VornOnline::RoomAccessVariable).empty();
+	}
+
+	// The listed player state kept or held under Token (letter case ignored); null for an empty token.
+	AVornPlayerState* FindPlayerByToken(const AGameStateBase* State, const FString& Token)
+	{
+		if (!State || Token.empty()) return nullptr;
+		AVornPlayerState* Found = nullptr;
+		for (const TObjectPtr<APlayerState>& Entry : State->PlayerArray)
+		{
+			AVornPlayerState* Player = Cast<AVornPlayerState>(Entry.Get());
+			if (!Player || Player->ResumeToken.empty()) continue;
+			if (VornOnline::ConstantTimeEqualsIgnoreCase(Player->ResumeToken, Token) && !Found) Found = Player;
+		}
+		return Found;
+	}
+
 	// Characters that could reorder or break a line where the name is shown: controls, bidirectional
 	// marks, embeddings, overrides and isolates, zero-width and invisible format characters, line and
 	// paragraph separators, the byte-order mark.
@@ -69,4 +88,146 @@ EVornTeam AVornGameMode::ChooseTeam(const FString& RequestedTeamText) const
 	const EVornTeam Requested = VornTeamUtil::ParseTeam(RequestedTeamText);
 	if ((Requested == EVornTeam::West || Requested == EVornTeam::East) && GetPlayersOfTeam(Requested).size() < TeamLimit) return Requested;
 	return GetPlayersOfTeam(EVornTeam::East).size() < GetPlayersOfTeam(EVornTeam::West).size() ? EVornTeam::East : EVornTeam::West;
+}
+
+void AVornGameMode::PreLogin(const FString& Options, const FString& Address, const FUniqueNetIdRepl& UniqueId, FString& ErrorMessage)
+{
+	Super::PreLogin(Options, Address, UniqueId, ErrorMessage);
+	if (!ErrorMessage.empty()) return;
+	ErrorMessage = VornOnline::ValidateJoinOptions(Options);
+	if (!ErrorMessage.empty()) return;
+
+	const FString Token = UGameplayStatics::ParseOption(Options, "Resume");
+	if (IsRoomServer())
+	{
+		const UVornLobbySubsystem* Lobby = UVornLobbySubsystem::Get(this);
+		if (!Lobby || !Lobby->FindHandOff(Token))
+		{
+			ErrorMessage = "Voce nao participou desta sala.";
+			return;
+		}
+	}
+	const AGameStateBase* State = GetGameState();
+	if (const AVornPlayerState* Kept = FindPlayerByToken(State, Token))
+	{
+		// A returning player takes his kept seat back even in a full room.
+		if (Kept->DisconnectTime == 0.0) ErrorMessage = "Sessao ja conectada.";
+		return;
+	}
+	if (State && State->PlayerArray.size() >= RoomLimit) ErrorMessage = "Sala cheia.";
+}
+
+FString AVornGameMode::InitNewPlayer(APlayerController* NewPlayerController, const FUniqueNetIdRepl& UniqueId, const FString& Options,
+	const FString& Portal)
+{
+	FString Error = VornOnline::ValidateJoinOptions(Options);
+	if (!Error.empty()) return Error;
+	if (!NewPlayerController) return "No player controller";
+	const FString Token = UGameplayStatics::ParseOption(Options, "Resume");
+	AGameStateBase* State = GetGameState();
+
+	if (AVornPlayerState* Kept = FindPlayerByToken(State, Token))
+	{
+		if (Kept->DisconnectTime == 0.0) return "Sessao ja conectada.";
+		// The returning player gets his kept state back with its name, team, commander, gold and level.
+		APlayerState* Fresh = NewPlayerController->PlayerState.Get();
+		NewPlayerController->PlayerState = Kept;
+		Kept->SetOwner(NewPlayerController);
+		Kept->OnReactivated();
+		for (TActorIterator<AVornUnitBase> It(GetWorld()); It; ++It)
+			if (It->GetOwningPlayerState() == Kept) It->SetOwner(NewPlayerController);
+		if (Fresh && Fresh != Kept) Fresh->Destroy();
+		ReconnectedPlayers.insert(TWeakObjectPtr<AVornPlayerState>(Kept));
+		Kept->ForceNetUpdate();
+		VORN_LOG(LogVorn, Log, "Reconexao: PlayerState e unidades restaurados; ouro=%d", Kept->GetGold());
+		return FString();
+	}
+
+	if (State && State->PlayerArray.size() > RoomLimit) return "Sala cheia.";
+	UVornLobbySubsystem* Lobby = UVornLobbySubsystem::Get(this);
+	if (IsRoomServer() && (!Lobby || !Lobby->FindHandOff(Token) || Lobby->IsTokenAdmitted(Token)))
+		return "Sessao ausente ou reconexao expirada.";
+
+	Error = Super::InitNewPlayer(NewPlayerController, UniqueId, Options, Portal);
+	if (!Error.empty()) return Error;
+	if (Lobby && !Token.empty()) Lobby->AddAdmittedToken(Token);
+
+	AVornPlayerState* Player = Cast<AVornPlayerState>(NewPlayerController->PlayerState.Get());
+	if (!Player) return Error;
+	if (Token.size() == 64) Player->ResumeToken = Token;
+	FString TeamText = UGameplayStatics::ParseOption(Options, "Team");
+	FString CommanderText = UGameplayStatics::ParseOption(Options, "Commander");
+	if (Lobby)
+	{
+		if (const FVornLobbyHandOff* Seat = Lobby->FindHandOff(Token))
+		{
+			TeamText = Seat->Team == EVornTeam::East ? "East" : "West";
+			CommanderText = Seat->Commander.GetPlainString();
+		}
+		EVornTeam LocalTeam = EVornTeam::None;
+		FName LocalCommander;
+		if (NewPlayerController->IsLocalController() && Lobby->ConsumeResumeChoice(LocalTeam, LocalCommander))
+		{
+			TeamText = LocalTeam == EVornTeam::East ? "East" : "West";
+			CommanderText = LocalCommander.GetPlainString();
+		}
+	}
+	Player->SetTeam(ChooseTeam(TeamText));
+	const TSubclassOf<AVornUnitBase> Chosen = FindCommanderClass(FName(CommanderText));
+	Player->CommanderClass = Chosen ? Chosen : DefaultCommanderClass;
+	Player->AddGold(UVornGameSettings::Get()->StartingGold, true);
+	VORN_LOG(LogVorn, Log, "Jogador %s entrou no time %s", Player->GetPlayerName().c_str(),
+		VornTeamUtil::GetTeamDisplayName(Player->GetTeam()).c_str());
+	return Error;
+}
+
+void AVornGameMode::HandleStartingNewPlayer_Implementation(APlayerController* NewPlayer)
+{
+	Super::HandleStartingNewPlayer_Implementation(NewPlayer);
+	if (AVornPlayerController* Controller = Cast<AVornPlayerController>(NewPlayer)) SpawnCommander(Controller->GetVornPlayerState());
+
+	AVornPlayerState* Player = NewPlayer ? Cast<AVornPlayerState>(NewPlayer->PlayerState.Get()) : nullptr;
+	const UWorld* World = GetWorld();
+	if (Player && World && !World->IsStandalone())
+	{
+		const bool bReconnected = ReconnectedPlayers.erase(TWeakObjectPtr<AVornPlayerState>(Player)) > 0;
+		const AVornGameState* State = GetGameState<AVornGameState>();
+		AVornPlayerController* Except = Cast<AVornPlayerController>(NewPlayer);
+		if (bReconnected)
+			BroadcastSystemMessage(Printf("%s reconectou.", Player->GetPlayerName().c_str()), Except);
+		else if (State && State->IsMatchClockRunning() && State->GetMatchTime() > 0.f)
+			BroadcastSystemMessage(Printf("%s entrou na partida.", Player->GetPlayerName().c_str()), Except);
+	}
+	TryStartMatchClock();
+}
+
+AActor* AVornGameMode::ChoosePlayerStart_Implementation(AController* Player)
+{
+	const AVornPlayerState* State = Player ? Cast<AVornPlayerState>(Player->PlayerState.Get()) : nullptr;
+	const FName Tag = State ? VornTeamUtil::GetTeamTag(State->GetTeam()) : FName();
+	APlayerStart* First = nullptr;
+	for (TActorIterator<APlayerStart> It(GetWorld()); It; ++It)
+	{
+		if (!First) First = *It;
+		if (!Tag.IsNone() && It->PlayerStartTag == Tag) return *It;
+	}
+	return First ? First : Super::ChoosePlayerStart_Implementation(Player);
+}
+
+void AVornGameMode::Logout(AController* Exiting)
+{
+	if (const AVornPlayerState* Player = Exiting ? Cast<AVornPlayerState>(Exiting->PlayerState.Get()) : nullptr)
+	{
+		VORN_LOG(LogVorn, Log, "Jogador %s saiu; Comandante mantido para reconexao", Player->GetPlayerName().c_str());
+		const UWorld* World = GetWorld();
+		if (World && !World->IsStandalone() && Exiting->IsPlayerController())
+			BroadcastSystemMessage(Printf("%s saiu da partida.", Player->GetPlayerName().c_str()), Cast<AVornPlayerController>(Exiting));
+	}
+	Super::Logout(Exiting);
+}
+
+void AVornGameMode::ChangeName(AController* Controller, const FString& NewName, bool bNameChange)
+{
+	const FString Clean = SanitizePlayerName(NewName);
+	if (!Clean.empty()) Super::ChangeName(Controller, Clean, bNameChange);
 }

@@ -7,7 +7,9 @@
 // 0.2 s the first three are cleared and every registered vision source (UVornVisionComponent) stamps
 // its disc into them; ground sight is stopped by the map's VisionBlocker cells and by cells higher than
 // the source's eye (its cell's ground + 80). Blockers and cell heights come from the map once, when the
-// world begins play. Right after each update the local player's fog texture is redrawn.
+// world begins play. Right after each update the local player's fog texture is redrawn. A source that
+// registers between updates is stamped into the current grids at once, so a unit sees from its first
+// frame; changes to a source (moves, radius) show at the next update.
 //
 // Every machine runs it the same way with the sources it knows: the server's answers drive gameplay,
 // a client's answers what it draws. Queries for sides other than West and East answer false (a unit
@@ -18,8 +20,9 @@
 //
 // Cost: an update clears the grids and ORs one bit row per disc row into them. Because blockers and
 // heights never change during a world's life, the line-of-sight mask of a ground source depends only on
-// its cell and its radius in cells, so it is worked out once (Bresenham walks) and kept for later
-// updates; a query is one bit lookup.
+// its cell and its radius in cells, so it is worked out once and kept for later updates: the disc cells
+// each Bresenham line crosses are bit sets kept per radius, so a new cell's mask is a few word ANDs per
+// target against the cells that stop the view there. A query is one bit lookup.
 #include "Engine/Core/Math.h"
 #include "Engine/Object/WeakObjectPtr.h"
 #include "Engine/Render/Texture2D.h"

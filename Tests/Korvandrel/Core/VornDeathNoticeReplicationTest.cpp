@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Common/VornNetSession.h"
+#include "Korvandrel/VornTestWorld.h"
 #include "Korvandrel/Units/VornUnitBase.h"
 #include "Korvandrel/Core/VornGameMode.h"
 #include "Korvandrel/Core/VornGameState.h"
@@ -14,6 +15,7 @@ TEST(VornDeathNoticeReplication, TheVictimHearsWhoKilledItAndWhenItComesBack)
 	FVornNetSessionSettings Settings;
 	Settings.GameModeClass = AVornGameMode::StaticClass();
 	Settings.NumClients = 2;
+	VornTest::WithoutPlayerUnits(Settings);
 	FVornNetSession Session(Settings);
 	ASSERT_TRUE(Session.IsReady());
 	UWorld* Server = Session.GetServerWorld();
@@ -31,6 +33,8 @@ TEST(VornDeathNoticeReplication, TheVictimHearsWhoKilledItAndWhenItComesBack)
 	AVornUnitBase* KillerUnit = Commander(Killer, FVector(0.0, 0.0, 0.0), "Fuzileiro");
 	AVornUnitBase* VictimUnit = Commander(Victim, FVector(300.0, 0.0, 0.0), "Medica");
 	Session.Tick(0.5f);
+	// Both joined with the starting gold.
+	const int32 GoldBefore = Killer->GetReliableGold();
 
 	VictimUnit->Die(KillerUnit);
 	AVornPlayerController* VictimClient = Cast<AVornPlayerController>(Session.GetClientController(1));
@@ -46,5 +50,5 @@ TEST(VornDeathNoticeReplication, TheVictimHearsWhoKilledItAndWhenItComesBack)
 	EXPECT_TRUE(KillerView->GetKillEvents().back().Event.bFirstBlood);
 	const AVornPlayerState* KillerCopy = Session.FindClientActor<AVornPlayerState>(0, Killer);
 	ASSERT_TRUE(Session.TickUntil([&] { return KillerCopy->GetReliableGold() == Killer->GetReliableGold(); }, 2.f));
-	EXPECT_EQ(KillerCopy->GetReliableGold(), AVornGameMode::GetCommanderBounty(1, 0) + 135);
+	EXPECT_EQ(KillerCopy->GetReliableGold() - GoldBefore, AVornGameMode::GetCommanderBounty(1, 0) + 135);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Common/VornNetSession.h"
+#include "Korvandrel/VornTestWorld.h"
 #include "Engine/Framework/PlayerController.h"
 #include "Korvandrel/Core/VornGameMode.h"
 #include "Korvandrel/Core/VornGameState.h"
@@ -18,6 +19,7 @@ namespace
 		FVornNetSessionSettings Settings;
 		Settings.GameModeClass = AVornGameMode::StaticClass();
 		Settings.NumClients = 2;
+		VornTest::WithoutPlayerUnits(Settings);
 		return Settings;
 	}
 }
@@ -59,10 +61,13 @@ TEST_F(VornMatchStateReplication, EveryClientReadsTheMatchAsTheServerWroteIt)
 	ServerPlayer(0)->SetTeam(EVornTeam::West);
 	ServerPlayer(0)->AddGold(700, true);
 	Server->RecomputeNetWorth();
+	// Starting gold and the commander's items count too.
+	const int32 WestWorth = Server->GetNetWorth(EVornTeam::West);
+	ASSERT_GE(WestWorth, 700);
 
 	for (int32 Client = 0; Client < 2; ++Client)
 	{
-		ASSERT_TRUE(Session.TickUntil([&] { return ClientState(Client)->GetNetWorth(EVornTeam::West) == 700; }, 3.f)) << Client;
+		ASSERT_TRUE(Session.TickUntil([&] { return ClientState(Client)->GetNetWorth(EVornTeam::West) == WestWorth; }, 3.f)) << Client;
 		const AVornGameState* Copy = ClientState(Client);
 		EXPECT_TRUE(Copy->IsMatchClockRunning());
 		EXPECT_EQ(Copy->GetPreparationSeconds(), 30.f);
@@ -126,6 +131,8 @@ TEST_F(VornMatchStateReplication, PlayerRecordsArriveAndLevelUpsAreHeardOnClient
 	AVornPlayerState* Server = ServerPlayer(0);
 	Server->ResumeToken = FString(64, 'f');
 	Server->SetTeam(EVornTeam::East);
+	// From the starting gold of the login to known pools.
+	Server->AddGold(-Server->GetReliableGold(), true);
 	Server->AddGold(150, true);
 	Server->AddGold(75, false);
 	Server->Kills = 3;

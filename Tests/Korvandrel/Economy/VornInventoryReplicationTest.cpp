@@ -35,6 +35,7 @@ namespace
 			FLog::AddSink(&Log);
 			FVornNetSessionSettings Settings;
 			Settings.GameModeClass = AVornGameMode::StaticClass();
+			VornTest::WithoutPlayerUnits(Settings);
 			Session = std::make_unique<FVornNetSession>(Settings);
 			ASSERT_TRUE(Session->IsReady());
 

@@ -98,6 +98,15 @@ TEST_F(VornTrenchWall, AFortifiedWallOfTheTrenchLine)
 		EXPECT_TRUE(Cast<UPrimitiveComponent>(Unit->GetRootComponent())->GetMoveIgnoreActors().empty()) << Unit->GetName();
 }
 
+// Its own side is off the navigation mesh (the map's wall block starts 50 behind the trench wall): the
+// enemy goes to the other side.
+TEST_F(VornTrenchWall, PushedToTheOtherSideWhenItsOwnIsBlocked)
+{
+	AVornUnitBase* Enemy = Spawn(EVornTeam::East, EVornUnitKind::SquadSoldier, 0, 870, false);
+	Lay(EVornTeam::West, FVector(0, 850, 0));
+	EXPECT_LT(Enemy->GetActorLocation().Y, 850.0 - 100.0);
+}
+
 TEST_F(VornTrenchWall, EachSidePathsAcrossItsOwnWallsOnly)
 {
 	// The choke between the two southern blocks (x -600..600, y -1700..-1300) closed by two wall pieces.

@@ -17,6 +17,7 @@ namespace
 	{
 		FVornNetSessionSettings Settings;
 		Settings.GameModeClass = AVornGameMode::StaticClass();
+		VornTest::WithoutPlayerUnits(Settings);
 		return Settings;
 	}
 }
@@ -139,6 +140,8 @@ TEST_F(VornUnitBroadcast, HitConfirmArrivesAfterTheBulletAndRisesInPitch)
 	ASSERT_NE(Player, nullptr);
 	Shooter->SetOwningPlayerState(Player);
 	Target->SetActorLocation(FVector(4500, 0, 0));
+	// The player joined on West: a West unit beside the far target keeps it out of the fog.
+	Spawn(EVornTeam::West, EVornUnitKind::LaneCreep, FVector(4400, 200, 0));
 	Session.Tick(0.5f);
 	ClientEffects->ClearRecords();
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Common/VornNetSession.h"
+#include "Korvandrel/VornTestWorld.h"
 #include "Engine/Assets/AssetsTestContent.h"
 #include "Engine/Collision/CapsuleComponent.h"
 #include "Engine/Framework/PlayerController.h"
@@ -37,6 +38,7 @@ namespace
 	{
 		FVornNetSessionSettings Settings;
 		Settings.GameModeClass = AVornGameMode::StaticClass();
+		VornTest::WithoutPlayerUnits(Settings);
 		Settings.NumClients = 2;
 		Settings.RelevantTimeout = RelevantTimeout;
 		return Settings;

@@ -613,6 +613,7 @@ TEST(VornVisionReplication, ClientReceivesOnlyWhatItsSideSees)
 	Settings.GameModeClass = AVornGameMode::StaticClass();
 	Settings.NumClients = 1;
 	Settings.RelevantTimeout = 0.5f;
+	VornTest::WithoutPlayerUnits(Settings);
 	FVornNetSession Session(Settings);
 	ASSERT_TRUE(Session.IsReady());
 	AVornPlayerState* Player = Session.GetServerController(0)->GetPlayerState<AVornPlayerState>();
