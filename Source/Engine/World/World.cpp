@@ -1,6 +1,7 @@
 #include "Engine/World/World.h"
 
 #include "Engine/Core/Log.h"
+#include "Engine/Core/StringFormat.h"
 #include "Engine/World/GameInstance.h"
 #include "Engine/World/TickableWorldSubsystem.h"
 #include "Engine/World/TimerManager.h"
@@ -433,4 +434,12 @@ void UWorld::UnregisterTickFunction(FTickFunction* TickFunction)
 int32 UWorld::GetNumRegisteredTickFunctions() const
 {
 	return static_cast<int32>(TickFunctions.size()) - NumTickHoles;
+}
+
+FString UWorld::RemovePIEPrefix(const FString& InMapName)
+{
+	static constexpr std::string_view Prefix = "UEDPIE_";
+	if (!StringUtil::StartsWithIgnoreCase(InMapName, Prefix)) return InMapName;
+	const size_t Underscore = InMapName.find('_', Prefix.size());
+	return Underscore == FString::npos ? InMapName : InMapName.substr(Underscore + 1);
 }

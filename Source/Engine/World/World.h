@@ -76,6 +76,8 @@ public:
 	// Map name (without path), set by whoever loads the map.
 	const FString& GetMapName() const { return MapName; }
 	void SetMapName(const FString& InMapName) { MapName = InMapName; }
+	// The map name without the prefix of a play-in-editor copy ("UEDPIE_0_L_Sandbox" gives "L_Sandbox").
+	static FString RemovePIEPrefix(const FString& InMapName);
 
 	// Clocks, in seconds since the world was created.
 	// Game time: dilated, stopped while paused.

@@ -136,7 +136,7 @@ bool AVornGameState::ComputeSnowMap() const
 {
 	const UWorld* World = GetWorld();
 	if (!World) return false;
-	const FString& MapName = World->GetMapName();
+	const FString MapName = UWorld::RemovePIEPrefix(World->GetMapName());
 	bool bSnow = false;
 	for (const FString& Entry : UVornGameSettings::Get()->SnowMaps)
 		if (strcasecmp(Entry.c_str(), MapName.c_str()) == 0) bSnow = true;

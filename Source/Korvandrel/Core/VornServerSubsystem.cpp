@@ -40,15 +40,6 @@ namespace
 		return Buffer;
 	}
 
-	FString WithoutEditorPlayPrefix(const FString& MapName)
-	{
-		// "UEDPIE_0_L_Sandbox" is L_Sandbox played in the editor.
-		static constexpr std::string_view Prefix = "UEDPIE_";
-		if (!StringUtil::StartsWithIgnoreCase(MapName, Prefix)) return MapName;
-		const size_t Underscore = MapName.find('_', Prefix.size());
-		return Underscore == FString::npos ? MapName : MapName.substr(Underscore + 1);
-	}
-
 	FString ProjectVersion()
 	{
 		FString Version;
@@ -150,7 +141,7 @@ bool UVornServerSubsystem::TickMatchRecord(float /*DeltaSeconds*/)
 		MatchSeconds = 0.f;
 		RecordWorld = World;
 		RecordStart = UtcNowMilliseconds();
-		RecordMap = WithoutEditorPlayPrefix(World->GetMapName());
+		RecordMap = UWorld::RemovePIEPrefix(World->GetMapName());
 		const UClass* OffensiveClass = UClass::FindClass("AVornOffensiveGameMode");
 		if (OffensiveClass && GameMode->GetClass()->IsChildOf(OffensiveClass))
 			RecordMode = "Ofensiva";

@@ -178,3 +178,24 @@ TEST_F(VornGameModeClock, StartUpCommandsRunInTheirOrderAtTheirTimes)
 	EXPECT_TRUE(Log.Contains("Servidor: comando @5.0: VornTestScheduled A"));
 	EXPECT_TRUE(GameMode->GetScheduledCommands().empty());
 }
+
+TEST_F(VornGameModeClock, FrequentAirstrikesHandARadioRoundToEachSide)
+{
+	FString Error;
+	GameMode->InitGame("L_Test", "?Airstrike=Frequent", Error);
+	AddPlayer("Ana", EVornTeam::West);
+	AddPlayer("Bia", EVornTeam::East);
+	const FString NoRoom = "Radio de Apoio Aereo do time %s: ninguem com lugar no inventario";
+	Advance(1.0);
+	const float First = UVornGameSettings::Get()->AirstrikeFrequentFirstSeconds;
+	const float Every = UVornGameSettings::Get()->AirstrikeFrequentSeconds;
+	Advance(First - GameState->GetMatchTime() - 0.5, 0.5f);
+	EXPECT_EQ(Log.Count(Printf(NoRoom.c_str(), "Oeste")), 0);
+	Advance(1.0, 0.5f);
+	EXPECT_EQ(Log.Count(Printf(NoRoom.c_str(), "Oeste")), 1) << "one round at the first time";
+	EXPECT_EQ(Log.Count(Printf(NoRoom.c_str(), "Leste")), 1);
+	Advance(Every - 1.0, 0.5f);
+	EXPECT_EQ(Log.Count(Printf(NoRoom.c_str(), "Oeste")), 1);
+	Advance(1.0, 0.5f);
+	EXPECT_EQ(Log.Count(Printf(NoRoom.c_str(), "Oeste")), 2);
+}

@@ -129,7 +129,7 @@ TEST_F(VornGameState, WeatherLogsOnceAndSaysSnowOnSnowMaps)
 
 	Settings()->SnowMaps = {"L_Other", "L_ZuzezInverno"};
 	CreateTestWorld(NM_Standalone);
-	World->SetMapName("l_zuzezinverno");
+	World->SetMapName("UEDPIE_0_l_zuzezinverno");
 	GameState->SetRaining(true);
 	EXPECT_TRUE(Log.Contains("Clima: comecou a nevar"));
 	EXPECT_TRUE(GameState->IsSnowMap());
