@@ -421,6 +421,9 @@ struct FVornOutfit
 	TArray<FVornOutfitPart> Parts;
 	TSoftObjectPtr<UMaterialInterface> WeaponMaterial;
 
+	// Parts and rifle material of the outfit; its body is the first part's mesh (none without parts).
+	void SetParts(TArray<FVornOutfitPart> InParts, TSoftObjectPtr<UMaterialInterface> InWeaponMaterial);
+
 	void Serialize(FArchive& Ar)
 	{
 		Ar << BodyMesh;
@@ -508,6 +511,9 @@ struct FVornUnitVisuals
 	bool bStaticModelAtFeet = true;
 	bool bExplodeOnDeath = false;
 	FVornCommanderLook CommanderLook;
+
+	// Random gear with a slight variety of build: bRandomLook on, ScaleVariance 0.04, RandomParts replaced.
+	void SetRandomParts(TArray<FVornPartChoice> Choices);
 
 	void Serialize(FArchive& Ar)
 	{
