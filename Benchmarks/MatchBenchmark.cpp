@@ -1,5 +1,6 @@
 // Cost of a running match on a dedicated server: L_Sandbox with ten bots (five a side, each with its
-// commander, squad and courier), the match clock running from the start without a preparation.
+// commander, squad and courier), a lane spawner per side sending its waves down the map's one lane to
+// the other base, and the match clock running from the start without a preparation.
 //   - BM_MatchServerFrame: fixed frames of 1/30 s of the whole server world; counters: the median and
 //     90th percentile frame in milliseconds.
 //   - BM_MatchTick: the game mode's 1 s match tick alone (phases, passive gold, net worth, runes, radios,
@@ -9,6 +10,8 @@
 
 #include "Engine/Core/RandomStream.h"
 #include "Korvandrel/Core/VornGameState.h"
+#include "Korvandrel/Map/VornLaneSpawner.h"
+#include "Korvandrel/Units/VornUnitBase.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,6 +59,18 @@ namespace
 			World->DestroyWorld();
 			return nullptr;
 		}
+		for (const EVornTeam Team : {EVornTeam::West, EVornTeam::East})
+		{
+			const double Side = Team == EVornTeam::West ? -1.0 : 1.0;
+			FActorSpawnParameters Deferred;
+			Deferred.bDeferConstruction = true;
+			const FTransform Where(FVector(Side * 5500.0, 0.0, 100.0));
+			AVornLaneSpawner* Spawner = World->SpawnActor<AVornLaneSpawner>(Where, Deferred);
+			Spawner->Team = Team;
+			Spawner->LaneName = FName("Estrada");
+			Spawner->Waypoints = {FVector(-Side * 5000.0, 0.0, 0.0), FVector(-Side * 11500.0, 0.0, 0.0)};
+			Spawner->FinishSpawning(Where);
+		}
 		FString Error;
 		AGameModeBase* GameMode = AGameModeBase::SpawnGameMode(World, AVornGameMode::StaticClass(), "?BotsWest=5?BotsEast=5", Error);
 		if (GameMode) GameMode->StartPlay();
@@ -87,6 +102,7 @@ namespace
 		State.counters["P90FrameMs"] = Percentile(FrameMilliseconds, 0.9);
 		const AVornGameState* GameState = AVornGameState::Get(World);
 		State.counters["MatchSeconds"] = GameState ? GameState->GetMatchTime() : 0.0;
+		State.counters["Units"] = static_cast<double>(World->GetActorsOfClass<AVornUnitBase>().size());
 		CloseWorld(World);
 	}
 	BENCHMARK(BM_MatchServerFrame)->Iterations(MatchFrames)->UseManualTime()->Unit(benchmark::kMicrosecond);

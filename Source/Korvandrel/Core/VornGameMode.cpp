@@ -114,6 +114,7 @@ void AVornGameMode::InitGame(const FString& MapName, const FString& Options, FSt
 void AVornGameMode::BeginPlay()
 {
 	Super::BeginPlay();
+	AVornPlayerController::LogCheatsAtStartup(GetWorld());
 	// A match whose players are already present starts at once.
 	TryStartMatchClock();
 	FTimerManager& Timers = GetWorldTimerManager();

@@ -3,12 +3,12 @@
 // lane when the caller leaves them open.
 #include "Korvandrel/Core/VornGameMode.h"
 
-#include "Engine/Object/Property.h"
 #include "Engine/World/ActorIterator.h"
 #include "Engine/World/World.h"
 #include "Korvandrel/AI/VornBotController.h"
 #include "Korvandrel/Core/VornPlayerState.h"
 #include "Korvandrel/Korvandrel.h"
+#include "Korvandrel/Map/VornLaneSpawner.h"
 #include "Korvandrel/Units/VornUnitBase.h"
 #include "Korvandrel/VornGameSettings.h"
 
@@ -20,20 +20,14 @@ namespace
 	const char* const PreferredCommanders[] = {"Sniper", "Assault", "Drones", "Engineer", "Medic"};
 	const char* const PreferredLanes[] = {"Estrada", "Bairro", "Floresta"};
 
-	// The lane names of the team's lane spawners, each once, in walking order. The spawners are map
-	// actors, so their lane and side are read through their declared fields.
+	// The lane names of the team's lane spawners, each once, in walking order.
 	TArray<FName> GatherLaneNames(const UWorld* World, EVornTeam Team)
 	{
 		TArray<FName> Lanes;
-		const UClass* SpawnerClass = UClass::FindClass("AVornLaneSpawner");
-		const FProperty* LaneField = SpawnerClass ? FPropertyRegistry::FindProperty(SpawnerClass, FName("LaneName")) : nullptr;
-		const FProperty* TeamField = SpawnerClass ? FPropertyRegistry::FindProperty(SpawnerClass, FName("Team")) : nullptr;
-		if (!LaneField || !TeamField) return Lanes;
-		for (TActorIterator<AActor> It(World, SpawnerClass); It; ++It)
+		for (TActorIterator<AVornLaneSpawner> It(World); It; ++It)
 		{
-			if (VornTeamUtil::ParseTeam(TeamField->GetAsText(*It)) != Team) continue;
-			const FName Lane(LaneField->GetAsText(*It));
-			if (!Lane.IsNone() && std::find(Lanes.begin(), Lanes.end(), Lane) == Lanes.end()) Lanes.push_back(Lane);
+			if (It->Team != Team || It->LaneName.IsNone()) continue;
+			if (std::find(Lanes.begin(), Lanes.end(), It->LaneName) == Lanes.end()) Lanes.push_back(It->LaneName);
 		}
 		return Lanes;
 	}

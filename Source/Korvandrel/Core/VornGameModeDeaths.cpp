@@ -7,6 +7,7 @@
 #include "Engine/Core/Log.h"
 #include "Engine/Core/StringFormat.h"
 #include "Engine/World/World.h"
+#include "Korvandrel/Core/VornChat.h"
 #include "Korvandrel/Core/VornGameState.h"
 #include "Korvandrel/Core/VornPlayerController.h"
 #include "Korvandrel/Core/VornPlayerState.h"
@@ -25,11 +26,6 @@
 namespace
 {
 	constexpr float ChipReviveSeconds = 5.f;
-
-	bool IsPlayableTeam(EVornTeam Team)
-	{
-		return Team == EVornTeam::West || Team == EVornTeam::East;
-	}
 
 	uint8 ClampToByte(int32 Value)
 	{
@@ -190,7 +186,7 @@ void AVornGameMode::HandleCommanderDeath(AVornUnitBase* Unit, AVornUnitBase* Kil
 
 	if (Credited && !bKillerIsAlly)
 	{
-		if (IsPlayableTeam(KillerTeam) && GameState) GameState->AddKill(KillerTeam);
+		if (VornTeamUtil::IsPlayableTeam(KillerTeam) && GameState) GameState->AddKill(KillerTeam);
 		int32 PriorDeathStreak = 0;
 		int32 EndedStreak = 0;
 		if (VictimPlayer)
@@ -213,7 +209,7 @@ void AVornGameMode::HandleCommanderDeath(AVornUnitBase* Unit, AVornUnitBase* Kil
 		Credited->AddGold(Event.Gold, true);
 		SendRewardPopup(Credited, Location, Event.Gold, EVornRewardKind::CommanderKill);
 
-		if (IsPlayableTeam(KillerTeam))
+		if (VornTeamUtil::IsPlayableTeam(KillerTeam))
 		{
 			const int32 AssistGold = VictimLevel * Settings->AssistGoldPerLevel + Settings->AssistBaseGold;
 			for (AVornPlayerState* Player : GetPlayersOfTeam(KillerTeam))
@@ -231,7 +227,7 @@ void AVornGameMode::HandleCommanderDeath(AVornUnitBase* Unit, AVornUnitBase* Kil
 	}
 
 	// Team eliminated: a side of two or more without a living commander.
-	if (IsPlayableTeam(KillerTeam) && !bKillerIsAlly)
+	if (VornTeamUtil::IsPlayableTeam(KillerTeam) && !bKillerIsAlly)
 	{
 		const TArray<AVornPlayerState*> VictimSide = GetPlayersOfTeam(VictimTeam);
 		const bool bAnyAlive = std::any_of(VictimSide.begin(), VictimSide.end(), [](const AVornPlayerState* Player) {
@@ -241,7 +237,7 @@ void AVornGameMode::HandleCommanderDeath(AVornUnitBase* Unit, AVornUnitBase* Kil
 		Event.bAce = VictimSide.size() >= 2 && !bAnyAlive;
 	}
 
-	const EVornTeam XPSide = IsPlayableTeam(KillerTeam) ? KillerTeam : VornTeamUtil::GetOpposingTeam(VictimTeam);
+	const EVornTeam XPSide = VornTeamUtil::IsPlayableTeam(KillerTeam) ? KillerTeam : VornTeamUtil::GetOpposingTeam(VictimTeam);
 	ShareXP(Unit, XPSide, static_cast<float>(VictimLevel) * Settings->CommanderXPPerLevel + Settings->CommanderXPBase);
 
 	if (VictimPlayer)
@@ -254,7 +250,7 @@ void AVornGameMode::HandleCommanderDeath(AVornUnitBase* Unit, AVornUnitBase* Kil
 		ArmRespawnTimer(VictimPlayer, Seconds);
 	}
 
-	const FString KillerText = Credited ? Credited->GetPlayerName()
+	const FString KillerText = Credited ? VornChat::EscapeForLog(Credited->GetPlayerName())
 										: Printf("[%s]", Event.KillerLabel.empty() ? "sem dono" : Event.KillerLabel.c_str());
 	const FString KillerFeedLabel = Killer ? GetUnitFeedLabel(Killer) : FString("sem dono");
 	const FString CreditText = bCreditByDamage ? Printf(" (golpe de %s, credito pelo dano)", KillerFeedLabel.c_str()) : FString();
@@ -262,7 +258,7 @@ void AVornGameMode::HandleCommanderDeath(AVornUnitBase* Unit, AVornUnitBase* Kil
 	VORN_LOG(LogVorn, Log,
 		"Abate: %s abateu %s (%s, nv %d)%s: ouro %d (primeiro sangue %d, sequencia de %d encerrada %d), multi %d, sequencia %d, "
 		"assistencias %d%s",
-		KillerText.c_str(), VictimPlayer ? VictimPlayer->GetPlayerName().c_str() : "-", Event.VictimLabel.c_str(), VictimLevel,
+		KillerText.c_str(), VictimPlayer ? VornChat::EscapeForLog(VictimPlayer->GetPlayerName()).c_str() : "-", Event.VictimLabel.c_str(), VictimLevel,
 		CreditText.c_str(), Event.Gold, Event.FirstBloodGold, static_cast<int32>(Event.EndedStreak), Event.ShutdownGold,
 		static_cast<int32>(Event.MultiKill), static_cast<int32>(Event.KillerStreak), static_cast<int32>(Event.Assisters.size()), Ending);
 
@@ -291,7 +287,7 @@ void AVornGameMode::HandleCommanderDeath(AVornUnitBase* Unit, AVornUnitBase* Kil
 
 void AVornGameMode::ShareXP(AVornUnitBase* DeadUnit, EVornTeam Team, float XP)
 {
-	if (!DeadUnit || !(XP > 0.f) || !IsPlayableTeam(Team)) return;
+	if (!DeadUnit || !(XP > 0.f) || !VornTeamUtil::IsPlayableTeam(Team)) return;
 	const float Radius = UVornGameSettings::Get()->XPShareRadius;
 	const FVector Location = DeadUnit->GetActorLocation();
 	TArray<AVornPlayerState*> Recipients;

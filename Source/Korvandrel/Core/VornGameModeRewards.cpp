@@ -6,6 +6,7 @@
 #include "Engine/Core/Log.h"
 #include "Engine/Core/RandomStream.h"
 #include "Engine/World/World.h"
+#include "Korvandrel/Core/VornChat.h"
 #include "Korvandrel/Core/VornGameState.h"
 #include "Korvandrel/Core/VornPlayerController.h"
 #include "Korvandrel/Core/VornPlayerState.h"
@@ -27,11 +28,6 @@
 namespace
 {
 	const FName RadioItemId("radio_aereo");
-
-	bool IsPlayableTeam(EVornTeam Team)
-	{
-		return Team == EVornTeam::West || Team == EVornTeam::East;
-	}
 
 	float MatchSeconds(const AVornGameState* GameState)
 	{
@@ -75,7 +71,7 @@ void AVornGameMode::HandleSoldierDeath(AVornUnitBase* Soldier, AVornUnitBase* Ki
 		SendRewardPopup(Player, Soldier->GetActorLocation(), Gold, EVornRewardKind::Soldier);
 	}
 	const EVornTeam KillerTeam = Killer ? Killer->GetTeam() : EVornTeam::None;
-	const EVornTeam XPSide = IsPlayableTeam(KillerTeam) ? KillerTeam : VornTeamUtil::GetOpposingTeam(Soldier->GetTeam());
+	const EVornTeam XPSide = VornTeamUtil::IsPlayableTeam(KillerTeam) ? KillerTeam : VornTeamUtil::GetOpposingTeam(Soldier->GetTeam());
 	ShareXP(Soldier, XPSide, Soldier->Stats.XPBounty);
 	ScheduleSoldierRespawn(Soldier);
 }
@@ -85,7 +81,7 @@ void AVornGameMode::HandleCreepDeath(AVornUnitBase* Unit, AVornUnitBase* Killer,
 	if (!Unit) return;
 	const UVornGameSettings* Settings = UVornGameSettings::Get();
 	const FVector Location = Unit->GetActorLocation();
-	const EVornTeam XPSide = IsPlayableTeam(Unit->GetTeam()) ? VornTeamUtil::GetOpposingTeam(Unit->GetTeam())
+	const EVornTeam XPSide = VornTeamUtil::IsPlayableTeam(Unit->GetTeam()) ? VornTeamUtil::GetOpposingTeam(Unit->GetTeam())
 		: Killer                                              ? Killer->GetTeam()
 															  : EVornTeam::None;
 	AVornPlayerState* Player = PlayerOf(Killer);
@@ -186,7 +182,7 @@ void AVornGameMode::HandleHangarDeath(AVornUnitBase* Unit, AVornUnitBase* Killer
 	const EVornTeam Side = Killer ? Killer->GetTeam() : EVornTeam::None;
 	AVornPlayerState* Player = PlayerOf(Killer);
 	const FVector Location = Hangar->GetActorLocation();
-	if (IsPlayableTeam(Side))
+	if (VornTeamUtil::IsPlayableTeam(Side))
 	{
 		for (AVornPlayerState* Member : GetPlayersOfTeam(Side))
 		{
@@ -196,8 +192,8 @@ void AVornGameMode::HandleHangarDeath(AVornUnitBase* Unit, AVornUnitBase* Killer
 		ShareXP(Hangar, Side, Hangar->Stats.XPBounty);
 	}
 	if (Player) Player->bHasReviveChip = true;
-	if (GetAirstrikeMode() != EVornAirstrikeMode::Off && IsPlayableTeam(Side)) GiveAirstrikeRadioToTeam(Side, 1, Player);
-	if (AVornGameState* GameState = AVornGameState::Get(this); GameState && IsPlayableTeam(Side))
+	if (GetAirstrikeMode() != EVornAirstrikeMode::Off && VornTeamUtil::IsPlayableTeam(Side)) GiveAirstrikeRadioToTeam(Side, 1, Player);
+	if (AVornGameState* GameState = AVornGameState::Get(this); GameState && VornTeamUtil::IsPlayableTeam(Side))
 	{
 		FVornKillEvent Event;
 		Event.Kind = EVornKillEventKind::Hangar;
@@ -210,7 +206,7 @@ void AVornGameMode::HandleHangarDeath(AVornUnitBase* Unit, AVornUnitBase* Killer
 		GameState->MulticastKillEvent(Event);
 	}
 	VORN_LOG(LogVorn, Log, "Hangar de Drones abatido pelo time %s; Chip de Controle para %s", VornTeamUtil::GetTeamDisplayName(Side).c_str(),
-		Player ? Player->GetPlayerName().c_str() : "-");
+		Player ? VornChat::EscapeForLog(Player->GetPlayerName()).c_str() : "-");
 
 	const float Delay = Hangar->RespawnMinSeconds + FVornRand::Roll() * (Hangar->RespawnMaxSeconds - Hangar->RespawnMinSeconds);
 	if (UWorld* World = GetWorld())
@@ -263,7 +259,7 @@ bool AVornGameMode::GiveAirstrikeRadio(AVornPlayerState* Player, int32 Kind)
 	if (!Inventory || !Radio || !Inventory->GiveItem(Radio)) return false;
 	if (AVornPlayerController* Controller = Cast<AVornPlayerController>(Player->GetOwningController()))
 		Controller->ClientAirstrikeNotice(EVornAirstrikeNotice::Received, Kind, 0);
-	VORN_LOG(LogVorn, Log, "Radio de Apoio Aereo para %s (%s)", Player->GetPlayerName().c_str(), Kind == 1 ? "Hangar" : "entrega");
+	VORN_LOG(LogVorn, Log, "Radio de Apoio Aereo para %s (%s)", VornChat::EscapeForLog(Player->GetPlayerName()).c_str(), Kind == 1 ? "Hangar" : "entrega");
 	return true;
 }
 

@@ -173,7 +173,8 @@ public:
 	// "eu", "aliado" or "inimigo" (any case): a living commander of the caller, of an ally or of the first
 	// enemy player; none for another word.
 	AVornUnitBase* FindDebugCommander(const FString& Word) const;
-	// Once per process: a networked server that runs with -VornCheats says so in its log.
+	// Once per process: a networked server that runs with -VornCheats says so in its log (when the match
+	// game mode begins play, or the first controller does).
 	static void LogCheatsAtStartup(const UWorld* World);
 	// The switch -VornCheats of the process command line, read once.
 	static bool HasCheatSwitch();

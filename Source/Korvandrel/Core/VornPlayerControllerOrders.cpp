@@ -362,7 +362,8 @@ void AVornPlayerController::IssueDigOrders(const TArray<AVornUnitBase*>& Units, 
 	for (AVornUnitBase* Unit : Units)
 	{
 		if (!IsValid(Unit) || Unit->IsActorBeingDestroyed() || !Unit->IsControlledBy(Player) || !Unit->AcceptsOrders()) continue;
-		if (!Unit->GetOrderComponent() || !IsDigger(Unit)) continue;
+		// A unit named twice digs each segment once.
+		if (!Unit->GetOrderComponent() || !IsDigger(Unit) || std::find(Diggers.begin(), Diggers.end(), Unit) != Diggers.end()) continue;
 		Diggers.push_back(Unit);
 		HealthBonus = std::max(HealthBonus, Unit->GetTrenchHealthBonus());
 	}

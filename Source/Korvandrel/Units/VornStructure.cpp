@@ -18,6 +18,7 @@
 #include "Engine/World/Materials/MaterialInstanceDynamic.h"
 #include "Engine/World/World.h"
 #include "Korvandrel/Korvandrel.h"
+#include "Korvandrel/Map/VornMapObjects.h"
 #include "Korvandrel/Orders/VornOrderComponent.h"
 #include "Korvandrel/Units/VornBunkerGunner.h"
 #include "Korvandrel/Units/VornUnitUtil.h"
@@ -409,17 +410,7 @@ void AVornStructure::SetupBunkerMeshes()
 
 float AVornStructure::GetLocalViewYaw() const
 {
-	const UWorld* World = GetWorld();
-	if (!World) return 0.f;
-	for (const APlayerController* Controller : World->GetActorsOfClass<APlayerController>())
-	{
-		if (!Controller->IsLocalController()) continue;
-		FVector Location;
-		FRotator Rotation;
-		Controller->GetPlayerViewPoint(Location, Rotation);
-		return static_cast<float>(Rotation.Yaw);
-	}
-	return 0.f;
+	return VornMapObjects::GetLocalViewYaw(this);
 }
 
 void AVornStructure::UpdateFlag()

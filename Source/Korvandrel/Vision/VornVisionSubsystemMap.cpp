@@ -9,6 +9,7 @@
 #include "Engine/World/ActorIterator.h"
 #include "Engine/World/World.h"
 #include "Korvandrel/Korvandrel.h"
+#include "Korvandrel/Map/VornMapInfo.h"
 
 #include <cmath>
 
@@ -42,9 +43,9 @@ namespace
 
 // The half extent of the map's playable square. The map-info actor answers it once maps carry one;
 // until then every map is the default square.
-float UVornVisionSubsystem::ReadMapHalfExtent(const UWorld* /*World*/)
+float UVornVisionSubsystem::ReadMapHalfExtent(const UWorld* World)
 {
-	return DefaultHalfExtent;
+	return AVornMapInfo::GetMapHalfExtent(World);
 }
 
 void UVornVisionSubsystem::SetHalfExtent(float InHalfExtent)

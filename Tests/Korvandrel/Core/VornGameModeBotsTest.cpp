@@ -8,6 +8,7 @@
 #include "Korvandrel/Core/VornGameMode.h"
 #include "Korvandrel/Core/VornPlayerController.h"
 #include "Korvandrel/Core/VornPlayerState.h"
+#include "Korvandrel/Map/VornLaneSpawner.h"
 #include "Korvandrel/Units/VornCommanderAssault.h"
 #include "Korvandrel/Units/VornCommanderDroneOperator.h"
 #include "Korvandrel/Units/VornCommanderEngineer.h"
@@ -101,4 +102,29 @@ TEST_F(VornGameModeBots, OptionBotsFillUpToFivePerSide)
 		EXPECT_EQ(West, Case.West) << Case.Options;
 		EXPECT_EQ(East, Case.East) << Case.Options;
 	}
+}
+
+TEST_F(VornGameModeBots, BotsSpreadOverTheirSideLanesPreferredFirst)
+{
+	const auto AddLane = [this](EVornTeam Team, const char* Name) {
+		FActorSpawnParameters Deferred;
+		Deferred.bDeferConstruction = true;
+		AVornLaneSpawner* Spawner = World->SpawnActor<AVornLaneSpawner>(FTransform(FVector::ZeroVector), Deferred);
+		Spawner->Team = Team;
+		Spawner->LaneName = FName(Name);
+		Spawner->bEnabled = false;
+		Spawner->FinishSpawning(FTransform(FVector::ZeroVector));
+	};
+	AddLane(EVornTeam::West, "Floresta");
+	AddLane(EVornTeam::West, "Estrada");
+	AddLane(EVornTeam::West, "Rio");
+	AddLane(EVornTeam::West, "Estrada");
+	AddLane(EVornTeam::East, "Bairro");
+	TArray<FName> Lanes;
+	for (int32 I = 0; I < 4; ++I)
+		Lanes.push_back(GameMode->SpawnBot(EVornTeam::West, NAME_None, EVornBotDifficulty::Easy, NAME_None)->LaneName);
+	const TArray<FName> Expected = {FName("Estrada"), FName("Floresta"), FName("Rio"), FName("Estrada")};
+	EXPECT_EQ(Lanes, Expected);
+	EXPECT_EQ(GameMode->ChooseBotLane(EVornTeam::East), FName("Bairro"));
+	EXPECT_EQ(GameMode->ChooseBotLane(EVornTeam::Neutral), NAME_None);
 }

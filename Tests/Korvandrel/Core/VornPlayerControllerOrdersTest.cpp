@@ -389,7 +389,7 @@ TEST_F(VornPlayerControllerOrdersOnMap, DigLineLaysSegmentsAndQueuesThemForTheDi
 	ServerPlayer(West)->SetCommander(Commander);
 	FVornOrder Line = MakeOrder(EVornOrderType::Dig, FVector(-1400, -1500, 0));
 	Line.TargetLocationEnd = FVector(-1150, -1500, 0);
-	Send({Commander}, Line);
+	Send({Commander, Commander, Commander}, Line);
 	ASSERT_TRUE(Session->TickUntil([&] { return Commander->GetOrderComponent()->GetCurrentOrderType() == EVornOrderType::Dig; }, 1.f));
 	EXPECT_TRUE(Log.Contains("Trincheira: 2 segmento(s) criado(s) para"));
 	const FVornOrder First = Commander->GetOrderComponent()->GetCurrentOrder();
