@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 VORN_IMPLEMENT_CLASS(UCrowdManager)
 
@@ -66,6 +67,7 @@ namespace
 			Items.clear();
 			bSorted = true;
 			MaxSpanX = 1;
+			MaxSpanY = 1;
 		}
 
 		void AddItem(int32 Id, float MinX, float MinY, float MaxX, float MaxY)
@@ -78,6 +80,7 @@ namespace
 			Item.MaxY = Cell(MaxY);
 			if (Item.MaxX < Item.MinX || Item.MaxY < Item.MinY) return;
 			MaxSpanX = std::max(MaxSpanX, Item.MaxX - Item.MinX + 1);
+			MaxSpanY = std::max(MaxSpanY, Item.MaxY - Item.MinY + 1);
 			Items.push_back(Item);
 			bSorted = false;
 		}
@@ -87,19 +90,25 @@ namespace
 			if (!bSorted)
 			{
 				std::sort(Items.begin(), Items.end(), [](const FItem& A, const FItem& B) {
+					if (A.MinY != B.MinY) return A.MinY < B.MinY;
 					return A.MinX != B.MinX ? A.MinX < B.MinX : A.Id < B.Id;
 				});
 				bSorted = true;
 			}
 			const int32 QMinX = Cell(MinX), QMinY = Cell(MinY), QMaxX = Cell(MaxX), QMaxY = Cell(MaxY);
 			Found.clear();
-			// Footprints reaching into the box start at most MaxSpanX - 1 cells left of it.
-			auto It = std::lower_bound(Items.begin(), Items.end(), QMinX - MaxSpanX + 1, [](const FItem& Item, int32 X) { return Item.MinX < X; });
-			for (; It != Items.end() && It->MinX <= QMaxX; ++It)
+			// Footprints reaching into the box start at most a span short of it, row by row.
+			for (int32 Row = QMinY - MaxSpanY + 1; Row <= QMaxY; ++Row)
 			{
-				if (It->MaxX < QMinX || It->MaxY < QMinY || It->MinY > QMaxY) continue;
-				// The first cell of the box, row by row, that the footprint covers.
-				Found.push_back({std::max(It->MinY, QMinY), std::max(It->MinX, QMinX), It->Id});
+				auto It = std::lower_bound(Items.begin(), Items.end(), std::pair(Row, QMinX - MaxSpanX + 1), [](const FItem& Item, const std::pair<int32, int32>& Key) {
+					return Item.MinY != Key.first ? Item.MinY < Key.first : Item.MinX < Key.second;
+				});
+				for (; It != Items.end() && It->MinY == Row && It->MinX <= QMaxX; ++It)
+				{
+					if (It->MaxX < QMinX || It->MaxY < QMinY) continue;
+					// The first cell of the box, row by row, that the footprint covers.
+					Found.push_back({std::max(It->MinY, QMinY), std::max(It->MinX, QMinX), It->Id});
+				}
 			}
 			std::sort(Found.begin(), Found.end(), [](const FHit& A, const FHit& B) {
 				if (A.Y != B.Y) return A.Y < B.Y;
@@ -127,6 +136,7 @@ namespace
 		TArray<FItem> Items;
 		TArray<FHit> Found;
 		int32 MaxSpanX = 1;
+		int32 MaxSpanY = 1;
 		bool bSorted = true;
 	};
 }
