@@ -129,6 +129,8 @@ int32 FEngineLoop::PreInit(int32 Argc, const char* const* Argv)
 	FCommandLine::Set(Argc, Argv);
 	const FString& CommandLine = FCommandLine::Get();
 	if (FParse::Param(CommandLine, "NoStdErrLog")) FLog::SetStdErrEnabled(false);
+	// Before any module or world draws its first number.
+	GUseFixedSeed = FParse::Param(CommandLine, "FixedSeed");
 
 	if (!ClaimLogFile())
 	{
@@ -145,6 +147,7 @@ int32 FEngineLoop::PreInit(int32 Argc, const char* const* Argv)
 	FConfigCache::Get("Game");
 
 	VORN_LOG(LogEngine, Log, "EngineLoop: starting %s (process %u)", GBuildTargetName.c_str(), FPlatformMisc::GetCurrentProcessId());
+	if (GUseFixedSeed) VORN_LOG(LogEngine, Log, "EngineLoop: random streams start from a fixed seed (-FixedSeed)");
 	FModuleManager::Get().StartupModules();
 	InstallExitSignals();
 
