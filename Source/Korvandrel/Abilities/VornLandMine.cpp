@@ -70,9 +70,15 @@ void AVornLandMine::ApplyVisibility()
 				Local = Controller->GetPlayerState<AVornPlayerState>();
 				break;
 			}
-	// Seen by its own side only; a server without players and a spectator see nothing.
+	// Seen by its own side only; a server without players and a spectator see nothing. The mesh is hidden,
+	// not the actor: a hidden actor without collision would not replicate to anybody.
 	const bool bOwnSide = Local && Team != EVornTeam::None && Local->GetTeam() == Team;
-	SetActorHiddenInGame(bExploded || !bOwnSide);
+	if (MineMesh) MineMesh->SetHiddenInGame(bExploded || !bOwnSide, true);
+}
+
+bool AVornLandMine::IsShown() const
+{
+	return MineMesh && MineMesh->IsVisible();
 }
 
 void AVornLandMine::Tick(float DeltaSeconds)

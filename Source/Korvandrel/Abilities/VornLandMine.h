@@ -22,6 +22,8 @@ public:
 	// Server, at most once: the blast, then the mine hides and goes a second later.
 	void Explode();
 	bool HasExploded() const { return bExploded; }
+	// Whether this machine draws the mine.
+	bool IsShown() const;
 	void OnRep_Team();
 
 	void BeginPlay() override;

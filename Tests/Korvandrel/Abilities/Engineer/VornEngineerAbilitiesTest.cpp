@@ -107,7 +107,7 @@ TEST_F(VornEngineerAbilities, MineArmsThenTriggersOnlyOnAnEnemyInReach)
 		{
 			EXPECT_LT(Unit->GetHealth(), Unit->GetMaxHealth()) << c.Why;
 			EXPECT_EQ(Mine->GetExplosionRecord().Count, 1);
-			EXPECT_TRUE(Mine->IsHidden() || !Mine->MineMesh->IsVisible());
+			EXPECT_FALSE(Mine->IsShown());
 			// Gone a second later, and never twice.
 			Advance(1.25);
 			EXPECT_TRUE(!IsValid(Mine) || Mine->IsActorBeingDestroyed()) << c.Why;
