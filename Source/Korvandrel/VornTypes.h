@@ -571,6 +571,8 @@ namespace VornTeamUtil
 	EVornTeam ToPlayableTeam(int32 Number);
 	// West and East unchanged; every other side None.
 	EVornTeam ToPlayableTeam(EVornTeam Team);
+	// West or East.
+	bool IsPlayableTeam(EVornTeam Team);
 	// West for East and East for West; None for every other side.
 	EVornTeam GetOpposingTeam(EVornTeam Team);
 	// "Oeste", "Leste", "Neutro"; "Nenhum" for None and anything else.
