@@ -167,6 +167,16 @@ TEST_F(VornPlayerControllerServerCalls, OperatorsNamedBySettingReachTheConsole)
 	EXPECT_FALSE(ServerController(Plain)->AreCheatsEnabled());
 }
 
+TEST_F(VornPlayerControllerServerCalls, UnknownItemIdsAreEchoedCutAndClean)
+{
+	FScopedCommandLine Line("");
+	Start();
+	ClientController(0)->ServerBuyItem(FName("Gran\nLogVorn: falso\x01" + FString(300, 'x')));
+	Session->Tick(0.2f);
+	ASSERT_TRUE(Log.Contains("Loja: Item desconhecido: GranLogVorn: falso"));
+	EXPECT_FALSE(Log.Contains(FString(65, 'x'))) << "the echoed id is cut";
+}
+
 TEST_F(VornPlayerControllerServerCalls, FloodedAndOutOfRangeCallsAreDropped)
 {
 	FScopedCommandLine Line("");

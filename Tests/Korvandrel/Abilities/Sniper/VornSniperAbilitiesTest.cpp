@@ -3,6 +3,7 @@
 #include "Korvandrel/Abilities/Sniper/VornSniperAbilities.h"
 #include "Korvandrel/Abilities/VornAbilitySystemComponent.h"
 #include "Korvandrel/Abilities/VornAbilityUnitWorld.h"
+#include "Korvandrel/Abilities/VornCommanderAbilityTest.h"
 #include "Korvandrel/Abilities/VornAttributeSet.h"
 #include "Korvandrel/Abilities/VornEffectLibrary.h"
 #include "Korvandrel/Units/VornCommanderSniper.h"
@@ -33,16 +34,6 @@ namespace
 			ASC(Unit)->SetNumericAttributeBase(UVornAttributeSet::GetHealthRegenAttribute(), 0.f);
 			return Unit;
 		}
-		static bool Cast(AVornUnitBase* Unit, int32 Slot, const FVector& Point, AActor* Target = nullptr)
-		{
-			FVornOrder Order;
-			Order.Type = EVornOrderType::CastAbility;
-			Order.AbilityIndex = Slot;
-			Order.TargetLocation = Point;
-			Order.TargetActor = Target;
-			Unit->CurrentCastOrder = Order;
-			return Unit->TryActivateAbilitySlot(Slot, Order);
-		}
 		static float Lost(const AVornUnitBase* Unit) { return 5000.f - Unit->GetHealth(); }
 	};
 }
@@ -62,7 +53,7 @@ TEST_F(VornSniperAbilities, PiercingShotHitsTheLineAndItsCore)
 	TArray<AVornUnitBase*> Targets;
 	for (const Case& c : Cases) Targets.push_back(SpawnTarget(c.At));
 	AVornUnitBase* Ally = SpawnTarget({300.0, 0.0, 0.0}, EVornUnitKind::LaneCreep, EVornTeam::West);
-	ASSERT_TRUE(Cast(Sniper, 0, FVector(900.0, 0.0, 0.0)));
+	ASSERT_TRUE(VornCastSlot(Sniper, 0, FVector(900.0, 0.0, 0.0)));
 	for (size_t i = 0; i < Targets.size(); ++i) EXPECT_NEAR(Lost(Targets[i]), Cases[i].Lost, 0.01f) << Cases[i].Why;
 	EXPECT_NEAR(Lost(Ally), 0.f, 0.01f);
 }
@@ -76,7 +67,7 @@ TEST_F(VornSniperAbilities, PiercingShotWithoutPrecisionOrAimFallsBackToPlainAnd
 	AVornUnitBase* Ahead = SpawnTarget({0.0, 600.0, 0.0});
 	AVornUnitBase* Aside = SpawnTarget({600.0, 0.0, 0.0});
 	// A click on the Sniper itself shoots where it faces.
-	ASSERT_TRUE(Cast(Sniper, 0, Sniper->GetActorLocation()));
+	ASSERT_TRUE(VornCastSlot(Sniper, 0, Sniper->GetActorLocation()));
 	EXPECT_NEAR(Lost(Ahead), 100.f, 0.01f);
 	EXPECT_NEAR(Lost(Aside), 0.f, 0.01f);
 	EXPECT_EQ(GetDefault<UGA_PiercingShot>()->GetDescription(nullptr, 1).find("faixa clara"), FString::npos);
@@ -91,7 +82,7 @@ TEST_F(VornSniperAbilities, CalibratedShotRefusesWrongTargetsForFree)
 	Dead->bIsDead = true;
 	for (AVornUnitBase* Wrong : {Creep, Friend, Dead, static_cast<AVornUnitBase*>(nullptr)})
 	{
-		Cast(Sniper, 3, FVector(800.0, 0.0, 0.0), Wrong);
+		VornCastSlot(Sniper, 3, FVector(800.0, 0.0, 0.0), Wrong);
 		EXPECT_FALSE(Sniper->IsChanneling());
 		EXPECT_FLOAT_EQ(ASC(Sniper)->GetNumericAttribute(UVornAttributeSet::GetEnergyAttribute()), 280.f);
 		EXPECT_FALSE(Sniper->HasStateTag(TAG_Cooldown_Ability_R));
@@ -107,7 +98,7 @@ TEST_F(VornSniperAbilities, CalibratedShotFiresAfterTheAimUnlessCutShort)
 	{
 		AVornCommanderSniper* Sniper = SpawnSniper();
 		AVornUnitBase* Enemy = SpawnTarget({900.0, 0.0, 0.0}, EVornUnitKind::Commander);
-		ASSERT_TRUE(Cast(Sniper, 3, Enemy->GetActorLocation(), Enemy)) << c.Why;
+		ASSERT_TRUE(VornCastSlot(Sniper, 3, Enemy->GetActorLocation(), Enemy)) << c.Why;
 		EXPECT_TRUE(Sniper->IsChanneling());
 		Advance(1.0);
 		if (c.Interrupt == 1) Enemy->ReceiveDamage(FVornDamageInfo{.Amount = 1e6f, .Type = EVornDamageType::Pure});
@@ -128,24 +119,24 @@ TEST_F(VornSniperAbilities, CamouflageNeedsStillnessAndBreaksOnOtherCasts)
 {
 	AVornCommanderSniper* Sniper = SpawnSniper();
 	UGA_Camouflage* Camo = AbilityIn<UGA_Camouflage>(Sniper, 1);
-	ASSERT_TRUE(Cast(Sniper, 1, Sniper->GetActorLocation()));
+	ASSERT_TRUE(VornCastSlot(Sniper, 1, Sniper->GetActorLocation()));
 	Advance(1.75);
 	EXPECT_FALSE(Sniper->HasStateTag(TAG_State_Invisible));
 	Advance(0.5);
 	EXPECT_TRUE(Sniper->HasStateTag(TAG_State_Invisible));
 	// Switching rounds keeps it; another ability breaks it.
-	ASSERT_TRUE(Cast(Sniper, 2, Sniper->GetActorLocation()));
+	ASSERT_TRUE(VornCastSlot(Sniper, 2, Sniper->GetActorLocation()));
 	EXPECT_EQ(Sniper->GetAmmoMode(), EVornSpecialAmmo::Piercing);
 	Advance(0.5);
 	EXPECT_TRUE(Sniper->HasStateTag(TAG_State_Invisible));
-	ASSERT_TRUE(Cast(Sniper, 0, FVector(500.0, 0.0, 0.0)));
+	ASSERT_TRUE(VornCastSlot(Sniper, 0, FVector(500.0, 0.0, 0.0)));
 	Advance(0.25);
 	EXPECT_FALSE(Sniper->HasStateTag(TAG_State_Invisible));
 	EXPECT_FALSE(Camo->IsActive());
 
 	// Dying while camouflaged gives the tag count back.
 	AVornCommanderSniper* Other = SpawnSniper({0.0, 1500.0, 0.0});
-	ASSERT_TRUE(Cast(Other, 1, Other->GetActorLocation()));
+	ASSERT_TRUE(VornCastSlot(Other, 1, Other->GetActorLocation()));
 	Advance(2.25);
 	ASSERT_TRUE(Other->HasStateTag(TAG_State_Invisible));
 	Other->ReceiveDamage(FVornDamageInfo{.Amount = 1e6f, .Type = EVornDamageType::Pure});
