@@ -14,9 +14,9 @@
 #include <recastnavigation/DetourNavMeshQuery.h>
 #include <recastnavigation/DetourObstacleAvoidance.h>
 #include <recastnavigation/DetourPathCorridor.h>
-#include <recastnavigation/DetourProximityGrid.h>
 
 #include <algorithm>
+#include <cmath>
 
 VORN_IMPLEMENT_CLASS(UCrowdManager)
 
@@ -33,7 +33,6 @@ namespace
 
 	struct FQueryDeleter { void operator()(dtNavMeshQuery* P) const { dtFreeNavMeshQuery(P); } };
 	struct FAvoidanceDeleter { void operator()(dtObstacleAvoidanceQuery* P) const { dtFreeObstacleAvoidanceQuery(P); } };
-	struct FGridDeleter { void operator()(dtProximityGrid* P) const { dtFreeProximityGrid(P); } };
 
 	// Sampling patterns by avoidance quality, from coarse to fine.
 	dtObstacleAvoidanceParams MakeAvoidanceParams(unsigned char Divs, unsigned char Rings, unsigned char Depth)
@@ -51,20 +50,99 @@ namespace
 		Params.adaptiveDepth = Depth;
 		return Params;
 	}
+
+	// The agents' footprints on a grid of square cells, asked which agents touch a box. It answers
+	// as a Detour proximity grid holding every footprint would, in the same order (cells row by row,
+	// within a cell the agent added last first, each agent once, the first MaxIds), so neighbours are
+	// chosen as before, but it finds the answer from a sorted list of footprints instead of walking
+	// every cell of the box and comparing each entry with all the ids found so far.
+	class FNeighbourGrid
+	{
+	public:
+		explicit FNeighbourGrid(float InCellSize) : InvCellSize(1.f / InCellSize) {}
+
+		void Clear()
+		{
+			Items.clear();
+			bSorted = true;
+			MaxSpanX = 1;
+		}
+
+		void AddItem(int32 Id, float MinX, float MinY, float MaxX, float MaxY)
+		{
+			FItem Item;
+			Item.Id = Id;
+			Item.MinX = Cell(MinX);
+			Item.MinY = Cell(MinY);
+			Item.MaxX = Cell(MaxX);
+			Item.MaxY = Cell(MaxY);
+			if (Item.MaxX < Item.MinX || Item.MaxY < Item.MinY) return;
+			MaxSpanX = std::max(MaxSpanX, Item.MaxX - Item.MinX + 1);
+			Items.push_back(Item);
+			bSorted = false;
+		}
+
+		int32 QueryItems(float MinX, float MinY, float MaxX, float MaxY, int32* Ids, int32 MaxIds)
+		{
+			if (!bSorted)
+			{
+				std::sort(Items.begin(), Items.end(), [](const FItem& A, const FItem& B) {
+					return A.MinX != B.MinX ? A.MinX < B.MinX : A.Id < B.Id;
+				});
+				bSorted = true;
+			}
+			const int32 QMinX = Cell(MinX), QMinY = Cell(MinY), QMaxX = Cell(MaxX), QMaxY = Cell(MaxY);
+			Found.clear();
+			// Footprints reaching into the box start at most MaxSpanX - 1 cells left of it.
+			auto It = std::lower_bound(Items.begin(), Items.end(), QMinX - MaxSpanX + 1, [](const FItem& Item, int32 X) { return Item.MinX < X; });
+			for (; It != Items.end() && It->MinX <= QMaxX; ++It)
+			{
+				if (It->MaxX < QMinX || It->MaxY < QMinY || It->MinY > QMaxY) continue;
+				// The first cell of the box, row by row, that the footprint covers.
+				Found.push_back({std::max(It->MinY, QMinY), std::max(It->MinX, QMinX), It->Id});
+			}
+			std::sort(Found.begin(), Found.end(), [](const FHit& A, const FHit& B) {
+				if (A.Y != B.Y) return A.Y < B.Y;
+				if (A.X != B.X) return A.X < B.X;
+				return A.Id > B.Id;
+			});
+			const int32 Count = std::min<int32>(static_cast<int32>(Found.size()), MaxIds);
+			for (int32 i = 0; i < Count; ++i) Ids[i] = Found[i].Id;
+			return Count;
+		}
+
+	private:
+		struct FItem
+		{
+			int32 Id, MinX, MinY, MaxX, MaxY;
+		};
+		struct FHit
+		{
+			int32 Y, X, Id;
+		};
+
+		int32 Cell(float Coordinate) const { return static_cast<int32>(std::floor(Coordinate * InvCellSize)); }
+
+		float InvCellSize;
+		TArray<FItem> Items;
+		TArray<FHit> Found;
+		int32 MaxSpanX = 1;
+		bool bSorted = true;
+	};
 }
 
 struct UCrowdManager::FNavState
 {
 	std::unique_ptr<dtNavMeshQuery, FQueryDeleter> Query{dtAllocNavMeshQuery()};
 	std::unique_ptr<dtObstacleAvoidanceQuery, FAvoidanceDeleter> Avoidance{dtAllocObstacleAvoidanceQuery()};
-	std::unique_ptr<dtProximityGrid, FGridDeleter> Grid{dtAllocProximityGrid()};
+	FNeighbourGrid Grid{GridCellSize};
 	dtObstacleAvoidanceParams AvoidanceParams[4] = {
 		MakeAvoidanceParams(5, 2, 1), MakeAvoidanceParams(5, 2, 2), MakeAvoidanceParams(7, 2, 3), MakeAvoidanceParams(7, 3, 3)};
 	const dtNavMesh* Mesh = nullptr;
 	uint32 Generation = 0;
 	TWeakObjectPtr<ARecastNavMesh> NavData;
 	FSharedConstNavQueryFilter DefaultFilter;
-	int32 GridPoolSize = 0;
+	bool bAvoidanceReady = false;
 };
 
 struct UCrowdManager::FAgent
@@ -122,14 +200,14 @@ bool UCrowdManager::ShouldCreateSubsystem(UObject* Outer) const
 void UCrowdManager::Deinitialize()
 {
 	Agents.clear();
+	AgentsByKey.clear();
 	Super::Deinitialize();
 }
 
 UCrowdManager::FAgent* UCrowdManager::FindAgent(const UCrowdFollowingComponent* Agent) const
 {
-	for (const std::unique_ptr<FAgent>& A : Agents)
-		if (A->Key == Agent && A->Owner.Get() == Agent) return A.get();
-	return nullptr;
+	const auto Found = AgentsByKey.find(Agent);
+	return Found != AgentsByKey.end() && Found->second->Owner.Get() == Agent ? Found->second : nullptr;
 }
 
 void UCrowdManager::RegisterAgent(UCrowdFollowingComponent* Agent)
@@ -142,9 +220,12 @@ void UCrowdManager::RegisterAgent(UCrowdFollowingComponent* Agent)
 		bWarnedFull = true;
 		return;
 	}
+	// A component gone whose address came back: its agent is dropped as the next tick would.
+	if (AgentsByKey.contains(Agent)) UnregisterAgent(Agent);
 	auto New = std::make_unique<FAgent>();
 	New->Owner = Agent;
 	New->Key = Agent;
+	AgentsByKey[Agent] = New.get();
 	Agents.push_back(std::move(New));
 	UpdateAgentParams(Agent);
 }
@@ -152,6 +233,7 @@ void UCrowdManager::RegisterAgent(UCrowdFollowingComponent* Agent)
 void UCrowdManager::UnregisterAgent(UCrowdFollowingComponent* Agent)
 {
 	std::erase_if(Agents, [Agent](const std::unique_ptr<FAgent>& A) { return A->Key == Agent; });
+	AgentsByKey.erase(Agent);
 }
 
 bool UCrowdManager::IsAgentRegistered(const UCrowdFollowingComponent* Agent) const
@@ -243,7 +325,7 @@ bool UCrowdManager::PrepareNavigation()
 	const UNavigationSystemV1* NavSys = UNavigationSystemV1::GetCurrent(GetWorld());
 	ARecastNavMesh* NavMesh = NavSys ? NavSys->GetRecastNavMesh() : nullptr;
 	const dtNavMesh* Mesh = NavMesh ? NavMesh->GetDetourNavMesh() : nullptr;
-	if (!Mesh || !Nav->Query || !Nav->Avoidance || !Nav->Grid) return false;
+	if (!Mesh || !Nav->Query || !Nav->Avoidance) return false;
 	if (Nav->Mesh != Mesh || Nav->Generation != NavMesh->GetBuildGeneration() || Nav->NavData.Get() != NavMesh)
 	{
 		if (dtStatusFailed(Nav->Query->init(Mesh, CrowdSearchNodes))) return false;
@@ -258,11 +340,10 @@ bool UCrowdManager::PrepareNavigation()
 		}
 	}
 	Nav->DefaultFilter = NavMesh->GetDefaultQueryFilter();
-	if (Nav->GridPoolSize == 0)
+	if (!Nav->bAvoidanceReady)
 	{
-		Nav->GridPoolSize = MaxAgents * 4;
-		if (!Nav->Grid->init(Nav->GridPoolSize, GridCellSize)) return false;
 		Nav->Avoidance->init(MaxNeighbours, 8);
+		Nav->bAvoidanceReady = true;
 	}
 	return true;
 }
@@ -354,8 +435,8 @@ void UCrowdManager::FindNeighbours(int32 Index)
 	Agent.NumNeighbours = 0;
 	float Distances[MaxNeighbours];
 	const float Range = Agent.CollisionQueryRange;
-	unsigned short Ids[64];
-	const int32 Count = Nav->Grid->queryItems(Agent.Pos[0] - Range, Agent.Pos[2] - Range, Agent.Pos[0] + Range, Agent.Pos[2] + Range, Ids, 64);
+	int32 Ids[64];
+	const int32 Count = Nav->Grid.QueryItems(Agent.Pos[0] - Range, Agent.Pos[2] - Range, Agent.Pos[0] + Range, Agent.Pos[2] + Range, Ids, 64);
 	for (int32 i = 0; i < Count; ++i)
 	{
 		const int32 OtherIndex = Ids[i];
@@ -500,16 +581,18 @@ void UCrowdManager::SteerAgent(FAgent& Agent, float DeltaTime)
 void UCrowdManager::Tick(float DeltaTime)
 {
 	Super::Tick(DeltaTime);
-	std::erase_if(Agents, [](const std::unique_ptr<FAgent>& A) {
+	std::erase_if(Agents, [this](const std::unique_ptr<FAgent>& A) {
 		const UCrowdFollowingComponent* Owner = A->Owner.Get();
-		return !Owner || Owner->IsBeingDestroyed();
+		if (Owner && !Owner->IsBeingDestroyed()) return false;
+		AgentsByKey.erase(A->Key);
+		return true;
 	});
 	if (DeltaTime <= 0.f || Agents.empty() || !PrepareNavigation()) return;
 
 	const int32 Count = static_cast<int32>(Agents.size());
 	for (const std::unique_ptr<FAgent>& Agent : Agents) SyncAgent(*Agent);
 
-	Nav->Grid->clear();
+	Nav->Grid.Clear();
 	for (int32 i = 0; i < Count; ++i)
 	{
 		FAgent& Agent = *Agents[i];
@@ -519,7 +602,7 @@ void UCrowdManager::Tick(float DeltaTime)
 		if (!Agent.bSteering) dtVset(Agent.DVel, 0, 0, 0);
 		if (!Agent.bOnMesh || Agent.Settings.State == ECrowdSimulationState::Disabled) continue;
 		const float R = Agent.Settings.Radius;
-		Nav->Grid->addItem(static_cast<unsigned short>(i), Agent.Pos[0] - R, Agent.Pos[2] - R, Agent.Pos[0] + R, Agent.Pos[2] + R);
+		Nav->Grid.AddItem(i, Agent.Pos[0] - R, Agent.Pos[2] - R, Agent.Pos[0] + R, Agent.Pos[2] + R);
 	}
 
 	for (int32 i = 0; i < Count; ++i)

@@ -12,6 +12,7 @@
 #include "Engine/World/TickableWorldSubsystem.h"
 
 #include <memory>
+#include <unordered_map>
 
 class FNavigationPath;
 class UCrowdFollowingComponent;
@@ -64,6 +65,8 @@ private:
 	void SteerAgent(FAgent& Agent, float DeltaTime);
 
 	TArray<std::unique_ptr<FAgent>> Agents;
+	// The agent of each component, so that the per-tick calls of every agent find theirs at once.
+	std::unordered_map<const UCrowdFollowingComponent*, FAgent*> AgentsByKey;
 	std::unique_ptr<FNavState> Nav;
 	bool bWarnedFull = false;
 };

@@ -7,6 +7,7 @@
 #include "Engine/Core/Log.h"
 #include "Engine/Core/StringFormat.h"
 #include "Engine/World/World.h"
+#include "Korvandrel/Core/VornChat.h"
 #include "Korvandrel/Core/VornGameState.h"
 #include "Korvandrel/Core/VornPlayerController.h"
 #include "Korvandrel/Core/VornPlayerState.h"
@@ -254,7 +255,7 @@ void AVornGameMode::HandleCommanderDeath(AVornUnitBase* Unit, AVornUnitBase* Kil
 		ArmRespawnTimer(VictimPlayer, Seconds);
 	}
 
-	const FString KillerText = Credited ? Credited->GetPlayerName()
+	const FString KillerText = Credited ? VornChat::EscapeForLog(Credited->GetPlayerName())
 										: Printf("[%s]", Event.KillerLabel.empty() ? "sem dono" : Event.KillerLabel.c_str());
 	const FString KillerFeedLabel = Killer ? GetUnitFeedLabel(Killer) : FString("sem dono");
 	const FString CreditText = bCreditByDamage ? Printf(" (golpe de %s, credito pelo dano)", KillerFeedLabel.c_str()) : FString();
@@ -262,7 +263,7 @@ void AVornGameMode::HandleCommanderDeath(AVornUnitBase* Unit, AVornUnitBase* Kil
 	VORN_LOG(LogVorn, Log,
 		"Abate: %s abateu %s (%s, nv %d)%s: ouro %d (primeiro sangue %d, sequencia de %d encerrada %d), multi %d, sequencia %d, "
 		"assistencias %d%s",
-		KillerText.c_str(), VictimPlayer ? VictimPlayer->GetPlayerName().c_str() : "-", Event.VictimLabel.c_str(), VictimLevel,
+		KillerText.c_str(), VictimPlayer ? VornChat::EscapeForLog(VictimPlayer->GetPlayerName()).c_str() : "-", Event.VictimLabel.c_str(), VictimLevel,
 		CreditText.c_str(), Event.Gold, Event.FirstBloodGold, static_cast<int32>(Event.EndedStreak), Event.ShutdownGold,
 		static_cast<int32>(Event.MultiKill), static_cast<int32>(Event.KillerStreak), static_cast<int32>(Event.Assisters.size()), Ending);
 

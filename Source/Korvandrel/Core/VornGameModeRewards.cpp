@@ -6,6 +6,7 @@
 #include "Engine/Core/Log.h"
 #include "Engine/Core/RandomStream.h"
 #include "Engine/World/World.h"
+#include "Korvandrel/Core/VornChat.h"
 #include "Korvandrel/Core/VornGameState.h"
 #include "Korvandrel/Core/VornPlayerController.h"
 #include "Korvandrel/Core/VornPlayerState.h"
@@ -210,7 +211,7 @@ void AVornGameMode::HandleHangarDeath(AVornUnitBase* Unit, AVornUnitBase* Killer
 		GameState->MulticastKillEvent(Event);
 	}
 	VORN_LOG(LogVorn, Log, "Hangar de Drones abatido pelo time %s; Chip de Controle para %s", VornTeamUtil::GetTeamDisplayName(Side).c_str(),
-		Player ? Player->GetPlayerName().c_str() : "-");
+		Player ? VornChat::EscapeForLog(Player->GetPlayerName()).c_str() : "-");
 
 	const float Delay = Hangar->RespawnMinSeconds + FVornRand::Roll() * (Hangar->RespawnMaxSeconds - Hangar->RespawnMinSeconds);
 	if (UWorld* World = GetWorld())
@@ -263,7 +264,7 @@ bool AVornGameMode::GiveAirstrikeRadio(AVornPlayerState* Player, int32 Kind)
 	if (!Inventory || !Radio || !Inventory->GiveItem(Radio)) return false;
 	if (AVornPlayerController* Controller = Cast<AVornPlayerController>(Player->GetOwningController()))
 		Controller->ClientAirstrikeNotice(EVornAirstrikeNotice::Received, Kind, 0);
-	VORN_LOG(LogVorn, Log, "Radio de Apoio Aereo para %s (%s)", Player->GetPlayerName().c_str(), Kind == 1 ? "Hangar" : "entrega");
+	VORN_LOG(LogVorn, Log, "Radio de Apoio Aereo para %s (%s)", VornChat::EscapeForLog(Player->GetPlayerName()).c_str(), Kind == 1 ? "Hangar" : "entrega");
 	return true;
 }
 

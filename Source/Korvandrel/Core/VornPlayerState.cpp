@@ -5,6 +5,7 @@
 #include "Engine/Framework/GameplayStatics.h"
 #include "Engine/Net/LifetimeProperty.h"
 #include "Engine/World/World.h"
+#include "Korvandrel/Core/VornChat.h"
 #include "Korvandrel/Core/VornGameMode.h"
 #include "Korvandrel/Core/VornPlayerController.h"
 #include "Korvandrel/Economy/VornInventoryComponent.h"
@@ -196,7 +197,7 @@ bool AVornPlayerState::LevelUpAbility(int32 Slot)
 	const int32 NewRank = Unit->GetAbilityLevel(Slot);
 	if (NewRank == OldRank) return false;
 	AbilityPoints -= 1;
-	VORN_LOG(LogVorn, Verbose, "Ponto de habilidade: %s slot %d nivel %d -> %d (%d ponto(s) sobrando)", GetPlayerName().c_str(), Slot,
+	VORN_LOG(LogVorn, Verbose, "Ponto de habilidade: %s slot %d nivel %d -> %d (%d ponto(s) sobrando)", VornChat::EscapeForLog(GetPlayerName()).c_str(), Slot,
 		OldRank, NewRank, AbilityPoints);
 	return true;
 }

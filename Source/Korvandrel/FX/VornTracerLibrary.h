@@ -38,4 +38,9 @@ public:
 	// The player's effects level: 0 full, above 0 drops impact and trail systems.
 	static int32 GetEffectsLevel();
 	static void SetEffectsLevel(int32 Level);
+
+	// ---- Ground smoke of zones (VornTracerLibraryDust.cpp) ---------------------------------------------------
+	// One drifting puff at a random point within 0.7 x Radius of Centre, 0.45 to 0.62 x Radius big, lasting
+	// 2.4 to 3.4 s.
+	static void SpawnDustPuff(const UObject* WorldContext, const FVector& Centre, float Radius);
 };

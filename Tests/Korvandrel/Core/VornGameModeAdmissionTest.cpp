@@ -39,13 +39,18 @@ namespace
 			FLog::RemoveSink(&Log);
 			unsetenv(VornOnline::RoomAccessVariable);
 		}
-		void StartSession(bool bGameInstance = false)
+		// With a room's player count, the match was started from a room of that many players.
+		void StartSession(bool bGameInstance = false, int32 RoomPlayers = 0)
 		{
 			FVornNetSessionSettings Settings;
 			Settings.GameModeClass = AVornGameMode::StaticClass();
 			Settings.NumClients = 0;
 			Settings.StepSeconds = 0.05f;
-			Settings.bServerGameInstance = bGameInstance;
+			Settings.bServerGameInstance = bGameInstance || RoomPlayers > 0;
+			if (RoomPlayers > 0)
+				Settings.AdjustGameMode = [RoomPlayers](AGameModeBase& Mode) {
+					UVornLobbySubsystem::Get(&Mode)->SetLocalLobbyChoice(EVornTeam::None, NAME_None, RoomPlayers);
+				};
 			Session = std::make_unique<FVornNetSession>(Settings);
 		}
 		AVornGameMode* GameMode() const { return Cast<AVornGameMode>(Session->GetGameMode()); }
@@ -186,6 +191,25 @@ TEST_F(VornGameModeAdmission, ARoomServerAdmitsOnlyItsMembersOnce)
 	int32 Again = 0;
 	EXPECT_EQ(Join("?Name=Bia?RoomAccess=" + Code + "?Resume=" + Token('d'), &Again), nullptr);
 	EXPECT_EQ(Refusal(Again), "Sessao ausente ou reconexao expirada.");
+}
+
+TEST_F(VornGameModeAdmission, AMatchFromARoomWaitsForItsPlayers)
+{
+	StartSession(false, 3);
+	const AVornGameState* State = AVornGameState::Get(Session->GetServerWorld());
+	ASSERT_NE(Join("?Name=Ana"), nullptr);
+	EXPECT_TRUE(Log.Contains("Aguardando jogadores: 1 de 3"));
+	ASSERT_NE(Join("?Name=Bia"), nullptr);
+	EXPECT_TRUE(Log.Contains("Aguardando jogadores: 2 de 3"));
+	EXPECT_FALSE(State->IsMatchClockRunning());
+	ASSERT_NE(Join("?Name=Caio"), nullptr);
+	EXPECT_TRUE(State->IsMatchClockRunning());
+	EXPECT_TRUE(Log.Contains("Relogio da partida iniciado com 3 jogador(es)"));
+	EXPECT_EQ(Session->GetServerGameInstance()->GetSubsystem<UVornLobbySubsystem>()->ExpectedPlayers, 0);
+	EXPECT_FALSE(Log.Contains("Ana entrou na partida.")) << "joins before the match time starts are not announced";
+	Session->Tick(State->GetPreparationSeconds() + 1.f);
+	ASSERT_NE(Join("?Name=Dan"), nullptr);
+	EXPECT_TRUE(Log.Contains("Chat: aviso \"Dan entrou na partida.\""));
 }
 
 TEST(VornGameModeNames, NamesAreCleanedForEveryLineTheyAppearIn)

@@ -438,3 +438,11 @@ TEST_F(VornGameModeDeaths, TheRadioGoesToThePreferredThenThePoorestHumanThenBots
 	Instance->Shutdown();
 	Instance->MarkAsGarbage();
 }
+
+TEST_F(VornGameModeDeaths, PlayerNamesAreEscapedInTheKillLine)
+{
+	FPlayer Killer = AddCommander("Ana \"a\\b\"", EVornTeam::West, FVector::ZeroVector);
+	FPlayer Victim = AddCommander("Duda", EVornTeam::East, FVector(100.0, 0.0, 0.0));
+	Victim.Commander->Die(Killer.Commander);
+	EXPECT_TRUE(Log.Contains("Abate: Ana \\\"a\\\\b\\\" abateu Duda"));
+}

@@ -12,6 +12,7 @@
 #include "Korvandrel/Core/VornGameState.h"
 #include "Korvandrel/Core/VornPlayerController.h"
 #include "Korvandrel/Core/VornPlayerState.h"
+#include "Korvandrel/Units/VornAncient.h"
 #include "Korvandrel/Units/VornUnitBase.h"
 
 #include <gtest/gtest.h>
@@ -73,9 +74,14 @@ namespace
 			AVornPlayerController* Controller = World->SpawnActor<AVornPlayerController>();
 			Controller->InitPlayerState();
 		}
+		// The world and the process-wide ticker, as the main loop runs them.
 		void Advance(double Seconds)
 		{
-			for (double Done = 0; Done < Seconds; Done += 0.5) World->Tick(0.5f);
+			for (double Done = 0; Done < Seconds; Done += 0.5)
+			{
+				World->Tick(0.5f);
+				FTSTicker::GetCoreTicker().Tick(0.5f);
+			}
 		}
 		TArray<std::filesystem::path> Records() const
 		{
@@ -148,6 +154,23 @@ TEST_F(VornServerSubsystemTest, AFinishedMatchIsRecordedOnceAtItsEnd)
 	EXPECT_EQ(Start[19], '.');
 	EXPECT_EQ(Start.back(), 'Z');
 	EXPECT_TRUE(Sink.Contains("Historico: partida gravada (L_Sandbox, 2 humano(s) no maximo, 2 bot(s), 96 s, vitoria_leste_abandono)"));
+}
+
+TEST_F(VornServerSubsystemTest, TheFallOfACommandPostIsRecordedAtOnce)
+{
+	OpenWorld(NM_DedicatedServer);
+	AddHuman();
+	GameState->StartMatchClock(0.f);
+	Advance(6.0);
+	ASSERT_TRUE(Server->IsRecordOpen()) << "the record tick runs every 5 s";
+	AVornUnitBase* EastPost = AVornGameMode::SpawnUnit(World, AVornAncient::StaticClass(), FTransform(FVector(5000, 0, 0)), EVornTeam::East,
+		nullptr, 1);
+	ASSERT_NE(EastPost, nullptr);
+	EastPost->Die(nullptr);
+	EXPECT_EQ(GameState->GetPhase(), EVornMatchPhase::Ended);
+	EXPECT_FALSE(Server->IsRecordOpen()) << "written by the end of the match, not by the next tick";
+	ASSERT_EQ(Records().size(), 1u);
+	EXPECT_EQ(ReadJson(Records()[0]).at("resultado"), "vitoria_oeste");
 }
 
 TEST_F(VornServerSubsystemTest, ResultsAndTheProjectVersionAreWrittenAsJson)
