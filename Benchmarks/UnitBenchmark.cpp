@@ -3,6 +3,10 @@
 //     into reach of each other and fight in fixed frames of 1/30 s. Counters: the median and the 90th
 //     percentile server frame in milliseconds, the units alive per side, the deaths and the landed shots. The
 //     argument is the fog of war (1 as shipped: units fight what their side sees; 0: everything is seen).
+//   - BM_UnitFightScale: the same fight with fog of war at other sizes; the argument is the number of
+//     units (half a side, in blocks 30 wide and as deep as they need). Run one size per process
+//     (--benchmark_filter=BM_UnitFightScale/Units:1200) to compare the cost per live unit. Counters as
+//     above, and the median frame per unit alive at the end in microseconds.
 //   - BM_UnitArenaRun: one bounded run of L_UnitArena (120 s of simulated time at 30 Hz, as
 //     `korvandrel L_UnitArena -VornServer -benchmark -fps=30 -ExitAfter=120` runs it). Counters:
 //     simulated seconds per real second, and the deaths.
@@ -68,12 +72,12 @@ namespace
 		}
 	};
 
-	FArmy SpawnBlock(UWorld* World, EVornTeam Team)
+	FArmy SpawnBlock(UWorld* World, EVornTeam Team, int32 Count)
 	{
 		FArmy Army;
 		const double Side = Team == EVornTeam::West ? -1.0 : 1.0;
 		const double Yaw = Team == EVornTeam::West ? 0.0 : 180.0;
-		for (int32 Index = 0; Index < UnitsPerSide; ++Index)
+		for (int32 Index = 0; Index < Count; ++Index)
 		{
 			const int32 Row = Index / BlockColumns;
 			const int32 Column = Index % BlockColumns;
@@ -113,10 +117,9 @@ namespace
 		}
 	}
 
-	void BM_UnitFightServerFrame(benchmark::State& State)
+	// Two facing blocks of PerSide units fight; the frame counters go into State.
+	void RunFight(benchmark::State& State, int32 PerSide)
 	{
-		const FScopedQuietLog Quiet;
-		const FScopedFogOfWar Fog(State.range(0) != 0);
 		FVornRand::Seed(300);
 		UWorld* World = OpenServerWorld("L_UnitBench");
 		if (!World)
@@ -124,8 +127,8 @@ namespace
 			State.SkipWithError("L_UnitBench could not be opened");
 			return;
 		}
-		FArmy West = SpawnBlock(World, EVornTeam::West);
-		FArmy East = SpawnBlock(World, EVornTeam::East);
+		FArmy West = SpawnBlock(World, EVornTeam::West, PerSide);
+		FArmy East = SpawnBlock(World, EVornTeam::East, PerSide);
 
 		TArray<double> FrameMilliseconds;
 		FrameMilliseconds.reserve(static_cast<size_t>(FightFrames));
@@ -147,14 +150,40 @@ namespace
 		State.counters["P90FrameMs"] = Percentile(FrameMilliseconds, 0.9);
 		State.counters["AliveWest"] = West.CountAlive();
 		State.counters["AliveEast"] = East.CountAlive();
-		State.counters["Deaths"] = 2 * UnitsPerSide - West.CountAlive() - East.CountAlive();
+		const int32 Alive = West.CountAlive() + East.CountAlive();
+		State.counters["Deaths"] = 2 * PerSide - Alive;
 		State.counters["Hits"] = West.CountHits() + East.CountHits();
+		State.counters["MedianFrameUsPerLiveUnit"] = Alive > 0 ? Percentile(FrameMilliseconds, 0.5) * 1000.0 / Alive : 0.0;
 		CloseWorld(World);
+	}
+
+	void BM_UnitFightServerFrame(benchmark::State& State)
+	{
+		const FScopedQuietLog Quiet;
+		const FScopedFogOfWar Fog(State.range(0) != 0);
+		RunFight(State, UnitsPerSide);
 	}
 	BENCHMARK(BM_UnitFightServerFrame)
 		->ArgName("FogOfWar")
 		->Arg(1)
 		->Arg(0)
+		->Iterations(FightFrames)
+		->UseManualTime()
+		->Unit(benchmark::kMicrosecond);
+
+	void BM_UnitFightScale(benchmark::State& State)
+	{
+		const FScopedQuietLog Quiet;
+		const FScopedFogOfWar Fog(true);
+		RunFight(State, static_cast<int32>(State.range(0) / 2));
+	}
+	BENCHMARK(BM_UnitFightScale)
+		->ArgName("Units")
+		->Arg(100)
+		->Arg(300)
+		->Arg(600)
+		->Arg(1200)
+		->Arg(2400)
 		->Iterations(FightFrames)
 		->UseManualTime()
 		->Unit(benchmark::kMicrosecond);

@@ -358,7 +358,8 @@ VORN_SETTING(int32, MaxDigOrdersPerWindow, 2)
 VORN_SETTING(float, DigOrderWindowSeconds, 2.f)
 // Level-up, item swap and sell, and talent calls a player may make per second, each kind apart.
 VORN_SETTING(int32, MaxLimitedCallsPerSecond, 10)
-// Players (by the id they joined with) who may use the raw server console.
+// Players (by the id they joined with) who may use the raw server console; a remote one must also join
+// with the operator key of the server's environment (VORN_OPERATOR_KEY), since the id is unchecked.
 VORN_SETTING(TArray<FString>, DebugOperatorIds)
 VORN_SETTING(bool, bDrawDebugTracers, false)
 VORN_SETTING(bool, bDrawDebugHUD, true)

@@ -56,6 +56,11 @@ namespace VornTeamUtil
 		return Team == EVornTeam::West || Team == EVornTeam::East ? Team : EVornTeam::None;
 	}
 
+	bool IsPlayableTeam(EVornTeam Team)
+	{
+		return ToPlayableTeam(Team) != EVornTeam::None;
+	}
+
 	EVornTeam GetOpposingTeam(EVornTeam Team)
 	{
 		if (Team == EVornTeam::West) return EVornTeam::East;

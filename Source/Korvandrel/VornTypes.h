@@ -421,6 +421,9 @@ struct FVornOutfit
 	TArray<FVornOutfitPart> Parts;
 	TSoftObjectPtr<UMaterialInterface> WeaponMaterial;
 
+	// Parts and rifle material of the outfit; its body is the first part's mesh (none without parts).
+	void SetParts(TArray<FVornOutfitPart> InParts, TSoftObjectPtr<UMaterialInterface> InWeaponMaterial);
+
 	void Serialize(FArchive& Ar)
 	{
 		Ar << BodyMesh;
@@ -509,6 +512,9 @@ struct FVornUnitVisuals
 	bool bExplodeOnDeath = false;
 	FVornCommanderLook CommanderLook;
 
+	// Random gear with a slight variety of build: bRandomLook on, ScaleVariance 0.04, RandomParts replaced.
+	void SetRandomParts(TArray<FVornPartChoice> Choices);
+
 	void Serialize(FArchive& Ar)
 	{
 		VisitConfigFields([&Ar](const char*, auto& Field) { Ar << Field; });
@@ -565,6 +571,8 @@ namespace VornTeamUtil
 	EVornTeam ToPlayableTeam(int32 Number);
 	// West and East unchanged; every other side None.
 	EVornTeam ToPlayableTeam(EVornTeam Team);
+	// West or East.
+	bool IsPlayableTeam(EVornTeam Team);
 	// West for East and East for West; None for every other side.
 	EVornTeam GetOpposingTeam(EVornTeam Team);
 	// "Oeste", "Leste", "Neutro"; "Nenhum" for None and anything else.

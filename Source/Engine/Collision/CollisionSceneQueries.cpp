@@ -191,6 +191,24 @@ namespace
 		return bAllLeft || bAllRight ? 0.0 : Best;
 	}
 
+	// Whether (X, Y) lies inside a triangle's shadow, at least Margin from each of its edges.
+	bool IsInsideTriangle2D(double X, double Y, const FConvexPrimitive& Triangle, double Margin)
+	{
+		const FVector* Corners[3] = {&Triangle.P0, &Triangle.P1, &Triangle.P2};
+		double Inside[3];
+		for (int32 I = 0; I < 3; ++I)
+		{
+			const FVector& A = *Corners[I];
+			const FVector& B = *Corners[(I + 1) % 3];
+			const double Ex = B.X - A.X, Ey = B.Y - A.Y;
+			const double Length = std::sqrt(Ex * Ex + Ey * Ey);
+			if (Length <= 0.0) return false;
+			Inside[I] = (Ex * (Y - A.Y) - Ey * (X - A.X)) / Length;
+		}
+		return (Inside[0] >= Margin && Inside[1] >= Margin && Inside[2] >= Margin) ||
+			(Inside[0] <= -Margin && Inside[1] <= -Margin && Inside[2] <= -Margin);
+	}
+
 	bool IsEarlier(const FSweepContact& A, const FSweepContact& B)
 	{
 		if (A.Time != B.Time) return A.Time < B.Time;
@@ -259,12 +277,13 @@ bool UCollisionScene::SweepTerrain(const FHeightField& Field, const FBox& FieldB
 	auto Consider = [&](const FSweepContact& Contact, const FVector& TriangleNormal, int32 Column, int32 Row, int32 Triangle) {
 		// Of two contacts exactly alike the lower face is kept, whichever order the cells came in.
 		const int32 Face = CellIndex(Field, Column, Row) * 2 + Triangle;
-		if (bFound && !IsEarlier(Contact, OutContact) && (IsEarlier(OutContact, Contact) || Face >= OutFace)) return;
+		if (bFound && !IsEarlier(Contact, OutContact) && (IsEarlier(OutContact, Contact) || Face >= OutFace)) return false;
 		bFound = true;
 		OutContact = Contact;
 		OutImpactNormal = TriangleNormal;
 		OutCell = CellIndex(Field, Column, Row);
 		OutFace = OutCell * 2 + Triangle;
+		return true;
 	};
 	// A rounded point or segment that stays well above a triangle's plane for the whole move cannot
 	// touch it: the distance to the triangle is at least the distance to its plane, and that changes
@@ -292,6 +311,20 @@ bool UCollisionScene::SweepTerrain(const FHeightField& Field, const FBox& FieldB
 	auto IsBesideShadow = [&](const FConvexPrimitive& Triangle) {
 		return bUprightCore && DistanceSquared2DToTriangle(Shape.P0.X, Shape.P0.Y, Triangle) > BesideDistance * BesideDistance;
 	};
+	// An upright core coming down onto the inside of a triangle, at least the margin from its edges, has
+	// met that triangle's plane first: another triangle of the same plane lies beyond those edges, so the
+	// core reaches it later by far more than the sweep's tolerance (on flat ground, every other triangle).
+	bool bFaceContact = false;
+	FVector FacePoint = FVector::ZeroVector, FaceNormal = FVector::ZeroVector;
+	auto NoteFaceContact = [&](const FSweepContact& Contact, const FConvexPrimitive& Triangle, const FVector& Normal) {
+		bFaceContact = bUprightCore && !Contact.bStartPenetrating && Contact.Time > 0.0 && !Normal.IsZero() &&
+			IsInsideTriangle2D(Contact.ImpactPoint.X, Contact.ImpactPoint.Y, Triangle, PlaneRejectMargin);
+		FacePoint = Triangle.P0;
+		FaceNormal = Normal;
+	};
+	auto IsBehindFaceContact = [&](const FConvexPrimitive& Triangle, const FVector& Normal) {
+		return bFaceContact && Normal == FaceNormal && std::fabs((Triangle.P0 - FacePoint) | Normal) <= 1.e-9;
+	};
 	auto TestCell = [&](int32 Column, int32 Row, const FBox* Region) {
 		FConvexPrimitive Triangles[2];
 		double Low = 0, High = 0;
@@ -302,9 +335,10 @@ bool UCollisionScene::SweepTerrain(const FHeightField& Field, const FBox& FieldB
 			const FVector Normal = Triangles[T].GetTriangleNormal();
 			// Lines meet the ground from above only.
 			if (bLine && (Delta | Normal) >= 0.0) continue;
-			if (IsClearOfPlane(Triangles[T], Normal) || IsBesideShadow(Triangles[T])) continue;
+			if (IsBehindFaceContact(Triangles[T], Normal) || IsClearOfPlane(Triangles[T], Normal) || IsBesideShadow(Triangles[T])) continue;
 			FSweepContact Contact;
-			if (FCollisionGeometry::Sweep(Shape, Delta, Triangles[T], Contact)) Consider(Contact, Normal, Column, Row, T);
+			if (FCollisionGeometry::Sweep(Shape, Delta, Triangles[T], Contact) && Consider(Contact, Normal, Column, Row, T))
+				NoteFaceContact(Contact, Triangles[T], Normal);
 		}
 	};
 

@@ -66,6 +66,7 @@ namespace
 			Items.clear();
 			bSorted = true;
 			MaxSpanX = 1;
+			MaxSpanY = 1;
 		}
 
 		void AddItem(int32 Id, float MinX, float MinY, float MaxX, float MaxY)
@@ -78,6 +79,7 @@ namespace
 			Item.MaxY = Cell(MaxY);
 			if (Item.MaxX < Item.MinX || Item.MaxY < Item.MinY) return;
 			MaxSpanX = std::max(MaxSpanX, Item.MaxX - Item.MinX + 1);
+			MaxSpanY = std::max(MaxSpanY, Item.MaxY - Item.MinY + 1);
 			Items.push_back(Item);
 			bSorted = false;
 		}
@@ -87,19 +89,32 @@ namespace
 			if (!bSorted)
 			{
 				std::sort(Items.begin(), Items.end(), [](const FItem& A, const FItem& B) {
+					if (A.MinY != B.MinY) return A.MinY < B.MinY;
 					return A.MinX != B.MinX ? A.MinX < B.MinX : A.Id < B.Id;
 				});
+				// Where each row's footprints begin in the sorted list.
+				FirstRow = Items.empty() ? 0 : Items.front().MinY;
+				const int32 Rows = Items.empty() ? 0 : Items.back().MinY - FirstRow + 1;
+				RowStarts.assign(static_cast<size_t>(Rows) + 1, 0);
+				for (const FItem& Item : Items) ++RowStarts[static_cast<size_t>(Item.MinY - FirstRow) + 1];
+				for (int32 Row = 0; Row < Rows; ++Row) RowStarts[static_cast<size_t>(Row) + 1] += RowStarts[static_cast<size_t>(Row)];
 				bSorted = true;
 			}
 			const int32 QMinX = Cell(MinX), QMinY = Cell(MinY), QMaxX = Cell(MaxX), QMaxY = Cell(MaxY);
 			Found.clear();
-			// Footprints reaching into the box start at most MaxSpanX - 1 cells left of it.
-			auto It = std::lower_bound(Items.begin(), Items.end(), QMinX - MaxSpanX + 1, [](const FItem& Item, int32 X) { return Item.MinX < X; });
-			for (; It != Items.end() && It->MinX <= QMaxX; ++It)
+			// Footprints reaching into the box start at most a span short of it, row by row.
+			const int32 LastRow = FirstRow + static_cast<int32>(RowStarts.size()) - 2;
+			for (int32 Row = std::max(QMinY - MaxSpanY + 1, FirstRow); Row <= std::min(QMaxY, LastRow); ++Row)
 			{
-				if (It->MaxX < QMinX || It->MaxY < QMinY || It->MinY > QMaxY) continue;
-				// The first cell of the box, row by row, that the footprint covers.
-				Found.push_back({std::max(It->MinY, QMinY), std::max(It->MinX, QMinX), It->Id});
+				const auto RowEnd = Items.begin() + RowStarts[static_cast<size_t>(Row - FirstRow) + 1];
+				auto It = std::lower_bound(Items.begin() + RowStarts[static_cast<size_t>(Row - FirstRow)], RowEnd, QMinX - MaxSpanX + 1,
+					[](const FItem& Item, int32 X) { return Item.MinX < X; });
+				for (; It != RowEnd && It->MinX <= QMaxX; ++It)
+				{
+					if (It->MaxX < QMinX || It->MaxY < QMinY) continue;
+					// The first cell of the box, row by row, that the footprint covers.
+					Found.push_back({std::max(It->MinY, QMinY), std::max(It->MinX, QMinX), It->Id});
+				}
 			}
 			std::sort(Found.begin(), Found.end(), [](const FHit& A, const FHit& B) {
 				if (A.Y != B.Y) return A.Y < B.Y;
@@ -126,7 +141,10 @@ namespace
 		float InvCellSize;
 		TArray<FItem> Items;
 		TArray<FHit> Found;
+		TArray<int32> RowStarts;
+		int32 FirstRow = 0;
 		int32 MaxSpanX = 1;
+		int32 MaxSpanY = 1;
 		bool bSorted = true;
 	};
 }
@@ -136,6 +154,15 @@ struct UCrowdManager::FNavState
 	std::unique_ptr<dtNavMeshQuery, FQueryDeleter> Query{dtAllocNavMeshQuery()};
 	std::unique_ptr<dtObstacleAvoidanceQuery, FAvoidanceDeleter> Avoidance{dtAllocObstacleAvoidanceQuery()};
 	FNeighbourGrid Grid{GridCellSize};
+	// What the neighbour search reads of every agent, side by side for the step.
+	struct FNeighbourInfo
+	{
+		float Pos[3];
+		float Height;
+		int32 AvoidanceGroup;
+		bool bOnMesh;
+	};
+	TArray<FNeighbourInfo> Neighbourhood;
 	dtObstacleAvoidanceParams AvoidanceParams[4] = {
 		MakeAvoidanceParams(5, 2, 1), MakeAvoidanceParams(5, 2, 2), MakeAvoidanceParams(7, 2, 3), MakeAvoidanceParams(7, 3, 3)};
 	const dtNavMesh* Mesh = nullptr;
@@ -440,12 +467,12 @@ void UCrowdManager::FindNeighbours(int32 Index)
 	for (int32 i = 0; i < Count; ++i)
 	{
 		const int32 OtherIndex = Ids[i];
-		if (OtherIndex == Index || OtherIndex >= static_cast<int32>(Agents.size())) continue;
-		const FAgent& Other = *Agents[OtherIndex];
+		if (OtherIndex == Index || OtherIndex >= static_cast<int32>(Nav->Neighbourhood.size())) continue;
+		const FNavState::FNeighbourInfo& Other = Nav->Neighbourhood[OtherIndex];
 		if (!Other.bOnMesh) continue;
 		// The masks decide who this agent swerves for; the other agent decides for itself.
-		if ((Agent.Settings.GroupsToIgnore & Other.Settings.AvoidanceGroup) != 0) continue;
-		if (std::fabs(Agent.Pos[1] - Other.Pos[1]) >= (Agent.Settings.Height + Other.Settings.Height) * 0.5f) continue;
+		if ((Agent.Settings.GroupsToIgnore & Other.AvoidanceGroup) != 0) continue;
+		if (std::fabs(Agent.Pos[1] - Other.Pos[1]) >= (Agent.Settings.Height + Other.Height) * 0.5f) continue;
 		const float DistSqr = dtVdist2DSqr(Agent.Pos, Other.Pos);
 		if (DistSqr > dtSqr(Range)) continue;
 		// Keep the nearest, sorted.
@@ -593,9 +620,15 @@ void UCrowdManager::Tick(float DeltaTime)
 	for (const std::unique_ptr<FAgent>& Agent : Agents) SyncAgent(*Agent);
 
 	Nav->Grid.Clear();
+	Nav->Neighbourhood.resize(static_cast<size_t>(Count));
 	for (int32 i = 0; i < Count; ++i)
 	{
 		FAgent& Agent = *Agents[i];
+		FNavState::FNeighbourInfo& Info = Nav->Neighbourhood[static_cast<size_t>(i)];
+		dtVcopy(Info.Pos, Agent.Pos);
+		Info.Height = Agent.Settings.Height;
+		Info.AvoidanceGroup = Agent.Settings.AvoidanceGroup;
+		Info.bOnMesh = Agent.bOnMesh;
 		Agent.NumNeighbours = 0;
 		Agent.bSteering = Agent.bOnMesh && Agent.bHasTarget && Agent.Settings.State == ECrowdSimulationState::Enabled && Agent.Owner.IsValid() &&
 			Agent.Owner->WantsCrowdSteering();

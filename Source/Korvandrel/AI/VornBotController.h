@@ -1,11 +1,78 @@
 #pragma once
 // A server-side player of an empty seat: it owns a player state (a bot's), a commander, a squad and a
-// courier like any human, and thinks on its own timer, whose period follows its difficulty.
+// courier like any human, and thinks on its own timer, whose period follows its difficulty. Every
+// decision ends as an order handed straight to the commander's order component.
+//
+// Room files:
+//   VornBotController.cpp            class wiring, difficulty table, start and end, bookkeeping
+//   VornBotControllerThink.cpp       the think tick, ability points and talents, the status line
+//   VornBotControllerOrders.cpp      order helpers with de-duplication, threat, state transitions
+//   VornBotControllerBehaviours.cpp  the Laning, Fighting, Retreating and Resting behaviours
+//   VornBotControllerLane.cpp        the lane route and route coordinates
+//   VornBotControllerPerception.cpp  perception, target choice and the lane and structure questions
+//   VornBotObjectives.cpp            ending an objective and the objectives' log texts
 #include "Engine/Framework/AIController.h"
 #include "Engine/World/TimerManager.h"
 #include "Korvandrel/VornTypes.h"
 
+#include <cfloat>
+
 class AVornPlayerState;
+class AVornShop;
+class AVornStructure;
+class AVornUnitBase;
+
+VORN_ENUM(EVornBotState, uint8, Dead, Laning, Fighting, Retreating, Resting)
+VORN_ENUM(EVornBotObjective, uint8, None, CapturePoint, Rune, Hangar, IntelSteal, IntelCarry, IntelReturn, HuntCarrier)
+
+// One lane of the bot's side with its route: the spawner's location followed by its waypoints.
+struct FVornBotLane
+{
+	FName Lane;
+	TArray<FVector> Points;
+};
+
+// What the bot sees in one think tick. Unit pointers stay valid for that tick only.
+struct FVornBotPerception
+{
+	TArray<AVornUnitBase*> Allies;
+	TArray<AVornUnitBase*> AllyCreeps;
+	TArray<AVornUnitBase*> EnemyCommanders;
+	TArray<AVornUnitBase*> EnemySoldiers;
+	TArray<AVornUnitBase*> EnemyCreeps;
+	TArray<AVornUnitBase*> EnemyArmedStructures;
+	TArray<AVornUnitBase*> EnemyUnarmedStructures;
+	float OwnThreat = 0.f;
+	float EnemyThreat = 0.f;
+	AVornUnitBase* ThreatTower = nullptr;
+	bool bThreatTowerTanked = false;
+	AVornUnitBase* NearestEnemyCommander = nullptr;
+	float NearestEnemyCommanderDistance = FLT_MAX;
+	AVornUnitBase* NearestEnemy = nullptr;
+	float NearestEnemyDistance = FLT_MAX;
+	AVornUnitBase* Target = nullptr;
+};
+
+// The values that depend on a bot's difficulty.
+struct FVornBotDifficultyRules
+{
+	float ThinkFactor = 1.f;
+	float RetreatFraction = 0.33f;
+	// Flee when the enemy threat exceeds the own threat times this.
+	float FleeFactor = 1.45f;
+	// Fight when the own threat reaches the enemy threat times this.
+	float FightFactor = 0.9f;
+	// Health fraction a retreat aims to hold.
+	float RetreatMargin = 0.48f;
+	EVornOrderType LaningOrder = EVornOrderType::Move;
+	bool bLastHits = true;
+	bool bDenies = false;
+	float GrenadeDodgeChance = 0.75f;
+	float GrenadeReactionSeconds = 0.2f;
+	float AirstrikeReactionSeconds = 0.6f;
+
+	static const FVornBotDifficultyRules& Get(EVornBotDifficulty Difficulty);
+};
 
 class AVornBotController : public AAIController
 {
@@ -13,29 +80,142 @@ class AVornBotController : public AAIController
 
 public:
 	AVornBotController();
+	~AVornBotController() override;
+	void EndPlay(EEndPlayReason::Type EndPlayReason) override;
 
 	EVornBotDifficulty Difficulty = EVornBotDifficulty::Medium;
-	// The lane the bot plays; none without lanes.
+	EVornBotState BotState = EVornBotState::Laning;
+	// The lane the bot walks; none without lanes.
 	FName LaneName;
-	// 1-based creation number of the match.
-	int32 Index = 0;
-	// World seconds.
-	float SpawnTime = 0.f;
+	// Running number given at spawn (the first bot 1); "Bot %d" in every log line.
+	int32 BotIndex = 0;
+	// From the own lane spawner to the enemy command post.
+	TArray<FVector> LaneRoute;
+	// 2D length of LaneRoute.
+	float LaneRouteLength = 0.f;
+	// Item ids the bot wants, in buying order.
+	TArray<FName> ShopList;
+	int32 ShopListIndex = 0;
+	int32 BandagesBought = 0;
+	// World seconds, -100 or -1 for never.
+	float StateEnterTime = 0.f;
+	float LastEnemyNearTime = -100.f;
+	float LastDangerTime = -100.f;
+	float NextShopTime = 0.f;
+	float NextScoutTime = 0.f;
+	float NextPlacementTime = 0.f;
+	float NextObserverDroneTime = 60.f;
+	float NextBandageTime = 0.f;
+	float NextEnergyRationTime = 0.f;
+	float LastCastTime = -100.f;
+	// Before this the bot enters Fighting only when provoked.
+	float EngageAllowedTime = 0.f;
+	float LastStatusLogTime = -100.f;
+	EVornBotObjective Objective = EVornBotObjective::None;
+	TWeakObjectPtr<AActor> ObjectiveTarget;
+	float ObjectiveStartTime = 0.f;
+	float ObjectiveDeadline = 0.f;
+	float NextObjectiveCheckTime = 8.f;
+	TWeakObjectPtr<AActor> AbandonedObjectiveTarget;
+	float AbandonedObjectiveUntil = 0.f;
+	float NextGroupCallTime = 0.f;
+	float NextPointSwitchTime = 0.f;
+	float NextCapturePointCheckTime = 0.f;
+	float LastPickUpOrderTime = -100.f;
+	// Every lane of the bot's side with its route.
+	TArray<FVornBotLane> TeamLanes;
+	// The first lane a route was built for.
+	FName HomeLaneName;
+	float NextLaneCheckTime = 45.f;
+	float CalmLaneSince = -1.f;
+	// Behaviours pause until this time after a grenade dodge.
+	float DodgeUntil = -1.f;
+	FTimerHandle GrenadeReactionTimer;
+	FTimerHandle GrenadeOutcomeTimer;
+	FVector RallyPoint = FVector::ZeroVector;
+	// Negative while no rally runs.
+	float RallyEndTime = -1.f;
+	// The last order the bot gave, so an unchanged order is not sent again; None after every reset.
+	EVornOrderType LastOrderType = EVornOrderType::None;
+	FVector LastOrderLocation = FVector::ZeroVector;
+	TWeakObjectPtr<AVornUnitBase> LastOrderTarget;
+	TWeakObjectPtr<AVornShop> CachedMainShop;
 	FTimerHandle ThinkTimer;
 
-	// Stores the seat and starts the looping think timer: BotThinkInterval x 2.0 (Easy), x 1.0 (Medium)
-	// or x 0.6 (Hard), the first run 1 + 0.13 x Index seconds from now so bots do not think in step.
-	void InitBot(EVornBotDifficulty InDifficulty, FName InLaneName, int32 InIndex);
-	// One step of the bot's brain.
-	void ThinkTick();
+	// ---- Queries -------------------------------------------------------------------------------------
+	EVornBotState GetBotState() const { return BotState; }
+	EVornBotDifficulty GetDifficulty() const { return Difficulty; }
+	FName GetLaneName() const { return LaneName; }
+	EVornBotObjective GetObjective() const { return Objective; }
+	AVornPlayerState* GetVornPlayerState() const;
+	// The commander the bot's player state names.
+	AVornUnitBase* GetCommander() const;
+	// The main shop of the bot's side, cached while it lives.
+	AVornShop* GetMainShop();
 	// The think period of a difficulty with the current settings.
 	static float GetThinkInterval(EVornBotDifficulty Difficulty);
-
-	AVornPlayerState* GetVornPlayerState() const;
+	// The health fraction below which the bot retreats.
+	float GetRetreatHealthFraction() const;
 
 	// "easy"/"facil"/"1", "medium"/"media"/"2", "hard"/"dificil"/"3" in any letter case; false and the
 	// value unchanged otherwise.
 	static bool ParseDifficulty(std::string_view Text, EVornBotDifficulty& InOutDifficulty);
-	// "Facil", "Media", "Dificil"; "?" outside the enumeration.
+	// "Facil", "Media", "Dificil"; "Media" outside the enumeration.
 	static FString GetDifficultyDisplayName(EVornBotDifficulty Difficulty);
+	// The objective's log text; "nenhum" outside the enumeration.
+	static FString GetObjectiveDisplayName(EVornBotObjective Objective);
+
+	// ---- Life and bookkeeping ------------------------------------------------------------------------
+	// Stores the seat and starts the looping think timer: BotThinkInterval x 2.0 (Easy), x 1.0 (Medium)
+	// or x 0.6 (Hard), the first run 1 + 0.13 x BotIndex seconds from now so bots do not think in step.
+	// The only place the timer starts.
+	void InitBot(EVornBotDifficulty InDifficulty, FName InLaneName, int32 InBotIndex);
+	void SetBotState(EVornBotState NewState);
+	void SetObjective(EVornBotObjective NewObjective, AActor* Target, float TimeLimit, const FString& Reason);
+	void ClearObjective(const FString& Reason);
+	void SwitchLane(FName NewLane, const FString& Reason);
+
+	// ---- Think tick ----------------------------------------------------------------------------------
+	// One step of the bot's brain.
+	void ThinkTick();
+	// Spends up to 8 ability points on open talent tiers first, then on the suggested ability slots.
+	void SpendAbilityPoints();
+
+	// ---- Orders --------------------------------------------------------------------------------------
+	void IssueBotOrder(AVornUnitBase* Commander, const FVornOrder& Order);
+	void OrderAttack(AVornUnitBase* Commander, AVornUnitBase* Target);
+	void OrderMoveTo(AVornUnitBase* Commander, const FVector& Point, EVornOrderType Type);
+	void OrderStop(AVornUnitBase* Commander);
+	bool IsCommanderBusy(const AVornUnitBase* Commander) const;
+	static float GetUnitThreat(const AVornUnitBase* Unit);
+
+	// ---- State machine and behaviours ----------------------------------------------------------------
+	void UpdateStateTransitions(AVornUnitBase* Commander, const FVornBotPerception& Perception);
+	void RunFighting(AVornUnitBase* Commander, const FVornBotPerception& Perception);
+	void RunLaning(AVornUnitBase* Commander, const FVornBotPerception& Perception);
+	void RunRetreating(AVornUnitBase* Commander, const FVornBotPerception& Perception);
+	void RunResting(AVornUnitBase* Commander);
+
+	// ---- Lane route ----------------------------------------------------------------------------------
+	void BuildLaneRoute();
+	// Route distance of the route point closest to Location; OutDistance is the 2D distance to it.
+	float GetRouteDistance(const FVector& Location, float* OutDistance = nullptr) const;
+	FVector GetRoutePoint(float RouteDistance) const;
+
+	// ---- Perception and targets ----------------------------------------------------------------------
+	void Perceive(AVornUnitBase* Commander, FVornBotPerception& Perception) const;
+	AVornUnitBase* ChooseFightTarget(AVornUnitBase* Commander, const FVornBotPerception& Perception) const;
+	bool IsUnderEnemyTower(const AVornUnitBase* Commander, const FVector& Location) const;
+	float GetLaneFront(const AVornUnitBase* Commander, float& OutLimit) const;
+	AVornUnitBase* FindTankedStructureTarget(const AVornUnitBase* Commander, const FVornBotPerception& Perception) const;
+	AVornStructure* FindRetreatStructure(float RouteDistance) const;
+	FVector GetBaseLocation() const;
+	// The commander's inventory slot holding ItemId; -1 when none does.
+	int32 FindItemSlot(const AVornUnitBase* Commander, FName ItemId) const;
+	// Casts the item of an active slot at Target (or Point without one); true when the order was given.
+	bool UseItemSlot(AVornUnitBase* Commander, int32 Slot, AActor* Target, const FVector& Point);
+
+private:
+	void LogStatus(const AVornUnitBase* Commander, const FVornBotPerception& Perception);
+	float Now() const;
 };

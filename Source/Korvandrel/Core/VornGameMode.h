@@ -8,7 +8,6 @@
 //                              abandonment) and the scheduled start-up commands
 //   VornGameModeBots.cpp       bot seats
 #include "Engine/Framework/GameModeBase.h"
-#include "Engine/Object/MulticastDelegate.h"
 #include "Engine/World/TimerManager.h"
 #include "Korvandrel/Units/VornUnitTypes.h"
 #include "Korvandrel/VornTypes.h"
@@ -29,8 +28,6 @@ struct FVornAbilityTelegraphRecord
 	// The nine counters summed, and every commander escape time.
 	FVornTelegraphStats Totals;
 };
-
-using FVornRunesDueSignature = TMulticastDelegate<void(bool bOrdinary, bool bBounty)>;
 
 // A server console command of the start-up setting, due at a world time.
 struct FVornScheduledCommand
@@ -166,9 +163,6 @@ public:
 	void RunScheduledCommands();
 	const TArray<FVornScheduledCommand>& GetScheduledCommands() const { return ScheduledCommands; }
 	const TArray<float>& GetRainStartTimes() const { return RainStartTimes; }
-	// Broadcast when a match minute brings runes: the ordinary spawners fire on even minutes, the bounty
-	// spawners every third minute (both at minute 0). Rune spawners bind to it.
-	FVornRunesDueSignature OnRunesDue;
 
 	// ---- Bots ------------------------------------------------------------------------------------------
 	// A bot on Team (other teams: the smaller side) with a commander, squad and courier. A none or unknown

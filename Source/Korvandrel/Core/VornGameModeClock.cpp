@@ -14,6 +14,8 @@
 #include "Korvandrel/Core/VornPlayerController.h"
 #include "Korvandrel/Core/VornPlayerState.h"
 #include "Korvandrel/Korvandrel.h"
+#include "Korvandrel/Map/VornRune.h"
+#include "Korvandrel/Map/VornRuneSpawner.h"
 #include "Korvandrel/Units/VornUnitBase.h"
 #include "Korvandrel/VornGameSettings.h"
 
@@ -241,7 +243,9 @@ void AVornGameMode::TickRunes(float MatchTime)
 	if (bEven) LastEvenRuneMinute = Minute;
 	if (bThird) LastThirdRuneMinute = Minute;
 	if (!bEven && !bThird) return;
-	OnRunesDue.Broadcast(bEven, bThird);
+	// A spawner's new rune replaces the one still lying there.
+	for (TActorIterator<AVornRuneSpawner> It(GetWorld()); It; ++It)
+		if (It->bBounty ? bThird : bEven) It->SpawnRune();
 }
 
 void AVornGameMode::ScheduleStartupCommands()

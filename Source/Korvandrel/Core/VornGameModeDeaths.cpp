@@ -27,11 +27,6 @@ namespace
 {
 	constexpr float ChipReviveSeconds = 5.f;
 
-	bool IsPlayableTeam(EVornTeam Team)
-	{
-		return Team == EVornTeam::West || Team == EVornTeam::East;
-	}
-
 	uint8 ClampToByte(int32 Value)
 	{
 		return static_cast<uint8>(std::clamp(Value, 0, 255));
@@ -191,7 +186,7 @@ void AVornGameMode::HandleCommanderDeath(AVornUnitBase* Unit, AVornUnitBase* Kil
 
 	if (Credited && !bKillerIsAlly)
 	{
-		if (IsPlayableTeam(KillerTeam) && GameState) GameState->AddKill(KillerTeam);
+		if (VornTeamUtil::IsPlayableTeam(KillerTeam) && GameState) GameState->AddKill(KillerTeam);
 		int32 PriorDeathStreak = 0;
 		int32 EndedStreak = 0;
 		if (VictimPlayer)
@@ -214,7 +209,7 @@ void AVornGameMode::HandleCommanderDeath(AVornUnitBase* Unit, AVornUnitBase* Kil
 		Credited->AddGold(Event.Gold, true);
 		SendRewardPopup(Credited, Location, Event.Gold, EVornRewardKind::CommanderKill);
 
-		if (IsPlayableTeam(KillerTeam))
+		if (VornTeamUtil::IsPlayableTeam(KillerTeam))
 		{
 			const int32 AssistGold = VictimLevel * Settings->AssistGoldPerLevel + Settings->AssistBaseGold;
 			for (AVornPlayerState* Player : GetPlayersOfTeam(KillerTeam))
@@ -232,7 +227,7 @@ void AVornGameMode::HandleCommanderDeath(AVornUnitBase* Unit, AVornUnitBase* Kil
 	}
 
 	// Team eliminated: a side of two or more without a living commander.
-	if (IsPlayableTeam(KillerTeam) && !bKillerIsAlly)
+	if (VornTeamUtil::IsPlayableTeam(KillerTeam) && !bKillerIsAlly)
 	{
 		const TArray<AVornPlayerState*> VictimSide = GetPlayersOfTeam(VictimTeam);
 		const bool bAnyAlive = std::any_of(VictimSide.begin(), VictimSide.end(), [](const AVornPlayerState* Player) {
@@ -242,7 +237,7 @@ void AVornGameMode::HandleCommanderDeath(AVornUnitBase* Unit, AVornUnitBase* Kil
 		Event.bAce = VictimSide.size() >= 2 && !bAnyAlive;
 	}
 
-	const EVornTeam XPSide = IsPlayableTeam(KillerTeam) ? KillerTeam : VornTeamUtil::GetOpposingTeam(VictimTeam);
+	const EVornTeam XPSide = VornTeamUtil::IsPlayableTeam(KillerTeam) ? KillerTeam : VornTeamUtil::GetOpposingTeam(VictimTeam);
 	ShareXP(Unit, XPSide, static_cast<float>(VictimLevel) * Settings->CommanderXPPerLevel + Settings->CommanderXPBase);
 
 	if (VictimPlayer)
@@ -292,7 +287,7 @@ void AVornGameMode::HandleCommanderDeath(AVornUnitBase* Unit, AVornUnitBase* Kil
 
 void AVornGameMode::ShareXP(AVornUnitBase* DeadUnit, EVornTeam Team, float XP)
 {
-	if (!DeadUnit || !(XP > 0.f) || !IsPlayableTeam(Team)) return;
+	if (!DeadUnit || !(XP > 0.f) || !VornTeamUtil::IsPlayableTeam(Team)) return;
 	const float Radius = UVornGameSettings::Get()->XPShareRadius;
 	const FVector Location = DeadUnit->GetActorLocation();
 	TArray<AVornPlayerState*> Recipients;

@@ -29,11 +29,6 @@ namespace
 {
 	const FName RadioItemId("radio_aereo");
 
-	bool IsPlayableTeam(EVornTeam Team)
-	{
-		return Team == EVornTeam::West || Team == EVornTeam::East;
-	}
-
 	float MatchSeconds(const AVornGameState* GameState)
 	{
 		return GameState ? GameState->GetMatchTime() : 0.f;
@@ -76,7 +71,7 @@ void AVornGameMode::HandleSoldierDeath(AVornUnitBase* Soldier, AVornUnitBase* Ki
 		SendRewardPopup(Player, Soldier->GetActorLocation(), Gold, EVornRewardKind::Soldier);
 	}
 	const EVornTeam KillerTeam = Killer ? Killer->GetTeam() : EVornTeam::None;
-	const EVornTeam XPSide = IsPlayableTeam(KillerTeam) ? KillerTeam : VornTeamUtil::GetOpposingTeam(Soldier->GetTeam());
+	const EVornTeam XPSide = VornTeamUtil::IsPlayableTeam(KillerTeam) ? KillerTeam : VornTeamUtil::GetOpposingTeam(Soldier->GetTeam());
 	ShareXP(Soldier, XPSide, Soldier->Stats.XPBounty);
 	ScheduleSoldierRespawn(Soldier);
 }
@@ -86,7 +81,7 @@ void AVornGameMode::HandleCreepDeath(AVornUnitBase* Unit, AVornUnitBase* Killer,
 	if (!Unit) return;
 	const UVornGameSettings* Settings = UVornGameSettings::Get();
 	const FVector Location = Unit->GetActorLocation();
-	const EVornTeam XPSide = IsPlayableTeam(Unit->GetTeam()) ? VornTeamUtil::GetOpposingTeam(Unit->GetTeam())
+	const EVornTeam XPSide = VornTeamUtil::IsPlayableTeam(Unit->GetTeam()) ? VornTeamUtil::GetOpposingTeam(Unit->GetTeam())
 		: Killer                                              ? Killer->GetTeam()
 															  : EVornTeam::None;
 	AVornPlayerState* Player = PlayerOf(Killer);
@@ -187,7 +182,7 @@ void AVornGameMode::HandleHangarDeath(AVornUnitBase* Unit, AVornUnitBase* Killer
 	const EVornTeam Side = Killer ? Killer->GetTeam() : EVornTeam::None;
 	AVornPlayerState* Player = PlayerOf(Killer);
 	const FVector Location = Hangar->GetActorLocation();
-	if (IsPlayableTeam(Side))
+	if (VornTeamUtil::IsPlayableTeam(Side))
 	{
 		for (AVornPlayerState* Member : GetPlayersOfTeam(Side))
 		{
@@ -197,8 +192,8 @@ void AVornGameMode::HandleHangarDeath(AVornUnitBase* Unit, AVornUnitBase* Killer
 		ShareXP(Hangar, Side, Hangar->Stats.XPBounty);
 	}
 	if (Player) Player->bHasReviveChip = true;
-	if (GetAirstrikeMode() != EVornAirstrikeMode::Off && IsPlayableTeam(Side)) GiveAirstrikeRadioToTeam(Side, 1, Player);
-	if (AVornGameState* GameState = AVornGameState::Get(this); GameState && IsPlayableTeam(Side))
+	if (GetAirstrikeMode() != EVornAirstrikeMode::Off && VornTeamUtil::IsPlayableTeam(Side)) GiveAirstrikeRadioToTeam(Side, 1, Player);
+	if (AVornGameState* GameState = AVornGameState::Get(this); GameState && VornTeamUtil::IsPlayableTeam(Side))
 	{
 		FVornKillEvent Event;
 		Event.Kind = EVornKillEventKind::Hangar;

@@ -4,7 +4,9 @@
 #include "Engine/Core/CommandLine.h"
 #include "Engine/Core/Console.h"
 #include "Engine/Core/StringFormat.h"
+#include "Engine/Net/NetConnection.h"
 #include "Engine/World/World.h"
+#include "Korvandrel/Core/VornRoomAccess.h"
 #include "Korvandrel/Core/VornPlayerState.h"
 #include "Korvandrel/Korvandrel.h"
 #include "Korvandrel/Units/VornUnitBase.h"
@@ -134,7 +136,12 @@ bool AVornPlayerController::IsServerOperator() const
 	const AVornPlayerState* Player = GetVornPlayerState();
 	if (!Player || !Player->GetUniqueId().IsValid()) return false;
 	const TArray<FString>& Operators = UVornGameSettings::Get()->DebugOperatorIds;
-	return std::find(Operators.begin(), Operators.end(), Player->GetUniqueId().ToString()) != Operators.end();
+	if (std::find(Operators.begin(), Operators.end(), Player->GetUniqueId().ToString()) == Operators.end()) return false;
+	// The id is only what the client said it is: a remote operator also proves himself with the server's
+	// operator key, which he joined with. Without a key set on the server there are no remote operators.
+	const UNetConnection* Connection = GetNetConnection();
+	if (!Connection) return false;
+	return VornOnline::IsOperatorKeyValid(Connection->GetRequestOptions());
 }
 
 bool AVornPlayerController::IsDebugCommandAllowed(AVornPlayerController* Controller, const FString& CommandName)

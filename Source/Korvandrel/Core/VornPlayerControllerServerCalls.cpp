@@ -133,7 +133,8 @@ void AVornPlayerController::ServerBuyItem_Implementation(FName ItemId)
 	if (!ItemWindow.Admit(GetWorldSeconds(), UVornGameSettings::Get()->MaxLimitedCallsPerSecond, 1.f)) return;
 	if (IsTutorialLocked(this, EVornTutorialFeature::Shop))
 	{
-		VORN_LOG(LogVorn, Verbose, "Tutorial: compra de %s recusada (loja travada nesta parte)", ItemId.ToString().c_str());
+		VORN_LOG(LogVorn, Verbose, "Tutorial: compra de %s recusada (loja travada nesta parte)",
+			UVornEconomySubsystem::MakeClientItemIdText(ItemId.ToString()).c_str());
 		return;
 	}
 	const UVornEconomySubsystem* Economy = UVornEconomySubsystem::Get(this);
@@ -142,7 +143,8 @@ void AVornPlayerController::ServerBuyItem_Implementation(FName ItemId)
 	AVornUnitBase* Commander = GetCommander();
 	if (!Player || !Commander || !Item)
 	{
-		ClientShopMessage(Printf("Item desconhecido: %s", ItemId.ToString().c_str()));
+		// The id is the client's own text: cut and cleaned before it is echoed or logged.
+		ClientShopMessage(Printf("Item desconhecido: %s", UVornEconomySubsystem::MakeClientItemIdText(ItemId.ToString()).c_str()));
 		return;
 	}
 	UVornInventoryComponent* Inventory = Commander->GetInventory();

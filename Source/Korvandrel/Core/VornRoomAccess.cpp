@@ -62,4 +62,11 @@ namespace VornOnline
 		if (!IsResumeTokenWellFormed(UGameplayStatics::ParseOption(Options, "Resume"))) return "Sessao invalida.";
 		return FString();
 	}
+
+	bool IsOperatorKeyValid(const FString& Options)
+	{
+		const FString Key = FPlatformMisc::GetEnvironmentVariable(OperatorKeyVariable);
+		if (Key.empty()) return false;
+		return ConstantTimeEquals(UGameplayStatics::ParseOption(Options, "OperatorKey"), Key);
+	}
 }

@@ -15,6 +15,14 @@ namespace VornOnline
 	// Reads the environment on every call.
 	FString ValidateJoinOptions(const FString& Options);
 
+	// Name of the environment variable holding the key a remote server operator joins with ("OperatorKey");
+	// unset or empty means no remote client is an operator.
+	inline constexpr const char* OperatorKeyVariable = "VORN_OPERATOR_KEY";
+
+	// True when the server has an operator key and the joining client's travel options carry the same one.
+	// Reads the environment on every call; the key is compared in constant time and never logged.
+	bool IsOperatorKeyValid(const FString& Options);
+
 	// Whole-length comparisons whose time depends only on the lengths, never on where the texts differ.
 	bool ConstantTimeEquals(std::string_view A, std::string_view B);
 	// The same with ASCII letters compared without regard to case (resume tokens are hexadecimal).

@@ -32,4 +32,9 @@ public:
 	// The hit-markers option of the player (on by default).
 	static bool GetHitMarkers();
 	static void SetHitMarkers(bool bOn);
+
+	// ---- Grenades and air strikes (VornAudioLibraryStrikes.cpp) ----------------------------------------------
+	static void PlayGrenadeLaunch(const UObject* WorldContext, const FVector& Location);
+	// Kind 0 the siren, 1 the jet pass, 2 a bomb whistle, 3 a heavy explosion.
+	static void PlayAirstrikeSound(const UObject* WorldContext, int32 Kind, const FVector& Location);
 };

@@ -6,6 +6,7 @@
 #include "Engine/World/Components/StaticMeshComponent.h"
 #include "Korvandrel/Orders/VornOrderComponent.h"
 #include "Korvandrel/Units/VornStructure.h"
+#include "Korvandrel/Units/VornSoldierLook.h"
 #include "Korvandrel/Units/VornUnitUtil.h"
 #include "Korvandrel/VornGameSettings.h"
 
@@ -48,11 +49,8 @@ AVornBunkerGunner::AVornBunkerGunner()
 	Stats.ArmorPerLevel = 0.f;
 	PlaceholderMesh->SetRelativeScale3D(FVector(0.6, 0.6, 1.5));
 	// The pack soldier behind the gun: his hands are on the bunker's weapon, so he carries none.
-	Visuals.BodyMesh = TSoftObjectPtr<USkeletalMesh>(VornUnitUtil::GetPackMeshPath("SK_US_Soldier_Base"));
-	Visuals.bTeamUniform = true;
-	Visuals.Attachments.clear();
-	for (const char* Gear : {"SK_Helmet", "SK_Glass", "SK_Chest_Pouches", "SK_Belt"})
-		Visuals.Attachments.push_back(TSoftObjectPtr<USkeletalMesh>(VornUnitUtil::GetPackMeshPath(Gear)));
+	VornUnitUtil::MakeSoldierVisuals(Visuals, {"SK_Helmet", "SK_Glass", "SK_Chest_Pouches", "SK_Belt"}, Visuals.MeshScale);
+	Visuals.WeaponMesh = TSoftObjectPtr<UStaticMesh>();
 }
 
 void AVornBunkerGunner::GetLifetimeReplicatedProps(TArray<FLifetimeProperty>& OutLifetimeProps) const

@@ -12,6 +12,8 @@
 #include "Korvandrel/Korvandrel.h"
 #include "Korvandrel/Squad/VornSquadComponent.h"
 #include "Korvandrel/Units/VornSquadSoldier.h"
+#include "Korvandrel/Units/VornCommanderLook.h"
+#include "Korvandrel/Units/VornSoldierLook.h"
 #include "Korvandrel/Units/VornUnitUtil.h"
 #include "Korvandrel/VornGameSettings.h"
 
@@ -83,9 +85,11 @@ AVornCommander::AVornCommander()
 	Stats.DamagePerLevel = 3.f;
 	Stats.ArmorPerLevel = 0.25f;
 
-	SetSoldierGear({"SK_Helmet", "SK_Helmet_Scope", "SK_Glass", "SK_Backpack", "SK_Chest_Pouches", "SK_Shoulder_Pouches", "SK_Belt",
-					   "SK_Elbow_Guard_L", "SK_Elbow_Guard_R", "SK_Leg_Guard_L", "SK_Leg_Guard_R", "SK_Leg_Holster_R"},
+	VornUnitUtil::MakeSoldierVisuals(Visuals,
+		{"SK_Helmet", "SK_Helmet_Scope", "SK_Glass", "SK_Backpack", "SK_Chest_Pouches", "SK_Shoulder_Pouches", "SK_Belt", "SK_Elbow_Guard_L",
+			"SK_Elbow_Guard_R", "SK_Leg_Guard_L", "SK_Leg_Guard_R", "SK_Leg_Holster_R"},
 		1.06f);
+	VornUnitUtil::BuildCommanderLook(Visuals.CommanderLook, "Assault");
 }
 
 void AVornCommander::GetLifetimeReplicatedProps(TArray<FLifetimeProperty>& OutLifetimeProps) const
@@ -237,10 +241,10 @@ float AVornCommander::GetSlotAbilityValue(int32 Slot, const char* FieldName, flo
 	return Default;
 }
 
-void AVornCommander::SetSoldierGear(std::initializer_list<const char*> ShortNames, float MeshScale)
+void AVornCommander::SetSoldierGear(std::initializer_list<const char*> ShortNames, float MeshScale, const char* LookName)
 {
 	Visuals.Attachments.clear();
-	for (const char* ShortName : ShortNames)
-		Visuals.Attachments.push_back(TSoftObjectPtr<USkeletalMesh>(VornUnitUtil::GetPackMeshPath(ShortName)));
+	for (const char* ShortName : ShortNames) Visuals.Attachments.push_back(TSoftObjectPtr<USkeletalMesh>(VornUnitUtil::SoldierMeshPath(ShortName)));
 	Visuals.MeshScale = MeshScale;
+	VornUnitUtil::BuildCommanderLook(Visuals.CommanderLook, LookName);
 }

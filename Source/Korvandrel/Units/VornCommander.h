@@ -139,7 +139,7 @@ public:
 	// The same for a per-level list, with per-level defaults.
 	float GetSlotAbilityValue(int32 Slot, const char* FieldName, const TArray<float>& PerLevelDefaults) const;
 	// The soldier gear as pack mesh paths and the body scale.
-	void SetSoldierGear(std::initializer_list<const char*> ShortNames, float MeshScale);
+	void SetSoldierGear(std::initializer_list<const char*> ShortNames, float MeshScale, const char* LookName);
 
 protected:
 	// The game mode's record of this commander's display name; null outside the match game mode.

@@ -30,7 +30,7 @@ AVornCommanderDroneOperator::AVornCommanderDroneOperator()
 	Stats.DamagePerLevel = 2.5f;
 	Stats.ArmorPerLevel = 0.2f;
 
-	SetSoldierGear({"SK_Glass", "SK_Backpack", "SK_Chest_Pouches", "SK_Belt"}, 1.f);
+	SetSoldierGear({"SK_Glass", "SK_Backpack", "SK_Chest_Pouches", "SK_Belt"}, 1.f, "Drones");
 
 	using namespace VornStat;
 	Talents = {

@@ -37,7 +37,7 @@ AVornCommanderEngineer::AVornCommanderEngineer()
 	Stats.DamagePerLevel = 2.5f;
 	Stats.ArmorPerLevel = 0.3f;
 
-	SetSoldierGear({"SK_Helmet", "SK_Chest_Pouches", "SK_Backpack", "SK_Belt", "SK_Belly_Pouches"}, 1.03f);
+	SetSoldierGear({"SK_Helmet", "SK_Chest_Pouches", "SK_Backpack", "SK_Belt", "SK_Belly_Pouches"}, 1.03f, "Engineer");
 
 	using namespace VornStat;
 	Talents = {

@@ -33,7 +33,7 @@ AVornCommanderMedic::AVornCommanderMedic()
 	Stats.DamagePerLevel = 2.f;
 	Stats.ArmorPerLevel = 0.25f;
 
-	SetSoldierGear({"SK_Helmet", "SK_Backpack", "SK_Belt", "SK_Shoulder_Pouches"}, 1.f);
+	SetSoldierGear({"SK_Helmet", "SK_Backpack", "SK_Belt", "SK_Shoulder_Pouches"}, 1.f, "Medic");
 
 	using namespace VornStat;
 	Talents = {

@@ -55,7 +55,7 @@ AVornCommanderSniper::AVornCommanderSniper()
 	Stats.DamagePerLevel = 3.f;
 	Stats.ArmorPerLevel = 0.25f;
 
-	SetSoldierGear({"SK_Helmet", "SK_Glass", "SK_Belt", "SK_Leg_Holster_R"}, 1.f);
+	SetSoldierGear({"SK_Helmet", "SK_Glass", "SK_Belt", "SK_Leg_Holster_R"}, 1.f, "Sniper");
 
 	using namespace VornStat;
 	Talents = {

@@ -6,14 +6,11 @@
 #include "Korvandrel/Units/VornLaneCreepRanged.h"
 #include "Korvandrel/Units/VornLaneCreepSiege.h"
 #include "Korvandrel/Units/VornNeutralCreep.h"
+#include "Korvandrel/Units/VornSoldierLook.h"
 #include "Korvandrel/Units/VornUnitUtil.h"
 
 VORN_IMPLEMENT_CLASS(AVornLaneCreep)
 
-namespace
-{
-	TSoftObjectPtr<USkeletalMesh> PackMesh(const char* Name) { return TSoftObjectPtr<USkeletalMesh>(VornUnitUtil::GetPackMeshPath(Name)); }
-}
 
 AVornLaneCreep::AVornLaneCreep()
 {
@@ -58,28 +55,10 @@ AVornLaneCreep::AVornLaneCreep()
 
 void AVornLaneCreep::SetSoldierLook(const TArray<const char*>& Fixed, float Scale, const TArray<FGearChoice>& Choices)
 {
-	Visuals.BodyMesh = PackMesh("SK_US_Soldier_Base");
-	Visuals.WeaponMesh = TSoftObjectPtr<UStaticMesh>(FSoftObjectPath("/Game/US_Soldier/StaticMesh/SM_Riffle.SM_Riffle"));
-	Visuals.MeshScale = Scale;
-	Visuals.bTeamUniform = true;
-	Visuals.Attachments.clear();
-	for (const char* Name : Fixed) Visuals.Attachments.push_back(PackMesh(Name));
-	Visuals.RandomParts.clear();
-	for (const FGearChoice& Choice : Choices)
-	{
-		FVornPartChoice Part;
-		Part.Chance = Choice.Chance;
-		for (const TArray<const char*>& Option : Choice.Options)
-		{
-			FVornPartSet Set;
-			for (const char* Name : Option) Set.Parts.push_back(PackMesh(Name));
-			Part.Options.push_back(Set);
-		}
-		Visuals.RandomParts.push_back(Part);
-	}
-	// Random gear comes with a slight variety of build.
-	Visuals.bRandomLook = !Visuals.RandomParts.empty();
-	Visuals.ScaleVariance = Visuals.bRandomLook ? 0.04f : 0.f;
+	VornUnitUtil::MakeSoldierVisuals(Visuals, Fixed, Scale);
+	TArray<FVornPartChoice> Parts;
+	for (const FGearChoice& Choice : Choices) Parts.push_back(VornUnitUtil::MakePartChoice(Choice.Chance, Choice.Options));
+	if (!Parts.empty()) Visuals.SetRandomParts(std::move(Parts));
 }
 
 void AVornLaneCreep::ApplyLegacyBalance()

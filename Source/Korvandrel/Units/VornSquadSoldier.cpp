@@ -16,6 +16,7 @@
 #include "Korvandrel/Orders/VornOrderComponent.h"
 #include "Korvandrel/Squad/VornSquadComponent.h"
 #include "Korvandrel/Units/VornCommander.h"
+#include "Korvandrel/Units/VornSoldierLook.h"
 #include "Korvandrel/Units/VornUnitUtil.h"
 #include "Korvandrel/VornGameSettings.h"
 
@@ -34,19 +35,6 @@ namespace
 	double GroundDistance(const FVector& A, const FVector& B)
 	{
 		return std::hypot(A.X - B.X, A.Y - B.Y);
-	}
-
-	FVornPartChoice MakePartChoice(std::initializer_list<std::initializer_list<const char*>> Options, float Chance)
-	{
-		FVornPartChoice Choice;
-		Choice.Chance = Chance;
-		for (const auto& Option : Options)
-		{
-			FVornPartSet Set;
-			for (const char* ShortName : Option) Set.Parts.push_back(TSoftObjectPtr<USkeletalMesh>(VornUnitUtil::GetPackMeshPath(ShortName)));
-			Choice.Options.push_back(Set);
-		}
-		return Choice;
 	}
 }
 
@@ -78,19 +66,16 @@ AVornSquadSoldier::AVornSquadSoldier()
 	Stats.DamagePerLevel = 2.f;
 	Stats.ArmorPerLevel = 0.2f;
 
-	Visuals.Attachments.clear();
-	AppendGear({"SK_Helmet", "SK_Chest_Pouches", "SK_Belt"});
-	Visuals.MeshScale = 1.f;
-	Visuals.RandomParts = {
-		MakePartChoice({{"SK_Leg_Holster_L"}, {"SK_Leg_Holster_R"}}, 0.6f),
-		MakePartChoice({{"SK_Backpack"}}, 0.5f),
-		MakePartChoice({{"SK_Glass"}, {"SK_Helmet_Scope"}, {"SK_Glass", "SK_Helmet_Scope"}}, 0.35f),
-		MakePartChoice({{"SK_Elbow_Guard_L", "SK_Elbow_Guard_R"}, {"SK_Leg_Guard_L", "SK_Leg_Guard_R"},
-						   {"SK_Elbow_Guard_L", "SK_Elbow_Guard_R", "SK_Leg_Guard_L", "SK_Leg_Guard_R"}},
-			0.35f),
-		MakePartChoice({{"SK_Shoulder_Pouches"}, {"SK_Belly_Pouches"}}, 0.3f),
-	};
-	Visuals.bRandomLook = true;
+	using VornUnitUtil::MakePartChoice;
+	VornUnitUtil::MakeSoldierVisuals(Visuals, {"SK_Helmet", "SK_Chest_Pouches", "SK_Belt"}, 1.f);
+	Visuals.SetRandomParts({
+		MakePartChoice(0.6f, {{"SK_Leg_Holster_L"}, {"SK_Leg_Holster_R"}}),
+		MakePartChoice(0.5f, {{"SK_Backpack"}}),
+		MakePartChoice(0.35f, {{"SK_Glass"}, {"SK_Helmet_Scope"}, {"SK_Glass", "SK_Helmet_Scope"}}),
+		MakePartChoice(0.35f, {{"SK_Elbow_Guard_L", "SK_Elbow_Guard_R"}, {"SK_Leg_Guard_L", "SK_Leg_Guard_R"},
+								  {"SK_Elbow_Guard_L", "SK_Elbow_Guard_R", "SK_Leg_Guard_L", "SK_Leg_Guard_R"}}),
+		MakePartChoice(0.3f, {{"SK_Shoulder_Pouches"}, {"SK_Belly_Pouches"}}),
+	});
 }
 
 void AVornSquadSoldier::GetLifetimeReplicatedProps(TArray<FLifetimeProperty>& OutLifetimeProps) const
@@ -114,7 +99,7 @@ void AVornSquadSoldier::ApplyLegacyBalance()
 void AVornSquadSoldier::AppendGear(std::initializer_list<const char*> ShortNames)
 {
 	for (const char* ShortName : ShortNames)
-		Visuals.Attachments.push_back(TSoftObjectPtr<USkeletalMesh>(VornUnitUtil::GetPackMeshPath(ShortName)));
+		Visuals.Attachments.push_back(TSoftObjectPtr<USkeletalMesh>(VornUnitUtil::SoldierMeshPath(ShortName)));
 }
 
 void AVornSquadSoldier::StartSupportPulse(void (AVornUnitBase::*Pulse)())

@@ -81,7 +81,3 @@ UMaterialInterface* VornUnitUtil::GetTeamSlotMaterial(UMeshComponent* Mesh)
 	return AVornUnitBase::GetTeamSlotMaterial(Mesh);
 }
 
-FSoftObjectPath VornUnitUtil::GetPackMeshPath(const char* ShortName)
-{
-	return FSoftObjectPath(Printf("/Game/US_Soldier/SkeletalMesh/%s.%s", ShortName, ShortName));
-}

@@ -28,7 +28,4 @@ namespace VornUnitUtil
 	void SetTeamSlotColor(UMeshComponent* Mesh, const FLinearColor& Color);
 	// The material of the "Team" slot; none without that slot.
 	UMaterialInterface* GetTeamSlotMaterial(UMeshComponent* Mesh);
-
-	// The soldier pack's skeletal mesh ShortName ("SK_Backpack") as its full content path.
-	FSoftObjectPath GetPackMeshPath(const char* ShortName);
 }

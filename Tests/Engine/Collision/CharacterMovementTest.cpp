@@ -7,6 +7,7 @@
 #include "Engine/Framework/Pawn.h"
 
 #include <cmath>
+#include <iterator>
 
 // A character movement that remembers what it bumped into.
 class UCollisionTestMovement : public UCharacterMovementComponent
@@ -309,4 +310,41 @@ TEST_F(CharacterMovement, CharactersWalkWithTheirOwnMovement)
 	}
 	EXPECT_LT(Character->GetActorLocation().Y, 1000 - 250);
 	EXPECT_NEAR(Character->GetActorLocation().Z, StandingHeight, 0.3);
+}
+
+// The walk of a unit over a round hill and then along the block, as the walker has always taken it:
+// the ground and wall checks may be made cheaper, the path and the height may not move by a unit.
+TEST_F(CharacterMovement, WalksOverAHillAndAlongTheBlockAsItAlwaysHas)
+{
+	MakeArena();
+	// A hill 200 high around (-1000, -250), its steepest side about 17 degrees.
+	TArray<float> Heights(17 * 17);
+	for (int32 Row = 0; Row < 17; ++Row)
+		for (int32 Column = 0; Column < 17; ++Column)
+		{
+			const double X = -2000.0 + Column * 250.0 + 1000.0, Y = -2000.0 + Row * 250.0 + 250.0;
+			Heights[Row * 17 + Column] = static_cast<float>(200.0 * std::exp(-(X * X + Y * Y) / (2.0 * 400.0 * 400.0)));
+		}
+	SetTerrainHeights(Heights);
+	ACollisionTestWalker* Walker = SpawnWalker(FVector(-1700, -450, GroundAt(FVector(-1700, -450, 0)) + StandingHeight));
+	// Where the walker stood every half second of the walk.
+	const FVector Expected[] = {
+		FVector(-1568.204, -410.461, 159.144), FVector(-1418.204, -365.461, 199.568), FVector(-1268.204, -320.461, 243.362),
+		FVector(-1118.204, -275.461, 270.969), FVector(-968.204, -230.461, 284.058), FVector(-818.204, -185.461, 257.513),
+		FVector(-668.204, -140.461, 223.434), FVector(-518.204, -95.461, 178.552), FVector(-368.204, -50.461, 144.661),
+		FVector(-234.095, -5.461, 117.536), FVector(-234.095, 39.539, 115.959), FVector(-234.095, 84.539, 113.695),
+		FVector(-234.095, 129.539, 111.431), FVector(-234.095, 174.539, 109.167)};
+	TArray<FVector> Path;
+	Walk(Walker, FVector(300, 90, 0), 7.f, [&](int32 I) {
+		if ((I + 1) % 15 == 0) Path.push_back(Walker->GetActorLocation());
+	});
+	ASSERT_EQ(Path.size(), std::size(Expected));
+	for (size_t I = 0; I < Path.size(); ++I)
+	{
+		EXPECT_LT(FVector::Dist2D(Path[I], Expected[I]), 1.0) << I << " at " << Path[I].ToString();
+		EXPECT_NEAR(Path[I].Z, Expected[I].Z, 1.0) << I << " at " << Path[I].ToString();
+	}
+	EXPECT_EQ(Walker->Movement->MovementMode, MOVE_Walking);
+	ASSERT_FALSE(Walker->Movement->Impacts.empty());
+	EXPECT_EQ(Walker->Movement->Impacts.back().GetActor()->GetFName(), FName("Obstacle"));
 }

@@ -61,19 +61,18 @@ TEST_F(VornGameModeBots, ThinkTimersFollowTheDifficultyAndTheIndex)
 	for (int32 I = 0; I < 3; ++I) GameMode->SpawnBot(EVornTeam::West, NAME_None, EVornBotDifficulty::Easy, NAME_None);
 	AVornBotController* Fourth = GameMode->SpawnBot(EVornTeam::East, NAME_None, EVornBotDifficulty::Hard, NAME_None);
 	ASSERT_NE(Fourth, nullptr);
-	EXPECT_EQ(Fourth->Index, 4);
+	EXPECT_EQ(Fourth->BotIndex, 4);
 	EXPECT_EQ(Fourth->Difficulty, EVornBotDifficulty::Hard);
 	FTimerManager& Timers = World->GetTimerManager();
 	EXPECT_NEAR(Timers.GetTimerRemaining(Fourth->ThinkTimer), 1.52f, 1e-4);
 	EXPECT_NEAR(Timers.GetTimerRate(Fourth->ThinkTimer), 0.3f, 1e-6);
 	EXPECT_NEAR(Timers.GetTimerRate(GameMode->GetBots()[0]->ThinkTimer), 1.0f, 1e-6);
 
-	// An idle live commander is sent on the enemy side by its first thought.
-	AVornUnitBase* Commander = Fourth->GetVornPlayerState()->GetCommander();
-	ASSERT_NE(Commander, nullptr);
-	ASSERT_NE(Commander->GetOrderComponent(), nullptr);
-	Advance(1.625);
-	EXPECT_EQ(Commander->GetOrderComponent()->GetCurrentOrderType(), EVornOrderType::AttackMove);
+	// Its first thought (it builds its lane route first) comes 1.52 s after the spawn.
+	Advance(1.5);
+	EXPECT_FALSE(Log.Contains("Bot 4: lane"));
+	Advance(0.125);
+	EXPECT_TRUE(Log.Contains("Bot 4: lane"));
 }
 
 TEST_F(VornGameModeBots, OptionBotsFillUpToFivePerSide)

@@ -6,6 +6,8 @@
 #include "Engine/Core/Paths.h"
 #include "Korvandrel/AI/VornBotController.h"
 #include "Korvandrel/Core/VornGameMode.h"
+#include "Korvandrel/Map/VornRune.h"
+#include "Korvandrel/Map/VornRuneSpawner.h"
 #include "Korvandrel/Core/VornGameState.h"
 #include "Korvandrel/Core/VornPlayerController.h"
 #include "Korvandrel/Core/VornPlayerState.h"
@@ -90,15 +92,21 @@ TEST_F(VornGameModeClock, RainFallsTwiceOnItsPlan)
 
 TEST_F(VornGameModeClock, RunesComeOnEvenAndEveryThirdMinute)
 {
-	TArray<FString> Due;
-	GameMode->OnRunesDue.AddLambda([&Due](bool bOrdinary, bool bBounty) { Due.push_back(Printf("%d%d", bOrdinary ? 1 : 0, bBounty ? 1 : 0)); });
+	AVornRuneSpawner* Ordinary = World->SpawnActor<AVornRuneSpawner>(FVector(0, 0, 0));
+	AVornRuneSpawner* Bounty = World->SpawnActor<AVornRuneSpawner>(FVector(500, 0, 0));
+	Bounty->bBounty = true;
+	TArray<FString> Spawned;
 	for (const float T : {-5.f, 0.f, 30.f, 60.f, 120.f, 125.f, 180.f, 240.f, 360.f, 361.f})
 	{
-		Due.push_back(Printf("@%.0f", T));
+		const AVornRune* OrdinaryBefore = Ordinary->GetCurrent();
+		const AVornRune* BountyBefore = Bounty->GetCurrent();
 		GameMode->TickRunes(T);
+		Spawned.push_back(Printf("%.0f:%d%d", T, Ordinary->GetCurrent() != OrdinaryBefore ? 1 : 0, Bounty->GetCurrent() != BountyBefore ? 1 : 0));
 	}
-	const TArray<FString> Expected = {"@-5", "@0", "11", "@30", "@60", "@120", "10", "@125", "@180", "01", "@240", "10", "@360", "11", "@361"};
-	EXPECT_EQ(Due, Expected);
+	const TArray<FString> Expected = {"-5:00", "0:11", "30:00", "60:00", "120:10", "125:00", "180:01", "240:10", "360:11", "361:00"};
+	EXPECT_EQ(Spawned, Expected);
+	ASSERT_NE(Bounty->GetCurrent(), nullptr);
+	EXPECT_EQ(Bounty->GetCurrent()->GetRuneType(), EVornRuneType::Bounty);
 }
 
 TEST_F(VornGameModeClock, ATeamThatLeavesLosesByAbandonmentUnlessItComesBack)

@@ -10,6 +10,7 @@
 #include "Engine/Core/Console.h"
 #include "Korvandrel/Core/VornGameMode.h"
 #include "Korvandrel/Core/VornPlayerController.h"
+#include "Korvandrel/Core/VornRoomAccess.h"
 #include "Korvandrel/Core/VornPlayerState.h"
 #include "Korvandrel/Korvandrel.h"
 #include "Korvandrel/Orders/VornOrderComponent.h"
@@ -128,14 +129,26 @@ TEST_F(VornPlayerControllerServerCalls, OperatorsNamedBySettingReachTheConsole)
 {
 	FScopedCommandLine Line("");
 	GetMutableDefault<UVornGameSettings>()->DebugOperatorIds = {"operador-7"};
+	setenv(VornOnline::OperatorKeyVariable, "chave-do-operador", 1);
+	struct FUnsetKey
+	{
+		~FUnsetKey() { unsetenv(VornOnline::OperatorKeyVariable); }
+	} UnsetKey;
 	FVornNetSessionSettings Settings = MatchSession();
 	Settings.NumClients = 0;
 	Start(Settings);
 	const int32 Plain = Session->AddClient("?UniqueId=jogador-1");
-	const int32 Operator = Session->AddClient("?UniqueId=operador-7");
-	ASSERT_TRUE(Session->TickUntil([&] { return ClientController(Plain) && ClientController(Operator); }, 5.f));
+	const int32 Operator = Session->AddClient("?UniqueId=operador-7?OperatorKey=chave-do-operador");
+	// The id alone is only the client's word: one who claims it without the key stays a player.
+	const int32 Impostor = Session->AddClient("?UniqueId=operador-7?OperatorKey=chave-errada");
+	const int32 NoKey = Session->AddClient("?UniqueId=operador-7");
+	ASSERT_TRUE(Session->TickUntil([&] {
+		return ClientController(Plain) && ClientController(Operator) && ClientController(Impostor) && ClientController(NoKey);
+	}, 5.f));
 
 	ClientController(Plain)->ServerExec("vorn.TestServerExec");
+	ClientController(Impostor)->ServerExec("vorn.TestServerExec");
+	ClientController(NoKey)->ServerExec("vorn.TestServerExec");
 	ClientController(Operator)->ServerExec("vorn.TestServerExec");
 	Session->Tick(0.2f);
 	EXPECT_EQ(ExecRuns, 1);
@@ -152,6 +165,16 @@ TEST_F(VornPlayerControllerServerCalls, OperatorsNamedBySettingReachTheConsole)
 	ClientController(Plain)->ServerExec("EnableCheats");
 	Session->Tick(0.2f);
 	EXPECT_FALSE(ServerController(Plain)->AreCheatsEnabled());
+}
+
+TEST_F(VornPlayerControllerServerCalls, UnknownItemIdsAreEchoedCutAndClean)
+{
+	FScopedCommandLine Line("");
+	Start();
+	ClientController(0)->ServerBuyItem(FName("Gran\nLogVorn: falso\x01" + FString(300, 'x')));
+	Session->Tick(0.2f);
+	ASSERT_TRUE(Log.Contains("Loja: Item desconhecido: GranLogVorn: falso"));
+	EXPECT_FALSE(Log.Contains(FString(65, 'x'))) << "the echoed id is cut";
 }
 
 TEST_F(VornPlayerControllerServerCalls, FloodedAndOutOfRangeCallsAreDropped)

@@ -12,6 +12,7 @@
 #include "Korvandrel/Units/VornLaneCreepRanged.h"
 #include "Korvandrel/Units/VornLaneCreepSiege.h"
 #include "Korvandrel/Units/VornNeutralCreep.h"
+#include "Korvandrel/Units/VornSoldierLook.h"
 #include "Korvandrel/Units/VornStructure.h"
 #include "Korvandrel/Units/VornTrainingDummy.h"
 #include "Korvandrel/Units/VornUnitUtil.h"
@@ -189,7 +190,7 @@ TEST_F(VornLaneCreep, EachPersonCreepWearsItsGearAndDrawsItsChoices)
 		const FVornUnitVisuals& V = static_cast<const AVornUnitBase*>(Look.Class->GetDefaultObject())->Visuals;
 		ASSERT_EQ(V.Attachments.size(), Look.Fixed.size());
 		for (size_t Index = 0; Index < Look.Fixed.size(); ++Index)
-			EXPECT_EQ(V.Attachments[Index].ToString(), VornUnitUtil::GetPackMeshPath(Look.Fixed[Index]).ToString());
+			EXPECT_EQ(V.Attachments[Index].ToString(), VornUnitUtil::SoldierMeshPath(Look.Fixed[Index]).ToString());
 		EXPECT_FLOAT_EQ(V.MeshScale, Look.Scale);
 		EXPECT_TRUE(V.bRandomLook);
 		EXPECT_TRUE(V.bTeamUniform);

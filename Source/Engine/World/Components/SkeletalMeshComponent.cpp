@@ -11,8 +11,9 @@ VORN_IMPLEMENT_CLASS(USkeletalMeshComponent)
 
 USkeletalMeshComponent::USkeletalMeshComponent()
 {
-	// Ticks only to advance the playback position.
+	// Ticks only to advance the playback position, which nothing on a dedicated server looks at.
 	PrimaryComponentTick.bCanEverTick = true;
+	PrimaryComponentTick.bAllowTickOnDedicatedServer = false;
 	PrimaryComponentTick.TickGroup = TG_PrePhysics;
 }
 

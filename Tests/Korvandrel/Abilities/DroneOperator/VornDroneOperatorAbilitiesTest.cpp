@@ -10,6 +10,7 @@
 #include "Korvandrel/VornGameplayTags.h"
 #include "Engine/Core/RandomStream.h"
 #include "Korvandrel/Abilities/VornAbilityUnitWorld.h"
+#include "Korvandrel/Abilities/VornCommanderAbilityTest.h"
 
 #include <map>
 
@@ -34,16 +35,6 @@ namespace
 			SetSlotLevel(Unit, 4, PassiveLevel);
 			SetEnergy(Unit, 1000.f);
 			return Unit;
-		}
-		static bool Cast(AVornUnitBase* Unit, int32 Slot, const FVector& Point, AActor* Target = nullptr)
-		{
-			FVornOrder Order;
-			Order.Type = EVornOrderType::CastAbility;
-			Order.AbilityIndex = Slot;
-			Order.TargetLocation = Point;
-			Order.TargetActor = Target;
-			Unit->CurrentCastOrder = Order;
-			return Unit->TryActivateAbilitySlot(Slot, Order);
 		}
 		template <class T> TArray<T*> All() const
 		{
@@ -74,7 +65,7 @@ TEST_F(VornDroneOperatorAbilities, ReconBatteryFollowsLevelAndPassive)
 	for (const Case& c : Cases)
 	{
 		AVornUnitBase* Operator = SpawnOperator(c.Level, c.PassiveLevel);
-		ASSERT_TRUE(Cast(Operator, 0, FVector(1500.0, 0.0, 0.0)));
+		ASSERT_TRUE(VornCastSlot(Operator, 0, FVector(1500.0, 0.0, 0.0)));
 		const TArray<AVornReconDrone*> Drones = All<AVornReconDrone>();
 		ASSERT_EQ(Drones.size(), 1u) << c.Level << "/" << c.PassiveLevel;
 		AVornReconDrone* Drone = Drones[0];
@@ -94,7 +85,7 @@ TEST_F(VornDroneOperatorAbilities, KamikazeFollowsAUnitOrFliesToThePoint)
 {
 	AVornUnitBase* Operator = SpawnOperator(2);
 	AVornUnitBase* Enemy = SpawnUnit(EVornTeam::East, EVornUnitKind::LaneCreep, FVector(900.0, 0.0, 0.0));
-	ASSERT_TRUE(Cast(Operator, 1, Enemy->GetActorLocation(), Enemy));
+	ASSERT_TRUE(VornCastSlot(Operator, 1, Enemy->GetActorLocation(), Enemy));
 	TArray<AVornKamikazeDrone*> Drones = All<AVornKamikazeDrone>();
 	ASSERT_EQ(Drones.size(), 1u);
 	EXPECT_EQ(Drones[0]->StrikeTarget.Get(), Enemy);
@@ -105,11 +96,11 @@ TEST_F(VornDroneOperatorAbilities, KamikazeFollowsAUnitOrFliesToThePoint)
 	Drones[0]->Destroy();
 
 	// On cooldown the second cast is refused and nothing flies.
-	EXPECT_FALSE(Cast(Operator, 1, FVector(600.0, 300.0, 0.0)));
+	EXPECT_FALSE(VornCastSlot(Operator, 1, FVector(600.0, 300.0, 0.0)));
 	EXPECT_TRUE(All<AVornKamikazeDrone>().empty());
 
 	// Cast at the ground the drone has no unit to follow and aims at the point.
-	ASSERT_TRUE(Cast(Operator, 2, FVector(600.0, 300.0, 0.0)));
+	ASSERT_TRUE(VornCastSlot(Operator, 2, FVector(600.0, 300.0, 0.0)));
 	Drones = All<AVornKamikazeDrone>();
 	ASSERT_EQ(Drones.size(), 1u);
 	EXPECT_EQ(Drones[0]->StrikeTarget.Get(), nullptr);
@@ -121,7 +112,7 @@ TEST_F(VornDroneOperatorAbilities, WithoutEnergyNothingIsSpentOrSpawned)
 {
 	AVornUnitBase* Operator = SpawnOperator();
 	SetEnergy(Operator, 10.f);
-	for (int32 Slot : {0, 1, 3}) EXPECT_FALSE(Cast(Operator, Slot, FVector(500.0, 0.0, 0.0))) << Slot;
+	for (int32 Slot : {0, 1, 3}) EXPECT_FALSE(VornCastSlot(Operator, Slot, FVector(500.0, 0.0, 0.0))) << Slot;
 	EXPECT_TRUE(All<AVornKamikazeDrone>().empty());
 	EXPECT_TRUE(All<AVornReconDrone>().empty());
 	EXPECT_FLOAT_EQ(ASC(Operator)->GetNumericAttribute(UVornAttributeSet::GetEnergyAttribute()), 10.f);
@@ -145,7 +136,7 @@ TEST_F(VornDroneOperatorAbilities, SwarmDivesOnTheFirstCommanderAndSkipsSmoke)
 		if (!Expected && Unit->GetUnitKind() == EVornUnitKind::Commander) Expected = Unit;
 	ASSERT_NE(Expected, nullptr);
 
-	ASSERT_TRUE(Cast(Operator, 3, Area));
+	ASSERT_TRUE(VornCastSlot(Operator, 3, Area));
 	EXPECT_TRUE(Operator->IsChanneling());
 	const auto Seen = WatchKamikazes(4.5);
 	ASSERT_EQ(Seen.size(), 8u);
@@ -160,7 +151,7 @@ TEST_F(VornDroneOperatorAbilities, SwarmDivesOnTheFirstCommanderAndSkipsSmoke)
 	// All of them in smoke: every drone strikes a point of the area instead.
 	for (AVornUnitBase* Unit : {First, Second, Creep}) UVornEffectLibrary::ApplyInSmoke(Unit, 60.f);
 	AVornUnitBase* Another = SpawnOperator(2);
-	ASSERT_TRUE(Cast(Another, 3, Area));
+	ASSERT_TRUE(VornCastSlot(Another, 3, Area));
 	const auto Blind = WatchKamikazes(4.5);
 	EXPECT_EQ(Blind.size(), 8u);
 	for (const auto& [Name, Drone] : Blind)
@@ -181,7 +172,7 @@ TEST_F(VornDroneOperatorAbilities, SwarmDroneCountAndStunCutsItShort)
 		ASSERT_NE(Swarm, nullptr);
 		Swarm->DroneCount = {c.Count};
 		if (c.bItem) AddTag(Operator, TAG_Item_SwarmControl);
-		ASSERT_TRUE(Cast(Operator, 3, FVector(700.0, 0.0, 0.0)));
+		ASSERT_TRUE(VornCastSlot(Operator, 3, FVector(700.0, 0.0, 0.0)));
 		EXPECT_EQ(Swarm->DronesLeft, c.Drones) << c.Count;
 		Swarm->K2_CancelAbility();
 		Operator->Destroy();
@@ -190,7 +181,7 @@ TEST_F(VornDroneOperatorAbilities, SwarmDroneCountAndStunCutsItShort)
 	// Stunned at 1 s, a level 1 swarm has launched at 0.1 s and 0.767 s only; the channel goes at once.
 	AVornUnitBase* Operator = SpawnOperator(1);
 	UGA_DroneSwarm* Swarm = AbilityIn<UGA_DroneSwarm>(Operator, 3);
-	ASSERT_TRUE(Cast(Operator, 3, FVector(700.0, 0.0, 0.0)));
+	ASSERT_TRUE(VornCastSlot(Operator, 3, FVector(700.0, 0.0, 0.0)));
 	Advance(1.0);
 	EXPECT_EQ(Swarm->DronesLeft, 4);
 	UVornEffectLibrary::ApplyStun(Operator, 2.f, nullptr);
