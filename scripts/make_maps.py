@@ -67,6 +67,7 @@ ZUZEZ_INVERNO.update({
     "description": "Zuzez in winter: the same lanes, river and objectives as Zuzez under snow, with dark mud on the tracks "
                    "and a deep, muddy river.",
     "terrain": {"ground": "Dirt", "lane": "Mud", "road": "Asphalt", "river": "DeepMud", "hill": "Rock"},
+    "tree_mesh": "SM_Pine",
 })
 
 OFENSIVA = {
@@ -343,6 +344,16 @@ def build(layout):
     for index, (p, extent) in enumerate(layout["vision_blockers"]):
         a.add("BlockingVolume", f"Trees_{index + 1}", p, a.ground(p, 250),
               props={"BoxExtent": {"X": extent[0], "Y": extent[1], "Z": 250}}, tags=["VisionBlocker"])
+        # The trees that stand there, a ring of them around the clump's middle.
+        trees = []
+        for tree in range(7):
+            angle = tree * 2 * math.pi / 7
+            trees.append({"Translation": {"X": round(math.cos(angle) * extent[0] * 0.7), "Y": round(math.sin(angle) * extent[1] * 0.7),
+                                          "Z": round(height_at(layout, p) - a.ground(p, 250))},
+                          "Rotation": {"Pitch": 0, "Yaw": tree * 53 % 360, "Roll": 0},
+                          "Scale3D": {"X": 1, "Y": 1, "Z": 1 + (tree % 3) * 0.15}})
+        a.add("VornInstancedScenery", f"Trees_{index + 1}_Dressing", p, a.ground(p, 250),
+              props={"MeshName": layout.get("tree_mesh", "SM_Tree"), "InstanceTransforms": trees})
         # Nobody digs among the roots either.
         a.add("VornNoDigVolume", f"NoDig_Trees_{index + 1}", p, a.ground(p, 0),
               props={"BoxExtent": {"X": extent[0] + 200, "Y": extent[1] + 200, "Z": 400}})

@@ -12,8 +12,10 @@
 #include "Engine/Navigation/NavigationPath.h"
 #include "Engine/Navigation/NavigationSystemV1.h"
 #include "Engine/World/ActorIterator.h"
+#include "Engine/World/Components/InstancedStaticMeshComponent.h"
 #include "Korvandrel/Economy/VornShop.h"
 #include "Korvandrel/Map/VornCapturePoint.h"
+#include "Korvandrel/Map/VornInstancedScenery.h"
 #include "Korvandrel/Map/VornIntelCase.h"
 #include "Korvandrel/Map/VornLaneSpawner.h"
 #include "Korvandrel/Map/VornMapInfo.h"
@@ -110,6 +112,13 @@ TEST_F(VornPlayableMaps, EveryPlayableMapLoadsCleanlyWithWhatTheMatchReads)
 		EXPECT_EQ(MainShops, 2);
 		EXPECT_FALSE(All<AVornNeutralCamp>(World).empty());
 		EXPECT_FALSE(All<AVornRuneSpawner>(World).empty());
+		// The tree dressing holds its instances and never collides.
+		for (const AVornInstancedScenery* Scenery : All<AVornInstancedScenery>(World))
+		{
+			EXPECT_EQ(Scenery->GetInstances()->GetInstanceCount(), static_cast<int32>(Scenery->InstanceTransforms.size()));
+			EXPECT_FALSE(Scenery->InstanceTransforms.empty());
+			EXPECT_FALSE(Scenery->GetInstances()->IsCollisionEnabled());
+		}
 
 		if (MapName == "L_Ofensiva")
 		{
