@@ -168,7 +168,7 @@ public:
 	TArray<TSubclassOf<UVornGameplayAbility>> Abilities;
 	bool bHidePlaceholderWhenSkeletalMeshSet = true;
 	FVornUnitVisuals Visuals;
-	TArray<TObjectPtr<UStaticMeshComponent>> AttachmentMeshes;
+	TArray<TObjectPtr<USkeletalMeshComponent>> AttachmentMeshes;
 	TObjectPtr<UStaticMeshComponent> WeaponMeshComponent;
 	TObjectPtr<UAnimSequence> IdleAnimation;
 	TObjectPtr<UAnimSequence> WalkAnimation;
@@ -646,9 +646,12 @@ public:
 	// Uniform variant the gear was last built for; -2 unset.
 	int32 AppliedUniformIndex = -2;
 	// Side the per-team gear was built for: 0 none, 1 West (and others), 2 East.
-	int32 GearBuiltSide = 0;
+	bool bCommanderLookApplied = false;
+	bool bOutfitApplied = false;
+	EVornTeam OutfitTeam = EVornTeam::West;
 	// The gear look comes from the commander's per-team outfits rather than uniform colours.
-	bool UsesPerTeamGear() const;
+	// The side whose outfit a commander wears: East for East, West for every other side.
+	EVornTeam OutfitSide() const;
 	// Where the body sits relative to the capsule: the look's offset, lowered in water or a trench, moved
 	// by a thrown corpse.
 	FVector GetBodyRelativeLocation() const;
@@ -678,6 +681,21 @@ public:
 	// unless a developer override moved it) and the IK weight.
 	FTransform SupportHandGripTarget;
 	float SupportHandWeight = 0.f;
+
+	// ---- Body looks: commander outfits, gear components, poses ---------------------------------------------
+	// The commander's military look replaces the pack soldier in Visuals, once, when its head loads.
+	void ApplyCommanderLook();
+	// The outfit of the commander's side on the body and its gear components.
+	void ApplyCommanderOutfit();
+	void ApplyCommanderWeaponMaterial();
+	// A gear component on the body that follows its pose.
+	USkeletalMeshComponent* AddGearComponent(USkeletalMesh* Mesh, bool bCastShadow);
+	// Rifle poses ("MM_Rifle_", "MM_Pose_") take the support hand onto the weapon; death falls never do.
+	bool IsRiflePose(const UAnimSequence* Animation) const;
+	// A developer's forced animation plays alone, looping; none returns the unit to its own animation.
+	void SetDebugForcedAnimation(UAnimSequence* Animation);
+	// The asset path of the record's aim animation ("" when unset); its folder holds the other poses.
+	FString GetAimAnimPath() const;
 
 protected:
 	void OnMoveSpeedAttributeChanged(const FOnAttributeChangeData& Data);

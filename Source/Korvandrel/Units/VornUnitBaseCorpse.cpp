@@ -65,8 +65,8 @@ namespace
 	{
 		if (USkeletalMeshComponent* Body = Unit.GetMesh()) Body->SetCastShadow(bCastShadow);
 		if (UStaticMeshComponent* Weapon = Unit.WeaponMeshComponent.Get()) Weapon->SetCastShadow(bCastShadow);
-		for (const TObjectPtr<UStaticMeshComponent>& Attachment : Unit.AttachmentMeshes)
-			if (UStaticMeshComponent* Mesh = Attachment.Get(); Mesh && Mesh->ComponentHasTag(ShadowTag)) Mesh->SetCastShadow(bCastShadow);
+		for (const TObjectPtr<USkeletalMeshComponent>& Attachment : Unit.AttachmentMeshes)
+			if (USkeletalMeshComponent* Mesh = Attachment.Get(); Mesh && Mesh->ComponentHasTag(ShadowTag)) Mesh->SetCastShadow(bCastShadow);
 	}
 
 	// The rotation that turns LocalAxis (a unit axis of the mesh) straight up.

@@ -5,7 +5,9 @@
 
 #include "Engine/Collision/CapsuleComponent.h"
 #include "Engine/Framework/CharacterMovementComponent.h"
+#include "Engine/Core/StringFormat.h"
 #include "Engine/World/Assets/AnimSequence.h"
+#include "Engine/World/Assets/PhysicsAsset.h"
 #include "Engine/World/Assets/SkeletalMesh.h"
 #include "Engine/World/Assets/StaticMesh.h"
 #include "Engine/World/Components/SkeletalMeshComponent.h"
@@ -17,6 +19,7 @@
 #include "Korvandrel/FX/VornFXRand.h"
 #include "Korvandrel/FX/VornTracerLibrary.h"
 #include "Korvandrel/Korvandrel.h"
+#include "Korvandrel/Units/VornSoldierLook.h"
 #include "Korvandrel/Units/VornUnitUtil.h"
 #include "Korvandrel/VornConsoleObjects.h"
 #include "Korvandrel/VornGameSettings.h"
@@ -61,15 +64,15 @@ void AVornUnitBase::ApplyTeamColors()
 
 	USkeletalMeshComponent* Body = GetMesh();
 	if (!bUsesSkeletalBody || !Body) return;
-	if (!UsesPerTeamGear())
+	if (bCommanderLookApplied)
 	{
-		if (AppliedUniformIndex != -2 && AppliedUniformIndex != GetUniformIndex()) AssembleGearParts();
-		ApplyUniformMaterials(Body);
-		for (const TObjectPtr<UStaticMeshComponent>& Attachment : AttachmentMeshes) ApplyUniformMaterials(Attachment.Get());
+		// The outfit colours a commander; a change of side puts on the other one.
+		if (!bOutfitApplied || OutfitTeam != OutfitSide()) AssembleGearParts();
 		return;
 	}
-	const int32 Side = Team == EVornTeam::East ? 2 : 1;
-	if (GearBuiltSide != Side) AssembleGearParts();
+	if (AppliedUniformIndex != -2 && AppliedUniformIndex != GetUniformIndex()) AssembleGearParts();
+	ApplyUniformMaterials(Body);
+	for (const TObjectPtr<USkeletalMeshComponent>& Attachment : AttachmentMeshes) ApplyUniformMaterials(Attachment.Get());
 }
 
 void AVornUnitBase::RefreshLifeStateVisuals()
@@ -134,11 +137,14 @@ void AVornUnitBase::BuildBodyFromVisuals()
 {
 	USkeletalMeshComponent* Body = GetMesh();
 	if (!Body || Visuals.BodyMesh.IsNull()) return;
+	if (Renders(this)) ApplyCommanderLook();
 	USkeletalMesh* Mesh = Visuals.BodyMesh.LoadSynchronous();
 	if (!Mesh) return;
 	Body->SetSkeletalMesh(Mesh);
 	Body->SetRelativeLocationAndRotation(Visuals.MeshOffset, Visuals.MeshRotation);
-	Body->SetRelativeScale3D(FVector(Visuals.MeshScale, Visuals.MeshScale, Visuals.MeshScale));
+	// Every machine draws the same build from the replicated seed.
+	const float Scale = VornUnitUtil::GetSoldierBodyScale(Visuals, VisualSeed);
+	Body->SetRelativeScale3D(FVector(Scale, Scale, Scale));
 	bUsesSkeletalBody = true;
 	if (!Renders(this)) return;
 
@@ -174,6 +180,7 @@ void AVornUnitBase::BuildBodyFromVisuals()
 			Weapon->AttachToComponent(Body, FAttachmentTransformRules::KeepRelativeTransform, Visuals.WeaponSocket);
 			Weapon->SetRelativeTransform(Visuals.WeaponOffset);
 			WeaponMeshComponent = Weapon;
+			ApplyCommanderWeaponMaterial();
 		}
 	AssembleGearParts();
 	CurrentAnimState = EVornAnimState::None;
@@ -385,6 +392,33 @@ void AVornUnitBase::PlayPoseAnimation(UAnimSequence* Animation, bool bLooping)
 	Body->SetPlayRate(1.f);
 }
 
+bool AVornUnitBase::IsRiflePose(const UAnimSequence* Animation) const
+{
+	if (!Animation) return false;
+	const auto Listed = [Animation](const TArray<TObjectPtr<UAnimSequence>>& List) {
+		return std::any_of(List.begin(), List.end(), [Animation](const TObjectPtr<UAnimSequence>& Entry) { return Entry.Get() == Animation; });
+	};
+	if (Listed(DeathAnimations) || Listed(DeathFrontVariants)) return false;
+	const FString Name = Animation->GetName();
+	const auto Starts = [&Name](std::string_view Prefix) {
+		return Name.size() >= Prefix.size() && StringUtil::EqualsIgnoreCase(std::string_view(Name).substr(0, Prefix.size()), Prefix);
+	};
+	return Starts("MM_Rifle_") || Starts("MM_Pose_");
+}
+
+void AVornUnitBase::SetDebugForcedAnimation(UAnimSequence* Animation)
+{
+	DebugForcedAnimation = Animation;
+	CurrentAnimState = EVornAnimState::None;
+	if (Animation) PlayPoseAnimation(Animation, true);
+	else UpdateAnimState(0.f);
+}
+
+FString AVornUnitBase::GetAimAnimPath() const
+{
+	return Visuals.AimAnim.IsNull() ? FString() : Visuals.AimAnim.ToString();
+}
+
 void AVornUnitBase::SetSupportHandWeight(float Weight)
 {
 	SupportHandWeight = std::clamp(Weight, 0.f, 1.f);
@@ -406,20 +440,137 @@ void AVornUnitBase::SetupSupportHandIK()
 	SetSupportHandWeight(bWanted ? 1.f : 0.f);
 }
 
-bool AVornUnitBase::UsesPerTeamGear() const
+EVornTeam AVornUnitBase::OutfitSide() const
 {
-	const FVornCommanderLook& Look = Visuals.CommanderLook;
-	return !Look.West.BodyMesh.IsNull() || !Look.East.BodyMesh.IsNull() || !Look.West.Parts.empty() || !Look.East.Parts.empty();
+	return Team == EVornTeam::East ? EVornTeam::East : EVornTeam::West;
+}
+
+USkeletalMeshComponent* AVornUnitBase::AddGearComponent(USkeletalMesh* Mesh, bool bCastShadow)
+{
+	USkeletalMeshComponent* Body = GetMesh();
+	USkeletalMeshComponent* Gear = NewObject<USkeletalMeshComponent>(this);
+	Gear->SetSkeletalMesh(Mesh);
+	Gear->SetCollisionEnabled(ECollisionEnabled::NoCollision);
+	Gear->SetCanEverAffectNavigation(false);
+	Gear->SetReceivesDecals(false);
+	Gear->SetCastShadow(bCastShadow);
+	if (UVornGameSettings::Get()->bAnimateOnlyWhenRendered)
+		Gear->VisibilityBasedAnimTickOption = EVisibilityBasedAnimTickOption::OnlyTickPoseWhenRendered;
+	Gear->RegisterComponent();
+	Gear->AttachToComponent(Body, FAttachmentTransformRules::KeepRelativeTransform);
+	// Only the body evaluates animation; the gear copies its pose.
+	Gear->SetLeaderPoseComponent(Body);
+	AttachmentMeshes.push_back(Gear);
+	return Gear;
 }
 
 void AVornUnitBase::AssembleGearParts()
 {
+	for (const TObjectPtr<USkeletalMeshComponent>& Gear : AttachmentMeshes)
+		if (USkeletalMeshComponent* Component = Gear.Get()) Component->DestroyComponent();
+	AttachmentMeshes.clear();
+	if (!Renders(this) || !GetMesh()) return;
+	if (bCommanderLookApplied)
+	{
+		ApplyCommanderOutfit();
+		return;
+	}
 	AppliedUniformIndex = GetUniformIndex();
-	if (!UsesPerTeamGear()) return;
-	GearBuiltSide = Team == EVornTeam::East ? 2 : 1;
-	const FVornOutfit& Outfit = GearBuiltSide == 2 ? Visuals.CommanderLook.East : Visuals.CommanderLook.West;
-	if (USkeletalMeshComponent* Body = GetMesh(); Body && !Outfit.BodyMesh.IsNull())
-		if (USkeletalMesh* Mesh = Outfit.BodyMesh.LoadSynchronous()) Body->SetSkeletalMesh(Mesh);
+	for (const FSoftObjectPath& Path : VornUnitUtil::GetSoldierGearPaths(Visuals, VisualSeed, AppliedUniformIndex))
+		if (USkeletalMesh* Mesh = TSoftObjectPtr<USkeletalMesh>(Path).LoadSynchronous()) AddGearComponent(Mesh, false);
+	if (AppliedUniformIndex >= 0)
+		VORN_LOG(LogVorn, VeryVerbose, "Uniforme: %s %s, %d pecas", GetName().c_str(), VornUnitUtil::GetUniformPartList(AppliedUniformIndex).Name,
+			static_cast<int32>(AttachmentMeshes.size()));
+	UpdateBlobShadow();
+}
+
+void AVornUnitBase::ApplyCommanderLook()
+{
+	FVornCommanderLook& Look = Visuals.CommanderLook;
+	if (bCommanderLookApplied || Look.BodyMesh.IsNull() || !UVornGameSettings::Get()->bMilitaryCommanders) return;
+	if (!Look.BodyMesh.LoadSynchronous())
+	{
+		VORN_LOG(LogVorn, Warning, "%s: modelo do pack militar nao encontrado (%s), Comandante continua com o US Soldier", GetName().c_str(),
+			Look.BodyMesh.ToString().c_str());
+		return;
+	}
+	bCommanderLookApplied = true;
+	Visuals.BodyMesh = Look.BodyMesh;
+	Visuals.WeaponMesh = Look.WeaponMesh;
+	Visuals.WeaponSocket = Look.WeaponSocket;
+	Visuals.WeaponOffset = Look.WeaponOffset;
+
+	const auto Anim = [&Look](const char* Name) {
+		return TSoftObjectPtr<UAnimSequence>(FSoftObjectPath(Printf("%s/%s.%s", Look.AnimFolder.c_str(), Name, Name)));
+	};
+	if (Anim("MM_Rifle_Idle").LoadSynchronous())
+	{
+		Visuals.IdleAnim = Anim("MM_Rifle_Idle");
+		Visuals.WalkAnim = Anim("MM_Rifle_Walk_Fwd");
+		Visuals.RunAnim = Anim("MM_Rifle_Jog_Fwd");
+		Visuals.WalkAnimSpeed = 304.f;
+		Visuals.RunAnimSpeed = 623.f;
+	}
+	else
+	{
+		Visuals.IdleAnim = Anim("MM_Idle");
+		Visuals.WalkAnim = Anim("MM_Walk_Fwd");
+		Visuals.RunAnim = Anim("MM_Run_Fwd");
+	}
+	Visuals.AimAnim = Anim("MM_Rifle_Aim");
+	Visuals.FireAnim = Anim("MM_Rifle_Fire");
+	Visuals.DeathFrontAnim = Anim("MM_Fall_Back");
+	Visuals.DeathBackAnim = Anim("MM_Fall_Front");
+	Visuals.DeathLeftAnim = Anim("MM_Fall_Right");
+	Visuals.DeathRightAnim = Anim("MM_Fall_Left");
+	Visuals.DeathFrontVariants = {Anim("MM_Fall_Back2"), Anim("MM_Fall_Back3")};
+	Visuals.bDeathAnimLying = true;
+	Visuals.ScaleVariance = 0.f;
+	Visuals.bRandomLook = false;
+	Visuals.bTeamUniform = false;
+	Visuals.Attachments.clear();
+	Visuals.RandomParts.clear();
+	Visuals.UniformMaterials.clear();
+	Visuals.AccentMaterials.clear();
+}
+
+void AVornUnitBase::ApplyCommanderWeaponMaterial()
+{
+	UStaticMeshComponent* Weapon = WeaponMeshComponent.Get();
+	if (!bCommanderLookApplied || !Weapon) return;
+	const FVornOutfit& Outfit = OutfitSide() == EVornTeam::East ? Visuals.CommanderLook.East : Visuals.CommanderLook.West;
+	if (UMaterialInterface* Material = Outfit.WeaponMaterial.LoadSynchronous()) Weapon->SetMaterial(0, Material);
+}
+
+void AVornUnitBase::ApplyCommanderOutfit()
+{
+	USkeletalMeshComponent* Body = GetMesh();
+	bOutfitApplied = true;
+	OutfitTeam = OutfitSide();
+	const FVornOutfit& Outfit = OutfitTeam == EVornTeam::East ? Visuals.CommanderLook.East : Visuals.CommanderLook.West;
+	if (USkeletalMesh* Mesh = Outfit.BodyMesh.LoadSynchronous(); Mesh && Mesh != Body->GetSkeletalMeshAsset()) Body->SetSkeletalMesh(Mesh);
+	if (UPhysicsAsset* Physics = Visuals.CommanderLook.BoundsPhysicsAsset.LoadSynchronous()) Body->SetPhysicsAsset(Physics);
+	for (size_t Index = 0; Index < Outfit.Parts.size(); ++Index)
+	{
+		const FVornOutfitPart& Part = Outfit.Parts[Index];
+		USkeletalMesh* Mesh = Part.Mesh.LoadSynchronous();
+		if (!Mesh) continue;
+		// The first part is the head, the body's own mesh; the others follow it.
+		USkeletalMeshComponent* Target = Body;
+		if (Index > 0)
+		{
+			Target = AddGearComponent(Mesh, Part.bCastShadow);
+			if (Part.bCastShadow) Target->ComponentTags.push_back(FName("VornSombra"));
+			Target->bUseBoundsFromLeaderPoseComponent = true;
+		}
+		Target->EmptyOverrideMaterials();
+		for (const FVornOutfitMaterial& Slot : Part.Materials)
+			if (UMaterialInterface* Material = Slot.Material.LoadSynchronous()) Target->SetMaterialByName(Slot.Slot, Material);
+	}
+	ApplyCommanderWeaponMaterial();
+	VORN_LOG(LogVorn, VeryVerbose, "Roupa: %s time %s, %d pecas", GetName().c_str(), VornTeamUtil::GetTeamDisplayName(OutfitTeam).c_str(),
+		static_cast<int32>(AttachmentMeshes.size()));
+	UpdateBlobShadow();
 }
 
 void AVornUnitBase::ApplyUniformMaterials(UMeshComponent* Mesh)
