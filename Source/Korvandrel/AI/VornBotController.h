@@ -10,6 +10,8 @@
 //   VornBotControllerBehaviours.cpp  the Laning, Fighting, Retreating and Resting behaviours
 //   VornBotControllerLane.cpp        the lane route and route coordinates
 //   VornBotControllerPerception.cpp  perception, target choice and the lane and structure questions
+//   VornBotControllerShopping.cpp    the wish list, reserve items and buying
+//   VornBotControllerItems.cpp       using the commander's items
 //   VornBotObjectives.cpp            ending an objective and the objectives' log texts
 #include "Engine/Framework/AIController.h"
 #include "Engine/World/TimerManager.h"
@@ -21,6 +23,7 @@ class AVornPlayerState;
 class AVornShop;
 class AVornStructure;
 class AVornUnitBase;
+class UVornInventoryComponent;
 
 VORN_ENUM(EVornBotState, uint8, Dead, Laning, Fighting, Retreating, Resting)
 VORN_ENUM(EVornBotObjective, uint8, None, CapturePoint, Rune, Hangar, IntelSteal, IntelCarry, IntelReturn, HuntCarrier)
@@ -210,7 +213,18 @@ public:
 	AVornUnitBase* FindTankedStructureTarget(const AVornUnitBase* Commander, const FVornBotPerception& Perception) const;
 	AVornStructure* FindRetreatStructure(float RouteDistance) const;
 	FVector GetBaseLocation() const;
-	// The commander's inventory slot holding ItemId; -1 when none does.
+
+	// ---- Shopping and items --------------------------------------------------------------------------
+	// Fills ShopList with the wish list of the commander's class.
+	void InitShopList(const AVornUnitBase* Commander);
+	// Every 4 s: bandages early, reserve consumables, then up to three wish-list entries.
+	void UpdateShopping(AVornPlayerState* State, AVornUnitBase* Commander);
+	// Buys ItemId when the bot holds none anywhere and a free active slot stays after the stash.
+	bool TryBuyReserveItem(AVornPlayerState* State, AVornUnitBase* Commander, FName ItemId);
+	// A refusal that will pass (a full inventory while bought items are on their way, a dead
+	// commander, too little gold): the entry is tried again later.
+	static bool IsTransientShopRefusal(const AVornPlayerState* State, const UVornInventoryComponent* Inventory, const FString& Reason);
+	// The commander's active slot (0 to 5) holding ItemId; -1 when none does.
 	int32 FindItemSlot(const AVornUnitBase* Commander, FName ItemId) const;
 	// Casts the item of an active slot at Target (or Point without one); true when the order was given.
 	bool UseItemSlot(AVornUnitBase* Commander, int32 Slot, AActor* Target, const FVector& Point);

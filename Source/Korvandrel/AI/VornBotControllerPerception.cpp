@@ -7,12 +7,8 @@
 #include "Engine/Collision/OverlapResult.h"
 #include "Engine/World/ActorIterator.h"
 #include "Engine/World/World.h"
-#include "Korvandrel/Abilities/VornAbilitySystemComponent.h"
-#include "Korvandrel/Abilities/VornGameplayAbility.h"
 #include "Korvandrel/Core/VornGameMode.h"
 #include "Korvandrel/Core/VornPlayerState.h"
-#include "Korvandrel/Economy/VornInventoryComponent.h"
-#include "Korvandrel/Economy/VornItemDefinition.h"
 #include "Korvandrel/Korvandrel.h"
 #include "Korvandrel/Units/VornAncient.h"
 #include "Korvandrel/Units/VornBarracks.h"
@@ -263,33 +259,4 @@ FVector AVornBotController::GetBaseLocation() const
 	const AVornPlayerState* State = GetVornPlayerState();
 	const AVornGameMode* GameMode = AVornGameMode::Get(this);
 	return State && GameMode ? GameMode->GetTeamBaseLocation(State->GetTeam()) : FVector::ZeroVector;
-}
-
-int32 AVornBotController::FindItemSlot(const AVornUnitBase* Commander, FName ItemId) const
-{
-	const UVornInventoryComponent* Inventory = Commander ? Commander->GetInventory() : nullptr;
-	if (!Inventory) return -1;
-	for (int32 Slot = 0; Slot < 6; ++Slot)
-	{
-		const UVornItemDefinition* Item = Inventory->GetItem(Slot);
-		if (Item && Item->ItemId == ItemId) return Slot;
-	}
-	return -1;
-}
-
-bool AVornBotController::UseItemSlot(AVornUnitBase* Commander, int32 Slot, AActor* Target, const FVector& Point)
-{
-	const UVornInventoryComponent* Inventory = Commander ? Commander->GetInventory() : nullptr;
-	if (!Inventory || !Inventory->CanUseItem(Slot)) return false;
-	if (const UVornAbilitySystemComponent* Abilities = Cast<UVornAbilitySystemComponent>(Commander->GetAbilitySystemComponent()))
-		if (Abilities->GetCooldownRemaining(UVornGameplayAbility::GetCooldownTagForSlot(Slot + 10)) > 0.f) return false;
-	FVornOrder Order;
-	Order.Type = EVornOrderType::CastAbility;
-	Order.TargetActor = Target;
-	Order.TargetLocation = Target ? Target->GetActorLocation() : Point;
-	Order.AbilityIndex = Slot + 10;
-	IssueBotOrder(Commander, Order);
-	LastCastTime = Now();
-	VORN_LOG(LogVorn, Verbose, "Bot %d usa o item do slot %d", BotIndex, Slot);
-	return true;
 }

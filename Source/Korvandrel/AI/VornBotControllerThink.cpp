@@ -19,6 +19,7 @@ void AVornBotController::ThinkTick()
 	if (!Commander || !HasAuthority()) return;
 
 	if (LaneRoute.size() < 2) BuildLaneRoute();
+	if (ShopList.empty()) InitShopList(Commander);
 	SpendAbilityPoints();
 
 	if (!Commander->IsAlive())
@@ -28,6 +29,7 @@ void AVornBotController::ThinkTick()
 		return;
 	}
 	if (BotState == EVornBotState::Dead) SetBotState(EVornBotState::Laning);
+	UpdateShopping(State, Commander);
 
 	FVornBotPerception Perception;
 	Perceive(Commander, Perception);

@@ -1,4 +1,5 @@
 #include "Korvandrel/Abilities/DroneOperator/VornDroneOperatorAbilities.h"
+#include "Korvandrel/Abilities/VornPlacement.h"
 
 #include "Engine/Core/Log.h"
 #include "Engine/Core/RandomStream.h"
@@ -6,6 +7,7 @@
 #include "Engine/World/World.h"
 #include "Korvandrel/Abilities/VornEffectLibrary.h"
 #include "Korvandrel/Abilities/VornTextUtil.h"
+#include "Korvandrel/Abilities/Zones/VornJammerZone.h"
 #include "Korvandrel/Korvandrel.h"
 #include "Korvandrel/Units/VornKamikazeDrone.h"
 #include "Korvandrel/Units/VornReconDrone.h"
@@ -16,6 +18,7 @@
 
 VORN_IMPLEMENT_CLASS(UGA_ReconDrone)
 VORN_IMPLEMENT_CLASS(UGA_KamikazeDrone)
+VORN_IMPLEMENT_CLASS(UGA_Jammer)
 VORN_IMPLEMENT_CLASS(UGA_DroneSwarm)
 VORN_IMPLEMENT_CLASS(UGA_SwarmControl)
 
@@ -175,6 +178,52 @@ FText UGA_KamikazeDrone::GetLevelSummary() const { return Printf("Dano %s", Form
 FText UGA_KamikazeDrone::GetUsageTip() const
 {
 	return "Em inimigos atordoados ou marcados pelo Q (mira vermelha): e o dano principal da Colmeia.";
+}
+
+// ---- Jammer --------------------------------------------------------------------------------------------------
+
+UGA_Jammer::UGA_Jammer()
+{
+	DisplayName = "Jammer Portatil";
+	Targeting = EVornTargeting::Point;
+	CastRange = {800.f, 800.f, 800.f, 800.f};
+	EnergyCost = {80.f, 90.f, 100.f, 110.f};
+	Cooldown = {24.f, 21.f, 18.f, 15.f};
+	CastPoint = 0.3f;
+	bBotCommandersOnly = true;
+	BotUse = EVornBotAbilityUse::Offensive;
+	ZoneClass = TSubclassOf<AVornJammerZone>(AVornJammerZone::StaticClass());
+}
+
+void UGA_Jammer::ActivateAbility(const FGameplayAbilitySpecHandle Handle, const FGameplayAbilityActorInfo* ActorInfo,
+	const FGameplayAbilityActivationInfo ActivationInfo, const FGameplayEventData* /*TriggerEventData*/)
+{
+	AVornUnitBase* Caster = GetUnit();
+	const FVector Target = GetCastLocation();
+	if (!Caster || !VornPlacement::IsWithinReach(*this, Caster, Target) || !CommitAbility(Handle, ActorInfo, ActivationInfo))
+		return EndAbility(Handle, ActorInfo, ActivationInfo, true, true);
+	FActorSpawnParameters Parameters;
+	Parameters.Owner = Caster;
+	Parameters.SpawnCollisionHandlingOverride = ESpawnActorCollisionHandlingMethod::AlwaysSpawn;
+	if (AVornJammerZone* Zone = GetWorld()->SpawnActor<AVornJammerZone>(ZoneClass.Get(), FTransform(FRotator::ZeroRotator, Target), Parameters))
+		Zone->InitZone(Caster, Radius, Duration);
+	EndAbility(Handle, ActorInfo, ActivationInfo, true, false);
+}
+
+FVornTelegraphShape UGA_Jammer::GetTelegraphShape(const AVornUnitBase* /*Caster*/) const { return Circle(Radius); }
+
+FText UGA_Jammer::GetDescription(const AVornUnitBase* Unit, int32 Level) const
+{
+	return Printf("Zona de %s de raio por %s s a ate %s: kamikazes inimigos caem na hora, os outros drones inimigos perdem o controle e os "
+				  "inimigos andam 20%% mais devagar.",
+		FormatNumber(Radius).c_str(), FormatNumber(Duration).c_str(), FormatNumber(GetCastRangeFor(Unit, Level)).c_str());
+}
+
+FText UGA_Jammer::GetLevelSummary() const { return FText(); }
+
+FText UGA_Jammer::GetUsageTip() const
+{
+	return "Proteja o caminho do time contra drones, ou segure quem tenta fugir pela zona.";
 }
 
 // ---- Drone swarm ------------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "Engine/World/TimerManager.h"
 #include "Korvandrel/Abilities/VornGameplayAbility.h"
 
+class AVornJammerZone;
 class AVornKamikazeDrone;
 class AVornReconDrone;
 
@@ -49,6 +50,25 @@ public:
 	TArray<float> Damage{90.f, 160.f, 230.f, 300.f};
 	float Radius = 250.f;
 	float StunSeconds = 0.3f;
+};
+
+class UGA_Jammer : public UVornGameplayAbility
+{
+	VORN_CLASS(UGA_Jammer, UVornGameplayAbility)
+
+public:
+	UGA_Jammer();
+	void ActivateAbility(const FGameplayAbilitySpecHandle Handle, const FGameplayAbilityActorInfo* ActorInfo,
+		const FGameplayAbilityActivationInfo ActivationInfo, const FGameplayEventData* TriggerEventData) override;
+	FVornTelegraphShape GetTelegraphShape(const AVornUnitBase* Caster) const override;
+	FText GetDescription(const AVornUnitBase* Unit, int32 Level) const override;
+	FText GetLevelSummary() const override;
+	FText GetUsageTip() const override;
+
+	TSubclassOf<AVornJammerZone> ZoneClass;
+	float Radius = 450.f;
+	// Seconds.
+	float Duration = 5.f;
 };
 
 class UGA_DroneSwarm : public UVornGameplayAbility

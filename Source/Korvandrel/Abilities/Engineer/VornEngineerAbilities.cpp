@@ -10,6 +10,7 @@
 #include "Engine/Object/Property.h"
 #include "Engine/World/ActorIterator.h"
 #include "Engine/World/World.h"
+#include "Korvandrel/Abilities/VornBarbedWire.h"
 #include "Korvandrel/Abilities/VornLandMine.h"
 #include "Korvandrel/Abilities/VornTextUtil.h"
 #include "Korvandrel/Core/VornGameMode.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 
+VORN_IMPLEMENT_CLASS(UGA_BarbedWire)
 VORN_IMPLEMENT_CLASS(UGA_LandMine)
 VORN_IMPLEMENT_CLASS(UGA_AutoTurret)
 VORN_IMPLEMENT_CLASS(UGA_TrenchLine)
@@ -38,14 +40,10 @@ using VornTextUtil::FormatNumber;
 
 namespace
 {
-	// A click may land this far beyond the cast range (the caster's last step, the aim's rounding).
-	constexpr double PlacementSlack = 150.0;
 	constexpr float TurretSearchRadius = 360.f;
 	constexpr double TrenchSegmentSpacing = 200.0;
 	// Mines are counted in the order they were laid, across every Engineer.
 	uint64 NextMineOrder = 0;
-
-	bool IsFinite(const FVector& V) { return std::isfinite(V.X) && std::isfinite(V.Y) && std::isfinite(V.Z); }
 
 	float ScaledRadius(const AActor* Actor, const UCapsuleComponent* Capsule)
 	{
@@ -61,13 +59,6 @@ namespace
 	}
 }
 
-bool VornPlacement::IsWithinReach(const UVornGameplayAbility& Ability, const AVornUnitBase* Caster, const FVector& Point)
-{
-	if (!Caster || !IsFinite(Point)) return false;
-	const int32 Level = Caster->GetAbilityLevel(Ability.GetSlotIndex());
-	return FVector::Dist2D(Caster->GetActorLocation(), Point) <= Ability.GetCastRangeFor(Caster, Level) + PlacementSlack;
-}
-
 FVector VornStripDirection(const AVornUnitBase* Caster, const FVector& Point)
 {
 	const FVector Delta = Point - Caster->GetActorLocation();
@@ -79,6 +70,65 @@ FVector VornStripDirection(const AVornUnitBase* Caster, const FVector& Point)
 	}
 	return FVector(-Aim.Y, Aim.X, 0.0).GetSafeNormal();
 }
+
+// ---- Barbed wire ----------------------------------------------------------------------------------------------
+
+UGA_BarbedWire::UGA_BarbedWire()
+{
+	DisplayName = "Arame Farpado";
+	Targeting = EVornTargeting::Line;
+	CastRange = {800.f, 800.f, 800.f, 800.f};
+	EnergyCost = {70.f, 80.f, 90.f, 100.f};
+	Cooldown = {16.f, 16.f, 16.f, 16.f};
+	CastPoint = 0.3f;
+	BotUse = EVornBotAbilityUse::Placement;
+	WireClass = TSubclassOf<AVornBarbedWire>(AVornBarbedWire::StaticClass());
+}
+
+void UGA_BarbedWire::ActivateAbility(const FGameplayAbilitySpecHandle Handle, const FGameplayAbilityActorInfo* ActorInfo,
+	const FGameplayAbilityActivationInfo ActivationInfo, const FGameplayEventData* /*TriggerEventData*/)
+{
+	AVornUnitBase* Caster = GetUnit();
+	const FVector Target = GetCastLocation();
+	if (!Caster || !WireClass || !VornPlacement::IsWithinReach(*this, Caster, Target)) return EndAbility(Handle, ActorInfo, ActivationInfo, true, true);
+	if (!CommitAbility(Handle, ActorInfo, ActivationInfo)) return EndAbility(Handle, ActorInfo, ActivationInfo, true, true);
+
+	const FVector Along = VornStripDirection(Caster, Target);
+	FActorSpawnParameters Parameters;
+	Parameters.Owner = Caster;
+	Parameters.SpawnCollisionHandlingOverride = ESpawnActorCollisionHandlingMethod::AlwaysSpawn;
+	AVornBarbedWire* Wire = GetWorld()->SpawnActor<AVornBarbedWire>(WireClass.Get(), FTransform(Along.Rotation(), Target), Parameters);
+	if (Wire)
+	{
+		Wire->DamagePerSecond = GetValueAtLevel(DamagePerSecond);
+		Wire->Length = Length;
+		Wire->Direction = Along.IsNearlyZero() ? FVector(1.0, 0.0, 0.0) : Along;
+		Wire->InitZone(Caster, Length / 2.f, Duration);
+	}
+	VORN_LOG(LogVorn, Log, "Arame Farpado de %s: %s", Caster->GetName().c_str(), Wire ? Wire->GetName().c_str() : "falhou");
+	EndAbility(Handle, ActorInfo, ActivationInfo, true, false);
+}
+
+FVornTelegraphShape UGA_BarbedWire::GetTelegraphShape(const AVornUnitBase* /*Caster*/) const
+{
+	FVornTelegraphShape Shape;
+	Shape.Shape = 3;
+	Shape.Length = Length;
+	Shape.Width = 160.f;
+	return Shape;
+}
+
+FText UGA_BarbedWire::GetDescription(const AVornUnitBase* Unit, int32 Level) const
+{
+	return Printf("Faixa de arame de %s x 160 a ate %s, por %s s: inimigos a pe que cruzam ficam 40%% mais lentos e levam %s de dano puro por "
+				  "segundo. Drones passam por cima.",
+		FormatNumber(Length).c_str(), FormatNumber(GetCastRangeFor(Unit, Level)).c_str(), FormatNumber(Duration).c_str(),
+		FormatNumber(GetLevelValue(DamagePerSecond, Level)).c_str());
+}
+
+FText UGA_BarbedWire::GetLevelSummary() const { return Printf("Dano %s por segundo", FormatLevelValues(DamagePerSecond, -1).c_str()); }
+
+FText UGA_BarbedWire::GetUsageTip() const { return "Atravesse no caminho de quem foge ou de quem quer entrar no bunker."; }
 
 // ---- Land mine ----------------------------------------------------------------------------------------------
 
@@ -326,7 +376,8 @@ void UGA_TrenchLine::ActivateAbility(const FGameplayAbilitySpecHandle Handle, co
 		float SpeedFactor = 1.f;
 		FVector Ground = Point;
 		UVornTrenchRules::CanDigAt(Caster, Point, Team, SpeedFactor, Ground);
-		if (AVornTrenchSegment* Segment = AVornGameMode::SpawnTrenchSegment(Caster, Team, Ground, Rotation, 1.f, 0.f))
+		if (AVornTrenchSegment* Segment = AVornGameMode::SpawnTrenchSegment(Caster, Team, Ground, Rotation, 1.f, 0.f,
+				EVornTrenchSpawn::TrenchLine))
 		{
 			Segment->InitAsTrenchLine(Team, Duration, ArmorBonus);
 			++Spawned;

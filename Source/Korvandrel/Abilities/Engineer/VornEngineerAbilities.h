@@ -1,21 +1,36 @@
 #pragma once
-// The Engineer ("Pa") shapes the battlefield: W lays land mines only its team sees (six at most, the
+// The Engineer ("Pa") shapes the battlefield: Q lays a barbed-wire strip across the aim line, W lays land mines only its team sees (six at most, the
 // oldest goes), E builds a turret on a free spot near the click (two at most, the oldest goes), R raises a
 // line of finished trench walls across the aim line, and the passive fortifies allied structures near it.
 // Every placement is checked again on the server: a point that is not a finite number or lies beyond the
 // cast range is refused before anything is paid.
 #include "Korvandrel/Abilities/VornGameplayAbility.h"
+#include "Korvandrel/Abilities/VornPlacement.h"
 
+class AVornBarbedWire;
 class AVornLandMine;
 class AVornTurret;
 
-// The shared placement check of the Engineer's and the Medic's ground abilities.
-namespace VornPlacement
+
+class UGA_BarbedWire : public UVornGameplayAbility
 {
-	// Point is finite and within the ability's cast range of Caster (horizontally) plus a little slack for
-	// the click and the caster's last step.
-	bool IsWithinReach(const UVornGameplayAbility& Ability, const AVornUnitBase* Caster, const FVector& Point);
-}
+	VORN_CLASS(UGA_BarbedWire, UVornGameplayAbility)
+
+public:
+	UGA_BarbedWire();
+	void ActivateAbility(const FGameplayAbilitySpecHandle Handle, const FGameplayAbilityActorInfo* ActorInfo,
+		const FGameplayAbilityActivationInfo ActivationInfo, const FGameplayEventData* TriggerEventData) override;
+	FVornTelegraphShape GetTelegraphShape(const AVornUnitBase* Caster) const override;
+	FText GetDescription(const AVornUnitBase* Unit, int32 Level) const override;
+	FText GetLevelSummary() const override;
+	FText GetUsageTip() const override;
+
+	TSubclassOf<AVornBarbedWire> WireClass;
+	TArray<float> DamagePerSecond{30.f, 50.f, 70.f, 90.f};
+	float Length = 600.f;
+	// Seconds.
+	float Duration = 6.f;
+};
 
 class UGA_LandMine : public UVornGameplayAbility
 {

@@ -2,10 +2,14 @@
 
 #include "Engine/Abilities/AbilitySystemComponent.h"
 #include "Engine/Collision/CapsuleComponent.h"
+#include "Engine/Core/Log.h"
 #include "Engine/Core/StringFormat.h"
 #include "Engine/Navigation/NavigationSystemV1.h"
 #include "Engine/World/World.h"
+#include "Korvandrel/Abilities/Medic/VornHospitalZone.h"
 #include "Korvandrel/Abilities/VornAbilityGeometry.h"
+#include "Korvandrel/Abilities/VornPlacement.h"
+#include "Korvandrel/Korvandrel.h"
 #include "Korvandrel/Abilities/VornEffectLibrary.h"
 #include "Korvandrel/Abilities/VornGameplayEffects.h"
 #include "Korvandrel/Abilities/VornTextUtil.h"
@@ -19,6 +23,7 @@ VORN_IMPLEMENT_CLASS(UVornAllyAbility)
 VORN_IMPLEMENT_CLASS(UGA_TraumaKit)
 VORN_IMPLEMENT_CLASS(UGA_Stimulant)
 VORN_IMPLEMENT_CLASS(UGA_EvacDrone)
+VORN_IMPLEMENT_CLASS(UGA_FieldHospital)
 VORN_IMPLEMENT_CLASS(UGA_Triage)
 
 using VornTextUtil::FormatLevelValues;
@@ -274,6 +279,66 @@ FText UGA_EvacDrone::GetLevelSummary() const { return FText(); }
 FText UGA_EvacDrone::GetUsageTip() const
 {
 	return "Salve quem foi pego sozinho ou atordoado (marca CONTROLE no anel); nao vale no proprio Cruz.";
+}
+
+// ---- Field hospital ------------------------------------------------------------------------------------------------
+
+UGA_FieldHospital::UGA_FieldHospital()
+{
+	DisplayName = "Hospital de Campanha";
+	Targeting = EVornTargeting::Point;
+	MaxLevel = 3;
+	CastRange = {600.f, 600.f, 600.f};
+	EnergyCost = {150.f, 200.f, 250.f};
+	Cooldown = {150.f, 130.f, 110.f};
+	CastPoint = 0.5f;
+	BotUse = EVornBotAbilityUse::Placement;
+	bBotCommandersOnly = true;
+	ZoneClass = TSubclassOf<AVornHospitalZone>(AVornHospitalZone::StaticClass());
+}
+
+void UGA_FieldHospital::ActivateAbility(const FGameplayAbilitySpecHandle Handle, const FGameplayAbilityActorInfo* ActorInfo,
+	const FGameplayAbilityActivationInfo ActivationInfo, const FGameplayEventData* /*TriggerEventData*/)
+{
+	AVornUnitBase* Caster = GetUnit();
+	const FVector Target = GetCastLocation();
+	if (!Caster || !ZoneClass || !VornPlacement::IsWithinReach(*this, Caster, Target)) return EndAbility(Handle, ActorInfo, ActivationInfo, true, true);
+	if (!CommitAbility(Handle, ActorInfo, ActivationInfo)) return EndAbility(Handle, ActorInfo, ActivationInfo, true, true);
+	FActorSpawnParameters Parameters;
+	Parameters.Owner = Caster;
+	Parameters.SpawnCollisionHandlingOverride = ESpawnActorCollisionHandlingMethod::AlwaysSpawn;
+	AVornHospitalZone* Tent = GetWorld()->SpawnActor<AVornHospitalZone>(ZoneClass.Get(), FTransform(FRotator::ZeroRotator, Target), Parameters);
+	if (Tent)
+	{
+		Tent->InitZone(Caster, Radius, Duration);
+		Tent->ReviveFraction = ReviveFraction;
+		Tent->HealPerSecond = GetValueAtLevel(HealPerSecond);
+	}
+	VORN_LOG(LogVorn, Log, "Hospital de Campanha de %s em %s: %s", Caster->GetName().c_str(), Target.ToString().c_str(),
+		Tent ? Tent->GetName().c_str() : "falhou");
+	EndAbility(Handle, ActorInfo, ActivationInfo, true, false);
+}
+
+FVornTelegraphShape UGA_FieldHospital::GetTelegraphShape(const AVornUnitBase* /*Caster*/) const
+{
+	FVornTelegraphShape Shape;
+	Shape.Shape = 1;
+	Shape.Radius = Radius;
+	return Shape;
+}
+
+FText UGA_FieldHospital::GetDescription(const AVornUnitBase* Unit, int32 Level) const
+{
+	return Printf("Tenda de %s de raio a ate %s por %s s: cura %s por segundo; quem morrer dentro volta 1,5 s depois com %s%% da vida (uma vez por tenda).",
+		FormatNumber(Radius).c_str(), FormatNumber(GetCastRangeFor(Unit, Level)).c_str(), FormatNumber(Duration).c_str(),
+		FormatNumber(GetLevelValue(HealPerSecond, Level)).c_str(), FormatNumber(ReviveFraction * 100.f).c_str());
+}
+
+FText UGA_FieldHospital::GetLevelSummary() const { return Printf("Cura %s por segundo", FormatLevelValues(HealPerSecond, -1).c_str()); }
+
+FText UGA_FieldHospital::GetUsageTip() const
+{
+	return "No meio da luta decisiva, onde o time vai ficar: defender bunker ou disputar objetivo.";
 }
 
 // ---- Triage (passive) ---------------------------------------------------------------------------------------------

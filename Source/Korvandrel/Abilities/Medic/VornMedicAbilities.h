@@ -1,10 +1,12 @@
 #pragma once
 // The Medic ("Cruz") keeps its side alive: Q heals an ally (or itself) over a few seconds and removes
 // slows, W makes an ally faster, E sends a drone that pulls an ally towards the Medic and frees it from
-// disables, and the passive heals badly wounded allies more. The first three are cast on a unit; the HUD's
+// disables, R raises a field hospital that heals and revives once, and the passive heals badly wounded allies more. The first three are cast on a unit; the HUD's
 // ally targeting reads their ally queries.
 #include "Engine/World/TimerManager.h"
 #include "Korvandrel/Abilities/VornGameplayAbility.h"
+
+class AVornHospitalZone;
 
 // Cast on the caster itself or an ally that is neither a building nor a drone.
 class UVornAllyAbility : public UVornGameplayAbility
@@ -98,6 +100,27 @@ private:
 	// Where the pull ends: the destination when it is walkable, else the nearest free walkable spot at the
 	// same distance from the Medic, at the ally's standing height.
 	FVector FindArrivalSpot(const AVornUnitBase* Unit) const;
+};
+
+class UGA_FieldHospital : public UVornGameplayAbility
+{
+	VORN_CLASS(UGA_FieldHospital, UVornGameplayAbility)
+
+public:
+	UGA_FieldHospital();
+	void ActivateAbility(const FGameplayAbilitySpecHandle Handle, const FGameplayAbilityActorInfo* ActorInfo,
+		const FGameplayAbilityActivationInfo ActivationInfo, const FGameplayEventData* TriggerEventData) override;
+	FVornTelegraphShape GetTelegraphShape(const AVornUnitBase* Caster) const override;
+	FText GetDescription(const AVornUnitBase* Unit, int32 Level) const override;
+	FText GetLevelSummary() const override;
+	FText GetUsageTip() const override;
+
+	TSubclassOf<AVornHospitalZone> ZoneClass;
+	TArray<float> HealPerSecond{40.f, 60.f, 80.f};
+	float Radius = 500.f;
+	// Seconds.
+	float Duration = 8.f;
+	float ReviveFraction = 0.25f;
 };
 
 class UGA_Triage : public UVornGameplayAbility

@@ -123,3 +123,21 @@ TEST_F(VornAssaultAbilities, CoordinatedAssaultWithoutSquadBuffsTheCaster)
 	EXPECT_NEAR(Remaining(Caster, TAG_State_SlowImmune), 8.f, 0.01f);
 	EXPECT_TRUE(Log.Contains("Assalto Coordenado de " + Caster->GetName() + ": 0 soldado(s), +40% por 8 s"));
 }
+
+TEST_F(VornAssaultAbilities, BurstFireSurvivesKillingEveryoneItHits)
+{
+	AVornUnitBase* Caster = SpawnAssault(UGA_BurstFire::StaticClass());
+	TArray<TWeakObjectPtr<AVornUnitBase>> Victims;
+	for (int32 i = 0; i < 4; ++i)
+	{
+		AVornUnitBase* Victim = SpawnUnit(EVornTeam::East, EVornUnitKind::SquadSoldier, FVector(200.0, -60.0 + 40.0 * i, 0.0));
+		Victim->ReceiveDamage(FVornDamageInfo{.Amount = Victim->GetHealth() - 1.f, .Type = EVornDamageType::Pure});
+		Victims.push_back(Victim);
+	}
+	ASSERT_TRUE(Cast(Caster, FVector(500.0, 0.0, 0.0)));
+	for (const TWeakObjectPtr<AVornUnitBase>& Victim : Victims)
+	{
+		EXPECT_TRUE(!Victim.IsValid() || !Victim->IsAlive());
+	}
+	EXPECT_TRUE(Caster->IsAlive());
+}
