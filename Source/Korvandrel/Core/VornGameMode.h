@@ -9,6 +9,7 @@
 //   VornGameModeBots.cpp       bot seats
 #include "Engine/Framework/GameModeBase.h"
 #include "Engine/World/TimerManager.h"
+#include "Korvandrel/Map/VornTrenchTypes.h"
 #include "Korvandrel/Units/VornUnitTypes.h"
 #include "Korvandrel/VornTypes.h"
 
@@ -148,9 +149,10 @@ public:
 	void RespawnSoldier(TWeakObjectPtr<AVornUnitBase> Soldier);
 	void RespawnCourier(TWeakObjectPtr<AVornUnitBase> Courier);
 	void ReviveHangar(TWeakObjectPtr<AVornUnitBase> Hangar);
-	// A trench segment for Team; the team's oldest unfortified segments go first beyond 12.
+	// A trench segment for Team; for a dug one the team's oldest unfortified segments go first beyond 12,
+	// a trench-line piece never removes any.
 	static AVornTrenchSegment* SpawnTrenchSegment(const UObject* WorldContext, EVornTeam Team, const FVector& Location,
-		const FRotator& Rotation, float DigSpeed, float HealthBonus);
+		const FRotator& Rotation, float DigSpeed, float HealthBonus, EVornTrenchSpawn Kind = EVornTrenchSpawn::Dug);
 
 	// ---- Match clock -----------------------------------------------------------------------------------
 	// Starts the clock once enough human players are present (or after 90 s with at least one).

@@ -50,15 +50,6 @@ namespace
 		return Base + AVornGameMode::GetBaseFacing(Base).RotateVector(FVector(0, -495, 0)) + FVector(0, 0, 380);
 	}
 
-	// A team's trench segments that are neither fortified nor being destroyed, oldest first.
-	TArray<AVornTrenchSegment*> UnfortifiedSegments(const UWorld* World, EVornTeam Team)
-	{
-		TArray<AVornTrenchSegment*> Found;
-		for (TActorIterator<AVornTrenchSegment> It(World); It; ++It)
-			if (It->GetBuilderTeam() == Team && !It->IsFortified() && !It->IsActorBeingDestroyed()) Found.push_back(*It);
-		return Found;
-	}
-
 	// What changing commander gives back for the items: slots by their total cost (a consumable by its
 	// share of charges left), the stash in full. Upgrades applied on purchase stay with the player and
 	// are not refunded, so nobody keeps an upgrade and its price.
@@ -94,7 +85,6 @@ namespace
 		return Points;
 	}
 }
-
 AVornUnitBase* AVornGameMode::SpawnUnit(const UObject* WorldContext, TSubclassOf<AVornUnitBase> UnitClass, const FTransform& Transform,
 	EVornTeam Team, AVornPlayerState* OwningPlayerState, int32 Level)
 {
@@ -112,7 +102,6 @@ AVornUnitBase* AVornGameMode::SpawnUnit(const UObject* WorldContext, TSubclassOf
 	Unit->FinishSpawning(Transform);
 	return Unit;
 }
-
 void AVornGameMode::SpawnCommander(AVornPlayerState* PlayerState)
 {
 	if (!PlayerState || PlayerState->GetCommander()) return;
@@ -382,14 +371,10 @@ void AVornGameMode::ReviveHangar(TWeakObjectPtr<AVornUnitBase> WeakHangar)
 }
 
 AVornTrenchSegment* AVornGameMode::SpawnTrenchSegment(const UObject* WorldContext, EVornTeam Team, const FVector& Location,
-	const FRotator& Rotation, float DigSpeed, float HealthBonus)
+	const FRotator& Rotation, float DigSpeed, float HealthBonus, EVornTrenchSpawn Kind)
 {
 	UWorld* World = WorldContext ? WorldContext->GetWorld() : nullptr;
 	if (!World) return nullptr;
-	// A team keeps at most 12 unfortified segments: the oldest go first.
-	TArray<AVornTrenchSegment*> Open = UnfortifiedSegments(World, Team);
-	for (size_t Oldest = 0; Open.size() - Oldest > 11; ++Oldest) Open[Oldest]->Destroy();
-	AVornTrenchSegment* Segment = World->SpawnActor<AVornTrenchSegment>(Location + FVector(0, 0, 60), Rotation);
-	if (Segment) Segment->InitSegment(Team, DigSpeed, HealthBonus);
-	return Segment;
+	// The segment keeps the side's cap itself: dug segments make room, trench-line pieces never evict.
+	return AVornTrenchSegment::SpawnSegment(World, Team, Location, Rotation, DigSpeed, HealthBonus, Kind);
 }

@@ -14,6 +14,7 @@
 // redraw the segment from them (OnRep_Progress).
 #include "Engine/World/Actor.h"
 #include "Korvandrel/VornTypes.h"
+#include "Korvandrel/Map/VornTrenchTypes.h"
 
 class UBoxComponent;
 class UMaterialInstanceDynamic;
@@ -21,14 +22,6 @@ class UNavArea;
 class UStaticMeshComponent;
 
 VORN_ENUM(ETrenchState, uint8, Planned, Digging, Ready)
-
-// What a spawned segment is for: a dug segment counts against its side's cap of 12 and makes room by
-// removing the oldest; a trench-line piece is a wall and neither counts nor removes anything.
-enum class EVornTrenchSpawn : uint8
-{
-	Dug,
-	TrenchLine,
-};
 
 class AVornTrenchSegment : public AActor
 {

@@ -630,7 +630,9 @@ public:
 	void SetupSupportHandIK();
 	void UpdateSelectionRing();
 	void AssembleGearParts();
+	// Recolours one mesh: its team uniform variant, else the seeded random look of its side.
 	void ApplyUniformMaterials(UMeshComponent* Mesh);
+	void ApplyTeamUniformVariant(UMeshComponent* Mesh, int32 UniformIndex);
 	// The "Team" material slot of Mesh gets "Color"; the second form returns that slot's material.
 	static void SetTeamSlotColor(UMeshComponent* Mesh, const FLinearColor& Color);
 	static UMaterialInterface* GetTeamSlotMaterial(UMeshComponent* Mesh);

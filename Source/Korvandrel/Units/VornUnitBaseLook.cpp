@@ -572,18 +572,3 @@ void AVornUnitBase::ApplyCommanderOutfit()
 		static_cast<int32>(AttachmentMeshes.size()));
 	UpdateBlobShadow();
 }
-
-void AVornUnitBase::ApplyUniformMaterials(UMeshComponent* Mesh)
-{
-	if (!Mesh || GetUniformIndex() < 0) return;
-	const auto Tint = [Mesh](const TArray<FName>& Slots, const FLinearColor& Colour) {
-		for (const FName Slot : Slots)
-		{
-			const int32 Index = Mesh->GetMaterialIndex(Slot);
-			if (Index == INDEX_NONE) continue;
-			if (UMaterialInstanceDynamic* Material = Mesh->CreateDynamicMaterialInstance(Index)) Material->SetVectorParameterValue(ColorParameter, Colour);
-		}
-	};
-	Tint(Visuals.UniformMaterials, VornTeamUtil::GetUniformColor(Team));
-	Tint(Visuals.AccentMaterials, VornTeamUtil::GetUniformAccentColor(Team));
-}

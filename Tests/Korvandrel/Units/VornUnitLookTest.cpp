@@ -7,9 +7,12 @@
 #include "Engine/World/Assets/SkeletalMesh.h"
 #include "Engine/World/Components/SkeletalMeshComponent.h"
 #include "Engine/World/Components/StaticMeshComponent.h"
+#include "Engine/World/Materials/MaterialInstanceDynamic.h"
+#include "Engine/World/Materials/MaterialInterface.h"
 #include "Korvandrel/Units/VornCommanderSniper.h"
 #include "Korvandrel/Units/VornSoldierLook.h"
 #include "Korvandrel/Units/VornSquadSoldier.h"
+#include "Korvandrel/Units/VornUniformMaterials.h"
 #include "Korvandrel/VornGameSettings.h"
 
 #include <map>
@@ -154,4 +157,99 @@ TEST_F(VornUnitLook, RiflePosesAreNamedAndNeverDeathFalls)
 	Unit->DeathAnimations[1] = Fall;
 	EXPECT_FALSE(Unit->IsRiflePose(Fall));
 	EXPECT_EQ(Unit->GetAimAnimPath(), "/Game/US_Soldier/Animation/MM_Rifle_Aim_Retargeted.MM_Rifle_Aim_Retargeted");
+}
+
+namespace
+{
+	// A body whose slots hold pack materials of these names; "M_Top_Fabric" declares a colour parameter.
+	USkeletalMesh* PackBody(UObject* Outer, std::initializer_list<const char*> Names)
+	{
+		USkeletalMesh* Mesh = NewObject<USkeletalMesh>(Outer);
+		for (const char* Name : Names)
+		{
+			UMaterialInterface* Material = NewObject<UMaterialInterface>(Outer, nullptr, FName(Name));
+			if (FString(Name) != "M_Glove") Material->VectorParameterDefaults[FName("Tinta")] = FLinearColor(1, 1, 1, 1);
+			Mesh->MaterialSlots.push_back(FMeshMaterialSlot(FName(Name), Material));
+		}
+		return Mesh;
+	}
+
+	FString SlotName(USkeletalMeshComponent* Body, int32 Slot)
+	{
+		const UMaterialInterface* Material = Body->GetMaterial(Slot);
+		if (const auto* Dynamic = Cast<UMaterialInstanceDynamic>(Material)) return "dyn:" + Dynamic->GetParent()->GetName();
+		return Material ? Material->GetName() : FString();
+	}
+}
+
+TEST_F(VornUnitLook, TeamUniformsRecolourThePackMaterials)
+{
+	AVornUnitBase* Unit = Spawn(AVornSquadSoldier::StaticClass(), EVornTeam::West, 11);
+	USkeletalMeshComponent* Body = Unit->GetMesh();
+	Body->SetSkeletalMesh(PackBody(Unit, {"M_Top_Fabric", "M_Helmet", "MI_Glass_Black", "M_Body_Armor", "M_Shoe"}));
+	const struct
+	{
+		int32 Uniform;
+		TArray<FString> Slots;
+	} Cases[] = {
+		{1, {"MI_Camo_A", "MI_Camo_A", "MI_Glass_Orange", "MI_Camo_A", "M_Shoe"}},
+		{2, {"MI_Camo_B", "dyn:M_Helmet", "MI_Glass_Black", "dyn:M_Body_Armor", "M_Shoe"}},
+		{3, {"MI_Camo_C", "M_Helmet", "MI_Glass_Black", "dyn:M_Body_Armor", "M_Shoe"}},
+		{0, {"M_Top_Fabric", "M_Helmet", "MI_Glass_Black", "M_Body_Armor", "M_Shoe"}}, // deserto drops what the others set
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Uniform);
+		Unit->ApplyTeamUniformVariant(Body, C.Uniform);
+		for (int32 Slot = 0; Slot < static_cast<int32>(C.Slots.size()); ++Slot) EXPECT_EQ(SlotName(Body, Slot), C.Slots[Slot]) << Slot;
+	}
+	Unit->ApplyTeamUniformVariant(Body, 2);
+	EXPECT_EQ(Cast<UMaterialInstanceDynamic>(Body->GetMaterial(1))->K2_GetVectorParameterValue("Param"), FLinearColor(0.035f, 0.035f, 0.038f, 1.f));
+}
+
+TEST_F(VornUnitLook, TheRandomLookJittersTheSideColoursFromTheSeed)
+{
+	const FVornRandomUniformLook Plain = VornUnitUtil::MakeRandomUniformLook(EVornTeam::West, 0, true);
+	EXPECT_EQ(Plain.Uniform, VornTeamUtil::GetUniformColor(EVornTeam::West));
+	EXPECT_FLOAT_EQ(Plain.CamoScale, 5.f);
+	EXPECT_FALSE(Plain.bTopCamo || Plain.bBottomCamo || Plain.bHelmetCamo || Plain.bOrangeGoggles);
+	EXPECT_EQ(Plain.Leather, -1);
+	EXPECT_EQ(VornUnitUtil::MakeRandomUniformLook(EVornTeam::West, 99, false).Uniform, Plain.Uniform) << "no random look, no jitter";
+	EXPECT_FLOAT_EQ(VornUnitUtil::MakeRandomUniformLook(EVornTeam::Neutral, 5, true).CamoDesaturation, 0.35f);
+	EXPECT_FLOAT_EQ(VornUnitUtil::MakeRandomUniformLook(EVornTeam::East, 5, true).CamoDesaturation, 0.85f);
+
+	std::set<float> Brightness;
+	int32 Top = 0, Bottom = 0, Leather = 0;
+	for (int32 Seed = 1; Seed <= 300; ++Seed)
+	{
+		const FVornRandomUniformLook Look = VornUnitUtil::MakeRandomUniformLook(EVornTeam::West, Seed, true);
+		EXPECT_EQ(Look.Uniform, VornUnitUtil::MakeRandomUniformLook(EVornTeam::West, Seed, true).Uniform) << "same seed, same colours";
+		EXPECT_GE(Look.Brightness, 0.82f);
+		EXPECT_LT(Look.Brightness, 1.18f);
+		EXPECT_FALSE(Look.bTopCamo && Look.bBottomCamo);
+		Brightness.insert(Look.Brightness);
+		Top += Look.bTopCamo;
+		Bottom += Look.bBottomCamo;
+		Leather += Look.Leather >= 0;
+	}
+	EXPECT_GT(Brightness.size(), 250u);
+	EXPECT_NEAR(Top, 120, 40);
+	EXPECT_NEAR(Bottom, 90, 40);
+	EXPECT_NEAR(Leather, 200, 45);
+}
+
+TEST_F(VornUnitLook, TheRandomLookColoursOnlyTheSlotsItNames)
+{
+	Settings()->bTeamUniforms = false;
+	AVornUnitBase* Unit = Spawn(AVornSquadSoldier::StaticClass(), EVornTeam::East, 0);
+	Unit->VisualSeed = 0; // unjittered: the side's colours as they are
+	USkeletalMeshComponent* Body = Unit->GetMesh();
+	Body->SetSkeletalMesh(PackBody(Unit, {"M_Top_Fabric", "M_Pouch", "M_Glove", "M_Eyes"}));
+	Unit->Visuals.AccentMaterials = {FName("M_Pouch"), FName("M_Glove")};
+	Unit->ApplyUniformMaterials(Body);
+	EXPECT_EQ(Cast<UMaterialInstanceDynamic>(Body->GetMaterial(0))->K2_GetVectorParameterValue("Tinta"), VornTeamUtil::GetUniformColor(EVornTeam::East));
+	EXPECT_EQ(Cast<UMaterialInstanceDynamic>(Body->GetMaterial(1))->K2_GetVectorParameterValue("Tinta"),
+		VornTeamUtil::GetUniformAccentColor(EVornTeam::East));
+	EXPECT_EQ(SlotName(Body, 2), "M_Glove") << "a material without a colour parameter keeps its look";
+	EXPECT_EQ(SlotName(Body, 3), "M_Eyes") << "a name in neither list is left alone";
 }

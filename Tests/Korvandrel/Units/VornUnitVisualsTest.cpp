@@ -245,11 +245,7 @@ TEST_F(VornUnitVisuals, UniformsFollowTheTeam)
 	EXPECT_TRUE(WestIndex == 0 || WestIndex == 1);
 	Unit->SetTeam(EVornTeam::East);
 	EXPECT_EQ(Unit->AppliedUniformIndex, WestIndex + 2) << "the gear was rebuilt for the other side";
-	const auto* Material = Cast<UMaterialInstanceDynamic>(Unit->GetMesh()->GetMaterial(0));
-	ASSERT_NE(Material, nullptr);
-	FLinearColor Colour;
-	ASSERT_TRUE(Material->GetVectorParameterValue("Color", Colour));
-	EXPECT_EQ(Colour, VornTeamUtil::GetUniformColor(EVornTeam::East));
+	EXPECT_EQ(Cast<UMaterialInstanceDynamic>(Unit->GetMesh()->GetMaterial(0)), nullptr) << "no uniform recolours a slot it does not name";
 }
 
 TEST_F(VornUnitVisuals, AShotPlaysTheFirePoseThenHoldsTheAim)

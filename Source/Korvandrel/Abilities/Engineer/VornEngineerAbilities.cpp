@@ -376,7 +376,8 @@ void UGA_TrenchLine::ActivateAbility(const FGameplayAbilitySpecHandle Handle, co
 		float SpeedFactor = 1.f;
 		FVector Ground = Point;
 		UVornTrenchRules::CanDigAt(Caster, Point, Team, SpeedFactor, Ground);
-		if (AVornTrenchSegment* Segment = AVornGameMode::SpawnTrenchSegment(Caster, Team, Ground, Rotation, 1.f, 0.f))
+		if (AVornTrenchSegment* Segment = AVornGameMode::SpawnTrenchSegment(Caster, Team, Ground, Rotation, 1.f, 0.f,
+				EVornTrenchSpawn::TrenchLine))
 		{
 			Segment->InitAsTrenchLine(Team, Duration, ArmorBonus);
 			++Spawned;

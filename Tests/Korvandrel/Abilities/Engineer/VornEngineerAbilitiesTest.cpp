@@ -177,6 +177,16 @@ TEST_F(VornEngineerAbilities, TrenchLineLiesAcrossTheAim)
 		}
 		Engineer->Destroy();
 	}
+	// Laying the line never costs the side its dug trenches, even at the cap.
+	for (AVornTrenchSegment* Old : All<AVornTrenchSegment>()) Old->Destroy();
+	Advance(0.125);
+	for (int32 Index = 0; Index < AVornTrenchSegment::MaxUnfortifiedPerTeam; ++Index)
+		AVornTrenchSegment::SpawnSegment(World, EVornTeam::West, FVector(-2000.0, 200.0 * Index, 0.0), FRotator::ZeroRotator, 1.f, 0.f);
+	AVornUnitBase* Engineer = SpawnEngineer();
+	ASSERT_TRUE(CastFree(Engineer, 3, FVector(600.0, 0.0, 0.0)));
+	EXPECT_EQ(AVornTrenchSegment::CountUnfortified(World, EVornTeam::West), AVornTrenchSegment::MaxUnfortifiedPerTeam);
+	EXPECT_EQ(static_cast<int32>(All<AVornTrenchSegment>().size()), AVornTrenchSegment::MaxUnfortifiedPerTeam + 5);
+
 	FVornTelegraphShape Box = GetDefault<UGA_TrenchLine>()->GetTelegraphShape(nullptr);
 	EXPECT_EQ(Box.Shape, 3);
 	EXPECT_FLOAT_EQ(Box.Length, 1000.f);

@@ -155,3 +155,21 @@ TEST_F(VornSniperAbilities, TooltipsSayWhatTheShotsDo)
 	EXPECT_NE(GetDefault<UGA_PiercingShot>()->GetDescription(nullptr, 1).find("(50 de largura) leva o tiro certeiro: 150."), FString::npos);
 	EXPECT_NE(GetDefault<UGA_SteadyAim>()->GetDescription(nullptr, 1).find("certeiro no 2o tiro"), FString::npos);
 }
+
+TEST_F(VornSniperAbilities, PiercingShotKillsAlongTheLineWithoutLosingTheRest)
+{
+	// Every target dies of the shot: the walk over the line and the confirmations must survive the deaths.
+	AVornCommanderSniper* Sniper = SpawnSniper();
+	TArray<AVornUnitBase*> Line;
+	for (int32 i = 0; i < 4; ++i)
+	{
+		AVornUnitBase* Unit = SpawnTarget({200.0 + 200.0 * i, 0.0, 0.0});
+		ASC(Unit)->SetNumericAttributeBase(UVornAttributeSet::GetHealthAttribute(), 50.f);
+		Line.push_back(Unit);
+	}
+	AVornUnitBase* Sturdy = SpawnTarget({1100.0, 40.0, 0.0});
+	ASSERT_TRUE(VornCastSlot(Sniper, 0, FVector(900.0, 0.0, 0.0)));
+	for (const AVornUnitBase* Unit : Line) EXPECT_FALSE(Unit->IsAlive());
+	EXPECT_NEAR(Lost(Sturdy), 100.f, 0.01f) << "the unit behind the dead is still hit";
+	Advance(0.5);
+}
