@@ -105,6 +105,27 @@ void FLogCategory::SetVerbosity(ELogVerbosity V)
 
 // ---------------------------------------------------------------------------------------------------
 
+FString FLog::EscapeControlCharacters(std::string_view Text)
+{
+	FString Out;
+	Out.reserve(Text.size());
+	for (const char C : Text)
+	{
+		const unsigned char Byte = static_cast<unsigned char>(C);
+		if (Byte >= 0x20 && Byte != 0x7F)
+			Out += C;
+		else if (C == '\t')
+			Out += C;
+		else if (C == '\n')
+			Out += "\\n";
+		else if (C == '\r')
+			Out += "\\r";
+		else
+			Out += Printf("\\x%02X", static_cast<unsigned>(Byte));
+	}
+	return Out;
+}
+
 FString FLog::FormatLine(const FLogCategory& Category, ELogVerbosity Verbosity, const FString& Message)
 {
 	FString Line = Category.GetName();
@@ -114,7 +135,10 @@ FString FLog::FormatLine(const FLogCategory& Category, ELogVerbosity Verbosity, 
 		Line += LexToString(Verbosity);
 		Line += ": ";
 	}
-	Line += Message;
+	// Messages carry outside text (a map named on the command line, a player's name, a peer's refusal
+	// reason): a line break or terminal escape in it must not start a line of its own or rewrite the
+	// screen of whoever reads the log.
+	Line += EscapeControlCharacters(Message);
 	return Line;
 }
 

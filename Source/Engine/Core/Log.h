@@ -52,8 +52,11 @@ class FLog
 public:
 	// Lines the category does not let through are dropped here as well as in VORN_LOG.
 	static void Write(const FLogCategory& Category, ELogVerbosity Verbosity, const FString& Message);
-	// The text written to stderr for a line, without the newline.
+	// The text written to stderr and the log file for a line, without the newline: always one line, with
+	// the message's control characters escaped. Sinks receive the message as it was written.
 	static FString FormatLine(const FLogCategory& Category, ELogVerbosity Verbosity, const FString& Message);
+	// Line breaks as \n and \r, other control characters (tab aside) as \xNN.
+	static FString EscapeControlCharacters(std::string_view Text);
 	static void AddSink(FLogSink* Sink);
 	static void RemoveSink(FLogSink* Sink);
 	// Opens Saved/Logs/<BaseName>.log (truncated); lines are flushed as written.

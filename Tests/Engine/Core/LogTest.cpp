@@ -29,6 +29,26 @@ TEST(CoreLog, LineFormatNamesCategoryAndVerbosity)
 	EXPECT_EQ(FLog::FormatLine(LogCoreTest, ELogVerbosity::Error, "e"), "LogCoreTest: Error: e");
 }
 
+// Outside text in a message (a map argument, a peer's text) can neither forge a second line nor send
+// terminal escapes: what the file and stderr get is one line with its control characters escaped.
+TEST(CoreLog, ControlCharactersInAMessageAreEscaped)
+{
+	struct FCase
+	{
+		const char* Message;
+		const char* Line;
+	};
+	const FCase Cases[] = {
+		{"Travel: L_Map\nLogNet: Net: forged", "LogCoreTest: Travel: L_Map\\nLogNet: Net: forged"},
+		{"a\r\nb", "LogCoreTest: a\\r\\nb"},
+		{"cor \x1b[31mvermelha\x7f", "LogCoreTest: cor \\x1B[31mvermelha\\x7F"},
+		{"tab\tkept, acentuação kept", "LogCoreTest: tab\tkept, acentuação kept"},
+	};
+	for (const FCase& Case : Cases) EXPECT_EQ(FLog::FormatLine(LogCoreTest, ELogVerbosity::Log, Case.Message), Case.Line);
+	const FString WithNul("x\0y", 3);
+	EXPECT_EQ(FLog::FormatLine(LogCoreTest, ELogVerbosity::Log, WithNul), "LogCoreTest: x\\x00y");
+}
+
 TEST(CoreLog, VerbosityFiltersLines)
 {
 	FTestLogSink Sink;

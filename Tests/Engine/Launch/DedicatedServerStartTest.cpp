@@ -68,6 +68,8 @@ TEST(VornStartupDedicatedServer, AServerThatCannotServeSaysWhyAndFails)
 		{"L_NoSuchMap", FindFreeUdpPort(), "EngineLoop: the dedicated server cannot open 'L_NoSuchMap'"},
 		{"127.0.0.1:7777", FindFreeUdpPort(), "EngineLoop: a dedicated server cannot serve '127.0.0.1:7777'"},
 		{"L_UnitArena", Held.Port, "EngineLoop: the dedicated server is not listening"},
+		// A line break in the argument is written escaped: it cannot forge a line of its own.
+		{"L_NoSuch\nLogNet:Forged", FindFreeUdpPort(), "cannot serve 'L_NoSuch\\nLogNet:Forged'"},
 	};
 	std::vector<std::unique_ptr<FVornGameProcess>> Runs;
 	for (const FCase& Case : Cases)
@@ -89,6 +91,7 @@ TEST(VornStartupDedicatedServer, AServerThatCannotServeSaysWhyAndFails)
 		EXPECT_NE(Output.find(Cases[Index].Why), FString::npos) << Output;
 		EXPECT_EQ(Output.find("EngineLoop: running"), FString::npos) << Output;
 		EXPECT_EQ(Output.find("opening the default map"), FString::npos) << "never another map in its place\n" << Output;
+		EXPECT_EQ(Output.find("\nLogNet:Forged"), FString::npos) << Output;
 	}
 }
 
