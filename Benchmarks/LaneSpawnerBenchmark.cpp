@@ -50,6 +50,8 @@ namespace
 		FVornRand::Seed(20261219);
 		UWorld* World = OpenServerWorld("L_Sandbox");
 		if (!World) return nullptr;
+		// The map's own lane spawners stay quiet: the benchmark's two make the waves.
+		for (TActorIterator<AVornLaneSpawner> It(World); It; ++It) It->bEnabled = false;
 		for (const EVornTeam Team : {EVornTeam::West, EVornTeam::East})
 		{
 			const double Side = Team == EVornTeam::West ? -1.0 : 1.0;

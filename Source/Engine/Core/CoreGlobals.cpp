@@ -5,4 +5,5 @@
 constinit bool GIsClient = true;
 constinit bool GIsServer = false;
 constinit bool GIsRunningCommandlet = false;
+constinit bool GUseFixedSeed = false;
 constinit FString GBuildTargetName = "Game";

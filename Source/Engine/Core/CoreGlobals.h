@@ -8,6 +8,9 @@ extern bool GIsClient;
 extern bool GIsServer;
 // A tool run without game (never set by the game executable; tests may set it).
 extern bool GIsRunningCommandlet;
+// "-FixedSeed": every process-wide random stream starts from a fixed seed instead of the clock, so that
+// two runs of the same command line play out alike.
+extern bool GUseFixedSeed;
 // Name of the build target; the game module sets its own at start.
 extern FString GBuildTargetName;
 

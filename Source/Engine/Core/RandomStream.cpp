@@ -1,5 +1,7 @@
 #include "Engine/Core/RandomStream.h"
 
+#include "Engine/Core/CoreGlobals.h"
+
 #include <chrono>
 
 void FRandomStream::Initialize(int32 InSeed)
@@ -64,7 +66,8 @@ FRandomStream& FProcessRandomStream::Get()
 {
 	if (!bSeeded)
 	{
-		const auto Ticks = static_cast<uint64>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
+		// Under "-FixedSeed" the salt alone picks the start, so each stream still starts apart from the others.
+		const uint64 Ticks = GUseFixedSeed ? 0 : static_cast<uint64>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
 		const uint64 Mixed = (Ticks ^ Salt) * 0x9E3779B97F4A7C15ull;
 		Stream.Initialize(static_cast<int32>(Mixed >> 32));
 		bSeeded = true;

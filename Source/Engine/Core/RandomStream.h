@@ -26,8 +26,8 @@ private:
 	uint32 State = 0;
 };
 
-// A stream that lives for the whole process and seeds itself from the clock at first use, unless it was
-// seeded before. Salt keeps two such streams created in the same instant from starting in step.
+// A stream that lives for the whole process and seeds itself from the clock at first use (from its salt
+// alone under "-FixedSeed"), unless it was seeded before. Salt keeps two such streams created in the same instant from starting in step.
 class FProcessRandomStream
 {
 public:
@@ -42,7 +42,7 @@ private:
 };
 
 // The process-wide stream behind combat and effect rolls (the game's "standard generator"). Seeded from
-// the clock at start; tests and benchmarks seed it for repeatable runs.
+// the clock at start (fixed under "-FixedSeed"); tests and benchmarks seed it for repeatable runs.
 struct FVornRand
 {
 	static FRandomStream& Stream();

@@ -7,6 +7,9 @@
 #include "Engine/Core/ModuleManager.h"
 #include "Engine/Core/Paths.h"
 #include "Engine/Core/Ticker.h"
+#include "Engine/Net/NetGameSubsystem.h"
+#include "Engine/Travel/URL.h"
+#include "Engine/World/GameInstance.h"
 #include "Engine/Travel/GameEngine.h"
 
 #include <fcntl.h>
@@ -129,6 +132,8 @@ int32 FEngineLoop::PreInit(int32 Argc, const char* const* Argv)
 	FCommandLine::Set(Argc, Argv);
 	const FString& CommandLine = FCommandLine::Get();
 	if (FParse::Param(CommandLine, "NoStdErrLog")) FLog::SetStdErrEnabled(false);
+	// Before any module or world draws its first number.
+	GUseFixedSeed = FParse::Param(CommandLine, "FixedSeed");
 
 	if (!ClaimLogFile())
 	{
@@ -145,6 +150,7 @@ int32 FEngineLoop::PreInit(int32 Argc, const char* const* Argv)
 	FConfigCache::Get("Game");
 
 	VORN_LOG(LogEngine, Log, "EngineLoop: starting %s (process %u)", GBuildTargetName.c_str(), FPlatformMisc::GetCurrentProcessId());
+	if (GUseFixedSeed) VORN_LOG(LogEngine, Log, "EngineLoop: random streams start from a fixed seed (-FixedSeed)");
 	FModuleManager::Get().StartupModules();
 	InstallExitSignals();
 
@@ -153,9 +159,51 @@ int32 FEngineLoop::PreInit(int32 Argc, const char* const* Argv)
 	GameEngineTickHandle = AddTickHandler([this](float DeltaSeconds) {
 		if (GameEngine) GameEngine->Tick(DeltaSeconds);
 	});
+	if (IsRunningDedicatedServer()) return StartDedicatedServer(CommandLine);
 	// Without any map (a project folder without Content/) the process still runs its loop and ends
 	// cleanly; the error above says why nothing happens.
 	GameEngine->BrowseToInitialURL(CommandLine, &bOpenedCommandLineURL);
+	return 0;
+}
+
+int32 FEngineLoop::StartDedicatedServer(const FString& CommandLine)
+{
+	// A server exists to serve its map to players: one that cannot open the map it was asked for (it
+	// never serves another in its place), or that nobody can reach, says why and ends with a failure
+	// instead of running on for nobody.
+	const FString Token = FParse::FirstPlainToken(CommandLine);
+	FString Error;
+	if (Token.empty())
+	{
+		// Nothing named: the default map, and without even that (a project folder without Content/)
+		// the process still runs its loop and ends cleanly after the error that says why.
+		if (!GameEngine->BrowseToInitialURL(CommandLine)) return 0;
+	}
+	else
+	{
+		FURL URL;
+		if (!FURL::Parse(Token, URL, Error) || URL.IsAddress())
+		{
+			VORN_LOG(LogEngine, Error, "EngineLoop: a dedicated server cannot serve '%s': %s", Token.c_str(),
+				Error.empty() ? "it is an address, not a map" : Error.c_str());
+			return 1;
+		}
+		if (!GameEngine->Browse(URL, Error))
+		{
+			VORN_LOG(LogEngine, Error, "EngineLoop: the dedicated server cannot open '%s': %s", Token.c_str(),
+				Error.empty() ? "the map did not load" : Error.c_str());
+			return 1;
+		}
+		bOpenedCommandLineURL = true;
+	}
+	UGameInstance* Instance = GameEngine->GetGameInstance();
+	const UNetGameSubsystem* Network = Instance ? Instance->GetSubsystem<UNetGameSubsystem>() : nullptr;
+	if (!Network || !Network->GetNetDriver())
+	{
+		VORN_LOG(LogEngine, Error, "EngineLoop: the dedicated server is not listening (%s); nobody could join",
+			Network && !Network->GetLastNetworkError().empty() ? Network->GetLastNetworkError().c_str() : "no network");
+		return 1;
+	}
 	return 0;
 }
 

@@ -42,7 +42,9 @@ public:
 	// Takes the command line, opens the log file, loads the configuration and starts the modules
 	// (the game module may end a second copy of the game from here), then starts the game engine and
 	// opens the command line's map or address (else the default map; when not even that opens, the
-	// loop runs without a world after an error). Returns 0 on success.
+	// loop runs without a world after an error). Returns 0 on success. A dedicated server fails (with an
+	// error that says why) when it cannot open the map it was asked for or the map it opened cannot
+	// listen for players.
 	int32 PreInit(int32 Argc, const char* const* Argv);
 
 	// Called once per fixed step, in the order added.
@@ -77,6 +79,9 @@ public:
 
 private:
 	bool ClaimLogFile();
+	// Opens the dedicated server's map (never another in place of a named one) and checks that it
+	// listens.
+	int32 StartDedicatedServer(const FString& CommandLine);
 	// Runs up to MaxSteps steps (paced to real time unless benchmarking); stops early on an exit request.
 	int64 RunSteps(int64 MaxSteps);
 

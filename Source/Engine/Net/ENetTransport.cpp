@@ -166,6 +166,7 @@ void FENetTransport::Poll(TArray<FNetTransportEvent>& OutEvents)
 		{
 			const int32 Id = PeerIdOf(Event.peer);
 			Event.peer->data = nullptr;
+			Addresses.erase(Id);
 			if (Peers.erase(Id)) OutEvents.push_back({FNetTransportEvent::EType::Disconnected, Id, {}});
 			break;
 		}
@@ -185,6 +186,7 @@ void FENetTransport::Disconnect(int32 PeerId, bool bAfterPendingSends)
 	if (It == Peers.end()) return;
 	ENetPeer* Peer = It->second;
 	Peers.erase(It);
+	Addresses.erase(PeerId);
 	if (bAfterPendingSends)
 		enet_peer_disconnect_later(Peer, 0);
 	else
@@ -203,6 +205,7 @@ void FENetTransport::Shutdown()
 	if (!Host) return;
 	for (auto& [Id, Peer] : Peers) enet_peer_disconnect_now(Peer, 0);
 	Peers.clear();
+	Addresses.clear();
 	enet_host_flush(Host);
 	enet_host_destroy(Host);
 	Host = nullptr;

@@ -129,8 +129,12 @@ void UNetDriver::ServerLogout(UNetConnection* Connection)
 {
 	APlayerController* Controller = Connection->GetPlayerController();
 	Connection->SetPlayerController(nullptr);
-	// Destroying the controller logs the player out of the game mode (it still has its player state).
-	if (Controller && !Controller->IsActorBeingDestroyed() && Controller->GetWorld() == World.Get()) Controller->Destroy();
+	if (!Controller || Controller->IsActorBeingDestroyed() || Controller->GetWorld() != World.Get()) return;
+	// A controller without its player is one whose player left: destroying it takes his pawn along and
+	// logs him out of the game mode (it still has its player state). What the game keeps of him for a
+	// reconnection is the game mode's to keep.
+	Controller->SetPlayer(nullptr);
+	Controller->Destroy();
 }
 
 void UNetDriver::ServerHandleTimeRequest(UNetConnection* Connection, FNetReader& Reader)

@@ -1,6 +1,8 @@
 #include "Engine/Net/NetGameSubsystem.h"
 
 #include "Engine/Core/CommandLine.h"
+#include "Engine/Core/Log.h"
+#include "Engine/Core/StringFormat.h"
 #include "Engine/Framework/LocalPlayer.h"
 #include "Engine/Framework/PlayerController.h"
 #include "Engine/Net/ENetTransport.h"
@@ -56,9 +58,13 @@ UNetDriver* UNetGameSubsystem::GetNetDriver() const
 
 int32 UNetGameSubsystem::GetServerPort()
 {
-	int32 Port = 0;
-	if (FParse::Value(FCommandLine::Get(), "Port=", Port) && Port > 0 && Port <= 65535) return Port;
-	return FNetDriverSettings::Load().Port;
+	const int32 Configured = FNetDriverSettings::Load().Port;
+	FString Text;
+	if (!FParse::Value(FCommandLine::Get(), "Port=", Text)) return Configured;
+	int64 Port = 0;
+	if (StringUtil::ParseInt(Text, Port) && Port > 0 && Port <= 65535) return static_cast<int32>(Port);
+	VORN_LOG(LogNet, Warning, "Net: ignoring -Port=%s (not a port number from 1 to 65535); using port %d", Text.c_str(), Configured);
+	return Configured;
 }
 
 void UNetGameSubsystem::StopDriver()

@@ -126,6 +126,9 @@ public:
 	VORN_RPC_SERVER_RELIABLE(AVornPlayerController, ServerDebugKillCourier, ())
 	VORN_RPC_SERVER_RELIABLE(AVornPlayerController, ServerDebugAddGold, (int32 Amount))
 	VORN_RPC_SERVER_RELIABLE(AVornPlayerController, ServerDebugWeather, (bool bOn))
+	// Mode 1: the radio for the own player; 2: the first live enemy commander strikes at the own one;
+	// any other: the own commander calls a strike at Point.
+	VORN_RPC_SERVER_RELIABLE(AVornPlayerController, ServerDebugAirstrike, (FVector Point, uint8 Mode))
 	VORN_RPC_SERVER_RELIABLE(AVornPlayerController, ServerDebugAddXP, (float Amount))
 	VORN_RPC_SERVER_RELIABLE(AVornPlayerController, ServerDebugTeleport, (float X, float Y))
 	VORN_RPC_SERVER_RELIABLE(AVornPlayerController, ServerTurretFocus, (AVornUnitBase * Target))

@@ -17,7 +17,9 @@
 #include "Korvandrel/Korvandrel.h"
 #include "Korvandrel/Orders/VornOrderComponent.h"
 #include "Korvandrel/Squad/VornSquadComponent.h"
+#include "Korvandrel/Abilities/VornAirstrike.h"
 #include "Korvandrel/Abilities/VornGameplayAbility.h"
+#include "Korvandrel/Units/VornCommander.h"
 #include "Korvandrel/Units/VornTurret.h"
 #include "Korvandrel/Units/VornUnitBase.h"
 #include "Korvandrel/VornGameSettings.h"
@@ -212,6 +214,34 @@ void AVornPlayerController::ServerDebugWeather_Implementation(bool bOn)
 {
 	if (!IsDebugCommandAllowed(this, "VornDebugWeather")) return;
 	if (AVornGameMode* GameMode = AVornGameMode::Get(this)) GameMode->DebugSetWeather(bOn);
+}
+
+void AVornPlayerController::ServerDebugAirstrike_Implementation(FVector Point, uint8 Mode)
+{
+	if (!IsDebugCommandAllowed(this, "VornDebugAirstrike")) return;
+	AVornUnitBase* Own = GetCommander();
+	if (!IsValid(Own)) return;
+	if (Mode == 1)
+	{
+		if (AVornGameMode* GameMode = AVornGameMode::Get(this)) GameMode->GiveAirstrikeRadio(GetVornPlayerState(), 2);
+		return;
+	}
+	if (Mode == 2)
+	{
+		const EVornTeam OwnTeam = Own->GetTeam();
+		for (TActorIterator<AVornCommander> It(GetWorld()); It; ++It)
+		{
+			AVornCommander* Enemy = *It;
+			if (!Enemy->IsAlive() || Enemy->GetTeam() == EVornTeam::None || OwnTeam == EVornTeam::None || Enemy->GetTeam() == OwnTeam)
+				continue;
+			AVornAirstrike::CallAirstrike(Enemy, Own->GetActorLocation());
+			return;
+		}
+		VORN_LOG(LogVorn, Warning, "VornDebugAirstrike inimigo: nenhum Comandante inimigo vivo");
+		return;
+	}
+	if (!IsDebugPoint(static_cast<float>(Point.X), static_cast<float>(Point.Y)) || !std::isfinite(Point.Z)) return;
+	if (!AVornAirstrike::CallAirstrike(Own, Point)) ClientAirstrikeNotice(EVornAirstrikeNotice::Busy, 0, 0);
 }
 
 // ---------------------------------------------------------------------------------------------------

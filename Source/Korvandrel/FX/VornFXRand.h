@@ -1,7 +1,8 @@
 #pragma once
 // Random draws of presentation: spread of effects, sound variation, which way a body falls. A stream of
 // its own for the whole process, apart from FVornRand's combat rolls, so that whatever a machine draws
-// for its looks never shifts a gameplay roll. Seeded from the clock at first use; tests seed it for a
+// for its looks never shifts a gameplay roll. Seeded from the clock at first use (fixed under
+// "-FixedSeed"); tests seed it for a
 // repeatable draw.
 #include "Engine/Core/RandomStream.h"
 

@@ -110,6 +110,16 @@ void AVornCapturePoint::GetLifetimeReplicatedProps(TArray<FLifetimeProperty>& Ou
 	DOREPLIFETIME(AVornCapturePoint, OwnerTeam);
 }
 
+UVornVisionComponent* AVornCapturePoint::GetVision() const
+{
+	return Vision.Get();
+}
+
+USphereComponent* AVornCapturePoint::GetZone() const
+{
+	return Zone.Get();
+}
+
 // ---- Rules -----------------------------------------------------------------------------------------------
 
 float AVornCapturePoint::GetCaptureSeconds(int32 Occupants, float SoloSeconds, float MinSeconds)

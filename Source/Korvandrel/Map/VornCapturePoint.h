@@ -66,8 +66,8 @@ public:
 	const FLinearColor& GetDisplayColor() const { return DisplayColor; }
 	float GetTurretTimer() const { return TurretTimer; }
 	float GetOutpostTimer() const { return OutpostTimer; }
-	UVornVisionComponent* GetVision() const { return Vision.Get(); }
-	USphereComponent* GetZone() const { return Zone.Get(); }
+	UVornVisionComponent* GetVision() const;
+	USphereComponent* GetZone() const;
 
 	void OnRep_Capture();
 	void OnRep_OwnerTeam();

@@ -92,6 +92,11 @@ void AVornIntelCase::GetLifetimeReplicatedProps(TArray<FLifetimeProperty>& OutLi
 	DOREPLIFETIME(AVornIntelCase, Carrier);
 }
 
+AVornUnitBase* AVornIntelCase::GetCarrier() const
+{
+	return Carrier.Get();
+}
+
 // ---- Rules -----------------------------------------------------------------------------------------------
 
 bool AVornIntelCase::CanInteract(const AVornUnitBase* Unit) const

@@ -41,7 +41,7 @@ public:
 	TSubclassOf<UGameplayEffect> CarrierEffect;
 
 	EIntelState GetIntelState() const { return State; }
-	AVornUnitBase* GetCarrier() const { return Carrier.Get(); }
+	AVornUnitBase* GetCarrier() const;
 	EVornTeam GetOwnerTeam() const { return OwnerTeam; }
 	// Whether the unit may pick up (enemy) or return (own side, case on the ground) the case now.
 	bool CanInteract(const AVornUnitBase* Unit) const;

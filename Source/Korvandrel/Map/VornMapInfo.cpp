@@ -1,8 +1,12 @@
 #include "Korvandrel/Map/VornMapInfo.h"
 
+#include "Engine/Core/Log.h"
 #include "Engine/Object/Property.h"
 #include "Engine/World/ActorIterator.h"
 #include "Engine/World/World.h"
+#include "Korvandrel/Korvandrel.h"
+
+#include <cmath>
 
 VORN_IMPLEMENT_CLASS(AVornMapInfo)
 
@@ -30,5 +34,13 @@ AVornMapInfo* AVornMapInfo::Find(const UObject* WorldContext)
 float AVornMapInfo::GetMapHalfExtent(const UObject* WorldContext)
 {
 	const AVornMapInfo* Info = Find(WorldContext);
-	return Info ? Info->HalfExtent : DefaultHalfExtent;
+	if (!Info) return DefaultHalfExtent;
+	if (Info->HalfExtent > 0.f && std::isfinite(Info->HalfExtent)) return Info->HalfExtent;
+	if (!Info->bWarnedBadExtent)
+	{
+		Info->bWarnedBadExtent = true;
+		VORN_LOG(LogVorn, Warning, "Mapa: meia extensao %.0f de %s invalida, usando %.0f", Info->HalfExtent, Info->GetName().c_str(),
+			DefaultHalfExtent);
+	}
+	return DefaultHalfExtent;
 }

@@ -16,8 +16,13 @@ public:
 	float HalfExtent = DefaultHalfExtent;
 	FString MapName = "Setor Zuzez";
 
-	// The HalfExtent of the world's first map info; 8000 without a context, world or map info.
+	// The HalfExtent of the world's first map info; 8000 without a context, world or map info. A half
+	// extent of 0 or less (or not a number) would divide by zero in every grid laid over the map: 8000
+	// is used instead, with one warning per map info.
 	static float GetMapHalfExtent(const UObject* WorldContext);
 	// The world's first map info; none when it has none.
 	static AVornMapInfo* Find(const UObject* WorldContext);
+
+private:
+	mutable bool bWarnedBadExtent = false;
 };

@@ -18,6 +18,11 @@ AVornRuneSpawner::AVornRuneSpawner()
 	SetRootComponent(Billboard.Get());
 }
 
+AVornRune* AVornRuneSpawner::GetCurrent() const
+{
+	return Current.Get();
+}
+
 bool AVornRuneSpawner::IsSpawnMinute(int32 Minute, bool bBountySpot)
 {
 	return Minute >= 0 && Minute % (bBountySpot ? 3 : 2) == 0;

@@ -20,7 +20,7 @@ public:
 
 	// Server: a new rune 40 above the spot, Bounty here or a random one of the five others.
 	AVornRune* SpawnRune();
-	AVornRune* GetCurrent() const { return Current.Get(); }
+	AVornRune* GetCurrent() const;
 	// Whether a spawner of this kind spawns at this whole match minute.
 	static bool IsSpawnMinute(int32 Minute, bool bBountySpot);
 

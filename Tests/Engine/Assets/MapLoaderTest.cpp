@@ -219,13 +219,13 @@ TEST(MapLoad, EachProblemIsOneWarningNamingTheFileAndTheEntry)
 TEST(MapLoad, MapNamesAndFiles)
 {
 	const std::pair<const char*, const char*> Cases[] = {
-		{"L_Sandbox", "/Game/Maps/L_Sandbox"},
-		{" L_Sandbox ", "/Game/Maps/L_Sandbox"},
-		{"/Game/Maps/L_Sandbox", "/Game/Maps/L_Sandbox"},
-		{"/Game/Maps/L_Sandbox.L_Sandbox", "/Game/Maps/L_Sandbox"},
+		{"L_TestField", "/Game/Maps/L_TestField"},
+		{" L_TestField ", "/Game/Maps/L_TestField"},
+		{"/Game/Maps/L_TestField", "/Game/Maps/L_TestField"},
+		{"/Game/Maps/L_TestField.L_TestField", "/Game/Maps/L_TestField"},
 		{"/Game/Test/L_Other", "/Game/Test/L_Other"},
-		{"/Game/Maps/L_Sandbox.L_Zuzez", ""},
-		{"../L_Sandbox", ""},
+		{"/Game/Maps/L_TestField.L_Zuzez", ""},
+		{"../L_TestField", ""},
 		{"/Game/Maps/../../L_X", ""},
 		{"/Engine/Maps/L_X", ""},
 		{"/etc/passwd", ""},
@@ -235,15 +235,15 @@ TEST(MapLoad, MapNamesAndFiles)
 	};
 	for (const auto& [Name, Package] : Cases) EXPECT_EQ(FMapFile::ToPackageName(Name), Package) << Name;
 	EXPECT_TRUE(FMapFile::DoesMapExist("L_TestArena"));
-	EXPECT_TRUE(FMapFile::DoesMapExist("L_Sandbox"));
+	EXPECT_TRUE(FMapFile::DoesMapExist("L_TestField"));
 	EXPECT_FALSE(FMapFile::DoesMapExist("L_NoSuchMap"));
 }
 
-// The maps the game ships load without a single warning: two player starts for the two sides on solid
+// The layer's own test maps load without a single warning: two player starts for the two sides on solid
 // ground inside the navigation bounds.
 TEST(MapLoad, ShippedMapsLoadCleanly)
 {
-	for (const char* MapName : {"L_TestArena", "L_Sandbox"})
+	for (const char* MapName : {"L_TestArena", "L_TestField"})
 	{
 		SCOPED_TRACE(MapName);
 		FTestLogSink Sink;

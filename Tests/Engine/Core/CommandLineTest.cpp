@@ -11,7 +11,7 @@ TEST(CoreCommandLine, ParamMatchesWholeSwitchTokens)
 		bool bExpected;
 	};
 	const FCase Cases[] = {
-		{"L_Sandbox -VornServer", "VornServer", true},
+		{"L_TestField -VornServer", "VornServer", true},
 		{"-vornserver", "VornServer", true},             // letter case ignored
 		{"/VornServer", "VornServer", true},
 		{"-VornServer", "-VornServer", true},            // the caller may include the dash
@@ -48,7 +48,7 @@ TEST(CoreCommandLine, ValueFindsKeysAtTokenStart)
 		{"-BotsWest=5", "Bots=", false, ""},
 		{"-BotsWest=5", "Bots", false, ""},              // an '=' is implied
 		{"-NotExitAfter=5", "ExitAfter=", false, ""},
-		{"L_Sandbox?ExitAfter=5", "ExitAfter=", false, ""}, // URL options are not switches
+		{"L_TestField?ExitAfter=5", "ExitAfter=", false, ""}, // URL options are not switches
 		{"-Port=1 -Port=2", "Port=", true, "1"},
 		{"-VornVisualMode=Dmedir", "VornVisualMode=", true, "Dmedir"},
 		{"--Key=x", "Key=", false, ""},
@@ -82,7 +82,7 @@ TEST(CoreCommandLine, NumericValuesParseStrictly)
 TEST(CoreCommandLine, FirstPlainTokenSkipsSwitchesAndSettings)
 {
 	const std::pair<const char*, const char*> Cases[] = {
-		{"L_Sandbox?BotsWest=5?BotsEast=5 -VornServer", "L_Sandbox?BotsWest=5?BotsEast=5"},
+		{"L_TestField?BotsWest=5?BotsEast=5 -VornServer", "L_TestField?BotsWest=5?BotsEast=5"},
 		{"-log ExitAfter=3 127.0.0.1:7777", "127.0.0.1:7777"},
 		{"/Game/Maps/L_Zuzez?listen -benchmark", "/Game/Maps/L_Zuzez?listen"},
 		{"-VornServer -fps=30 Key=Value", ""},
@@ -94,7 +94,7 @@ TEST(CoreCommandLine, FirstPlainTokenSkipsSwitchesAndSettings)
 TEST(CoreCommandLine, ArgvKeepsArgumentsWithBlanksWhole)
 {
 	const FString Saved = FCommandLine::Get();
-	const char* Argv[] = {"/usr/bin/korvandrel", "L_Sandbox?Bots=2", "-VornTrailer=/tmp/my shots.txt", "a b", "-VornServer"};
+	const char* Argv[] = {"/usr/bin/korvandrel", "L_TestField?Bots=2", "-VornTrailer=/tmp/my shots.txt", "a b", "-VornServer"};
 	FCommandLine::Set(5, Argv);
 	const FString& Line = FCommandLine::Get();
 	EXPECT_EQ(Line.find("korvandrel"), FString::npos); // the program path is not part of it
@@ -102,7 +102,7 @@ TEST(CoreCommandLine, ArgvKeepsArgumentsWithBlanksWhole)
 	EXPECT_TRUE(FParse::Value(Line, "VornTrailer=", Value));
 	EXPECT_EQ(Value, "/tmp/my shots.txt");
 	EXPECT_TRUE(FParse::Param(Line, "VornServer"));
-	EXPECT_EQ(FParse::FirstPlainToken(Line), "L_Sandbox?Bots=2");
+	EXPECT_EQ(FParse::FirstPlainToken(Line), "L_TestField?Bots=2");
 
 	FCommandLine::Set(FString("-VornCheats"));
 	EXPECT_TRUE(FParse::Param(FCommandLine::Get(), "VornCheats"));

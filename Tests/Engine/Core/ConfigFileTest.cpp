@@ -389,7 +389,7 @@ TEST_F(ConfigCacheTest, CommandLineOverridesApplyWhenTheFileLoads)
 		"[/Script/Korvandrel.VornTestSettings]\nStartingGold=900\nRespawnSeconds=7\n+Tags=x\n");
 	const FString SavedLine = FCommandLine::Get();
 	// Repeated switches, another file's switch, an array edit, a quoted value with blanks and two bad forms.
-	FCommandLine::Set(FString("L_Sandbox?Bots=2 -VornServer -ini:Game:[/Script/Korvandrel.VornTestSettings]:StartingGold=0 ")
+	FCommandLine::Set(FString("L_TestField?Bots=2 -VornServer -ini:Game:[/Script/Korvandrel.VornTestSettings]:StartingGold=0 ")
 		+ "-INI:game:[/Script/Korvandrel.VornTestSettings]:+Tags=y -ini:Engine:[/Script/Korvandrel.VornTestSettings]:RespawnSeconds=1 "
 		+ "-ini:Game:[/Script/Korvandrel.VornTestSettings]:Lanes=\"Middle Road\" "
 		+ "-ini:Game:/Script/Korvandrel.VornTestSettings:bFogOfWar=false -ini:Game:[/Script/Korvandrel.VornTestSettings]:Secret");

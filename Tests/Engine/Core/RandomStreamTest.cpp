@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Engine/Core/CoreGlobals.h"
 #include "Engine/Core/RandomStream.h"
 
 TEST(CoreRandomStream, Rand15CoversItsWholeRangeEvenly)
@@ -94,4 +95,27 @@ TEST(CoreRandomStream, ProcessStreamRepeatsAfterSeed)
 		ASSERT_LE(Roll, 1.f);
 	}
 	FVornRand::Seed(12345); // as the test runner leaves it
+}
+
+// "-FixedSeed": a process stream that nobody seeded starts from its salt alone, so a second process (here a
+// second stream with the same salt, made later) draws the same numbers; streams of other salts still
+// start apart. Without the switch the clock decides.
+TEST(CoreRandomStream, FixedSeedStartsProcessStreamsFromTheirSalt)
+{
+	const bool bWasFixed = GUseFixedSeed;
+	GUseFixedSeed = true;
+	auto Draw = [](uint64 Salt) {
+		FProcessRandomStream Stream(Salt);
+		TArray<int32> Values;
+		for (int32 I = 0; I < 8; ++I) Values.push_back(Stream.Get().Rand15());
+		return Values;
+	};
+	const TArray<int32> First = Draw(0x5F3759DFull);
+	EXPECT_EQ(Draw(0x5F3759DFull), First);
+	EXPECT_NE(Draw(0), First);
+	EXPECT_EQ(Draw(0), Draw(0));
+
+	GUseFixedSeed = false;
+	EXPECT_NE(Draw(0x5F3759DFull), First);
+	GUseFixedSeed = bWasFixed;
 }

@@ -38,7 +38,7 @@ TEST(FrameworkOptions, ParseHasAndIntOptionsFollowTheOptionText)
 		// A key is a whole key, not a prefix.
 		{"?BotsWest=5", "Bots", false, "", -7},
 		// Text before the first "?" is no option; empty pieces are skipped over.
-		{"L_Sandbox?Bots=1", "L_Sandbox", false, "", -7},
+		{"L_TestField?Bots=1", "L_TestField", false, "", -7},
 		{"Bots=1", "Bots", false, "", -7},
 		{"??Bots=1", "Bots", true, "1", 1},
 		{"", "Bots", false, "", -7},

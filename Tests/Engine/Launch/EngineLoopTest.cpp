@@ -19,7 +19,7 @@ TEST(VornStartupEngineLoop, ReadsTheLoopSwitchesAndIgnoresBadValues)
 	};
 	const FCase Cases[] = {
 		{"", false, 1.0 / 30, false, 0},
-		{"L_Sandbox -VornServer -ExitAfter=6", false, 1.0 / 30, true, 6},
+		{"L_TestField -VornServer -ExitAfter=6", false, 1.0 / 30, true, 6},
 		{"-ExitAfter=0", false, 1.0 / 30, true, 0},
 		{"-ExitAfter=2.5 -benchmark -fps=60", true, 1.0 / 60, true, 2.5},
 		{"-benchmark -fps=30", true, 1.0 / 30, false, 0},

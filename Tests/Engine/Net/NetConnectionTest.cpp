@@ -2,8 +2,10 @@
 
 #include "Engine/Core/Log.h"
 #include "Engine/Framework/GameStateBase.h"
+#include "Engine/Framework/Pawn.h"
 #include "Engine/Framework/PlayerController.h"
 #include "Engine/Framework/PlayerState.h"
+#include "Engine/World/ActorIterator.h"
 
 #include <gtest/gtest.h>
 
@@ -97,12 +99,18 @@ TEST_F(NetConnection, LeavingOrTimingOutLogsThePlayerOut)
 	ASSERT_TRUE(Session.IsReady());
 	TWeakObjectPtr<APlayerController> First = Session.GetServerController(0);
 	TWeakObjectPtr<APlayerController> Second = Session.GetServerController(1);
+	// Each player's pawn leaves with him, whether he says goodbye or times out.
+	ASSERT_TRUE(First->GetPawn() && Second->GetPawn());
+	TWeakObjectPtr<APawn> FirstPawn = First->GetPawn();
+	TWeakObjectPtr<APawn> SecondPawn = Second->GetPawn();
 
 	Session.DisconnectClient(0);
 	Session.Tick(0.1f);
 	EXPECT_EQ(ANetTestGameMode::Logouts, 1);
 	EXPECT_FALSE(First.IsValid());
+	EXPECT_TRUE(!FirstPawn.IsValid() || FirstPawn->IsActorBeingDestroyed()) << "the pawn of a player who left stays";
 	EXPECT_TRUE(Second.IsValid());
+	EXPECT_TRUE(SecondPawn.IsValid());
 
 	// Gone without a word: the server notices after its time-out.
 	Session.DropClient(1);
@@ -110,7 +118,11 @@ TEST_F(NetConnection, LeavingOrTimingOutLogsThePlayerOut)
 	EXPECT_TRUE(Second.IsValid());
 	Session.Tick(1.f);
 	EXPECT_FALSE(Second.IsValid());
+	EXPECT_TRUE(!SecondPawn.IsValid() || SecondPawn->IsActorBeingDestroyed()) << "the pawn of a player who timed out stays";
 	EXPECT_EQ(ANetTestGameMode::Logouts, 2);
+	int32 Pawns = 0;
+	for (APawn* Pawn : TActorRange<APawn>(Session.GetServerWorld())) Pawns += Pawn->IsActorBeingDestroyed() ? 0 : 1;
+	EXPECT_EQ(Pawns, 0);
 	EXPECT_TRUE(Session.GetServerDriver()->GetClientConnections().empty());
 }
 

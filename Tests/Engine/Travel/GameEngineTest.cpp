@@ -129,7 +129,7 @@ TEST(Travel, OpeningAMapKeepsTheGameInstanceAndEndsTheOldWorld)
 	Engine->Tick(1.f / 30);
 
 	// OpenLevel waits for the next engine tick: the world is never replaced inside its own frame.
-	UGameplayStatics::OpenLevel(Arena, FName("L_Sandbox"), true, "BotsWest=2");
+	UGameplayStatics::OpenLevel(Arena, FName("L_TestField"), true, "BotsWest=2");
 	EXPECT_TRUE(Engine->HasPendingTravel());
 	EXPECT_EQ(Engine->GetWorld(), Arena);
 	EXPECT_TRUE(EndPlayLog().empty());
@@ -138,10 +138,10 @@ TEST(Travel, OpeningAMapKeepsTheGameInstanceAndEndsTheOldWorld)
 	UWorld* Sandbox = Engine->GetWorld();
 	ASSERT_NE(Sandbox, nullptr);
 	EXPECT_FALSE(OldWorld.IsValid());
-	EXPECT_EQ(Sandbox->GetMapName(), "L_Sandbox");
+	EXPECT_EQ(Sandbox->GetMapName(), "L_TestField");
 	EXPECT_EQ(Engine->GetGameInstance(), Instance);
 	EXPECT_EQ(Instance->GetWorld(), Sandbox);
-	EXPECT_EQ(Engine->GetLastURL().ToString(), "L_Sandbox?BotsWest=2");
+	EXPECT_EQ(Engine->GetLastURL().ToString(), "L_TestField?BotsWest=2");
 	ASSERT_EQ(EndPlayLog().size(), 2u);
 	for (const FEndPlayRecord& Record : EndPlayLog()) EXPECT_EQ(Record.Reason, EEndPlayReason::LevelTransition) << Record.Actor;
 
@@ -207,11 +207,11 @@ TEST(Travel, TheProcessDecidesTheNetMode)
 		ENetMode Expected;
 	};
 	const FCase Cases[] = {
-		{true, false, "L_Sandbox", NM_Standalone},
-		{true, false, "L_Sandbox?listen", NM_ListenServer},
-		{false, true, "L_Sandbox", NM_DedicatedServer},
-		{false, true, "L_Sandbox?listen", NM_DedicatedServer},
-		{true, true, "L_Sandbox?Listen", NM_ListenServer},
+		{true, false, "L_TestField", NM_Standalone},
+		{true, false, "L_TestField?listen", NM_ListenServer},
+		{false, true, "L_TestField", NM_DedicatedServer},
+		{false, true, "L_TestField?listen", NM_DedicatedServer},
+		{true, true, "L_TestField?Listen", NM_ListenServer},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -256,7 +256,7 @@ TEST(Travel, TheLocalPlayerJoinsEveryWorldOfAClient)
 		EXPECT_EQ(UGameplayStatics::GetPlayerController(Engine->GetWorld(), 0), FirstController);
 		TWeakObjectPtr<APlayerController> First(FirstController);
 
-		ASSERT_TRUE(Engine.Open("L_Sandbox?listen"));
+		ASSERT_TRUE(Engine.Open("L_TestField?listen"));
 		EXPECT_EQ(Engine->GetLocalPlayer(), Player);
 		APlayerController* Second = Player->GetPlayerController(Engine->GetWorld());
 		ASSERT_NE(Second, nullptr);
@@ -321,18 +321,18 @@ TEST(Travel, ServerTravelLoadsTheNewMapAndTellsTheNetworkLayer)
 
 	EXPECT_FALSE(Engine->ServerTravel(Arena, "L_NoSuchMap"));
 	EXPECT_FALSE(Engine->ServerTravel(Arena, "127.0.0.1:7777"));
-	EXPECT_FALSE(Engine->ServerTravel(nullptr, "L_Sandbox"));
+	EXPECT_FALSE(Engine->ServerTravel(nullptr, "L_TestField"));
 	EXPECT_FALSE(Engine->HasPendingTravel());
 
 	// Relative: the options not named again are kept; the listen server stays one.
-	ASSERT_TRUE(Engine->ServerTravel(Arena, "/Game/Maps/L_Sandbox?BotsWest=1"));
+	ASSERT_TRUE(Engine->ServerTravel(Arena, "/Game/Maps/L_TestField?BotsWest=1"));
 	Engine->Tick(1.f / 30);
 	ASSERT_EQ(Notified.size(), 1u);
-	EXPECT_EQ(Notified[0], "/Game/Maps/L_Sandbox?BotsWest=1?listen?BotDifficulty=Hard");
+	EXPECT_EQ(Notified[0], "/Game/Maps/L_TestField?BotsWest=1?listen?BotDifficulty=Hard");
 	UWorld* Sandbox = Engine->GetWorld();
 	ASSERT_NE(Sandbox, nullptr);
 	EXPECT_FALSE(OldWorld.IsValid());
-	EXPECT_EQ(Sandbox->GetMapName(), "L_Sandbox");
+	EXPECT_EQ(Sandbox->GetMapName(), "L_TestField");
 	EXPECT_EQ(Sandbox->GetNetMode(), NM_ListenServer);
 
 	// Absolute: nothing of the old URL but the listening.
@@ -354,7 +354,7 @@ TEST(Travel, StartUpOpensTheNamedMapOrFallsBackToTheDefault)
 	const FString DefaultMap = FPaths::GetCleanFilename(Settings.GetDefaultMap());
 	const FCase Cases[] = {
 		{"L_TestArena?BotsWest=5 -benchmark", "L_TestArena"},
-		{"/Game/Maps/L_Sandbox -ExitAfter=3", "L_Sandbox"},
+		{"/Game/Maps/L_TestField -ExitAfter=3", "L_TestField"},
 		{"", DefaultMap.c_str()},
 		{"-ExitAfter=1", DefaultMap.c_str()},
 		{"garbage -ExitAfter=0.1", DefaultMap.c_str()},
@@ -377,7 +377,7 @@ TEST(Travel, StartUpOpensTheNamedMapOrFallsBackToTheDefault)
 TEST(Travel, FixedStepRunReachesTenMinutesOfGameTime)
 {
 	FTravelTestEngine Engine;
-	ASSERT_TRUE(Engine.Open("L_Sandbox?BotsWest=5?BotsEast=5"));
+	ASSERT_TRUE(Engine.Open("L_TestField?BotsWest=5?BotsEast=5"));
 	UWorld* World = Engine->GetWorld();
 
 	FEngineLoop Loop;

@@ -16,21 +16,21 @@ TEST(TravelURL, ParsesMapsAddressesOptionsAndPortals)
 		const char* Written; // ToString() of the result
 	};
 	const FCase Cases[] = {
-		{"L_Sandbox", true, "", 7777, "L_Sandbox", {}, "", "L_Sandbox"},
-		{"L_Sandbox?listen?BotsWest=5?game=Offensive", true, "", 7777, "L_Sandbox", {"listen", "BotsWest=5", "game=Offensive"}, "",
-			"L_Sandbox?listen?BotsWest=5?game=Offensive"},
+		{"L_TestField", true, "", 7777, "L_TestField", {}, "", "L_TestField"},
+		{"L_TestField?listen?BotsWest=5?game=Offensive", true, "", 7777, "L_TestField", {"listen", "BotsWest=5", "game=Offensive"}, "",
+			"L_TestField?listen?BotsWest=5?game=Offensive"},
 		{"/Game/Maps/L_Zuzez?listen?BotsWest=3?BotsEast=2?BotDifficulty=Hard", true, "", 7777, "/Game/Maps/L_Zuzez",
 			{"listen", "BotsWest=3", "BotsEast=2", "BotDifficulty=Hard"}, "", "/Game/Maps/L_Zuzez?listen?BotsWest=3?BotsEast=2?BotDifficulty=Hard"},
 		{"L_Menu?listen?game=/Script/Korvandrel.VornLobbyGameMode?", true, "", 7777, "L_Menu",
 			{"listen", "game=/Script/Korvandrel.VornLobbyGameMode"}, "", "L_Menu?listen?game=/Script/Korvandrel.VornLobbyGameMode"},
-		{"L_Sandbox??Team=West?=5?#West", true, "", 7777, "L_Sandbox", {"Team=West"}, "West", "L_Sandbox?Team=West#West"},
+		{"L_TestField??Team=West?=5?#West", true, "", 7777, "L_TestField", {"Team=West"}, "West", "L_TestField?Team=West#West"},
 		{"127.0.0.1:7777", true, "127.0.0.1", 7777, "", {}, "", "127.0.0.1:7777"},
 		{"127.0.0.1", true, "127.0.0.1", 7777, "", {}, "", "127.0.0.1:7777"},
 		{"127.0.0.1:7778?RoomAccess=abc?Resume=xyz", true, "127.0.0.1", 7778, "", {"RoomAccess=abc", "Resume=xyz"}, "",
 			"127.0.0.1:7778?RoomAccess=abc?Resume=xyz"},
 		{"localhost:17777", true, "localhost", 17777, "", {}, "", "localhost:17777"},
 		{"[::1]:7777?Name=Ana", true, "::1", 7777, "", {"Name=Ana"}, "", "[::1]:7777?Name=Ana"},
-		{"  L_Sandbox  ", true, "", 7777, "L_Sandbox", {}, "", "L_Sandbox"},
+		{"  L_TestField  ", true, "", 7777, "L_TestField", {}, "", "L_TestField"},
 		{"?listen", true, "", 7777, "", {"listen"}, "", "?listen"},
 		{"127.0.0.1:0", false},
 		{"127.0.0.1:65536", false},
@@ -42,7 +42,7 @@ TEST(TravelURL, ParsesMapsAddressesOptionsAndPortals)
 		{"bad host!.com", false},
 		{"", false},
 		{"   ", false},
-		{"L_Sandbox\n?listen", false},
+		{"L_TestField\n?listen", false},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -66,14 +66,14 @@ TEST(TravelURL, ParsesMapsAddressesOptionsAndPortals)
 
 	FURL TooLong;
 	FString Error;
-	EXPECT_FALSE(FURL::Parse("L_Sandbox?" + FString(FURL::MaxLength, 'a'), TooLong, Error));
+	EXPECT_FALSE(FURL::Parse("L_TestField?" + FString(FURL::MaxLength, 'a'), TooLong, Error));
 }
 
 TEST(TravelURL, OptionsAndRelativeTravel)
 {
 	FURL URL;
 	FString Error;
-	ASSERT_TRUE(FURL::Parse("L_Sandbox?listen?BotsWest=5?Name=Ana=B?Flag", URL, Error));
+	ASSERT_TRUE(FURL::Parse("L_TestField?listen?BotsWest=5?Name=Ana=B?Flag", URL, Error));
 	EXPECT_TRUE(URL.HasOption("LISTEN"));
 	EXPECT_TRUE(URL.HasOption("botswest"));
 	EXPECT_FALSE(URL.HasOption("Bots"));

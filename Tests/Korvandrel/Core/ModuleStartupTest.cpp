@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <memory>
 
@@ -174,7 +175,7 @@ TEST(VornStartupSingleCopy, SecondCopyClosesWhileExemptRunsGoOn)
 	const FExempt Exempt[] = {
 		{{"-VornAllowMultiple", "-ExitAfter=1"}, false},
 		{{"-nullrhi", "-ExitAfter=1"}, false},
-		{{"L_Sandbox?BotsWest=5?BotsEast=5", "-VornServer", "-ExitAfter=1"}, true},
+		{{"-VornServer", "-ExitAfter=1"}, true},
 	};
 	std::vector<std::unique_ptr<FGameProcess>> Runs;
 	for (const FExempt& Case : Exempt)
@@ -237,6 +238,13 @@ TEST(VornStartupGame, AnyCommandLineEndsCleanly)
 	for (size_t Index = 0; Index + 1 < Runs.size(); ++Index)
 	{
 		ASSERT_TRUE(Runs[Index]->WaitForExit(10)) << Runs[Index]->Describe();
+		// A dedicated server told to serve garbage says so and fails; every other run ends cleanly.
+		if (Cases[Index][0] == "-VornServer" && Cases[Index][1] == "\"unterminated")
+		{
+			EXPECT_TRUE(WIFEXITED(Runs[Index]->GetStatus()) && WEXITSTATUS(Runs[Index]->GetStatus()) == 1) << Runs[Index]->Describe();
+			EXPECT_TRUE(Contains(Runs[Index]->GetErrors(), "EngineLoop: a dedicated server cannot serve")) << Runs[Index]->Describe();
+			continue;
+		}
 		EXPECT_TRUE(Runs[Index]->ExitedCleanly()) << Runs[Index]->Describe();
 	}
 	EXPECT_TRUE(Year.IsRunning()) << Year.Describe();

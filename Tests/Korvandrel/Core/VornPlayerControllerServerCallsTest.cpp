@@ -8,6 +8,8 @@
 #include "Common/VornNetSession.h"
 #include "Engine/Core/CommandLine.h"
 #include "Engine/Core/Console.h"
+#include "Engine/World/ActorIterator.h"
+#include "Korvandrel/Abilities/VornAirstrike.h"
 #include "Korvandrel/Core/VornGameMode.h"
 #include "Korvandrel/Core/VornPlayerController.h"
 #include "Korvandrel/Core/VornRoomAccess.h"
@@ -175,6 +177,34 @@ TEST_F(VornPlayerControllerServerCalls, UnknownItemIdsAreEchoedCutAndClean)
 	Session->Tick(0.2f);
 	ASSERT_TRUE(Log.Contains("Loja: Item desconhecido: GranLogVorn: falso"));
 	EXPECT_FALSE(Log.Contains(FString(65, 'x'))) << "the echoed id is cut";
+}
+
+TEST_F(VornPlayerControllerServerCalls, DebugAirstrikeCallsOneAndTellsTheCallerWhenBusy)
+{
+	FScopedCommandLine Line("-VornCheats");
+	Start();
+	ASSERT_TRUE(ServerController(0)->GetCommander());
+	auto Strikes = [&] {
+		int32 Count = 0;
+		for (TActorIterator<AVornAirstrike> It(Session->GetServerWorld()); It; ++It) ++Count;
+		return Count;
+	};
+	ClientController(0)->ServerDebugAirstrike(FVector(std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0), 0);
+	Session->Tick(0.2f);
+	EXPECT_EQ(Strikes(), 0) << "a point that is no number calls nothing";
+
+	ClientController(0)->ServerDebugAirstrike(FVector(500.0, 0.0, 0.0), 0);
+	Session->Tick(0.2f);
+	EXPECT_EQ(Strikes(), 1);
+	ClientController(0)->ServerDebugAirstrike(FVector(900.0, 0.0, 0.0), 0);
+	Session->Tick(0.2f);
+	EXPECT_EQ(Strikes(), 1) << "one strike of a side at a time";
+	FString Text;
+	FLinearColor Colour;
+	int32 Icon = 0;
+	float Age = 0.f;
+	AVornPlayerController::GetCenterMessage(ClientController(0), Text, Colour, Icon, Age);
+	EXPECT_EQ(Text, "Ja ha um ataque aereo do seu time no ar") << "the caller hears why, on his own client";
 }
 
 TEST_F(VornPlayerControllerServerCalls, FloodedAndOutOfRangeCallsAreDropped)

@@ -17,6 +17,7 @@
 #include "Korvandrel/Units/VornAncient.h"
 #include "Korvandrel/Units/VornUnitBase.h"
 #include "Korvandrel/Vision/VornVisionComponent.h"
+#include "Korvandrel/Vision/VornVisionSubsystem.h"
 #include "Korvandrel/VornGameplayTags.h"
 #include "Engine/Collision/SphereComponent.h"
 
@@ -337,4 +338,25 @@ TEST_F(VornMapInfo, AMapWithoutInfoIsEightThousandAndAnInfoAnywhereGivesItsExten
 	AVornMapInfo* Info = World->SpawnActor<AVornMapInfo>(FVector(3000.0, -2000.0, 0.0));
 	Info->HalfExtent = 12000.f;
 	EXPECT_FLOAT_EQ(AVornMapInfo::GetMapHalfExtent(World), 12000.f);
+}
+
+TEST_F(VornMapInfo, AHalfExtentOfZeroOrLessFallsBackToEightThousandWithOneWarning)
+{
+	for (const float Bad : {0.f, -4000.f})
+	{
+		SCOPED_TRACE(Bad);
+		DestroyTestWorld();
+		CreateTestWorld(NM_Standalone);
+		AVornMapInfo* Info = World->SpawnActor<AVornMapInfo>(FVector::ZeroVector);
+		Info->HalfExtent = Bad;
+		Log.Clear();
+		EXPECT_FLOAT_EQ(AVornMapInfo::GetMapHalfExtent(World), 8000.f);
+		EXPECT_FLOAT_EQ(AVornMapInfo::GetMapHalfExtent(World), 8000.f);
+		EXPECT_EQ(Log.Count("meia extensao"), 1);
+		// The fog grid reads the same extent: cells of 8000 / 64.
+		UVornVisionSubsystem* Vision = UVornVisionSubsystem::Get(World);
+		ASSERT_NE(Vision, nullptr);
+		Vision->SetHalfExtent(UVornVisionSubsystem::ReadMapHalfExtent(World));
+		EXPECT_FLOAT_EQ(Vision->GetCellSize(), 125.f);
+	}
 }

@@ -132,6 +132,31 @@ TEST(VornUnitArenaRun, HeadlessServerRunFightsUntilOneSideIsDeadAndEndsCleanly)
 	EXPECT_EQ(FindDeathLines(LogFile).size(), Deaths.size()) << LogFile;
 }
 
+// "-FixedSeed" makes the run reproducible: every run of the same command line has the same deaths in the
+// same order. Without it the combat rolls start from the clock and about one run in six ends otherwise,
+// so enough runs are compared to catch a stream that is not fixed.
+TEST(VornUnitArenaRun, RunsWithFixedSeedPlayOutAlike)
+{
+	FRunFolder Folder;
+	ASSERT_TRUE(Folder.bReady) << "no run folder under /tmp";
+	constexpr int32 Runs = 16;
+	TArray<FString> Outcomes;
+	for (int32 Run = 0; Run < Runs; ++Run)
+	{
+		const int32 Port = FindFreeUdpPort();
+		ASSERT_GT(Port, 0);
+		const TArray<FString> Args = {"L_UnitArena", "-VornServer", "-benchmark", "-fps=30", "-ExitAfter=120", "-FixedSeed", Printf("-Port=%d", Port)};
+		const FRunResult Result = RunGame(Folder, Args, 120.0);
+		ASSERT_TRUE(Result.bStarted && Result.bFinished) << Result.Output;
+		ASSERT_NE(Result.Output.find("EngineLoop: random streams start from a fixed seed (-FixedSeed)"), FString::npos) << Result.Output;
+		FString Outcome;
+		for (const FDeathLine& Death : FindDeathLines(Result.Output)) Outcome += Death.Victim + " by " + Death.Killer + "\n";
+		ASSERT_FALSE(Outcome.empty()) << Result.Output;
+		Outcomes.push_back(Outcome);
+	}
+	for (int32 Run = 1; Run < Runs; ++Run) EXPECT_EQ(Outcomes[Run], Outcomes[0]) << "run " << Run;
+}
+
 // A unit sent at an enemy out of reach walks on when its walk ends short of the reach (the path
 // following gives up on a unit that is blocked, as rear ranks are behind their own front), instead of
 // standing with its order for good.
