@@ -7,6 +7,7 @@
 #include "Engine/World/World.h"
 #include "Korvandrel/Abilities/VornGameplayAbility.h"
 #include "Korvandrel/Korvandrel.h"
+#include "Korvandrel/Map/VornIntelCase.h"
 #include "Korvandrel/Map/VornTrenchSegment.h"
 #include "Korvandrel/Units/VornUnitBase.h"
 #include "Korvandrel/VornGameSettings.h"
@@ -351,8 +352,36 @@ void UVornOrderComponent::DigStep(float DeltaSeconds)
 	Segment->SetDigger(Unit, Unit->GetDigRate());
 }
 
-void UVornOrderComponent::PickUpStep(float /*DeltaSeconds*/)
+void UVornOrderComponent::PickUpStep(float DeltaSeconds)
 {
-	// Only the intel case of the capture-point match can be picked up; a match without one ends the order.
+	// Only a living commander takes an enemy case, or returns his own side's case from the ground.
+	AVornUnitBase* Unit = GetUnit();
+	AVornIntelCase* Case = Cast<AVornIntelCase>(CurrentOrder.TargetActor.Get());
+	if (!Case || Case->IsActorBeingDestroyed() || !Case->CanInteract(Unit))
+	{
+		FinishOrder();
+		return;
+	}
+	if (!bActionStarted)
+	{
+		if (FVector::Dist2D(Unit->GetActorLocation(), Case->GetActorLocation()) > 200.0)
+		{
+			if (Unit->IsRooted())
+			{
+				StopMovingIfMoving();
+				return;
+			}
+			RequestMoveToPoint(Case->GetActorLocation(), 120.f);
+			GiveUpIfNoPath();
+			return;
+		}
+		StopMovingIfMoving();
+		bActionStarted = true;
+		ActionTimeLeft = 2.f;
+	}
+	Unit->TurnToward(Case->GetActorLocation(), DeltaSeconds, 30.f);
+	ActionTimeLeft -= DeltaSeconds;
+	if (ActionTimeLeft > 0.f) return;
+	Case->HandleTouch(Unit);
 	FinishOrder();
 }

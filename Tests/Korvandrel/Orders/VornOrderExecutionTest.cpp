@@ -5,6 +5,7 @@
 #include "Engine/Abilities/AbilitySystemComponent.h"
 #include "Engine/Framework/AIController.h"
 #include "Korvandrel/Abilities/VornGameplayAbility.h"
+#include "Korvandrel/Map/VornIntelCase.h"
 #include "Korvandrel/Map/VornTrenchSegment.h"
 #include "Korvandrel/Orders/VornOrderComponent.h"
 #include "Korvandrel/Units/VornDroneBase.h"
@@ -245,4 +246,24 @@ TEST_F(VornOrderExecutionTest, ASoldierFightingACommanderSwitchesToANearbySoldie
 	Orders->SetAutoTarget(EnemyCreep);
 	Advance(1.0, 1.f / 32.f);
 	EXPECT_EQ(Orders->GetCurrentTarget(), EnemyCreep);
+}
+
+TEST_F(VornOrderExecutionTest, APickUpWalksToTheEnemyCaseAndTakesItTwoSecondsAfterArriving)
+{
+	AVornIntelCase* Case = World->SpawnActor<AVornIntelCase>(FVector(1200.0, 0.0, StandZ));
+	Case->OwnerTeam = EVornTeam::East;
+	AVornUnitBase* Own = Spawn(EVornTeam::East, EVornUnitKind::Commander, 1000.0, 300.0, false);
+	AVornUnitBase* Thief = Spawn(EVornTeam::West, EVornUnitKind::Commander, 0.0, 0.0, false);
+
+	OrdersOf(Own)->IssueOrder(MakeOrder(EVornOrderType::PickUp, Case->GetActorLocation(), Case), false);
+	Advance(0.25);
+	EXPECT_FALSE(OrdersOf(Own)->HasOrders()) << "a case at home is not its own side's to take";
+
+	OrdersOf(Thief)->IssueOrder(MakeOrder(EVornOrderType::PickUp, Case->GetActorLocation(), Case), false);
+	ASSERT_TRUE(AdvanceUntil([&] { return FVector::Dist2D(Thief->GetActorLocation(), Case->GetActorLocation()) <= 200.0; }, 10.0));
+	Advance(1.5);
+	EXPECT_EQ(Case->GetIntelState(), EIntelState::AtBase) << "the pickup takes two seconds";
+	ASSERT_TRUE(AdvanceUntil([&] { return Case->GetIntelState() == EIntelState::Carried; }, 1.0));
+	EXPECT_EQ(Case->GetCarrier(), Thief);
+	EXPECT_FALSE(OrdersOf(Thief)->HasOrders());
 }
