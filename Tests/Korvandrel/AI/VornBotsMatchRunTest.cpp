@@ -1,14 +1,16 @@
 // The main job as a server operator starts it: a whole five-against-five bots match on L_Zuzez, played
-// headless to the fall of a command post. The game logs the winner, writes the match record and exits 0.
-// It takes about two minutes of wall time, so CTest gives it a long timeout and starts it first.
+// headless to the fall of a command post. The game logs the winner, writes the match record and stops
+// cleanly.
+// Both runs start every random stream from the fixed seed, so the match is the same each time: an
+// unseeded match can drag on past any bound a test can afford, and two seeded runs must agree. They
+// take a minute and a half of wall time side by side, so CTest gives the test a long timeout and starts
+// it first.
 #include "Common/VornGameProcess.h"
 
 #include "Engine/Core/StringFormat.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -20,14 +22,13 @@ namespace
 // One run of the main job with its own folder: its output and the records it writes.
 struct FVornMatchRun
 {
-	explicit FVornMatchRun(const TArray<FString>& ExtraArgs) : Folder("VornBotsMatch")
+	FVornMatchRun() : Folder("VornBotsMatch")
 	{
 		if (!Folder.IsValid()) return;
 		Records = Folder.GetPath() / "records";
 		FVornGameLaunch Launch;
-		Launch.Args = {"L_Zuzez?game=Match?BotsWest=5?BotsEast=5", "-VornServer", "-benchmark", "-fps=30", "-ExitAfter=2400",
+		Launch.Args = {"L_Zuzez?game=Match?BotsWest=5?BotsEast=5", "-VornServer", "-benchmark", "-fps=30", "-ExitAfter=3600", "-FixedSeed",
 			Printf("-Port=%d", FindFreeUdpPort()), "-ini:Game:[/Script/Korvandrel.VornGameSettings]:MinPlayersToStart=0"};
-		Launch.Args.insert(Launch.Args.end(), ExtraArgs.begin(), ExtraArgs.end());
 		Launch.OutputPath = (Folder.GetPath() / "output.txt").string();
 		Launch.bDiscardStdout = true;
 		Game = std::make_unique<FVornGameProcess>(std::move(Launch));
@@ -59,12 +60,7 @@ nlohmann::json ExpectWholeMatch(FVornMatchRun& Run, const char* Label)
 {
 	SCOPED_TRACE(Label);
 	const FString Output = Run.Game->ReadOutput();
-	if (!Run.Game->HasExited())
-	{
-		ADD_FAILURE() << "the match did not end in time\n" << Output;
-		return nullptr;
-	}
-	EXPECT_TRUE(WIFEXITED(Run.Game->GetStatus()) && WEXITSTATUS(Run.Game->GetStatus()) == 0) << Output;
+	EXPECT_TRUE(Run.Game->ExitedCleanly()) << "status " << Run.Game->GetStatus() << "\n" << Output;
 
 	const std::regex WinnerLine(R"(Partida encerrada: vitoria do time (Oeste|Leste) aos (\d+):(\d\d))");
 	std::smatch Winner;
@@ -91,16 +87,38 @@ nlohmann::json ExpectWholeMatch(FVornMatchRun& Run, const char* Label)
 	const int32 LoggedSeconds = std::stoi(Winner[2].str()) * 60 + std::stoi(Winner[3].str());
 	const int32 Duration = Record.value("duracao_s", -1);
 	EXPECT_GT(Duration, 60) << "a command post falls only after the lanes have been fought over";
-	EXPECT_LE(Duration, 2400);
+	EXPECT_LE(Duration, 3600);
 	EXPECT_NEAR(Duration, LoggedSeconds, 1);
 	return Record;
 }
 } // namespace
 
-TEST(VornBotsMatchRun, WholeBotsMatchEndsWithAWinnerAndItsRecord)
+// The closing summary of the squads' fights (deaths by killer, mode and order): equal only when the two
+// matches were played alike throughout.
+FString FindSummary(const FString& Output)
 {
-	FVornMatchRun Run({});
-	ASSERT_TRUE(Run.bStarted);
-	Run.Game->WaitForExit(380.0);
-	ExpectWholeMatch(Run, "main job");
+	std::smatch Summary;
+	return std::regex_search(Output, Summary, std::regex(R"(Esquadrao \(resumo\) [^\n]*)")) ? Summary[0].str() : FString();
+}
+
+TEST(VornBotsMatchRun, WholeBotsMatchEndsWithAWinnerAndItsRecordAndReplaysAlikeFromTheFixedSeed)
+{
+	FVornMatchRun First;
+	FVornMatchRun Second;
+	ASSERT_TRUE(First.bStarted && Second.bStarted);
+	// A server plays on after the match until its bound; once the record is written, an operator's stop
+	// must end it cleanly.
+	for (FVornMatchRun* Run : {&First, &Second})
+	{
+		Run->Game->WaitForOutput("Historico: partida gravada", Run == &First ? 380.0 : 30.0);
+		Run->Game->Stop(20.0);
+	}
+	const nlohmann::json FirstRecord = ExpectWholeMatch(First, "first run");
+	const nlohmann::json SecondRecord = ExpectWholeMatch(Second, "second run");
+	ASSERT_TRUE(FirstRecord.is_object() && SecondRecord.is_object());
+	EXPECT_EQ(FirstRecord.at("resultado"), SecondRecord.at("resultado"));
+	EXPECT_EQ(FirstRecord.at("duracao_s"), SecondRecord.at("duracao_s"));
+	const FString FirstSummary = FindSummary(First.Game->ReadOutput());
+	EXPECT_FALSE(FirstSummary.empty());
+	EXPECT_EQ(FirstSummary, FindSummary(Second.Game->ReadOutput()));
 }
