@@ -301,7 +301,6 @@ public:
 	void OnRep_Team();
 	void OnRep_Level(int32 OldLevel);
 	void OnRep_IsDead();
-	void OnRep_OwningPlayerState();
 
 	// =====================================================================================================
 	// Stats, levels, ability slots and cast entry
