@@ -38,6 +38,15 @@ UVornGameplayAbility::UVornGameplayAbility()
 	ActivationBlockedTags.AddTag(TAG_State_Dead);
 }
 
+void UVornGameplayAbility::SetUpAsPassive()
+{
+	Targeting = EVornTargeting::NoTarget;
+	MaxLevel = 1;
+	EnergyCost = {0.f};
+	Cooldown = {0.f};
+	bPassive = true;
+}
+
 UVornGameplayAbility::~UVornGameplayAbility() = default;
 
 // ---- Context ----------------------------------------------------------------------------------------------

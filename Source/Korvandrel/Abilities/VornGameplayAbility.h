@@ -149,6 +149,9 @@ public:
 		const FGameplayAbilityActivationInfo ActivationInfo, bool bReplicateEndAbility, bool bWasCancelled) override;
 
 protected:
+	// A passive's class defaults: one level, no target, no cost, no cooldown.
+	void SetUpAsPassive();
+
 	// Channelled abilities: puts State.Channeling on the caster for ChannelSeconds + 0.2 s (so stuns and
 	// silences find it and cancel the ability); the effect goes when the ability ends.
 	void BeginChanneling(float ChannelSeconds);

@@ -14,11 +14,7 @@ VORN_END_PROPERTIES()
 UGA_Skarnveld::UGA_Skarnveld()
 {
 	DisplayName = "Skarnveld";
-	Targeting = EVornTargeting::NoTarget;
-	MaxLevel = 1;
-	EnergyCost = {0.f};
-	Cooldown = {0.f};
-	bPassive = true;
+	SetUpAsPassive();
 }
 
 FText UGA_Skarnveld::GetDescription(const AVornUnitBase* /*Unit*/, int32 /*Level*/) const

@@ -340,11 +340,7 @@ FText UGA_DroneSwarm::GetUsageTip() const
 UGA_SwarmControl::UGA_SwarmControl()
 {
 	DisplayName = "Controle de Enxame";
-	Targeting = EVornTargeting::NoTarget;
-	MaxLevel = 1;
-	EnergyCost = {0.f};
-	Cooldown = {0.f};
-	bPassive = true;
+	SetUpAsPassive();
 }
 
 FText UGA_SwarmControl::GetDescription(const AVornUnitBase* /*Unit*/, int32 /*Level*/) const

@@ -414,11 +414,7 @@ FText UGA_TrenchLine::GetUsageTip() const
 UGA_Fortification::UGA_Fortification()
 {
 	DisplayName = "Fortificacao";
-	Targeting = EVornTargeting::NoTarget;
-	MaxLevel = 1;
-	EnergyCost = {0.f};
-	Cooldown = {0.f};
-	bPassive = true;
+	SetUpAsPassive();
 }
 
 FText UGA_Fortification::GetDescription(const AVornUnitBase* /*Unit*/, int32 /*Level*/) const

@@ -346,11 +346,7 @@ FText UGA_FieldHospital::GetUsageTip() const
 UGA_Triage::UGA_Triage()
 {
 	DisplayName = "Triagem";
-	Targeting = EVornTargeting::NoTarget;
-	MaxLevel = 1;
-	EnergyCost = {0.f};
-	Cooldown = {0.f};
-	bPassive = true;
+	SetUpAsPassive();
 }
 
 float UGA_Triage::GetHealMultiplier(const AVornUnitBase* Healer, const AVornUnitBase* Target)

@@ -382,11 +382,7 @@ FText UGA_CalibratedShot::GetUsageTip() const
 UGA_SteadyAim::UGA_SteadyAim()
 {
 	DisplayName = "Ponto Fixo";
-	Targeting = EVornTargeting::NoTarget;
-	MaxLevel = 1;
-	EnergyCost = {0.f};
-	Cooldown = {0.f};
-	bPassive = true;
+	SetUpAsPassive();
 }
 
 FText UGA_SteadyAim::GetDescription(const AVornUnitBase* Unit, int32 /*Level*/) const
