@@ -1,49 +1,17 @@
 #include "Korvandrel/Core/VornChat.h"
 
+#include "Engine/Render/Utf8.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 
 namespace
 {
-	// Decodes one UTF-8 sequence at Index; an invalid byte decodes as U+FFFD, which the cleaning drops.
-	uint32 DecodeNext(const FString& Text, size_t& Index)
-	{
-		const uint8 Lead = static_cast<uint8>(Text[Index++]);
-		if (Lead < 0x80) return Lead;
-		int32 Extra = 0;
-		uint32 CodePoint = 0;
-		if ((Lead & 0xE0) == 0xC0) { Extra = 1; CodePoint = Lead & 0x1F; }
-		else if ((Lead & 0xF0) == 0xE0) { Extra = 2; CodePoint = Lead & 0x0F; }
-		else if ((Lead & 0xF8) == 0xF0) { Extra = 3; CodePoint = Lead & 0x07; }
-		else return 0xFFFD;
-		for (int32 Step = 0; Step < Extra; ++Step)
-		{
-			if (Index >= Text.size() || (static_cast<uint8>(Text[Index]) & 0xC0) != 0x80) return 0xFFFD;
-			CodePoint = (CodePoint << 6) | (static_cast<uint8>(Text[Index++]) & 0x3F);
-		}
-		return CodePoint;
-	}
-
 	FString Encode(const TArray<uint32>& CodePoints)
 	{
 		FString Text;
-		for (uint32 C : CodePoints)
-		{
-			if (C < 0x80)
-				Text += static_cast<char>(C);
-			else if (C < 0x800)
-			{
-				Text += static_cast<char>(0xC0 | (C >> 6));
-				Text += static_cast<char>(0x80 | (C & 0x3F));
-			}
-			else
-			{
-				Text += static_cast<char>(0xE0 | (C >> 12));
-				Text += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-				Text += static_cast<char>(0x80 | (C & 0x3F));
-			}
-		}
+		for (uint32 C : CodePoints) Utf8::Append(Text, C);
 		return Text;
 	}
 
@@ -93,9 +61,10 @@ namespace VornChat
 		TArray<uint32> Kept;
 		bool bLastSpace = true;
 		size_t Index = 0;
-		for (size_t Seen = 0; Seen < Budget && Index < Text.size(); ++Seen)
+		uint32 C = 0;
+		// A malformed byte decodes as U+FFFD, which the cleaning drops.
+		for (size_t Seen = 0; Seen < Budget && Utf8::DecodeNext(Text, Index, C); ++Seen)
 		{
-			const uint32 C = DecodeNext(Text, Index);
 			if (IsChatSpace(C))
 			{
 				if (!bLastSpace) Kept.push_back(32);
