@@ -21,29 +21,6 @@ namespace
 	constexpr float FrameSeconds = 1.f / 30.f;
 	constexpr int64 MatchFrames = 9000;
 
-	class FScopedWaveMatch
-	{
-	public:
-		FScopedWaveMatch()
-		{
-			UVornGameSettings* Settings = GetMutableDefault<UVornGameSettings>();
-			SavedMinPlayers = Settings->MinPlayersToStart;
-			SavedPreparation = Settings->PreparationSeconds;
-			Settings->MinPlayersToStart = 0;
-			Settings->PreparationSeconds = 0.f;
-		}
-		~FScopedWaveMatch()
-		{
-			UVornGameSettings* Settings = GetMutableDefault<UVornGameSettings>();
-			Settings->MinPlayersToStart = SavedMinPlayers;
-			Settings->PreparationSeconds = SavedPreparation;
-		}
-
-	private:
-		int32 SavedMinPlayers = 1;
-		float SavedPreparation = 90.f;
-	};
-
 	// The sandbox lane with a spawner at each base, each sending its waves to the other base.
 	UWorld* OpenWaveMatch(TArray<AVornLaneSpawner*>& OutSpawners)
 	{
@@ -67,7 +44,7 @@ namespace
 	void BM_LaneWavesServerFrame(benchmark::State& State)
 	{
 		const FScopedQuietLog Quiet;
-		const FScopedWaveMatch Match;
+		const FScopedBotsMatch Match;
 		TArray<AVornLaneSpawner*> Spawners;
 		UWorld* World = OpenWaveMatch(Spawners);
 		if (!World)
@@ -92,7 +69,7 @@ namespace
 	void BM_LaneSpawnerIdleTick(benchmark::State& State)
 	{
 		const FScopedQuietLog Quiet;
-		const FScopedWaveMatch Match;
+		const FScopedBotsMatch Match;
 		TArray<AVornLaneSpawner*> Spawners;
 		UWorld* World = OpenWaveMatch(Spawners);
 		if (!World)

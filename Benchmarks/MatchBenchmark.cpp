@@ -25,30 +25,6 @@ namespace
 	// 60 s of match.
 	constexpr int64 MatchFrames = 1800;
 
-	// The settings of a bots-only run for one benchmark, put back after it.
-	class FScopedBotsMatch
-	{
-	public:
-		FScopedBotsMatch()
-		{
-			UVornGameSettings* Settings = GetMutableDefault<UVornGameSettings>();
-			SavedMinPlayers = Settings->MinPlayersToStart;
-			SavedPreparation = Settings->PreparationSeconds;
-			Settings->MinPlayersToStart = 0;
-			Settings->PreparationSeconds = 0.f;
-		}
-		~FScopedBotsMatch()
-		{
-			UVornGameSettings* Settings = GetMutableDefault<UVornGameSettings>();
-			Settings->MinPlayersToStart = SavedMinPlayers;
-			Settings->PreparationSeconds = SavedPreparation;
-		}
-
-	private:
-		int32 SavedMinPlayers = 1;
-		float SavedPreparation = 90.f;
-	};
-
 	UWorld* OpenBotsMatch()
 	{
 		FVornRand::Seed(20261219);

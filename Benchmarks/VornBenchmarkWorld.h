@@ -1,6 +1,6 @@
 #pragma once
 // What the game's benchmarks share: opening a map as a dedicated server does, closing it, quiet logging,
-// a fog-of-war switch for one run, and percentiles of frame times.
+// a fog-of-war switch and the bots-only match settings for one run, and percentiles of frame times.
 #include "Engine/Assets/MapLoader.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Framework/GameModeBase.h"
@@ -15,6 +15,31 @@
 
 namespace VornBenchmark
 {
+	// The settings of a run without human players for one benchmark: the clock starts at once, with no
+	// preparation; put back after it.
+	class FScopedBotsMatch
+	{
+	public:
+		FScopedBotsMatch()
+		{
+			UVornGameSettings* Settings = GetMutableDefault<UVornGameSettings>();
+			SavedMinPlayers = Settings->MinPlayersToStart;
+			SavedPreparation = Settings->PreparationSeconds;
+			Settings->MinPlayersToStart = 0;
+			Settings->PreparationSeconds = 0.f;
+		}
+		~FScopedBotsMatch()
+		{
+			UVornGameSettings* Settings = GetMutableDefault<UVornGameSettings>();
+			Settings->MinPlayersToStart = SavedMinPlayers;
+			Settings->PreparationSeconds = SavedPreparation;
+		}
+
+	private:
+		int32 SavedMinPlayers = 1;
+		float SavedPreparation = 90.f;
+	};
+
 	// A dedicated-server world with the map's contents and the match game mode, begun play (which
 	// builds the navigation mesh), the way the game engine opens a map.
 	inline UWorld* OpenServerWorld(const char* MapName)
