@@ -224,6 +224,10 @@ void AVornUnitBase::OnRep_IsDead()
 	if (bIsDead && ShouldPlayDestruction()) PlayStructureDestruction();
 }
 
+void AVornUnitBase::OnRep_OwningPlayerState()
+{
+}
+
 bool AVornUnitBase::ShouldPlayDestruction() const
 {
 	return (IsStructure() || Visuals.bExplodeOnDeath) && HasActorBegunPlay() && GetExistedSeconds() > 2.f && !bHiddenByFog;

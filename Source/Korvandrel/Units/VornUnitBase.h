@@ -301,6 +301,7 @@ public:
 	void OnRep_Team();
 	void OnRep_Level(int32 OldLevel);
 	void OnRep_IsDead();
+	void OnRep_OwningPlayerState();
 
 	// =====================================================================================================
 	// Stats, levels, ability slots and cast entry
