@@ -226,6 +226,8 @@ void AVornUnitBase::OnRep_IsDead()
 
 void AVornUnitBase::OnRep_OwningPlayerState()
 {
+	// The field is a notified part of the replication table, but the owner's arrival changes nothing
+	// drawn: ownership is read where it matters (orders, colours of a deploy) at that moment.
 }
 
 bool AVornUnitBase::ShouldPlayDestruction() const
