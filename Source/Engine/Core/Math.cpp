@@ -62,6 +62,39 @@ double FMath::FInterpTo(double Current, double Target, double DeltaTime, double 
 	return Current + Dist * Clamp(DeltaTime * Speed, 0.0, 1.0);
 }
 
+namespace
+{
+	// A gradient between -1 and 1 for each whole lattice point, from an integer hash.
+	double LatticeGradient(int64 Point)
+	{
+		uint32 H = static_cast<uint32>(Point) * 0x9E3779B1u;
+		H ^= H >> 15;
+		H *= 0x85EBCA77u;
+		H ^= H >> 13;
+		return static_cast<double>(H & 0xFFFFu) / 32767.5 - 1.0;
+	}
+}
+
+double FMath::PerlinNoise1D(double Value)
+{
+	const double Floor = std::floor(Value);
+	const int64 Point = static_cast<int64>(Floor);
+	const double Fraction = Value - Floor;
+	const double Fade = Fraction * Fraction * Fraction * (Fraction * (Fraction * 6.0 - 15.0) + 10.0);
+	const double A = LatticeGradient(Point) * Fraction;
+	const double B = LatticeGradient(Point + 1) * (Fraction - 1.0);
+	// Each side contributes at most 0.5 in size: doubled, the noise spans -1 to 1.
+	return Clamp(2.0 * Lerp(A, B, Fade), -1.0, 1.0);
+}
+
+double FMath::SmoothStep(double A, double B, double X)
+{
+	if (X < A) return 0.0;
+	if (X >= B) return 1.0;
+	const double U = (X - A) / (B - A);
+	return U * U * (3.0 - 2.0 * U);
+}
+
 double FMath::FInterpConstantTo(double Current, double Target, double DeltaTime, double Speed)
 {
 	if (Speed <= 0.0) return Target;

@@ -53,6 +53,10 @@ struct FMath
 	static double FInterpConstantTo(double Current, double Target, double DeltaTime, double Speed);
 	static struct FVector VInterpTo(const struct FVector& Current, const struct FVector& Target, double DeltaTime, double Speed);
 	static struct FVector VInterpConstantTo(const struct FVector& Current, const struct FVector& Target, double DeltaTime, double Speed);
+	// Smooth gradient noise of one variable, within -1 and 1, 0 at whole numbers.
+	static double PerlinNoise1D(double Value);
+	// 0 below A, 1 from B up, the cubic ease between.
+	static double SmoothStep(double A, double B, double X);
 	// Per axis along the shortest turn.
 	static struct FRotator RInterpTo(const struct FRotator& Current, const struct FRotator& Target, double DeltaTime, double Speed);
 };

@@ -5,6 +5,26 @@
 
 struct FMinimalViewInfo;
 
+// A post-process material (or other blendable) with the weight it is mixed in with.
+struct FWeightedBlendable
+{
+	float Weight = 1.f;
+	TObjectPtr<UObject> Object;
+};
+
+// What a camera changes of the picture after it is drawn. Headless nothing is drawn; a renderer (or a
+// test) reads the overrides and the blendables from here.
+struct FPostProcessSettings
+{
+	bool bOverride_AutoExposureSpeedUp = false;
+	float AutoExposureSpeedUp = 3.f;
+	bool bOverride_AutoExposureSpeedDown = false;
+	float AutoExposureSpeedDown = 1.f;
+	bool bOverride_MotionBlurAmount = false;
+	float MotionBlurAmount = 0.5f;
+	TArray<FWeightedBlendable> WeightedBlendables;
+};
+
 class UCameraComponent : public USceneComponent
 {
 	VORN_CLASS(UCameraComponent, USceneComponent)
@@ -17,6 +37,8 @@ public:
 	float AspectRatio = 1.777778f;
 	// The camera looks along its pawn's control rotation instead of its own.
 	bool bUsePawnControlRotation = false;
+	FPostProcessSettings PostProcessSettings;
+	float PostProcessBlendWeight = 1.f;
 
 	void SetFieldOfView(float InFieldOfView) { FieldOfView = InFieldOfView; }
 

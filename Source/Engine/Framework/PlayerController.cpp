@@ -11,6 +11,7 @@
 #include "Engine/Input/EnhancedInputComponent.h"
 #include "Engine/Input/EnhancedInputLocalPlayerSubsystem.h"
 #include "Engine/Net/NetConnection.h"
+#include "Engine/World/SceneComponent.h"
 #include "Engine/World/World.h"
 
 VORN_IMPLEMENT_CLASS(APlayerController)
@@ -186,6 +187,39 @@ void APlayerController::GetPlayerViewPoint(FVector& OutLocation, FRotator& OutRo
 		return;
 	}
 	Super::GetPlayerViewPoint(OutLocation, OutRotation);
+}
+
+void APlayerController::SetAudioListenerOverride(USceneComponent* AttachToComponent, const FVector& Location, const FRotator& Rotation)
+{
+	bOverrideAudioListener = true;
+	AudioListenerComponent = AttachToComponent;
+	AudioListenerLocation = Location;
+	AudioListenerRotation = Rotation;
+}
+
+void APlayerController::ClearAudioListenerOverride()
+{
+	bOverrideAudioListener = false;
+	AudioListenerComponent = nullptr;
+}
+
+void APlayerController::GetAudioListenerPosition(FVector& OutLocation, FRotator& OutRotation) const
+{
+	if (!bOverrideAudioListener)
+	{
+		GetPlayerViewPoint(OutLocation, OutRotation);
+		return;
+	}
+	// With a component the override is relative to it.
+	if (const USceneComponent* Component = AudioListenerComponent.Get())
+	{
+		const FTransform Transform = Component->GetComponentTransform();
+		OutLocation = Transform.TransformPosition(AudioListenerLocation);
+		OutRotation = (Transform.GetRotation() * AudioListenerRotation.Quaternion()).Rotator();
+		return;
+	}
+	OutLocation = AudioListenerLocation;
+	OutRotation = AudioListenerRotation;
 }
 
 // Screen ---------------------------------------------------------------------------------------------

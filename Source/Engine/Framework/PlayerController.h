@@ -11,6 +11,7 @@
 #include "Engine/Net/RemoteFunction.h"
 
 class APlayerCameraManager;
+class USceneComponent;
 class UPlayer;
 class ULocalPlayer;
 class UInputComponent;
@@ -66,6 +67,12 @@ public:
 	void SetViewTarget(AActor* NewViewTarget);
 	AActor* GetViewTarget() const;
 	void GetPlayerViewPoint(FVector& OutLocation, FRotator& OutRotation) const override;
+
+	// Where the player hears from: the override when one is set, else the camera's view point.
+	void SetAudioListenerOverride(USceneComponent* AttachToComponent, const FVector& Location, const FRotator& Rotation);
+	void ClearAudioListenerOverride();
+	bool HasAudioListenerOverride() const { return bOverrideAudioListener; }
+	void GetAudioListenerPosition(FVector& OutLocation, FRotator& OutRotation) const;
 
 	// Screen: false without a local player's viewport, or without a mouse position there.
 	bool GetMousePosition(float& LocationX, float& LocationY) const;
@@ -125,4 +132,8 @@ private:
 
 	TObjectPtr<UPlayer> Player;
 	bool bIsLocalPlayerController = false;
+	bool bOverrideAudioListener = false;
+	TWeakObjectPtr<USceneComponent> AudioListenerComponent;
+	FVector AudioListenerLocation = FVector::ZeroVector;
+	FRotator AudioListenerRotation = FRotator::ZeroRotator;
 };

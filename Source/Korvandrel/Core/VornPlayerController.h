@@ -14,7 +14,9 @@
 #include "Korvandrel/Core/VornChat.h"
 #include "Korvandrel/VornTypes.h"
 
+class AVornCameraPawn;
 class AVornPlayerState;
+class UVornCinematics;
 class UVornInventoryComponent;
 class UVornOrderComponent;
 class UVornSquadComponent;
@@ -345,4 +347,38 @@ public:
 	int32 ChatSerial = 0;
 	// Server: this sender's flood guard.
 	FVornChatRateLimiter ChatRateLimiter;
+
+	// ---- Camera control (VornPlayerControllerCamera.cpp) -------------------------------------------------
+public:
+	// Handlers of the camera actions. Pan values are (forward, right); a zoom value of 1 is one wheel notch.
+	void OnCameraPan(const FVector2D& Value);
+	void OnCameraZoom(float Value);
+	void OnCameraDragPressed();
+	void OnCameraDragMoved();
+	void OnCameraDragReleased();
+	void OnCameraLockKey();
+	void OnCenterCameraKey();
+	// Jumps the camera to the commander (alive or not); the lock is left as it is.
+	void CenterCameraOnCommander();
+	bool IsCameraLocked() const { return bCameraLocked; }
+	// The possessed pawn when it is the camera pawn.
+	AVornCameraPawn* GetCameraPawn() const;
+	// The camera part of each local frame: follow the commander while locked, else scroll at the edges.
+	void CameraStep();
+	// A camera cut of the director is on screen.
+	bool IsCinematicPlaying() const;
+	// The camera-cut director, made on first need.
+	UVornCinematics* GetOrCreateCinematics();
+	UVornCinematics* GetCinematics() const;
+
+	bool bCameraLocked = false;
+	bool bCameraDragging = false;
+	FVector2D LastDragMousePosition = FVector2D::ZeroVector;
+	// Pixels from a screen edge that scroll the camera.
+	float EdgeScrollMargin = 14.f;
+	// Camera units per pixel of a middle-button drag.
+	float DragSensitivity = 2.2f;
+
+protected:
+	TObjectPtr<UVornCinematics> Cinematics;
 };

@@ -5,6 +5,7 @@
 #include "Engine/Core/Log.h"
 #include "Engine/World/World.h"
 #include "Korvandrel/Core/VornGameMode.h"
+#include "Korvandrel/Core/VornCinematics.h"
 #include "Korvandrel/Core/VornPlayerState.h"
 #include "Korvandrel/Korvandrel.h"
 #include "Korvandrel/Units/VornUnitBase.h"
@@ -20,6 +21,7 @@ void AVornPlayerController::ClientCommanderKilled_Implementation(AVornUnitBase* 
 	LastDeathNotice.DeathLocation = DeathLocation;
 	LastDeathNotice.RespawnSeconds = RespawnSeconds;
 	LastDeathNotice.Time = GetRealSeconds();
+	if (IsLocalController()) GetOrCreateCinematics()->PlayDeathCut(Killer, KillerName, DeathLocation, RespawnSeconds);
 }
 
 void AVornPlayerController::ServerSendChat_Implementation(const FString& Text, EVornChatChannel Channel)

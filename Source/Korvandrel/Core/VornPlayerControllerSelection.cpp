@@ -2,6 +2,7 @@
 #include "Korvandrel/Core/VornPlayerController.h"
 
 #include "Engine/Core/StringFormat.h"
+#include "Korvandrel/Core/VornCinematics.h"
 #include "Korvandrel/Core/VornPlayerState.h"
 #include "Korvandrel/Korvandrel.h"
 #include "Korvandrel/Units/VornKamikazeDrone.h"
@@ -120,4 +121,6 @@ void AVornPlayerController::PlayerTick(float DeltaSeconds)
 	// A server's copy of a remote player's controller has no selection to keep.
 	if (!IsLocalController()) return;
 	PruneSelection();
+	GetOrCreateCinematics()->Tick(DeltaSeconds);
+	CameraStep();
 }

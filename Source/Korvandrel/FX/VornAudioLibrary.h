@@ -5,7 +5,11 @@
 #include "Korvandrel/VornTypes.h"
 
 class AActor;
+class UAudioComponent;
 class UObject;
+class USoundBase;
+class UVornAudioSettings;
+struct FSoftObjectPath;
 
 class UVornAudioLibrary
 {
@@ -37,4 +41,15 @@ public:
 	static void PlayGrenadeLaunch(const UObject* WorldContext, const FVector& Location);
 	// Kind 0 the siren, 1 the jet pass, 2 a bomb whistle, 3 a heavy explosion.
 	static void PlayAirstrikeSound(const UObject* WorldContext, int32 Kind, const FVector& Location);
+
+	// ---- Music and ambience (VornAudioLibraryMusic.cpp) ------------------------------------------------------
+	// The audio settings asset of the game settings, loaded once; none while it is missing (one warning).
+	static const UVornAudioSettings* GetAudioSettings();
+	// Installs an asset in its place (tests), or with null forgets it so the next call loads again.
+	static void SetAudioSettings(const UVornAudioSettings* Settings);
+	// The sound at the path; none for an empty path or missing content.
+	static USoundBase* LoadSound(const FSoftObjectPath& Path);
+	// A non-spatial sound of the context's actor at that volume, destroying itself when it finishes; none
+	// without a sound, an actor or on a dedicated server.
+	static UAudioComponent* SpawnSound2D(const UObject* WorldContext, USoundBase* Sound, float Volume);
 };
