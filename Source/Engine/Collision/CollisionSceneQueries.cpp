@@ -97,7 +97,7 @@ namespace
 		const double MaxX = Field.Origin.X + Field.GetSizeX(), MaxY = Field.Origin.Y + Field.GetSizeY();
 		if (Region.Max.X < Field.Origin.X || Region.Min.X > MaxX || Region.Max.Y < Field.Origin.Y || Region.Min.Y > MaxY) return false;
 		auto ToCell = [&](double V, double Origin, int32 Count) {
-			return std::clamp(static_cast<int32>(std::floor((V - Origin) / Field.CellSize)), 0, Count - 2);
+			return FMath::FloorToIntClamped((V - Origin) / Field.CellSize, 0, Count - 2);
 		};
 		C0 = ToCell(Region.Min.X, Field.Origin.X, Field.Columns);
 		C1 = ToCell(Region.Max.X, Field.Origin.X, Field.Columns);
@@ -643,8 +643,8 @@ void UCollisionScene::ComputeQueryFootprint(const FBox& Region, const FCollision
 	// The cells a query inside the region can walk, and whether it walks them or every occupied cell
 	// (a region wider than the occupied cells): a list that changed order could change which of two
 	// equal contacts is reported.
-	const int64 X0 = FMath::FloorToInt(std::max(Region.Min.X / CellSize, -2.e9)), Y0 = FMath::FloorToInt(std::max(Region.Min.Y / CellSize, -2.e9));
-	const int64 X1 = FMath::FloorToInt(std::min(Region.Max.X / CellSize, 2.e9)), Y1 = FMath::FloorToInt(std::min(Region.Max.Y / CellSize, 2.e9));
+	const int64 X0 = GridCoord(Region.Min.X, CellSize), Y0 = GridCoord(Region.Min.Y, CellSize);
+	const int64 X1 = GridCoord(Region.Max.X, CellSize), Y1 = GridCoord(Region.Max.Y, CellSize);
 	const int64 NumRegionCells = (X1 - X0 + 1) * (Y1 - Y0 + 1);
 	constexpr int64 MaxFootprintCells = 16;
 	if (NumRegionCells > MaxFootprintCells)
