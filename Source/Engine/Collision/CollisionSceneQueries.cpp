@@ -214,6 +214,15 @@ namespace
 		if (A.Time != B.Time) return A.Time < B.Time;
 		return A.PenetrationDepth > B.PenetrationDepth;
 	}
+
+	// The pair of the query's own actor (the first it ignores) and the body's, for the way apart of two
+	// bodies on one spot; 0 when the query has no actor of its own.
+	uint64 QueryPairKey(const FCollisionQuery& Query, const AActor* BodyActor)
+	{
+		const TArray<uint32>& Ignored = Query.Params->GetIgnoredActors();
+		if (Ignored.empty() || !BodyActor) return 0;
+		return FCollisionGeometry::MakePairKey(Ignored.front(), BodyActor->GetUniqueID());
+	}
 }
 
 FConvexPrimitive UCollisionScene::MakeBodyPrimitive(const FBody& Body)
@@ -465,7 +474,8 @@ bool UCollisionScene::Trace(EQueryMode Mode, TArray<FHitResult>& OutHits, const 
 		const FBody& Body = Bodies[Index];
 		FCandidate Candidate;
 		if (!ResolveBody(Body, Query, Candidate.Response, Candidate.Actor, Candidate.Component)) continue;
-		if (!FCollisionGeometry::Sweep(Moving, Delta, Body.Convex, Candidate.Contact) || !Keep(Candidate.Contact)) continue;
+		if (!FCollisionGeometry::Sweep(Moving, Delta, Body.Convex, Candidate.Contact, QueryPairKey(Query, Candidate.Actor)) || !Keep(Candidate.Contact))
+			continue;
 		Candidate.ImpactNormal = Candidate.Contact.Normal;
 		Candidate.PhysicalMaterialName = Body.PhysicalMaterialName;
 		Candidates.push_back(Candidate);
@@ -608,7 +618,7 @@ bool UCollisionScene::ComputeBlockingPenetration(const FVector& Position, const 
 		if (!ResolveBody(Body, Query, Response, Actor, Component) || Response != ECR_Block) continue;
 		FVector Normal, Point;
 		double Depth = 0.0;
-		if (!FCollisionGeometry::ComputePenetration(Shape, Body.Convex, Normal, Depth, Point) || Depth <= 0.0) continue;
+		if (!FCollisionGeometry::ComputePenetration(Shape, Body.Convex, Normal, Depth, Point, QueryPairKey(Query, Actor)) || Depth <= 0.0) continue;
 		OutAdjustment += Normal * Depth;
 		bFound = true;
 	}
