@@ -1,13 +1,19 @@
 #include "Engine/Framework/GameViewportClient.h"
 
+#include "Engine/Core/Log.h"
 #include "Engine/Framework/HUD.h"
+#include "Engine/Framework/Screenshot.h"
 #include "Engine/Framework/LocalPlayer.h"
 #include "Engine/Framework/PlayerCameraManager.h"
 #include "Engine/Framework/PlayerController.h"
 #include "Engine/Input/EnhancedInputLocalPlayerSubsystem.h"
 #include "Engine/Render/Canvas.h"
+#include "Engine/Render/Image.h"
+#include "Engine/Render/ImageWriter.h"
 #include "Engine/World/ActorIterator.h"
 #include "Engine/World/GameInstance.h"
+
+#include <filesystem>
 
 VORN_IMPLEMENT_CLASS(UGameViewportClient)
 
@@ -118,4 +124,15 @@ void UGameViewportClient::Draw(UWorld* InWorld)
 			FrameCanvas->SetViewProjection(Camera->GetCameraCacheView().CalculateViewProjectionMatrix(GetViewportSize()));
 		if (AHUD* HUD = Controller->GetHUD()) HUD->PostRender(FrameCanvas);
 	});
+	if (FScreenshotRequest::IsScreenshotRequested()) WriteScreenshot(*FrameCanvas);
+}
+
+void UGameViewportClient::WriteScreenshot(const UCanvas& FrameCanvas)
+{
+	const FString Path = FScreenshotRequest::GetFilename();
+	FScreenshotRequest::Reset();
+	std::error_code Error;
+	std::filesystem::create_directories(std::filesystem::path(Path).parent_path(), Error);
+	const bool bWritten = FImageWriter::WritePng(Path, FrameCanvas.Rasterize());
+	VORN_LOG(LogEngine, Log, "Screenshot %s: %s", bWritten ? "written" : "failed", Path.c_str());
 }

@@ -56,6 +56,8 @@ public:
 
 private:
 	UWorld* ResolveWorld(UWorld* World) const;
+	// The requested picture of this frame (FScreenshotRequest).
+	void WriteScreenshot(const UCanvas& FrameCanvas);
 
 	int32 SizeX = DefaultSizeX;
 	int32 SizeY = DefaultSizeY;

@@ -1,6 +1,9 @@
 #include "Engine/Framework/PlayerController.h"
 
+#include "Engine/Core/Console.h"
 #include "Engine/Core/Log.h"
+#include "Engine/Core/Paths.h"
+#include "Engine/Core/StringFormat.h"
 #include "Engine/Framework/GameModeBase.h"
 #include "Engine/Framework/GameViewportClient.h"
 #include "Engine/Framework/HUD.h"
@@ -187,6 +190,21 @@ void APlayerController::GetPlayerViewPoint(FVector& OutLocation, FRotator& OutRo
 		return;
 	}
 	Super::GetPlayerViewPoint(OutLocation, OutRotation);
+}
+
+bool APlayerController::ConsoleCommand(const FString& Command, bool bWriteToLog)
+{
+	const FString Line = StringUtil::Trim(Command);
+	if (Line.empty()) return false;
+	if (bWriteToLog) VORN_LOG(LogConsole, Log, "%s", Line.c_str());
+	if (ProcessConsoleExec(Line)) return true;
+	const FString First = Line.substr(0, Line.find_first_of(" \t"));
+	if (StringUtil::EqualsIgnoreCase(First, "quit") || StringUtil::EqualsIgnoreCase(First, "exit"))
+	{
+		FPlatformMisc::RequestExit(false, "ConsoleCommand");
+		return true;
+	}
+	return FConsoleManager::Get().Execute(Line, GetWorld());
 }
 
 void APlayerController::SetAudioListenerOverride(USceneComponent* AttachToComponent, const FVector& Location, const FRotator& Rotation)

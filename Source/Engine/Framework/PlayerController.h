@@ -105,6 +105,13 @@ public:
 	virtual void SetupInputComponent();
 	void InitInputSystem();
 
+	// Runs one console line as the player typing it would: the controller's own commands first
+	// (ProcessConsoleExec), then "quit" and "exit", then the console's variables and commands. With
+	// bWriteToLog the line is logged. False when nothing knew the line's first word.
+	virtual bool ConsoleCommand(const FString& Command, bool bWriteToLog = true);
+	// The controller's own console commands; true when the line named one (whatever it then did).
+	virtual bool ProcessConsoleExec(const FString& /*Command*/) { return false; }
+
 	// Every frame, on every copy; a game's version checks IsLocalController before local work.
 	virtual void PlayerTick(float DeltaTime);
 

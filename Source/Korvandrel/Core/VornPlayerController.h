@@ -109,6 +109,23 @@ struct FVornChatHistoryEntry
 	float ReceivedTime = 0.f;
 };
 
+// A start-up script command run when the script's clock reaches Time.
+struct FVornTimedScriptCommand
+{
+	float Time = 0.f;
+	FString Command;
+};
+
+// A start-up script command run Delay seconds after the tutorial reaches Step (counted from 1).
+struct FVornStepScriptCommand
+{
+	int32 Step = 0;
+	float Delay = 0.f;
+	// Negative until the step is reached.
+	float FireTime = -1.f;
+	FString Command;
+};
+
 class AVornPlayerController : public APlayerController
 {
 	VORN_CLASS(AVornPlayerController, APlayerController)
@@ -381,4 +398,43 @@ public:
 
 protected:
 	TObjectPtr<UVornCinematics> Cinematics;
+
+	// ---- Console commands (VornPlayerControllerConsole.cpp) --------------------------------------------------
+public:
+	// The controller's own commands of a console line; a line with wrong arguments logs its usage.
+	bool ProcessConsoleExec(const FString& Command) override;
+	void VornOrder(const FString& OrderType, float X, float Y);
+	void VornOrderCommander(const FString& OrderType, float X, float Y);
+	void VornOrderSquad(const FString& OrderType, float X, float Y);
+	void VornPickUp();
+	void VornCast(int32 AbilityIndex, float X, float Y);
+	void VornCastAlly(int32 AbilityIndex);
+	void VornUseItem(int32 SlotIndex, float X, float Y);
+	// ArgCount is the number of arguments typed, the keyword included.
+	void VornSelect(const FString& What, size_t ArgCount, float X1, float Y1, float X2, float Y2);
+	void VornCamera(float X, float Y);
+	void VornCameraLock(int32 bLock);
+	void VornCinematic(const FString& Name);
+	void VornLook(int32 bEnabled);
+	void VornBuy(const FString& ItemId);
+	void VornLevelUp(int32 AbilityIndex);
+	void VornTalent(int32 Tier, int32 Option);
+	void VornPick(const FString& CommanderName);
+	void VornAddBot(const FString& Team, const FString& Commander, const FString& Difficulty);
+	void VornWhere();
+
+	// ---- Client start-up script (VornDebugStartupScript.cpp) ------------------------------------------------
+public:
+	// Every local frame: the settings' script commands, screenshot and quit, on the script's own clock.
+	void RunDebugScript(float DeltaSeconds);
+	// Splits the script into timed and tutorial-step commands; an entry that says nothing is skipped with a warning.
+	void ParseDebugScript(const FString& Script);
+	// The tutorial's current step counted from 1; 0 outside the tutorial.
+	int32 GetTutorialStepNumber() const;
+
+	float ScriptClock = 0.f;
+	bool bScriptParsed = false;
+	bool bAutoScreenshotTaken = false;
+	TArray<FVornTimedScriptCommand> TimedScriptCommands;
+	TArray<FVornStepScriptCommand> StepScriptCommands;
 };

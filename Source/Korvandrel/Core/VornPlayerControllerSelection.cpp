@@ -121,6 +121,8 @@ void AVornPlayerController::PlayerTick(float DeltaSeconds)
 	// A server's copy of a remote player's controller has no selection to keep.
 	if (!IsLocalController()) return;
 	PruneSelection();
-	GetOrCreateCinematics()->Tick(DeltaSeconds);
+	RunDebugScript(DeltaSeconds);
+	// The director has nothing to direct before the camera pawn exists (its tick would stop at once).
+	if (Cinematics || GetCameraPawn()) GetOrCreateCinematics()->Tick(DeltaSeconds);
 	CameraStep();
 }

@@ -27,4 +27,9 @@ public:
 	float GetDamageMultiplier(const AVornUnitBase* Victim, const FVornDamageInfo& Info) const override;
 
 	static AVornTutorialGameMode* GetTutorialGameMode(const UObject* WorldContext);
+
+	// ---- The part's steps as the client's start-up script reads them -----------------------------------
+	// The step being played, 0-based.
+	int32 CurrentStepIndex = 0;
+	int32 GetCurrentStepIndex() const { return CurrentStepIndex; }
 };

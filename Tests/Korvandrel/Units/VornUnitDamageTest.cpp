@@ -189,6 +189,10 @@ TEST_F(VornUnitDamage, AssistsFromEnemyPlayers)
 	AVornUnitBase* AnaUnit = SpawnUnit(EVornTeam::East, EVornUnitKind::SquadSoldier, FVector(100, 0, 0), Ana->GetVornPlayerState());
 	AVornUnitBase* BiaUnit = SpawnUnit(EVornTeam::East, EVornUnitKind::Drone, FVector(100, 0, 0), Bia->GetVornPlayerState());
 	AVornUnitBase* FriendUnit = SpawnUnit(EVornTeam::West, EVornUnitKind::SquadSoldier, FVector(100, 0, 0), Friend->GetVornPlayerState());
+	// The assist window is measured on hits the test makes: the stacked units must not pick the victim
+	// by themselves, whichever way they part.
+	AnaUnit->GetOrderComponent()->bAutoAttack = false;
+	BiaUnit->GetOrderComponent()->bAutoAttack = false;
 
 	Victim->ReceiveDamage(MakeDamage(10.f, EVornDamageType::Bullet, AnaUnit));
 	Advance(5.0);
