@@ -206,7 +206,10 @@ public:
 	float CachedHealthFraction = -1.f;
 	// Extra walk-speed factor (squad formation).
 	float MoveSpeedScale = 1.f;
-	int32 ShadowMode = 0;
+	// Custom-depth stencil value given by the outlines (0 none, 1..4 by relation, plus 8 while hovered) and
+	// whether the last value applied to the meshes was above 0.
+	int32 OutlineStencil = 0;
+	bool bOutlineOn = false;
 	bool bSelected = false;
 	bool bSelectedByOwner = false;
 	// Commanders, squad soldiers and bunker gunners: play the deploy glow when a life starts.
@@ -265,7 +268,9 @@ public:
 	void SetOwningPlayerState(AVornPlayerState* NewPlayerState);
 	// Local selection state.
 	void SetSelected(bool bNewSelected, bool bByOwner);
-	void SetShadowMode(int32 NewMode, bool bForce);
+	// Writes the value to the meshes that may carry it when it changed, or when forced.
+	void SetOutlineStencil(int32 NewValue, bool bForce);
+	int32 GetOutlineStencil() const { return OutlineStencil; }
 	void SetMoveSpeedScale(float NewScale);
 	// Alive units only.
 	void SetFacingYaw(float Yaw);
@@ -626,7 +631,7 @@ public:
 	void UpdateAnimState(float DeltaSeconds);
 	void PlayFireAnimation();
 	void PlayPoseAnimation(UAnimSequence* Animation, bool bLooping);
-	void UpdateBlobShadow();
+	void ApplyOutlineStencil();
 	void SetupSupportHandIK();
 	void UpdateSelectionRing();
 	void AssembleGearParts();
@@ -657,6 +662,8 @@ public:
 	// Where the body sits relative to the capsule: the look's offset, lowered in water or a trench, moved
 	// by a thrown corpse.
 	FVector GetBodyRelativeLocation() const;
+	// How deep the meshes sink: into water, or 40 into a trench, whichever is deeper.
+	double GetMeshSinkDepth() const;
 	EVornAnimState CurrentAnimState = EVornAnimState::None;
 	// Horizontal speed, smoothed, that picks the gait and its rate.
 	float SmoothedSpeed = 0.f;

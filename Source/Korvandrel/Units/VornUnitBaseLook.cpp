@@ -15,13 +15,15 @@
 #include "Engine/World/Materials/MaterialInstanceDynamic.h"
 #include "Engine/World/World.h"
 #include "Korvandrel/Abilities/VornAttributeSet.h"
+#include "Korvandrel/Core/VornPlayerState.h"
 #include "Korvandrel/FX/VornAudioLibrary.h"
 #include "Korvandrel/FX/VornFXRand.h"
+#include "Korvandrel/FX/VornGroundIndicators.h"
+#include "Korvandrel/FX/VornOutlineSubsystem.h"
 #include "Korvandrel/FX/VornTracerLibrary.h"
 #include "Korvandrel/Korvandrel.h"
 #include "Korvandrel/Units/VornSoldierLook.h"
 #include "Korvandrel/Units/VornUnitUtil.h"
-#include "Korvandrel/VornConsoleObjects.h"
 #include "Korvandrel/VornGameSettings.h"
 
 #include <algorithm>
@@ -128,9 +130,40 @@ void AVornUnitBase::RefreshLifeStateVisuals()
 
 void AVornUnitBase::UpdateSelectionRing()
 {
-	if (!Renders(this)) return;
-	if (UMaterialInstanceDynamic* Material = SelectionRingMaterial.Get())
-		Material->SetVectorParameterValue(ColorParameter, FLinearColor(0.2f, 1.0f, 0.3f, 1.0f));
+	UStaticMeshComponent* Ring = SelectionRing.Get();
+	UMaterialInstanceDynamic* Material = SelectionRingMaterial.Get();
+	if (!Ring || !Material || !GetWorld()) return;
+	// Coloured by who the unit is to the one looking: own, ally, other side, or unknown.
+	const AVornPlayerState* Local = VornUnitUtil::GetLocalPlayerState(this);
+	const EVornTeam LocalTeam = Local ? Local->GetTeam() : EVornTeam::None;
+	FVornIndicatorStyle Style;
+	if (Local && GetOwningPlayerState() == Local) Style.Color = FLinearColor(0.25f, 0.6f, 1.f, 1.f);
+	else if (LocalTeam != EVornTeam::None && Team == LocalTeam) Style.Color = FLinearColor(0.2f, 0.9f, 0.3f, 1.f);
+	else if (LocalTeam != EVornTeam::None && Team != EVornTeam::None) Style.Color = FLinearColor(1.f, 0.25f, 0.2f, 1.f);
+	else Style.Color = FLinearColor(1.f, 0.85f, 0.2f, 1.f);
+	Style.RingWidth = 7.f;
+	Style.Fill = 0.03f;
+	Style.Glow = 0.4f;
+	Style.GlowWidth = 16.f;
+	Style.Intensity = 2.2f;
+	Style.Pulse = 0.f;
+	Style.Progress = 1.f;
+	if (bSelectedByOwner)
+	{
+		// A selection the player can command pulses amber.
+		Style.Color = FLinearColor(1.f, 0.7f, 0.15f, 1.f);
+		Style.Pulse = 2.5f;
+		Style.Glow = 0.55f;
+	}
+	const UCapsuleComponent* Capsule = GetCapsuleComponent();
+	const double HalfHeight = Capsule ? Capsule->GetUnscaledCapsuleHalfHeight() : 88.0;
+	const FVector CapsuleScale = Capsule ? Capsule->GetComponentScale() : FVector(1.0, 1.0, 1.0);
+	const double Radius = Capsule ? Capsule->GetUnscaledCapsuleRadius() : 34.0;
+	const double Diameter = std::max(Radius * std::min(CapsuleScale.X, CapsuleScale.Y) * 1.4 + 25.0, 70.0) * 2.0;
+	Ring->SetRelativeLocation(FVector(0.0, 0.0, 4.0 - HalfHeight));
+	AVornGroundIndicators::ApplyIndicatorStyle(Ring, Material, FVector2D(Diameter, Diameter), Style);
+	// The unit's own scale enters the ring only through the diameter.
+	Ring->SetWorldScale3D(FVector(Diameter * 0.01, Diameter * 0.01, 1.0));
 }
 
 void AVornUnitBase::BuildBodyFromVisuals()
@@ -193,6 +226,7 @@ void AVornUnitBase::ApplyStaticModelMesh()
 	if (!Placeholder || !StaticModelMesh) return;
 	Placeholder->SetStaticMesh(StaticModelMesh.Get());
 	Placeholder->SetRelativeScale3D(Visuals.StaticModelScale);
+	UpdateMeshPlacement();
 }
 
 bool AVornUnitBase::GetPlaceholderBounds(FVector& OutRelativeOrigin, FVector& OutHalfExtent) const
@@ -212,37 +246,32 @@ bool AVornUnitBase::GetPlaceholderBounds(FVector& OutRelativeOrigin, FVector& Ou
 namespace
 {
 	// A primitive may carry the outline when it has no materials or one that is not see-through.
-	bool HasOpaqueMaterial(const UPrimitiveComponent* Primitive)
-	{
-		const int32 Count = Primitive->GetNumMaterials();
-		if (Count == 0) return true;
-		for (int32 Index = 0; Index < Count; ++Index)
-		{
-			const UMaterialInterface* Material = Primitive->GetMaterial(Index);
-			if (!Material) return true;
-			const EBlendMode Mode = Material->GetBlendMode();
-			if (Mode != BLEND_Translucent && Mode != BLEND_Additive && Mode != BLEND_Modulate) return true;
-		}
-		return false;
-	}
 }
 
-void AVornUnitBase::UpdateBlobShadow()
+void AVornUnitBase::ApplyOutlineStencil()
 {
-	constexpr int32 HoverBit = 8;
-	// Side outlines on body and weapon only measure what the gear's custom depth costs.
-	const bool bBodyOnly = CVarVornOutlineTeamParts.GetValueOnGameThread() != 0 && (ShadowMode & HoverBit) == 0;
-	const UPrimitiveComponent* Body = GetMesh();
-	const UPrimitiveComponent* Weapon = WeaponMeshComponent.Get();
+	const int32 Value = OutlineStencil;
+	if (Value == 0 && !bOutlineOn) return;
+	bOutlineOn = Value > 0;
+	// Side outlines on the body and weapon only measure what the outfit's custom depth costs; the hover
+	// outline always takes the whole unit.
+	const bool bBodyOnly = Value != 0 && (Value & UVornOutlineSubsystem::HoverBit) == 0 && UVornOutlineSubsystem::IsTeamOutlineBodyOnly();
+	const UPrimitiveComponent* Placeholder = PlaceholderMesh.Get();
+	static const FName ShadowTag("VornSombra");
 	TArray<UPrimitiveComponent*> Primitives;
 	GetComponents(Primitives);
 	for (UPrimitiveComponent* Primitive : Primitives)
 	{
-		if (Primitive == SelectionRing.Get() || Primitive == WaterRipple.Get()) continue;
-		const bool bCarries = HasOpaqueMaterial(Primitive) && (!bBodyOnly || Primitive == Body || Primitive == Weapon);
-		const int32 Value = bCarries ? ShadowMode : 0;
-		Primitive->SetCustomDepthStencilValue(Value);
-		Primitive->SetRenderCustomDepth(Value > 0);
+		bool bCarries = Value > 0 && Primitive != SelectionRing.Get() && Primitive != WaterRipple.Get()
+			&& UVornOutlineSubsystem::HasOpaqueMaterial(Primitive) && !(Primitive == Placeholder && bUsesSkeletalBody);
+		if (bCarries && bBodyOnly)
+		{
+			const bool bGear = std::any_of(AttachmentMeshes.begin(), AttachmentMeshes.end(),
+				[Primitive](const TObjectPtr<USkeletalMeshComponent>& Gear) { return Gear.Get() == Primitive; });
+			if (bGear) bCarries = bCommanderLookApplied && Primitive->ComponentHasTag(ShadowTag);
+		}
+		Primitive->SetCustomDepthStencilValue(bCarries ? Value : 0);
+		Primitive->SetRenderCustomDepth(bCarries);
 	}
 }
 
@@ -481,7 +510,7 @@ void AVornUnitBase::AssembleGearParts()
 	if (AppliedUniformIndex >= 0)
 		VORN_LOG(LogVorn, VeryVerbose, "Uniforme: %s %s, %d pecas", GetName().c_str(), VornUnitUtil::GetUniformPartList(AppliedUniformIndex).Name,
 			static_cast<int32>(AttachmentMeshes.size()));
-	UpdateBlobShadow();
+	ApplyOutlineStencil();
 }
 
 void AVornUnitBase::ApplyCommanderLook()
@@ -570,5 +599,5 @@ void AVornUnitBase::ApplyCommanderOutfit()
 	ApplyCommanderWeaponMaterial();
 	VORN_LOG(LogVorn, VeryVerbose, "Roupa: %s time %s, %d pecas", GetName().c_str(), VornTeamUtil::GetTeamDisplayName(OutfitTeam).c_str(),
 		static_cast<int32>(AttachmentMeshes.size()));
-	UpdateBlobShadow();
+	ApplyOutlineStencil();
 }

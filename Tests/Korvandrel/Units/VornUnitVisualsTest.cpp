@@ -328,21 +328,15 @@ TEST_F(VornUnitVisuals, FirePointsAndImpactsFollowTheModelBounds)
 TEST_F(VornUnitVisuals, OutlineStencilOnTheMeshesThatCarryIt)
 {
 	AVornUnitBase* Unit = SpawnBodied();
-	UStaticMeshComponent* Glass = NewObject<UStaticMeshComponent>(Unit, nullptr, "Glass");
-	UStaticMesh* GlassMesh = NewObject<UStaticMesh>(Unit);
-	UMaterialInterface* SeeThrough = NewObject<UMaterialInterface>(GlassMesh);
-	SeeThrough->BlendMode = BLEND_Translucent;
-	GlassMesh->MaterialSlots.push_back(FMeshMaterialSlot("Vidro", SeeThrough));
-	Glass->SetStaticMesh(GlassMesh);
-	Glass->RegisterComponent();
+	UStaticMeshComponent* Glass = AddSeeThroughMesh(Unit);
 
-	Unit->SetShadowMode(3, false);
+	Unit->SetOutlineStencil(3, false);
 	EXPECT_EQ(Unit->GetMesh()->GetCustomDepthStencilValue(), 3);
 	EXPECT_TRUE(Unit->GetMesh()->GetRenderCustomDepth());
 	EXPECT_EQ(Unit->WeaponMeshComponent->GetCustomDepthStencilValue(), 3);
 	EXPECT_EQ(Glass->GetCustomDepthStencilValue(), 0) << "see-through meshes carry no outline";
 	EXPECT_FALSE(Glass->GetRenderCustomDepth());
-	Unit->SetShadowMode(0, false);
+	Unit->SetOutlineStencil(0, false);
 	EXPECT_FALSE(Unit->GetMesh()->GetRenderCustomDepth());
 }
 
