@@ -633,6 +633,8 @@ public:
 	void PlayPoseAnimation(UAnimSequence* Animation, bool bLooping);
 	void ApplyOutlineStencil();
 	void SetupSupportHandIK();
+	// World distance from the support hand's grip target to the body's left hand; -1 without the IK or body.
+	float GetSupportHandGripDistance() const;
 	void UpdateSelectionRing();
 	void AssembleGearParts();
 	// Recolours one mesh: its team uniform variant, else the seeded random look of its side.
@@ -686,10 +688,6 @@ public:
 	float LastOwnShotTime = -100.f;
 	// End of the fire pose now playing.
 	float FirePoseEndTime = -100.f;
-	// What the support-hand IK instance applies: the grip target in the weapon's space (the look's grip
-	// unless a developer override moved it) and the IK weight.
-	FTransform SupportHandGripTarget;
-	float SupportHandWeight = 0.f;
 
 	// ---- Body looks: commander outfits, gear components, poses ---------------------------------------------
 	// The commander's military look replaces the pack soldier in Visuals, once, when its head loads.

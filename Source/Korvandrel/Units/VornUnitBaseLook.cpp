@@ -22,6 +22,7 @@
 #include "Korvandrel/FX/VornOutlineSubsystem.h"
 #include "Korvandrel/FX/VornTracerLibrary.h"
 #include "Korvandrel/Korvandrel.h"
+#include "Korvandrel/Units/VornHandIKInstance.h"
 #include "Korvandrel/Units/VornSoldierLook.h"
 #include "Korvandrel/Units/VornUnitUtil.h"
 #include "Korvandrel/VornGameSettings.h"
@@ -218,6 +219,7 @@ void AVornUnitBase::BuildBodyFromVisuals()
 	AssembleGearParts();
 	CurrentAnimState = EVornAnimState::None;
 	UpdateAnimState(0.f);
+	SetupSupportHandIK();
 }
 
 void AVornUnitBase::ApplyStaticModelMesh()
@@ -417,10 +419,18 @@ void AVornUnitBase::PlayPoseAnimation(UAnimSequence* Animation, bool bLooping)
 {
 	USkeletalMeshComponent* Body = GetMesh();
 	if (!Body || !Animation) return;
+	// While the support hand holds the rifle, the pose plays through its instance, which also learns
+	// whether the new pose holds the rifle at all.
+	if (UVornHandIKInstance* HandIK = SupportHandIK.Get(); HandIK && Body->GetAnimInstance() == HandIK)
+	{
+		HandIK->SetAnimationAsset(Animation, bLooping, 1.f);
+		HandIK->PoseWeight = IsRiflePose(Animation) ? 1.f : 0.f;
+		return;
+	}
+	SupportHandIK = nullptr;
 	Body->PlayAnimation(Animation, bLooping);
 	Body->SetPlayRate(1.f);
 }
-
 bool AVornUnitBase::IsRiflePose(const UAnimSequence* Animation) const
 {
 	if (!Animation) return false;
@@ -450,23 +460,51 @@ FString AVornUnitBase::GetAimAnimPath() const
 
 void AVornUnitBase::SetSupportHandWeight(float Weight)
 {
-	SupportHandWeight = std::clamp(Weight, 0.f, 1.f);
+	if (UVornHandIKInstance* HandIK = SupportHandIK.Get()) HandIK->PoseWeight = Weight;
 }
 
 void AVornUnitBase::SetSupportHandGripOverride(const FVector& Offset, float Weight, float AngleDegrees)
 {
-	// Kept on the unit, so the support-hand IK applies it from its next update on.
+	UVornHandIKInstance* HandIK = SupportHandIK.Get();
+	if (!HandIK) return;
 	const FTransform& Grip = Visuals.CommanderLook.SupportHandGrip;
 	const FQuat Turn(FVector(0.0, 1.0, 0.0), FMath::DegreesToRadians(AngleDegrees));
-	SupportHandGripTarget = FTransform(Grip.GetRotation() * Turn, Grip.GetLocation() + Offset);
-	SetSupportHandWeight(Weight);
+	HandIK->SupportHandGrip = FTransform(Grip.GetRotation() * Turn, Grip.GetLocation() + Offset);
+	HandIK->IKAlpha = Weight;
 }
 
 void AVornUnitBase::SetupSupportHandIK()
 {
-	const bool bWanted = Visuals.CommanderLook.bSupportHandIK && UVornGameSettings::Get()->bSupportHandIK;
-	SupportHandGripTarget = Visuals.CommanderLook.SupportHandGrip;
-	SetSupportHandWeight(bWanted ? 1.f : 0.f);
+	USkeletalMeshComponent* Body = GetMesh();
+	if (!bCommanderLookApplied || !Visuals.CommanderLook.bSupportHandIK || !WeaponMeshComponent || !Body || !Body->GetSkeletalMeshAsset()
+		|| !UVornGameSettings::Get()->bSupportHandIK)
+		return;
+	UVornHandIKInstance* HandIK = Cast<UVornHandIKInstance>(Body->GetAnimInstance());
+	if (!HandIK)
+	{
+		Body->SetAnimationMode(EAnimationMode::AnimationCustomMode);
+		if (Body->GetAnimationMode() != EAnimationMode::AnimationCustomMode) return;
+		HandIK = NewObject<UVornHandIKInstance>(Body);
+		Body->SetAnimInstance(HandIK);
+		HandIK->InitializeAnimation();
+		const FVector Grip = Visuals.CommanderLook.SupportHandGrip.GetLocation();
+		VORN_LOG(LogVorn, VeryVerbose, "Mao de apoio: %s, pega no fuzil %s", GetName().c_str(), Grip.ToString().c_str());
+	}
+	SupportHandIK = HandIK;
+	HandIK->WeaponOffset = Visuals.WeaponOffset;
+	HandIK->SupportHandGrip = Visuals.CommanderLook.SupportHandGrip;
+	HandIK->SupportHandCurl = Visuals.CommanderLook.SupportHandCurl;
+	HandIK->IKAlpha = bIsDead || bWeaponDropped ? 0.f : 1.f;
+	HandIK->PoseWeight = IsRiflePose(HandIK->GetAnimationAsset()) ? 1.f : 0.f;
+}
+
+float AVornUnitBase::GetSupportHandGripDistance() const
+{
+	const USkeletalMeshComponent* Body = GetMesh();
+	if (!SupportHandIK || !Body) return -1.f;
+	const FTransform& Grip = SupportHandIK->SupportHandGrip;
+	const FTransform Target = Grip * SupportHandIK->WeaponOffset * Body->GetSocketTransform(FName("hand_r"));
+	return static_cast<float>(FVector::Dist(Target.GetLocation(), Body->GetSocketTransform(FName("hand_l")).GetLocation()));
 }
 
 EVornTeam AVornUnitBase::OutfitSide() const

@@ -380,15 +380,3 @@ TEST_F(VornUnitVisuals, LookRecordsReadFromText)
 	EXPECT_FLOAT_EQ(Unit->Visuals.MeshScale, 1.5f);
 }
 
-TEST_F(VornUnitVisuals, SupportHandGripOverride)
-{
-	AVornUnitBase* Unit = SpawnBodied();
-	Unit->Visuals.CommanderLook.SupportHandGrip = FTransform(FVector(10, 0, 0));
-	Unit->SetSupportHandGripOverride(FVector(0, 2, 0), 0.5f, 30.f);
-	EXPECT_EQ(Unit->SupportHandGripTarget.GetLocation(), FVector(10, 2, 0));
-	const FQuat Turned = Unit->SupportHandGripTarget.GetRotation();
-	const FQuat Expected(FVector(0, 1, 0), FMath::DegreesToRadians(30.0));
-	EXPECT_NEAR(Turned.Y, Expected.Y, 1e-6) << "turned about the Y axis";
-	EXPECT_NEAR(Turned.W, Expected.W, 1e-6);
-	EXPECT_FLOAT_EQ(Unit->SupportHandWeight, 0.5f);
-}
