@@ -633,6 +633,8 @@ public:
 	void PlayPoseAnimation(UAnimSequence* Animation, bool bLooping);
 	void ApplyOutlineStencil();
 	void SetupSupportHandIK();
+	// The muzzle point and axis of the weapon from its mesh's local box.
+	void SetMuzzleFromBounds(const UStaticMesh& WeaponMesh);
 	// World distance from the support hand's grip target to the body's left hand; -1 without the IK or body.
 	float GetSupportHandGripDistance() const;
 	void UpdateSelectionRing();
@@ -669,8 +671,10 @@ public:
 	EVornAnimState CurrentAnimState = EVornAnimState::None;
 	// Horizontal speed, smoothed, that picks the gait and its rate.
 	float SmoothedSpeed = 0.f;
-	// The axis of the weapon mesh along which it shoots, set with the look.
-	FVector WeaponAimAxis = FVector(1.0, 0.0, 0.0);
+	// The unit axis of the weapon mesh's own space that points out of the muzzle, and the socket the weapon
+	// hangs on, both set with the look.
+	FVector MuzzleAxis = FVector(1.0, 0.0, 0.0);
+	FName WeaponAttachSocket;
 	// The body aim step has placed the body at least once.
 	bool bBodyAimPlaced = false;
 

@@ -502,7 +502,7 @@ void AVornUnitBase::UpdateBodyAim(float DeltaSeconds)
 		const FVector Toward = Target->GetActorLocation() - GetActorLocation();
 		const double TargetYaw = FMath::UnwindDegrees(std::atan2(Toward.Y, Toward.X) * 180.0 / Pi - ActorYaw);
 		// The rifle does not point where the body faces; the turn makes up for the difference.
-		const FVector Axis = Weapon->GetComponentTransform().TransformVector(WeaponAimAxis);
+		const FVector Axis = Weapon->GetComponentTransform().TransformVector(MuzzleAxis);
 		if (Axis.Size2D() > 1e-4)
 		{
 			const double Measured = FMath::UnwindDegrees(std::atan2(Axis.Y, Axis.X) * 180.0 / Pi - ActorYaw - BodyAimOffset);

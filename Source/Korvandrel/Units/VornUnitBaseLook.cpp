@@ -210,16 +210,41 @@ void AVornUnitBase::BuildBodyFromVisuals()
 			Weapon->SetStaticMesh(WeaponMesh);
 			Weapon->SetCollisionEnabled(ECollisionEnabled::NoCollision);
 			Weapon->SetCanEverAffectNavigation(false);
+			Weapon->SetReceivesDecals(false);
 			Weapon->RegisterComponent();
-			Weapon->AttachToComponent(Body, FAttachmentTransformRules::KeepRelativeTransform, Visuals.WeaponSocket);
+			// A body without the look's socket holds the rifle in its right hand.
+			WeaponAttachSocket = Body->DoesSocketExist(Visuals.WeaponSocket) ? Visuals.WeaponSocket : FName("hand_r");
+			Weapon->AttachToComponent(Body, FAttachmentTransformRules::KeepRelativeTransform, WeaponAttachSocket);
 			Weapon->SetRelativeTransform(Visuals.WeaponOffset);
 			WeaponMeshComponent = Weapon;
+			SetMuzzleFromBounds(*WeaponMesh);
 			ApplyCommanderWeaponMaterial();
 		}
 	AssembleGearParts();
 	CurrentAnimState = EVornAnimState::None;
 	UpdateAnimState(0.f);
 	SetupSupportHandIK();
+}
+
+void AVornUnitBase::SetMuzzleFromBounds(const UStaticMesh& WeaponMesh)
+{
+	// The barrel is the longest side of the rifle's box (ties prefer X, then Y), the muzzle at its
+	// farther end.
+	const FVector Extent = WeaponMesh.BoxExtent;
+	const FVector Centre = WeaponMesh.BoundsOrigin;
+	int32 Axis = 0;
+	if (Extent.Y > Extent.X) Axis = 1;
+	if (Extent.Z > std::max(Extent.X, Extent.Y)) Axis = 2;
+	const auto Component = [](const FVector& V, int32 Index) { return Index == 0 ? V.X : (Index == 1 ? V.Y : V.Z); };
+	const double Max = Component(Centre, Axis) + Component(Extent, Axis);
+	const double Min = Component(Centre, Axis) - Component(Extent, Axis);
+	const bool bPositive = std::fabs(Max) >= std::fabs(Min);
+	FVector Direction = FVector::ZeroVector;
+	FVector Muzzle = Centre;
+	(Axis == 0 ? Direction.X : (Axis == 1 ? Direction.Y : Direction.Z)) = bPositive ? 1.0 : -1.0;
+	(Axis == 0 ? Muzzle.X : (Axis == 1 ? Muzzle.Y : Muzzle.Z)) = bPositive ? Max : Min;
+	MuzzleAxis = Direction;
+	MuzzleOffset = Muzzle;
 }
 
 void AVornUnitBase::ApplyStaticModelMesh()

@@ -123,3 +123,30 @@ TEST_F(VornUnitPresentation, ANeutralFlagShowsPlainClothInTheNeutralColour)
 	EXPECT_EQ(Bunker->FlagMaterial->K2_GetVectorParameterValue(FName("Color")), VornTeamUtil::GetTeamColor(EVornTeam::Neutral));
 	EXPECT_FLOAT_EQ(Bunker->FlagMaterial->K2_GetScalarParameterValue(FName("EmblemaForca")), 0.f);
 }
+
+TEST_F(VornUnitPresentation, TheMuzzleIsAtTheFartherEndOfTheRiflesLongestSide)
+{
+	AVornUnitBase* Unit = SpawnUnit(EVornTeam::West, EVornUnitKind::SquadSoldier);
+	struct FCase
+	{
+		FVector Origin;
+		FVector Extent;
+		FVector Axis;
+		FVector Muzzle;
+	};
+	const FCase Cases[] = {
+		{FVector(10, 0, 2), FVector(40, 3, 5), FVector(1, 0, 0), FVector(50, 0, 2)},
+		{FVector(1, -20, 0), FVector(4, 35, 6), FVector(0, -1, 0), FVector(1, -55, 0)},
+		// A tie between X and Y is X's.
+		{FVector(0, 0, 0), FVector(30, 30, 2), FVector(1, 0, 0), FVector(30, 0, 0)},
+	};
+	for (const FCase& Case : Cases)
+	{
+		UStaticMesh* Rifle = NewObject<UStaticMesh>(Unit);
+		Rifle->BoundsOrigin = Case.Origin;
+		Rifle->BoxExtent = Case.Extent;
+		Unit->SetMuzzleFromBounds(*Rifle);
+		EXPECT_EQ(Unit->MuzzleAxis, Case.Axis) << Case.Extent.ToString();
+		EXPECT_EQ(Unit->MuzzleOffset, Case.Muzzle) << Case.Extent.ToString();
+	}
+}
