@@ -6,6 +6,7 @@
 
 #include "Engine/Core/RandomStream.h"
 #include "Engine/World/World.h"
+#include "Korvandrel/Abilities/VornAbilityGeometry.h"
 #include "Korvandrel/Abilities/VornAbilitySystemComponent.h"
 #include "Korvandrel/Abilities/VornGameplayAbility.h"
 #include "Korvandrel/Korvandrel.h"
@@ -25,14 +26,6 @@ namespace
 	float Distance2D(const AActor* A, const AActor* B)
 	{
 		return static_cast<float>(FVector::Dist2D(A->GetActorLocation(), B->GetActorLocation()));
-	}
-
-	// The point Distance from From toward To on the ground plane, at From's height.
-	FVector StepToward(const FVector& From, const FVector& To, double Distance)
-	{
-		FVector Delta = To - From;
-		Delta.Z = 0.0;
-		return From + Delta.GetSafeNormal2D() * Distance;
 	}
 
 	bool IsOnCooldown(const AVornUnitBase* Commander, int32 Slot)
@@ -177,7 +170,7 @@ bool AVornBotController::ChooseAbilityTarget(AVornUnitBase* Commander, int32 Slo
 	case EVornBotAbilityUse::Placement:
 		if (bFighting && Perception.NearestEnemy && (!Ability->bBotCommandersOnly || Perception.NearestEnemyCommander))
 		{
-			OutPoint = StepToward(Location, Perception.NearestEnemy->GetActorLocation(), std::min(Range * 0.8f, 300.f));
+			OutPoint = Location + VornAbilityGeometry::HorizontalDirection(Perception.NearestEnemy->GetActorLocation() - Location) * std::min(Range * 0.8f, 300.f);
 			return true;
 		}
 		if (bLaning && !Ability->bBotCommandersOnly && Time >= NextPlacementTime && Perception.NearestEnemyDistance > 1000.f)

@@ -8,6 +8,7 @@
 #include "Engine/Framework/PawnMovementComponent.h"
 #include "Engine/World/ActorIterator.h"
 #include "Engine/World/World.h"
+#include "Korvandrel/Abilities/VornAbilityGeometry.h"
 #include "Korvandrel/Abilities/VornAirstrike.h"
 #include "Korvandrel/Abilities/VornGrenade.h"
 #include "Korvandrel/Core/VornPlayerState.h"
@@ -27,22 +28,15 @@ namespace
 	constexpr float CorridorMargin = 90.f;
 	constexpr float CorridorEscapeBeyond = 180.f;
 
-	// The horizontal unit vector from From to To; zero when the points coincide.
-	FVector Direction2D(const FVector& From, const FVector& To)
-	{
-		FVector Delta = To - From;
-		Delta.Z = 0.0;
-		return Delta.GetSafeNormal2D();
-	}
-
 	bool IsNearlyZero2D(const FVector& Vector)
 	{
 		return std::abs(Vector.X) <= 0.0001 && std::abs(Vector.Y) <= 0.0001;
 	}
 
+	// Only the two playing sides throw at each other; a neutral blast is nobody's to dodge.
 	bool AreEnemySides(EVornTeam A, EVornTeam B)
 	{
-		return A != EVornTeam::None && B != EVornTeam::None && A != B;
+		return VornTeamUtil::IsPlayableTeam(A) && VornTeamUtil::IsPlayableTeam(B) && A != B;
 	}
 }
 
@@ -98,9 +92,9 @@ void AVornBotController::DodgeGrenade(const FVector& LandingPoint, float Radius,
 	if (Time >= BlastTime) return;
 
 	const FVector Location = Commander->GetActorLocation();
-	FVector Away = Direction2D(LandingPoint, Location);
+	FVector Away = VornAbilityGeometry::HorizontalDirection(Location - LandingPoint);
 	// Standing on the landing point: home is as good a way out as any.
-	if (IsNearlyZero2D(Away)) Away = Direction2D(Location, GetBaseLocation());
+	if (IsNearlyZero2D(Away)) Away = VornAbilityGeometry::HorizontalDirection(GetBaseLocation() - Location);
 	if (IsNearlyZero2D(Away)) Away = FVector(1.0, 0.0, 0.0);
 
 	LastOrderType = EVornOrderType::None;

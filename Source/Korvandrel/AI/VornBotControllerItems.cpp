@@ -4,6 +4,7 @@
 #include "Korvandrel/AI/VornBotController.h"
 
 #include "Engine/World/World.h"
+#include "Korvandrel/Abilities/VornAbilityGeometry.h"
 #include "Korvandrel/Abilities/VornAbilitySystemComponent.h"
 #include "Korvandrel/Abilities/VornAirstrike.h"
 #include "Korvandrel/Abilities/VornGameplayAbility.h"
@@ -78,9 +79,7 @@ void AVornBotController::UseItems(AVornUnitBase* Commander, const FVornBotPercep
 	if (TryAirSupportRadio(Commander, Perception)) return;
 	if (bRetreating && Health < 0.3f && Perception.NearestEnemyDistance <= 600.f)
 	{
-		FVector Home = GetBaseLocation() - Location;
-		Home.Z = 0.0;
-		if (Use(SatelliteUplink, nullptr, Location + Home.GetSafeNormal2D() * 1100.0)) return;
+		if (Use(SatelliteUplink, nullptr, Location + VornAbilityGeometry::HorizontalDirection(GetBaseLocation() - Location) * 1100.0)) return;
 	}
 	if (BotState == EVornBotState::Laning && Difficulty == EVornBotDifficulty::Hard && Time >= NextObserverDroneTime
 		&& Perception.NearestEnemyDistance > 1200.f && Use(ObserverDrone, nullptr, GetRoutePoint(GetRouteDistance(Location) + 700.f)))
@@ -105,19 +104,14 @@ bool AVornBotController::TryAirSupportRadio(AVornUnitBase* Commander, const FVor
 		FVector Start;
 		FVector End;
 		AVornGameMode::GetAirstrikeCorridor(Commander, Team, Aim->GetActorLocation(), Start, End);
-		FVector Axis = End - Start;
-		Axis.Z = 0.0;
-		const double HalfLength = Axis.Size2D() / 2.0;
-		Axis = Axis.GetSafeNormal2D();
+		const FVector Axis = VornAbilityGeometry::HorizontalDirection(End - Start);
+		const double HalfLength = FVector::Dist2D(Start, End) / 2.0;
 		const FVector Centre = (Start + End) * 0.5;
 		const int32 Count = static_cast<int32>(std::count_if(Perception.EnemyCommanders.begin(), Perception.EnemyCommanders.end(),
 			[&](const AVornUnitBase* Enemy) {
 				if (!Enemy->IsAlive()) return false;
-				FVector Offset = Enemy->GetActorLocation() - Centre;
-				Offset.Z = 0.0;
-				const double Along = FVector::DotProduct(Offset, Axis);
-				const double Across = Offset.X * -Axis.Y + Offset.Y * Axis.X;
-				return std::abs(Along) <= HalfLength && std::abs(Across) <= Width;
+				const FVector Offset = Enemy->GetActorLocation() - Centre;
+				return std::abs(VornAbilityGeometry::Along(Offset, Axis)) <= HalfLength && VornAbilityGeometry::Across(Offset, Axis) <= Width;
 			}));
 		if (Count <= BestCount) continue;
 		BestCount = Count;
