@@ -42,13 +42,15 @@ void AVornBotController::ThinkTick()
 	}
 	else
 	{
+		UpdateObjectives(Commander, Perception);
 		Perception.Target = ChooseFightTarget(Commander, Perception);
 		UpdateStateTransitions(Commander, Perception);
 
 		// Out of an air-strike corridor first; a grenade dodge holds everything else for a moment.
 		if (TryEscapeAirstrike(Commander) || Now() < DodgeUntil) return;
 
-		switch (BotState)
+		if (IsObjectiveWalkState()) TickObjective(Commander, Perception);
+		else switch (BotState)
 		{
 		case EVornBotState::Laning: RunLaning(Commander, Perception); break;
 		case EVornBotState::Fighting: RunFighting(Commander, Perception); break;
