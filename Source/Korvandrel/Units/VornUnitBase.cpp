@@ -3,6 +3,7 @@
 #include "Korvandrel/Units/VornUnitBase.h"
 
 #include "Engine/Abilities/GameplayEffectTypes.h"
+#include "Engine/Assets/JsonText.h"
 #include "Engine/Collision/CapsuleComponent.h"
 #include "Engine/Framework/CharacterMovementComponent.h"
 #include "Engine/Framework/PlayerController.h"
@@ -54,6 +55,9 @@ VORN_BEGIN_PROPERTIES(AVornUnitBase)
 	VORN_PROPERTY(OwningPlayerState);
 	VORN_PROPERTY(bIsDead);
 	VORN_PROPERTY(Level);
+	// Content may not make a unit that never dies, or whose hits heal.
+	JsonText::SetFieldRange(StaticClass(), "Stats.MaxHealth", 1.0, 1e9);
+	JsonText::SetFieldRange(StaticClass(), "Stats.AttackDamage", 0.0, 1e9);
 VORN_END_PROPERTIES()
 
 namespace
