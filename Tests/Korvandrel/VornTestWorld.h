@@ -14,6 +14,7 @@ class AVornGameMode;
 class AVornGameState;
 class AVornPlayerController;
 class AVornPlayerState;
+class UStaticMeshComponent;
 class UVornGameSettings;
 
 // Records every line of LogVorn while it is installed.
@@ -66,6 +67,8 @@ protected:
 	// before the spawn finishes (stats, abilities, class defaults).
 	AVornUnitBase* SpawnUnit(EVornTeam Team, EVornUnitKind Kind, const FVector& Location = FVector::ZeroVector,
 		AVornPlayerState* Owner = nullptr, const FUnitSetup& Setup = FUnitSetup(), UClass* UnitClass = nullptr, int32 Level = 1);
+	// A mesh on Owner whose only material is see-through (it never carries an outline).
+	static UStaticMeshComponent* AddSeeThroughMesh(AActor* Owner);
 	// A player controller of the match with its player state on Team.
 	AVornPlayerController* AddPlayer(const char* Name, EVornTeam Team, bool bBot = false);
 
