@@ -75,13 +75,13 @@ void FVornTestWorld::TearDown()
 	bSettingsChanged = false;
 }
 
-void FVornTestWorld::CreateTestWorld(ENetMode NetMode, UClass* GameModeClass)
+void FVornTestWorld::CreateTestWorld(ENetMode NetMode, UClass* GameModeClass, const FString& Options)
 {
 	DestroyTestWorld();
 	World = UWorld::CreateWorld(EWorldType::Game, nullptr, FName("VornTestWorld"), NetMode);
 	FString Error;
 	GameMode = Cast<AVornGameMode>(
-		AGameModeBase::SpawnGameMode(World, GameModeClass ? GameModeClass : AVornGameMode::StaticClass(), FString(), Error));
+		AGameModeBase::SpawnGameMode(World, GameModeClass ? GameModeClass : AVornGameMode::StaticClass(), Options, Error));
 	ASSERT_NE(GameMode, nullptr) << Error;
 	GameState = GameMode->GetGameState<AVornGameState>();
 	ASSERT_NE(GameState, nullptr);

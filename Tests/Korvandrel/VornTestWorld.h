@@ -58,7 +58,8 @@ protected:
 	void TearDown() override;
 
 	// Makes the world (SetUp makes a standalone one); a test that wants another net mode calls it again.
-	void CreateTestWorld(ENetMode NetMode, UClass* GameModeClass = nullptr);
+	// Options are the map's travel options ("?BotsWest=1?BotDifficulty=Hard").
+	void CreateTestWorld(ENetMode NetMode, UClass* GameModeClass = nullptr, const FString& Options = FString());
 	void DestroyTestWorld();
 
 	// A unit of Kind for Team, spawned the way the game mode spawns units (deferred, with the owner's
