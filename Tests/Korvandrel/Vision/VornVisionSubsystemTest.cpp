@@ -245,7 +245,8 @@ TEST_F(VornVisionSubsystem, WhoSeesWhom)
 	AVornUnitBase* AirOnly = Tagged(EVornTeam::East, FVector(0, 5000, 0), {});
 	AVornUnitBase* SmokeAir = Tagged(EVornTeam::East, FVector(100, 5000, 0), {TAG_State_InSmoke});
 	AVornUnitBase* SmokeGround = Tagged(EVornTeam::East, FVector(1000, 200, 0), {TAG_State_InSmoke});
-	AVornUnitBase* Outside = Tagged(EVornTeam::East, FVector(0, 0, 0), {});
+	// Not on the scout's spot: two bodies on one spot part by their ids, and the scout would drift.
+	AVornUnitBase* Outside = Tagged(EVornTeam::East, FVector(-300, -300, 0), {});
 	// A source sees from the moment it arrives, before the next update.
 	EXPECT_TRUE(Vision->IsUnitVisibleToTeam(Near, EVornTeam::West));
 	EXPECT_FALSE(Vision->IsUnitVisibleToTeam(Far, EVornTeam::West));
