@@ -120,4 +120,10 @@ void AVornPlayerController::PlayerTick(float DeltaSeconds)
 	// A server's copy of a remote player's controller has no selection to keep.
 	if (!IsLocalController()) return;
 	PruneSelection();
+	SelectionStep();
+	// The chat closes as with Esc once it is no longer allowed.
+	if (bChatOpen && !IsChatEnabled(this)) CloseChatInput(false);
+	// A press whose release was lost ends here, and this frame does nothing more.
+	if (!TrackSelectionBox()) return;
+	UpdateMouseCursor();
 }
