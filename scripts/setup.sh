@@ -9,6 +9,7 @@ PACKAGES=(
   libstb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev
+  xvfb
 )
 
 missing=()
