@@ -9,12 +9,15 @@
 //   VornPlayerControllerOrders.cpp       orders from the selection, the server's order call, dig lines
 //   VornPlayerControllerServerCalls.cpp  the other calls to the server (shop, talents, squad, turrets, debug)
 //   VornPlayerControllerFeedback.cpp     hit events, centre and shop messages, pop-ups, notices
+#include "Engine/Framework/MinimalViewInfo.h"
 #include "Engine/Framework/PlayerController.h"
 #include "Engine/Net/RemoteFunction.h"
 #include "Engine/Input/Key.h"
 #include "Korvandrel/Core/VornChat.h"
 #include "Korvandrel/Core/VornCursors.h"
 #include "Korvandrel/VornTypes.h"
+
+#include <optional>
 
 class AVornHUD;
 class AVornPlayerState;
@@ -475,8 +478,10 @@ public:
 	void SelectOrToggleUnit(AVornUnitBase* Unit, bool bToggle);
 	// Own live units whose location projects inside the box.
 	void SelectUnitsInBox();
-	// The same search without touching the selection (the benchmark measures it).
+	// The same search without touching the selection.
 	TArray<AVornUnitBase*> FindUnitsInBox() const;
+	// This frame's view projected to the screen; none without a camera or a viewport.
+	std::optional<FViewScreenProjection> GetScreenProjection() const;
 	void OnSelectPressed();
 	void OnSelectReleased();
 	// The press ends: a click, or the box it became.
@@ -544,6 +549,9 @@ public:
 	void SendCommanderCast(int32 Slot, AVornUnitBase* Target, const FVector& Location, bool bQueue);
 	// Empty when the slot can be levelled now.
 	FString GetLevelUpRefusalText(const AVornPlayerState* Player, int32 Slot) const;
+	// The same from the numbers: the player's level, the slot's rank and the unspent points (empty when
+	// they allow the rank).
+	static FString GetLevelUpRefusalTextFor(bool bHasCommander, int32 Slot, int32 Level, int32 Rank, int32 Points);
 
 	int32 HeldQuickCastSlot = -1;
 

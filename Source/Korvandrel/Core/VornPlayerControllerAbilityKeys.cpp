@@ -49,21 +49,28 @@ void AVornPlayerController::SendCommanderCast(int32 Slot, AVornUnitBase* Target,
 
 FString AVornPlayerController::GetLevelUpRefusalText(const AVornPlayerState* Player, int32 Slot) const
 {
-	if (Player && Player->CanLevelUpAbility(Slot)) return FString();
 	const AVornUnitBase* Commander = Player ? Player->GetCommander() : nullptr;
-	if (!Commander || Slot < 0 || Slot > UltimateSlot) return "Esta habilidade nao tem niveis";
-	if (Player->GetAbilityPoints() <= 0) return "Sem ponto de habilidade (ganha 1 a cada nivel)";
-	const int32 Level = Player->GetPlayerLevel();
-	const int32 Rank = Commander->GetAbilityLevel(Slot);
+	if (!Player) return GetLevelUpRefusalTextFor(false, Slot, 0, 0, 0);
+	if (Player->CanLevelUpAbility(Slot)) return FString();
+	const int32 Rank = Commander && Slot >= 0 && Slot <= UltimateSlot ? Commander->GetAbilityLevel(Slot) : 0;
+	const FString Text = GetLevelUpRefusalTextFor(Commander != nullptr, Slot, Player->GetPlayerLevel(), Rank, Player->GetAbilityPoints());
+	// The player state's rule says no where the numbers say yes.
+	return Text.empty() ? FString("Nao da para subir esta habilidade agora") : Text;
+}
+
+FString AVornPlayerController::GetLevelUpRefusalTextFor(bool bHasCommander, int32 Slot, int32 Level, int32 Rank, int32 Points)
+{
+	if (!bHasCommander || Slot < 0 || Slot > UltimateSlot) return "Esta habilidade nao tem niveis";
+	if (Points <= 0) return "Sem ponto de habilidade (ganha 1 a cada nivel)";
 	if (Slot < UltimateSlot)
 	{
 		if (Rank >= 4) return Printf("%s ja esta no nivel maximo", GetKeyLetter(Slot));
 		if (Level < 2 * Rank + 1) return Printf("%s nivel %d so no nivel %d do Comandante", GetKeyLetter(Slot), Rank + 1, 2 * Rank + 1);
-		return "Nao da para subir esta habilidade agora";
+		return FString();
 	}
 	if (Rank >= 3) return "R ja esta no nivel maximo";
 	if (Level < 6 * Rank + 6) return Printf("R nivel %d so no nivel %d do Comandante", Rank + 1, 6 * Rank + 6);
-	return "Nao da para subir esta habilidade agora";
+	return FString();
 }
 
 void AVornPlayerController::OnAbilityKeyPressed(int32 Slot)

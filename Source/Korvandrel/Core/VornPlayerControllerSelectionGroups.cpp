@@ -3,6 +3,7 @@
 // selection holds nothing alive and a moment after an order given to other units.
 #include "Korvandrel/Core/VornPlayerController.h"
 
+#include "Engine/Framework/PlayerCameraManager.h"
 #include "Engine/World/ActorIterator.h"
 #include "Engine/World/World.h"
 #include "Korvandrel/Core/VornPlayerState.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -74,13 +76,14 @@ void AVornPlayerController::SelectAllOfKind(AVornUnitBase* Unit)
 	}
 	int32 SizeX = 0, SizeY = 0;
 	GetViewportSize(SizeX, SizeY);
+	const std::optional<FViewScreenProjection> Projection = GetScreenProjection();
 	TArray<AVornUnitBase*> Found;
-	for (TActorIterator<AVornUnitBase> It(GetWorld()); It; ++It)
+	for (TActorIterator<AVornUnitBase> It(GetWorld()); It && Projection; ++It)
 	{
 		AVornUnitBase* Other = *It;
 		if (Other->GetClass() != Unit->GetClass() || !Other->IsControlledBy(Player) || !Other->IsAlive()) continue;
 		FVector2D Screen;
-		if (!ProjectWorldLocationToScreen(Other->GetActorLocation(), Screen)) continue;
+		if (!Projection->Project(Other->GetActorLocation(), Screen)) continue;
 		if (Screen.X >= 0 && Screen.X <= SizeX && Screen.Y >= 0 && Screen.Y <= SizeY) Found.push_back(Other);
 	}
 	if (!Found.empty()) SetSelection(Found);
@@ -106,7 +109,8 @@ TArray<AVornUnitBase*> AVornPlayerController::FindUnitsInBox() const
 {
 	TArray<AVornUnitBase*> Units;
 	const AVornPlayerState* Player = GetVornPlayerState();
-	if (!Player) return Units;
+	const std::optional<FViewScreenProjection> Projection = GetScreenProjection();
+	if (!Player || !Projection) return Units;
 	const double MinX = std::min(BoxStart.X, BoxEnd.X), MaxX = std::max(BoxStart.X, BoxEnd.X);
 	const double MinY = std::min(BoxStart.Y, BoxEnd.Y), MaxY = std::max(BoxStart.Y, BoxEnd.Y);
 	for (TActorIterator<AVornUnitBase> It(GetWorld()); It; ++It)
@@ -114,10 +118,19 @@ TArray<AVornUnitBase*> AVornPlayerController::FindUnitsInBox() const
 		AVornUnitBase* Unit = *It;
 		if (!Unit->IsControlledBy(Player) || !Unit->IsAlive()) continue;
 		FVector2D Screen;
-		if (!ProjectWorldLocationToScreen(Unit->GetActorLocation(), Screen)) continue;
+		if (!Projection->Project(Unit->GetActorLocation(), Screen)) continue;
 		if (Screen.X >= MinX && Screen.X <= MaxX && Screen.Y >= MinY && Screen.Y <= MaxY) Units.push_back(Unit);
 	}
 	return Units;
+}
+
+std::optional<FViewScreenProjection> AVornPlayerController::GetScreenProjection() const
+{
+	int32 SizeX = 0, SizeY = 0;
+	GetViewportSize(SizeX, SizeY);
+	const APlayerCameraManager* Manager = PlayerCameraManager.Get();
+	if (!Manager || SizeX <= 0 || SizeY <= 0) return std::nullopt;
+	return FViewScreenProjection(Manager->GetCameraCacheView(), FVector2D(SizeX, SizeY));
 }
 
 void AVornPlayerController::SelectUnitsInBox()

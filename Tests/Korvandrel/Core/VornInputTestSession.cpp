@@ -2,7 +2,11 @@
 
 #include "Engine/World/ActorIterator.h"
 
+#include <filesystem>
+#include <unistd.h>
+
 #include "Engine/Core/Config.h"
+#include "Engine/Core/Paths.h"
 #include "Engine/Framework/CameraComponent.h"
 #include "Engine/Framework/GameViewportClient.h"
 #include "Engine/Framework/LocalPlayer.h"
@@ -36,8 +40,35 @@ namespace
 }
 VORN_IMPLEMENT_CLASS(AVornInputTestCamera)
 
+FVornScopedProjectDir::FVornScopedProjectDir() : SavedProjectDir(FPaths::ProjectDir())
+{
+	static int32 Counter = 0;
+	const std::filesystem::path Real(SavedProjectDir);
+	const std::filesystem::path Temp =
+		std::filesystem::temp_directory_path() / ("vorn_input_test_" + std::to_string(::getpid()) + "_" + std::to_string(Counter++));
+	for (const char* Folder : {"Content", "Config"})
+	{
+		std::filesystem::create_directories(Temp / Folder);
+		for (const std::filesystem::directory_entry& Entry : std::filesystem::directory_iterator(Real / Folder))
+			std::filesystem::create_symlink(Entry.path(), Temp / Folder / Entry.path().filename());
+	}
+	Root = Temp.string();
+	FPaths::SetProjectDir(Root);
+	FConfigCache::ResetForTests();
+}
+
+FVornScopedProjectDir::~FVornScopedProjectDir()
+{
+	FConfigCache::ResetForTests();
+	FPaths::SetProjectDir(SavedProjectDir);
+	std::error_code Error;
+	// Links are removed, never what they point at.
+	std::filesystem::remove_all(Root, Error);
+}
+
 void FVornInputTest::SetUp()
 {
+	ProjectDir = std::make_unique<FVornScopedProjectDir>();
 	SavedVerbosity = LogVorn.GetVerbosity();
 	LogVorn.SetVerbosity(ELogVerbosity::VeryVerbose);
 	FLog::AddSink(&Log);
@@ -84,7 +115,7 @@ void FVornInputTest::TearDown()
 	LogVorn.SetVerbosity(SavedVerbosity);
 	UVornGameSettings::StaticClass()->ResetDefaultObject();
 	VornInterfaceOptions::ForgetCachedOptions();
-	FConfigCache::ResetForTests();
+	ProjectDir.reset();
 }
 
 AVornPlayerController* FVornInputTest::ServerController(int32 Client) const

@@ -21,6 +21,22 @@ class UGameViewportClient;
 class ULocalPlayer;
 class UEnhancedInputLocalPlayerSubsystem;
 
+// For one test: the project folder moves to a temporary one whose content and configuration are the
+// real ones (linked entry by entry), so the player options a test saves never touch the real Saved/
+// folder and files it adds under Content/ go away with it.
+class FVornScopedProjectDir
+{
+public:
+	FVornScopedProjectDir();
+	~FVornScopedProjectDir();
+	FVornScopedProjectDir(const FVornScopedProjectDir&) = delete;
+	FVornScopedProjectDir& operator=(const FVornScopedProjectDir&) = delete;
+
+private:
+	FString SavedProjectDir;
+	FString Root;
+};
+
 class FVornInputTest : public testing::Test
 {
 protected:
@@ -68,6 +84,7 @@ protected:
 	// The played client's selection, as the server's actors.
 	TArray<AVornUnitBase*> Selection() const;
 
+	std::unique_ptr<FVornScopedProjectDir> ProjectDir;
 	std::unique_ptr<FVornNetSession> Session;
 	FVornTestLogSink Log;
 	ULocalPlayer* Local = nullptr;
