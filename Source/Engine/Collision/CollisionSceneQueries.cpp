@@ -375,6 +375,27 @@ bool UCollisionScene::SweepTerrain(const FHeightField& Field, const FBox& FieldB
 
 	if (bLine)
 	{
+		// Straight down over a level cell (the ground under a unit, asked a few times a second for each):
+		// the line meets it at that height, the time the cell's triangles would give.
+		if (Delta.X == 0.0 && Delta.Y == 0.0 && Delta.Z < 0.0 && Field.ContainsXY(Shape.P0.X, Shape.P0.Y))
+		{
+			int32 Column = 0, Row = 0, Face = 0;
+			LocateCell(Field, Shape.P0.X, Shape.P0.Y, Column, Row, Face);
+			double Level = 0.0;
+			if (IsLevel(Field, Column, Row, Column, Row, Level) && Shape.P0.Z > Level)
+			{
+				const double Time = (Level - Shape.P0.Z) / Delta.Z;
+				if (Time > 1.0) return false;
+				OutContact = FSweepContact();
+				OutContact.Time = Time;
+				OutContact.Normal = FVector(0, 0, 1);
+				OutContact.ImpactPoint = Shape.P0 + Delta * Time;
+				OutImpactNormal = FVector(0, 0, 1);
+				OutCell = CellIndex(Field, Column, Row);
+				OutFace = Face;
+				return true;
+			}
+		}
 		ForEachCellAlongLine(Field, FieldBounds, Shape.P0, Shape.P0 + Delta, [&](int32 Column, int32 Row) {
 			TestCell(Column, Row, nullptr);
 			// Cells come in order along the line: the first cell met holds the first hit.
