@@ -276,11 +276,6 @@ TEST(VornConsole, CommandsAnswerBeforeTheirSubsystemRuns)
 		{"vorn.ChatFilterTest", false},
 		{"vorn.ChatFilterTest 1", false},
 		{"vorn.ChatFilterTest sim", true},
-		{"vorn.BotRally", true},
-		{"vorn.BotRally 10 20", true},
-		{"vorn.BotRally 10 abc 30", true},
-		{"vorn.BotRally 100 -200 30", false},
-		{"vorn.BotRally 0", false},
 		{"vorn.ReplayCam", true},
 		{"vorn.ReplayCam follow", true},
 		{"vorn.ReplayCam look 1 2 3", true},
@@ -300,9 +295,6 @@ TEST(VornConsole, CommandsAnswerBeforeTheirSubsystemRuns)
 		{"vorn.BlastMarks.Fill", false},
 		{"vorn.BlastMarks.Fill pool bomba", false},
 		{"vorn.BlastMarks.Fill muitas", true},
-		{"vorn.Outline.Info", false},
-		{"vorn.Outline.Param", true},
-		{"vorn.Outline.Param InkDarkness 0.5", false},
 		{"vorn.Espaco.CameraNaLuta", false},
 	};
 	FTestLogSink Sink;

@@ -100,8 +100,8 @@ namespace
 	// The cell under a point of the grid (the last row and column own the far edges).
 	void LocateCell(const FHeightField& Field, double X, double Y, int32& OutColumn, int32& OutRow, int32& OutFace)
 	{
-		const double GridX = std::clamp((X - Field.Origin.X) / Field.CellSize, 0.0, static_cast<double>(Field.Columns - 1));
-		const double GridY = std::clamp((Y - Field.Origin.Y) / Field.CellSize, 0.0, static_cast<double>(Field.Rows - 1));
+		const double GridX = Field.ToGridX(X);
+		const double GridY = Field.ToGridY(Y);
 		OutColumn = std::min(static_cast<int32>(GridX), Field.Columns - 2);
 		OutRow = std::min(static_cast<int32>(GridY), Field.Rows - 2);
 		const double Fx = GridX - OutColumn, Fy = GridY - OutRow;
