@@ -1,6 +1,8 @@
 #include "Engine/Framework/GameViewportClient.h"
 
 #include "Engine/Core/Log.h"
+#include "Engine/Core/Paths.h"
+
 #include "Engine/Framework/HUD.h"
 #include "Engine/Framework/Screenshot.h"
 #include "Engine/Framework/LocalPlayer.h"
@@ -135,4 +137,22 @@ void UGameViewportClient::WriteScreenshot(const UCanvas& FrameCanvas)
 	std::filesystem::create_directories(std::filesystem::path(Path).parent_path(), Error);
 	const bool bWritten = FImageWriter::WritePng(Path, FrameCanvas.Rasterize());
 	VORN_LOG(LogEngine, Log, "Screenshot %s: %s", bWritten ? "written" : "failed", Path.c_str());
+}
+
+bool UGameViewportClient::SetHardwareCursor(EMouseCursor Shape, const FString& CursorPath, const FVector2D& HotSpot)
+{
+	for (const char* Extension : {".ani", ".cur", ".png", "@1.25x.png", "@1.5x.png", "@1.75x.png", "@2x.png", "@3x.png"})
+	{
+		const FString File = FPaths::Combine(FPaths::ContentDir(), CursorPath + Extension);
+		if (!FPaths::FileExists(File)) continue;
+		HardwareCursors[static_cast<uint8>(Shape)] = FHardwareCursor{File, HotSpot};
+		return true;
+	}
+	return false;
+}
+
+const UGameViewportClient::FHardwareCursor* UGameViewportClient::FindHardwareCursor(EMouseCursor Shape) const
+{
+	const auto Found = HardwareCursors.find(static_cast<uint8>(Shape));
+	return Found == HardwareCursors.end() ? nullptr : &Found->second;
 }

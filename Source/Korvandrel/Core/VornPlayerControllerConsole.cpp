@@ -418,6 +418,6 @@ void AVornPlayerController::VornWhere()
 		"VornWhere: %s em %s (chao %.0f), vivo=%d nivel=%d vida=%.0f/%.0f vel=%.0f ordem=%s (%s) | selecao %d de %d, comando pendente %d, camera travada %d",
 		Commander->GetName().c_str(), Location.ToString().c_str(), AVornGroundIndicators::TraceGroundZ(Commander, Location, static_cast<float>(Location.Z)), Commander->IsAlive() ? 1 : 0, Commander->Level,
 		Commander->GetHealth(), Commander->GetMaxHealth(), Commander->GetMoveSpeed(), EnumToString(Order.Type).c_str(),
-		Orders ? Orders->GetOrderText(Order).c_str() : "", static_cast<int32>(GetControllableSelection().size()), static_cast<int32>(GetSelectedUnits().size()), 0,
+		Orders ? Orders->GetOrderText(Order).c_str() : "", static_cast<int32>(GetControllableSelection().size()), static_cast<int32>(GetSelectedUnits().size()), static_cast<int32>(GetPendingCommand()),
 		bCameraLocked ? 1 : 0);
 }
