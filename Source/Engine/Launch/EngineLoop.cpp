@@ -149,7 +149,7 @@ int32 FEngineLoop::PreInit(int32 Argc, const char* const* Argv)
 	FConfigCache::Get("Engine");
 	FConfigCache::Get("Game");
 
-	VORN_LOG(LogEngine, Log, "EngineLoop: starting %s (process %u)", GBuildTargetName.c_str(), FPlatformMisc::GetCurrentProcessId());
+	VORN_LOG(LogEngine, Log, "EngineLoop: starting %s (process %u)", GetBuildTargetName().c_str(), FPlatformMisc::GetCurrentProcessId());
 	if (GUseFixedSeed) VORN_LOG(LogEngine, Log, "EngineLoop: random streams start from a fixed seed (-FixedSeed)");
 	FModuleManager::Get().StartupModules();
 	InstallExitSignals();

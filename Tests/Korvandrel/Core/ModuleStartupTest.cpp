@@ -70,7 +70,7 @@ namespace
 TEST(VornStartupModule, RegistersTheModuleAndItsCategoriesAtStart)
 {
 	EXPECT_TRUE(FModuleManager::Get().IsModuleRegistered("Korvandrel"));
-	EXPECT_EQ(GBuildTargetName, "Korvandrel");
+	EXPECT_EQ(GetBuildTargetName(), "Korvandrel");
 
 	const FLogCategory* Category = FLog::FindCategory("LogVorn");
 	ASSERT_NE(Category, nullptr);
