@@ -9,6 +9,8 @@ PACKAGES=(
   libstb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev
+  # clang with its sanitizer and libFuzzer runtimes: the checked build and the fuzz targets.
+  clang libclang-rt-14-dev
 )
 
 missing=()
