@@ -151,6 +151,12 @@ bool FURL::Parse(std::string_view Text, FURL& Out, FString& OutError)
 	}
 	else
 		Result.Map = FString(Base);
+	// "?", "#" or "?=5" name nothing at all: as empty as "", whose written form they share.
+	if (Result.Map.empty() && Result.Host.empty() && Result.Op.empty() && Result.Portal.empty())
+	{
+		OutError = "empty URL";
+		return false;
+	}
 
 	Out = std::move(Result);
 	return true;

@@ -42,6 +42,8 @@ TEST(TravelURL, ParsesMapsAddressesOptionsAndPortals)
 		{"bad host!.com", false},
 		{"", false},
 		{"   ", false},
+		{"?", false},
+		{"?=5?#", false},
 		{"L_TestField\n?listen", false},
 	};
 	for (const FCase& Case : Cases)
