@@ -40,10 +40,14 @@ int VornFuzz::Ini(const uint8_t* Data, size_t Size)
 		}
 	}
 
-	UVornGameSettings* Settings = NewObject<UVornGameSettings>();
-	Settings->LoadFromConfig(File);
-	Settings->MarkAsGarbage();
-	FUObjectArray::CollectGarbage();
+	// The whole table is dear to build: only for a file that has its section.
+	if (File.FindSection(UVornGameSettings::ConfigSection))
+	{
+		UVornGameSettings* Settings = NewObject<UVornGameSettings>();
+		Settings->LoadFromConfig(File);
+		Settings->MarkAsGarbage();
+		FUObjectArray::CollectGarbage();
+	}
 
 	// The cache writes ToText and reads it back at the next start: the two must be the same file.
 	const FString Written = File.ToText();
