@@ -7,6 +7,7 @@
 //     units (half a side, in blocks 30 wide and as deep as they need). Run one size per process
 //     (--benchmark_filter=BM_UnitFightScale/Units:1200) to compare the cost per live unit. Counters as
 //     above, and the median frame per unit alive at the end in microseconds.
+//   - BM_UnitsOnOneSpot: a hundred idle riflemen put down on one spot against the same in a block.
 //   - BM_UnitArenaRun: one bounded run of L_UnitArena (120 s of simulated time at 30 Hz, as
 //     `korvandrel L_UnitArena -VornServer -benchmark -fps=30 -ExitAfter=120` runs it). Counters:
 //     simulated seconds per real second, and the deaths.
@@ -187,6 +188,41 @@ namespace
 		->Iterations(FightFrames)
 		->UseManualTime()
 		->Unit(benchmark::kMicrosecond);
+
+	// A hundred riflemen of one side idle for 60 s, put down on one spot (argument 1: spawned, then all
+	// moved onto the first one's place, as a teleport or a spawn without room leaves them) or standing in
+	// a block (0). Pushing the stack apart should cost about what the block costs. Counters: the median
+	// and 90th percentile frame, and simulated seconds per real second.
+	void BM_UnitsOnOneSpot(benchmark::State& State)
+	{
+		constexpr int32 Units = 100;
+		constexpr int64 Frames = 1800;
+		const FScopedQuietLog Quiet;
+		FVornRand::Seed(300);
+		UWorld* World = OpenServerWorld("L_UnitBench");
+		if (!World)
+		{
+			State.SkipWithError("L_UnitBench could not be opened");
+			return;
+		}
+		FArmy Army = SpawnBlock(World, EVornTeam::West, Units);
+		if (State.range(0) != 0)
+			for (const TWeakObjectPtr<AVornUnitBase>& Unit : Army.Units)
+				if (AVornUnitBase* U = Unit.Get()) U->SetActorLocation(Army.Units.front()->GetActorLocation());
+		TArray<double> FrameMilliseconds;
+		FrameMilliseconds.reserve(static_cast<size_t>(Frames));
+		double WallSeconds = 0.0;
+		for (auto _ : State)
+		{
+			TimedFrame(State, World, FrameSeconds, FrameMilliseconds);
+			WallSeconds += FrameMilliseconds.back() / 1000.0;
+		}
+		State.counters["MedianFrameMs"] = Percentile(FrameMilliseconds, 0.5);
+		State.counters["P90FrameMs"] = Percentile(FrameMilliseconds, 0.9);
+		State.counters["SimulatedSecondsPerRealSecond"] = WallSeconds > 0.0 ? static_cast<double>(FrameMilliseconds.size()) * FrameSeconds / WallSeconds : 0.0;
+		CloseWorld(World);
+	}
+	BENCHMARK(BM_UnitsOnOneSpot)->ArgName("Stacked")->Arg(1)->Arg(0)->Iterations(1800)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 	// Counts the death lines of the game's log.
 	class FDeathLineCounter : public FLogSink

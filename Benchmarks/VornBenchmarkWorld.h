@@ -40,9 +40,10 @@ namespace VornBenchmark
 		float SavedPreparation = 90.f;
 	};
 
-	// A dedicated-server world with the map's contents and the match game mode, begun play (which
-	// builds the navigation mesh), the way the game engine opens a map.
-	inline UWorld* OpenServerWorld(const char* MapName)
+	// A dedicated-server world with the map's contents and the match game mode (with the travel options
+	// given, as "?BotsWest=5"), begun play (which builds the navigation mesh), the way the game engine
+	// opens a map.
+	inline UWorld* OpenServerWorld(const char* MapName, const FString& Options = FString())
 	{
 		UWorld* World = UWorld::CreateWorld(EWorldType::Game, nullptr, FName(MapName), NM_DedicatedServer);
 		if (!World) return nullptr;
@@ -53,7 +54,7 @@ namespace VornBenchmark
 			return nullptr;
 		}
 		FString Error;
-		AGameModeBase* GameMode = AGameModeBase::SpawnGameMode(World, AVornGameMode::StaticClass(), FString(), Error);
+		AGameModeBase* GameMode = AGameModeBase::SpawnGameMode(World, AVornGameMode::StaticClass(), Options, Error);
 		if (GameMode) GameMode->StartPlay();
 		World->BeginPlay();
 		return World;

@@ -76,17 +76,20 @@ FVornGameProcess::~FVornGameProcess()
 
 bool FVornGameProcess::Start()
 {
-	// The run's environment is this process's, with KORVANDREL_ROOT pointing at its own folder.
+	// The run's environment is this process's, with KORVANDREL_ROOT pointing at its own folder when it
+	// has one, and without a display: a game run by a test is headless even on a desktop.
 	TArray<FString> EnvText;
 	TArray<char*> Env;
-	if (!Launch.Root.empty())
+	for (char** Entry = environ; *Entry; ++Entry)
 	{
-		for (char** Entry = environ; *Entry; ++Entry)
-			if (!std::string_view(*Entry).starts_with("KORVANDREL_ROOT=")) EnvText.emplace_back(*Entry);
-		EnvText.push_back("KORVANDREL_ROOT=" + Launch.Root);
-		for (FString& Text : EnvText) Env.push_back(Text.data());
-		Env.push_back(nullptr);
+		const std::string_view Text(*Entry);
+		if (Text.starts_with("DISPLAY=") || Text.starts_with("WAYLAND_DISPLAY=")) continue;
+		if (!Launch.Root.empty() && Text.starts_with("KORVANDREL_ROOT=")) continue;
+		EnvText.emplace_back(Text);
 	}
+	if (!Launch.Root.empty()) EnvText.push_back("KORVANDREL_ROOT=" + Launch.Root);
+	for (FString& Text : EnvText) Env.push_back(Text.data());
+	Env.push_back(nullptr);
 
 	FString Program = VORN_GAME_EXECUTABLE;
 	TArray<FString> Args = Launch.Args;
@@ -102,7 +105,7 @@ bool FVornGameProcess::Start()
 		posix_spawn_file_actions_addopen(&Actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
 	else
 		posix_spawn_file_actions_adddup2(&Actions, STDERR_FILENO, STDOUT_FILENO);
-	const int Error = posix_spawn(&Pid, Program.c_str(), &Actions, nullptr, Argv.data(), Env.empty() ? environ : Env.data());
+	const int Error = posix_spawn(&Pid, Program.c_str(), &Actions, nullptr, Argv.data(), Env.data());
 	posix_spawn_file_actions_destroy(&Actions);
 	StartTime = FClock::now();
 	if (Error != 0) Pid = -1;

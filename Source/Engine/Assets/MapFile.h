@@ -1,7 +1,7 @@
 #pragma once
 // One map read from Content/: "L_Sandbox" is /Game/Maps/L_Sandbox, the file Content/Maps/L_Sandbox.json.
-// Reading checks only that the file is a JSON object; its entries are checked as they are loaded into a
-// world (FMapLoader).
+// Reading checks that the file is a JSON object and that everything it places lies inside the world
+// (WorldHalfExtent); its entries are otherwise checked as they are loaded into a world (FMapLoader).
 #include "Engine/Core/CoreTypes.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -11,6 +11,12 @@
 class FMapFile
 {
 public:
+	// Every coordinate a map places (terrain corners, volumes, actors) lies within this distance of the
+	// origin on each axis, and no scale is larger than MaxScale. A map beyond either is refused whole:
+	// collision and navigation grids over such a world would need more cells than any machine holds.
+	static constexpr double WorldHalfExtent = 1048576.0;
+	static constexpr double MaxScale = 10000.0;
+
 	FMapFile();
 	~FMapFile();
 	FMapFile(FMapFile&&) noexcept;
@@ -25,7 +31,8 @@ public:
 	static bool DoesMapExist(std::string_view MapName);
 
 	// Reads the map. False, after one warning naming the file and the problem, when the name is not a
-	// map name, the file is missing or it is not a JSON object.
+	// map name, the file is missing or it is not a JSON object; false after one error when it places
+	// something outside the world.
 	bool Load(std::string_view MapName);
 	// Reads the map from Text instead of its file (maps made on the fly by tools and tests), with the
 	// same checks and warnings.
@@ -39,6 +46,9 @@ public:
 	FString GetGameModeName() const;
 	// The parsed file; only valid while IsLoaded().
 	const nlohmann::json& GetRoot() const { return *Root; }
+
+	// The first thing Root places outside the world ("Actors[2] 'Far': Location X is 2e+12"), or "".
+	static FString FindOutOfWorld(const nlohmann::json& Root);
 
 private:
 	// Takes the map's name; false, after its warning, when it is no map name.

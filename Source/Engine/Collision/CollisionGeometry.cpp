@@ -413,7 +413,7 @@ namespace
 	}
 
 	// Cores that touch or cross: a way out found from the shapes themselves.
-	void DeepPenetration(const FConvexPrimitive& A, const FConvexPrimitive& B, FVector& OutNormal, double& OutDepth)
+	void DeepPenetration(const FConvexPrimitive& A, const FConvexPrimitive& B, FVector& OutNormal, double& OutDepth, uint64 PairKey)
 	{
 		const double Radii = A.Radius + B.Radius;
 		if (B.Kind == EKind::Box && (A.Kind == EKind::Point || A.Kind == EKind::Segment))
@@ -450,7 +450,7 @@ namespace
 		}
 		if (A.Kind == EKind::Box && (B.Kind == EKind::Point || B.Kind == EKind::Segment))
 		{
-			DeepPenetration(B, A, OutNormal, OutDepth);
+			DeepPenetration(B, A, OutNormal, OutDepth, PairKey);
 			OutNormal = -OutNormal;
 			return;
 		}
@@ -465,15 +465,16 @@ namespace
 		}
 		if (A.Kind == EKind::Triangle)
 		{
-			DeepPenetration(B, A, OutNormal, OutDepth);
+			DeepPenetration(B, A, OutNormal, OutDepth, PairKey);
 			OutNormal = -OutNormal;
 			return;
 		}
 		// Points and segments crossing: apart across the other's axis.
 		FVector Offset = A.GetCentre() - B.GetCentre();
+		FVector Axis = FVector::ZeroVector;
 		if (B.Kind == EKind::Segment)
 		{
-			const FVector Axis = (B.P1 - B.P0).GetSafeNormal();
+			Axis = (B.P1 - B.P0).GetSafeNormal();
 			Offset -= Axis * (Offset | Axis);
 		}
 		const double Size = Offset.Size();
@@ -484,7 +485,8 @@ namespace
 		}
 		else
 		{
-			OutNormal = FVector(1, 0, 0);
+			// On one spot: the pair's own way apart, so a stack does not leave it all one way and meet again.
+			OutNormal = PairKey != 0 ? FCollisionGeometry::PairApartDirection(PairKey, Axis) : FVector(1, 0, 0);
 			OutDepth = Radii;
 		}
 	}
@@ -646,7 +648,25 @@ bool FCollisionGeometry::Overlap(const FConvexPrimitive& A, const FConvexPrimiti
 	return SatPenetration(A, B, Normal, Depth);
 }
 
-bool FCollisionGeometry::ComputePenetration(const FConvexPrimitive& A, const FConvexPrimitive& B, FVector& OutNormal, double& OutDepth, FVector& OutPoint)
+FVector FCollisionGeometry::PairApartDirection(uint64 PairKey, const FVector& Axis)
+{
+	const uint32 IdA = static_cast<uint32>(PairKey >> 32);
+	const uint32 IdB = static_cast<uint32>(PairKey);
+	// The same angle for (A, B) and (B, A), from a mix of the two ids; the lower id takes it as it is.
+	uint64 Mixed = (static_cast<uint64>(std::min(IdA, IdB)) << 32 | std::max(IdA, IdB)) * 0x9E3779B97F4A7C15ull;
+	Mixed ^= Mixed >> 29;
+	const double Angle = static_cast<double>(Mixed >> 11) * (2.0 * FMath::Pi / 9007199254740992.0);
+	// A frame across the axis (upright when there is none, so bodies part sideways).
+	const FVector Up = Axis.IsNearlyZero() ? FVector(0, 0, 1) : Axis;
+	const FVector Helper = std::fabs(Up.X) < 0.9 ? FVector(1, 0, 0) : FVector(0, 1, 0);
+	const FVector U = FVector::CrossProduct(Helper, Up).GetSafeNormal();
+	const FVector V = FVector::CrossProduct(Up, U);
+	const FVector Direction = U * std::cos(Angle) + V * std::sin(Angle);
+	return IdA <= IdB ? Direction : -Direction;
+}
+
+bool FCollisionGeometry::ComputePenetration(const FConvexPrimitive& A, const FConvexPrimitive& B, FVector& OutNormal, double& OutDepth, FVector& OutPoint,
+	uint64 PairKey)
 {
 	const double Radii = A.Radius + B.Radius;
 	double Distance = 0.0;
@@ -675,7 +695,7 @@ bool FCollisionGeometry::ComputePenetration(const FConvexPrimitive& A, const FCo
 			OutPoint = PB + OutNormal * B.Radius;
 			return true;
 		}
-		DeepPenetration(A, B, OutNormal, OutDepth);
+		DeepPenetration(A, B, OutNormal, OutDepth, PairKey);
 		OutPoint = PB;
 		return true;
 	}
@@ -685,7 +705,7 @@ bool FCollisionGeometry::ComputePenetration(const FConvexPrimitive& A, const FCo
 	return true;
 }
 
-bool FCollisionGeometry::Sweep(const FConvexPrimitive& A, const FVector& Delta, const FConvexPrimitive& B, FSweepContact& OutContact)
+bool FCollisionGeometry::Sweep(const FConvexPrimitive& A, const FVector& Delta, const FConvexPrimitive& B, FSweepContact& OutContact, uint64 PairKey)
 {
 	const double Radii = A.Radius + B.Radius;
 	if (Radii <= 0.0) return SatSupported(A, B) && SatSweep(A, Delta, B, OutContact);
@@ -699,7 +719,7 @@ bool FCollisionGeometry::Sweep(const FConvexPrimitive& A, const FVector& Delta, 
 		OutContact.Time = 0.0;
 		OutContact.bStartPenetrating = true;
 		double Depth = 0.0;
-		ComputePenetration(A, B, OutContact.Normal, Depth, OutContact.ImpactPoint);
+		ComputePenetration(A, B, OutContact.Normal, Depth, OutContact.ImpactPoint, PairKey);
 		OutContact.PenetrationDepth = Depth;
 		return true;
 	}

@@ -25,10 +25,19 @@ public:
 	// Touching counts as overlapping.
 	static bool Overlap(const FConvexPrimitive& A, const FConvexPrimitive& B);
 	// When A and B overlap: the direction that moves A out of B, how far, and a point of the contact.
-	static bool ComputePenetration(const FConvexPrimitive& A, const FConvexPrimitive& B, FVector& OutNormal, double& OutDepth, FVector& OutPoint);
+	// Cores on one spot show no way out of their own: PairKey (MakePairKey of the two bodies' ids) then
+	// picks one, so that bodies stacked on one spot leave it in different directions; 0 takes +X.
+	static bool ComputePenetration(const FConvexPrimitive& A, const FConvexPrimitive& B, FVector& OutNormal, double& OutDepth, FVector& OutPoint,
+		uint64 PairKey = 0);
 	// A moving by Delta against B at rest. False when they do not meet during the move (or move apart
 	// from a touching start).
-	static bool Sweep(const FConvexPrimitive& A, const FVector& Delta, const FConvexPrimitive& B, FSweepContact& OutContact);
+	static bool Sweep(const FConvexPrimitive& A, const FVector& Delta, const FConvexPrimitive& B, FSweepContact& OutContact, uint64 PairKey = 0);
+
+	// The key of the pair (A's id, B's id): its way apart is the opposite of the pair (B, A)'s.
+	static uint64 MakePairKey(uint32 IdA, uint32 IdB) { return (static_cast<uint64>(IdA) << 32) | IdB; }
+	// A unit direction perpendicular to Axis (any direction for a zero axis) that the key picks, reversed
+	// for the reversed pair.
+	static FVector PairApartDirection(uint64 PairKey, const FVector& Axis);
 
 	// Distance between the cores (radii left out) and the closest points on each; false for the pairs
 	// of flat solids (triangle or box on both sides), which only the separating-axis tests handle.

@@ -285,8 +285,8 @@ void UCollisionScene::InsertIntoGrid(int32 Index)
 		RemoveFromGrid(Index);
 		return;
 	}
-	const int32 X0 = FMath::FloorToInt(Body.Bounds.Min.X / CellSize), Y0 = FMath::FloorToInt(Body.Bounds.Min.Y / CellSize);
-	const int32 X1 = FMath::FloorToInt(Body.Bounds.Max.X / CellSize), Y1 = FMath::FloorToInt(Body.Bounds.Max.Y / CellSize);
+	const int32 X0 = GridCoord(Body.Bounds.Min.X, CellSize), Y0 = GridCoord(Body.Bounds.Min.Y, CellSize);
+	const int32 X1 = GridCoord(Body.Bounds.Max.X, CellSize), Y1 = GridCoord(Body.Bounds.Max.Y, CellSize);
 	const bool bOversize = (static_cast<int64>(X1) - X0 + 1) * (static_cast<int64>(Y1) - Y0 + 1) > MaxBinnedCells;
 	if (Body.bInGrid && Body.bOversize == bOversize && (bOversize || (X0 == Body.CellX0 && Y0 == Body.CellY0 && X1 == Body.CellX1 && Y1 == Body.CellY1)))
 		return;
@@ -365,8 +365,8 @@ void UCollisionScene::GatherBodies(const FBox& Region, TArray<int32>& OutBodies)
 	++VisitStamp;
 	auto Visit = [&](int32 Index) { VisitBody(Index, Region, OutBodies); };
 	for (const int32 Index : OversizeBodies) Visit(Index);
-	const int64 X0 = FMath::FloorToInt(std::max(Region.Min.X / CellSize, -2.e9)), Y0 = FMath::FloorToInt(std::max(Region.Min.Y / CellSize, -2.e9));
-	const int64 X1 = FMath::FloorToInt(std::min(Region.Max.X / CellSize, 2.e9)), Y1 = FMath::FloorToInt(std::min(Region.Max.Y / CellSize, 2.e9));
+	const int64 X0 = GridCoord(Region.Min.X, CellSize), Y0 = GridCoord(Region.Min.Y, CellSize);
+	const int64 X1 = GridCoord(Region.Max.X, CellSize), Y1 = GridCoord(Region.Max.Y, CellSize);
 	if ((X1 - X0 + 1) * (Y1 - Y0 + 1) > static_cast<int64>(Cells.size()))
 	{
 		// A region wider than the occupied cells: walk the cells that exist.
@@ -388,7 +388,11 @@ void UCollisionScene::GatherBodiesAlongLine(const FVector& Start, const FVector&
 	FBox Region(Start, Start);
 	Region += End;
 	const double CellsAcross = std::max(std::fabs(End.X - Start.X), std::fabs(End.Y - Start.Y)) / CellSize;
-	if (CellsAcross < 4.0)
+	// A ray longer than any map, off the grid's bounded range, or not finite would walk cells for ever:
+	// the region's gather bounds it.
+	constexpr double MaxCellsWalked = 1 << 16;
+	const double Reach = std::max({std::fabs(Start.X), std::fabs(Start.Y), std::fabs(End.X), std::fabs(End.Y)}) / CellSize;
+	if (!(CellsAcross >= 4.0 && CellsAcross <= MaxCellsWalked && Reach < MaxGridCoord))
 	{
 		GatherBodies(Region, OutBodies);
 		return;

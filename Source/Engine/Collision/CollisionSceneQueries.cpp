@@ -97,7 +97,7 @@ namespace
 		const double MaxX = Field.Origin.X + Field.GetSizeX(), MaxY = Field.Origin.Y + Field.GetSizeY();
 		if (Region.Max.X < Field.Origin.X || Region.Min.X > MaxX || Region.Max.Y < Field.Origin.Y || Region.Min.Y > MaxY) return false;
 		auto ToCell = [&](double V, double Origin, int32 Count) {
-			return std::clamp(static_cast<int32>(std::floor((V - Origin) / Field.CellSize)), 0, Count - 2);
+			return FMath::FloorToIntClamped((V - Origin) / Field.CellSize, 0, Count - 2);
 		};
 		C0 = ToCell(Region.Min.X, Field.Origin.X, Field.Columns);
 		C1 = ToCell(Region.Max.X, Field.Origin.X, Field.Columns);
@@ -213,6 +213,15 @@ namespace
 	{
 		if (A.Time != B.Time) return A.Time < B.Time;
 		return A.PenetrationDepth > B.PenetrationDepth;
+	}
+
+	// The pair of the query's own actor (the first it ignores) and the body's, for the way apart of two
+	// bodies on one spot; 0 when the query has no actor of its own.
+	uint64 QueryPairKey(const FCollisionQuery& Query, const AActor* BodyActor)
+	{
+		const TArray<uint32>& Ignored = Query.Params->GetIgnoredActors();
+		if (Ignored.empty() || !BodyActor) return 0;
+		return FCollisionGeometry::MakePairKey(Ignored.front(), BodyActor->GetUniqueID());
 	}
 }
 
@@ -465,7 +474,8 @@ bool UCollisionScene::Trace(EQueryMode Mode, TArray<FHitResult>& OutHits, const 
 		const FBody& Body = Bodies[Index];
 		FCandidate Candidate;
 		if (!ResolveBody(Body, Query, Candidate.Response, Candidate.Actor, Candidate.Component)) continue;
-		if (!FCollisionGeometry::Sweep(Moving, Delta, Body.Convex, Candidate.Contact) || !Keep(Candidate.Contact)) continue;
+		if (!FCollisionGeometry::Sweep(Moving, Delta, Body.Convex, Candidate.Contact, QueryPairKey(Query, Candidate.Actor)) || !Keep(Candidate.Contact))
+			continue;
 		Candidate.ImpactNormal = Candidate.Contact.Normal;
 		Candidate.PhysicalMaterialName = Body.PhysicalMaterialName;
 		Candidates.push_back(Candidate);
@@ -608,7 +618,7 @@ bool UCollisionScene::ComputeBlockingPenetration(const FVector& Position, const 
 		if (!ResolveBody(Body, Query, Response, Actor, Component) || Response != ECR_Block) continue;
 		FVector Normal, Point;
 		double Depth = 0.0;
-		if (!FCollisionGeometry::ComputePenetration(Shape, Body.Convex, Normal, Depth, Point) || Depth <= 0.0) continue;
+		if (!FCollisionGeometry::ComputePenetration(Shape, Body.Convex, Normal, Depth, Point, QueryPairKey(Query, Actor)) || Depth <= 0.0) continue;
 		OutAdjustment += Normal * Depth;
 		bFound = true;
 	}
@@ -643,8 +653,8 @@ void UCollisionScene::ComputeQueryFootprint(const FBox& Region, const FCollision
 	// The cells a query inside the region can walk, and whether it walks them or every occupied cell
 	// (a region wider than the occupied cells): a list that changed order could change which of two
 	// equal contacts is reported.
-	const int64 X0 = FMath::FloorToInt(std::max(Region.Min.X / CellSize, -2.e9)), Y0 = FMath::FloorToInt(std::max(Region.Min.Y / CellSize, -2.e9));
-	const int64 X1 = FMath::FloorToInt(std::min(Region.Max.X / CellSize, 2.e9)), Y1 = FMath::FloorToInt(std::min(Region.Max.Y / CellSize, 2.e9));
+	const int64 X0 = GridCoord(Region.Min.X, CellSize), Y0 = GridCoord(Region.Min.Y, CellSize);
+	const int64 X1 = GridCoord(Region.Max.X, CellSize), Y1 = GridCoord(Region.Max.Y, CellSize);
 	const int64 NumRegionCells = (X1 - X0 + 1) * (Y1 - Y0 + 1);
 	constexpr int64 MaxFootprintCells = 16;
 	if (NumRegionCells > MaxFootprintCells)

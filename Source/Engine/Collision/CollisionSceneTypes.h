@@ -3,6 +3,14 @@
 #include "Engine/Collision/CollisionGeometry.h"
 #include "Engine/Collision/CollisionScene.h"
 
+// The grid column (or row) of a world coordinate, bounded: a body or a query far beyond any map lands in
+// the edge cell instead of overflowing the index (and a walk over cells stays finite).
+constexpr int32 MaxGridCoord = 1 << 29;
+inline int32 GridCoord(double World, double CellSize)
+{
+	return FMath::FloorToIntClamped(World / CellSize, -MaxGridCoord, MaxGridCoord);
+}
+
 // The grid's key of the cell at column X, row Y.
 inline int64 CellKey(int32 X, int32 Y)
 {

@@ -25,6 +25,12 @@ struct FMath
 	static double RadiansToDegrees(double R) { return R * (180.0 / Pi); }
 	static int32 CeilToInt(double V) { return static_cast<int32>(std::ceil(V)); }
 	static int32 FloorToInt(double V) { return static_cast<int32>(std::floor(V)); }
+	// Floor clamped to Lo..Hi before the cast, so any value (huge, infinite, NaN: Lo) gives an index in range.
+	static int32 FloorToIntClamped(double V, int32 Lo, int32 Hi)
+	{
+		if (!(V >= Lo)) return Lo;
+		return V >= Hi ? Hi : static_cast<int32>(std::floor(V));
+	}
 	// Rounds halves away from zero.
 	static int32 RoundToInt(double V) { return static_cast<int32>(std::round(V)); }
 	static int32 TruncToInt(double V) { return static_cast<int32>(V); }

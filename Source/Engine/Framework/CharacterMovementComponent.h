@@ -136,6 +136,10 @@ public:
 	// CurrentFloor.
 	void AdjustFloorHeight();
 	bool CanStepUp(const FHitResult& Hit) const;
+	// Out of other characters the capsule stands inside, by half the overlap (at most a radius), stopped
+	// by anything else that blocks; false when there was nothing to leave or no room. Characters whose
+	// own push-out fails (a crowd on one spot) spread out this way.
+	bool PushApartFromPawns();
 	// Up by the step height, forward by Delta, back down onto a floor; undone (false) when that does not
 	// lead onto walkable ground within the step height.
 	bool StepUp(const FVector& GravDir, const FVector& Delta, const FHitResult& Hit, FStepDownResult* OutStepDownResult = nullptr);

@@ -16,6 +16,8 @@ namespace
 	constexpr double TerminalVelocity = 4000.0;
 	// Friction of flight (half the fluid friction of open air).
 	constexpr float FlyingFriction = 0.15f;
+	// How far short of a wall a push out of a crowd stops.
+	constexpr double WallSkin = 0.125;
 }
 
 // Floor -------------------------------------------------------------------------------------------------
@@ -209,6 +211,59 @@ void UCharacterMovementComponent::AdjustFloorHeight()
 		if (IsWalkable(AdjustHit)) CurrentFloor.SetFromSweep(AdjustHit, CurrentFloor.FloorDist, true);
 	}
 	bJustTeleported = true;
+}
+
+// Crowds ------------------------------------------------------------------------------------------------
+
+bool UCharacterMovementComponent::PushApartFromPawns()
+{
+	USceneComponent* Updated = GetUpdatedComponent();
+	const UPrimitiveComponent* Primitive = GetUpdatedPrimitive();
+	UCollisionScene* Scene = UCollisionScene::Get(GetWorld());
+	if (!Updated || !Primitive || !Scene) return false;
+	const ECollisionResponse ToPawns = Primitive->GetCollisionResponseToChannels().GetResponse(ECC_Pawn);
+	if (ToPawns != ECR_Block) return false;
+	float Radius = 0.f, HalfHeight = 0.f;
+	GetCapsuleSize(Radius, HalfHeight);
+	if (Radius <= 0.f) return false;
+
+	static const FName TraceTag("PushApartFromPawns");
+	FCollisionQueryParams Params(TraceTag, false, GetOwner());
+	Params.AddIgnoredActors(Primitive->GetMoveIgnoreActors());
+	Params.AddIgnoredComponents(Primitive->GetMoveIgnoreComponents());
+	const FVector Start = GetWorldLocationOf(*Updated);
+	const FQuat Rotation = Updated->GetComponentQuat();
+	const FCollisionShape Shape = Primitive->GetCollisionShape();
+
+	// Half of every overlap with another character (it takes the other half on its own turn), no more
+	// than a radius a frame: a crowd on one spot spreads out over a few frames instead of each member
+	// jumping clear of all the others at once.
+	FCollisionResponseContainer OnlyPawns(ECR_Ignore);
+	OnlyPawns.SetResponse(ECC_Pawn, ECR_Block);
+	FVector Adjustment;
+	const FCollisionQuery Overlaps = FCollisionQuery::ByChannel(Primitive->GetCollisionObjectType(), Shape, Rotation, Params, FCollisionResponseParams(OnlyPawns));
+	if (!Scene->ComputeBlockingPenetration(Start, Overlaps, Adjustment)) return false;
+	Adjustment.Z = 0.0;
+	Adjustment = (Adjustment * 0.5).GetClampedToMaxSize(Radius);
+	if (Adjustment.IsNearlyZero()) return false;
+
+	// Whatever else blocks the capsule (walls, structures, the ground's rises) stops the push.
+	FCollisionResponseContainer NoPawns = Primitive->GetCollisionResponseToChannels();
+	NoPawns.SetResponse(ECC_Pawn, ECR_Ignore);
+	const FCollisionQuery Push = FCollisionQuery::ByChannel(Primitive->GetCollisionObjectType(), Shape, Rotation, Params, FCollisionResponseParams(NoPawns));
+	static thread_local TArray<FHitResult> Hits;
+	FVector Moved = Adjustment;
+	if (Scene->Trace(UCollisionScene::EQueryMode::Single, Hits, Start, Start + Adjustment, Push) && !Hits.empty())
+	{
+		if (Hits[0].bStartPenetrating) return false;
+		// A little short of what stopped it, so the next sweep does not start touching it.
+		const double Reached = Adjustment.Size() * Hits[0].Time;
+		Moved = Adjustment.GetSafeNormal() * std::max(0.0, Reached - WallSkin);
+	}
+	if (Moved.IsNearlyZero()) return false;
+	Updated->SetWorldLocation(Start + Moved);
+	bJustTeleported = true;
+	return true;
 }
 
 // Walking -----------------------------------------------------------------------------------------------
@@ -447,7 +502,7 @@ void UCharacterMovementComponent::PhysWalking(float DeltaTime, int32 Iterations)
 			// The floor check started inside something: push out of it, look again next frame.
 			FHitResult Hit = CurrentFloor.HitResult;
 			Hit.TraceEnd = Hit.TraceStart + FVector(0, 0, MaxFloorDist);
-			ResolvePenetration(GetPenetrationAdjustment(Hit), Hit, Updated->GetComponentQuat());
+			if (!ResolvePenetration(GetPenetrationAdjustment(Hit), Hit, Updated->GetComponentQuat())) PushApartFromPawns();
 			bForceNextFloorCheck = true;
 		}
 		if (!CurrentFloor.IsWalkableFloor() && !CurrentFloor.HitResult.bStartPenetrating)

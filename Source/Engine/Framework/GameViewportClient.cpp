@@ -49,6 +49,12 @@ void UGameViewportClient::SetMousePosition(const FVector2D& InPosition)
 	bHasMousePosition = true;
 }
 
+void UGameViewportClient::SetFocus(bool bInHasFocus)
+{
+	if (bHasFocus && !bInHasFocus) InputQueue.PushFocusLost();
+	bHasFocus = bInHasFocus;
+}
+
 UCanvas* UGameViewportClient::GetCanvas() const
 {
 	return Cast<UCanvas>(Canvas.Get());
@@ -63,11 +69,27 @@ UWorld* UGameViewportClient::ResolveWorld(UWorld* World) const
 
 void UGameViewportClient::TickInput(UWorld* World, float DeltaSeconds)
 {
+	// Reported mouse moves keep their place among the clicks; the viewport's own mouse state is only
+	// forwarded when the reports did not already end on it.
+	const TArray<FInputEvent> Reported = InputQueue.Drain();
+	for (const FInputEvent& Event : Reported)
+	{
+		if (Event.Type == EInputEventType::MouseMove)
+		{
+			ForwardedMousePosition = Event.Position;
+			bForwardedHasMousePosition = true;
+		}
+		else if (Event.Type == EInputEventType::MouseLeave)
+		{
+			bForwardedHasMousePosition = false;
+		}
+	}
 	const bool bMouseChanged = bHasMousePosition != bForwardedHasMousePosition || (bHasMousePosition && MousePosition != ForwardedMousePosition);
-	ForEachViewer(ResolveWorld(World), this, [this, bMouseChanged, DeltaSeconds](APlayerController* Controller)
+	ForEachViewer(ResolveWorld(World), this, [this, bMouseChanged, &Reported, DeltaSeconds](APlayerController* Controller)
 	{
 		UEnhancedInputLocalPlayerSubsystem* Input = Controller->GetInputSubsystem();
 		if (!Input) return;
+		for (const FInputEvent& Event : Reported) Input->GetEventQueue().Push(Event);
 		if (bMouseChanged)
 		{
 			if (bHasMousePosition)

@@ -5,6 +5,7 @@
 //
 // A frame on a machine with local players: TickInput before the world ticks, Draw after it.
 #include "Engine/Core/Math.h"
+#include "Engine/Input/InputEventQueue.h"
 #include "Engine/Object/WeakObjectPtr.h"
 
 class UCanvas;
@@ -34,6 +35,14 @@ public:
 	void SetMousePosition(const FVector2D& InPosition);
 	void ClearMousePosition() { bHasMousePosition = false; }
 
+	// Keys, buttons, the wheel, mouse moves and typed text that a window front end (or a test) reports,
+	// in order; the next TickInput hands them to every local player of this viewport. A front end that
+	// reports a move here also sets the mouse position, which then is not reported a second time.
+	FInputEventQueue& GetInputQueue() { return InputQueue; }
+	// Whether the window has the keyboard. Losing it releases every held key of the local players.
+	bool HasFocus() const { return bHasFocus; }
+	void SetFocus(bool bInHasFocus);
+
 	// The input of every local player of this viewport with a controller in the world: events queued
 	// since the last frame become key state, action events and calls to the bound handlers.
 	void TickInput(UWorld* World, float DeltaSeconds);
@@ -56,4 +65,6 @@ private:
 	FVector2D ForwardedMousePosition;
 	bool bForwardedHasMousePosition = false;
 	FWeakObjectPtr Canvas;
+	FInputEventQueue InputQueue;
+	bool bHasFocus = true;
 };

@@ -7,6 +7,8 @@
 #include "Engine/Core/ModuleManager.h"
 #include "Engine/Core/Paths.h"
 #include "Engine/Core/Ticker.h"
+#include "Engine/Framework/GameViewportClient.h"
+#include "Engine/Launch/GameWindow.h"
 #include "Engine/Net/NetGameSubsystem.h"
 #include "Engine/Travel/URL.h"
 #include "Engine/World/GameInstance.h"
@@ -95,6 +97,8 @@ FEngineLoopSettings FEngineLoopSettings::FromCommandLine(const FString& CommandL
 	return Result;
 }
 
+FEngineLoop::FEngineLoop() = default;
+
 FEngineLoop::~FEngineLoop()
 {
 	Exit();
@@ -163,7 +167,39 @@ int32 FEngineLoop::PreInit(int32 Argc, const char* const* Argv)
 	// Without any map (a project folder without Content/) the process still runs its loop and ends
 	// cleanly; the error above says why nothing happens.
 	GameEngine->BrowseToInitialURL(CommandLine, &bOpenedCommandLineURL);
+	OpenGameWindow(CommandLine);
 	return 0;
+}
+
+void FEngineLoop::OpenGameWindow(const FString& CommandLine)
+{
+	const FString Headless = FGameWindow::GetHeadlessReason(CommandLine);
+	UGameViewportClient* Viewport = GameEngine ? GameEngine->GetGameViewport() : nullptr;
+	if (!Headless.empty() || !Viewport)
+	{
+		VORN_LOG(LogEngine, Log, "EngineLoop: no window (%s)", Headless.empty() ? "no viewport" : Headless.c_str());
+		return;
+	}
+	FSdlWindowSettings WindowSettings;
+	WindowSettings.Title = GBuildTargetName;
+	WindowSettings.Width = Viewport->GetViewportSizeX() > 0 ? std::min(Viewport->GetViewportSizeX(), 1600) : 1280;
+	WindowSettings.Height = Viewport->GetViewportSizeY() > 0 ? std::min(Viewport->GetViewportSizeY(), 900) : 720;
+	auto Window = std::make_unique<FGameWindow>();
+	FString Error;
+	if (!Window->Open(WindowSettings, Error))
+	{
+		VORN_LOG(LogEngine, Warning, "EngineLoop: the window did not open (%s); running without one", Error.c_str());
+		return;
+	}
+	int32 Width = 0, Height = 0;
+	Window->GetWindow().GetDrawableSize(Width, Height);
+	Viewport->SetViewportSize(Width, Height);
+	GameWindow = std::move(Window);
+	// After the engine's tick: the world has moved and the HUD has drawn its canvas. The window's events
+	// reach the next frame's input.
+	GameWindowTickHandle = AddTickHandler([this](float) {
+		if (GameWindow && GameEngine) GameWindow->Tick(GameEngine->GetWorld(), GameEngine->GetGameViewport());
+	});
 }
 
 int32 FEngineLoop::StartDedicatedServer(const FString& CommandLine)
@@ -293,13 +329,18 @@ void FEngineLoop::RunFromCommandLine()
 		Run(Settings.ExitAfterSeconds);
 		return;
 	}
-	if (bOpenedCommandLineURL) RunUntilExitRequested();
+	if (bOpenedCommandLineURL || GameWindow) RunUntilExitRequested();
 }
 
 void FEngineLoop::Exit()
 {
 	if (!bInitialized) return;
 	bInitialized = false;
+	if (GameWindow)
+	{
+		RemoveTickHandler(GameWindowTickHandle);
+		GameWindow.reset();
+	}
 	if (GameEngine)
 	{
 		RemoveTickHandler(GameEngineTickHandle);

@@ -5,7 +5,9 @@
 #include "Engine/Core/CoreTypes.h"
 
 #include <functional>
+#include <memory>
 
+class FGameWindow;
 class UGameEngine;
 
 struct FEngineLoopSettings
@@ -34,7 +36,7 @@ class FEngineLoop
 public:
 	using FTickHandler = std::function<void(float DeltaSeconds)>;
 
-	FEngineLoop() = default;
+	FEngineLoop();
 	~FEngineLoop();
 	FEngineLoop(const FEngineLoop&) = delete;
 	FEngineLoop& operator=(const FEngineLoop&) = delete;
@@ -58,9 +60,9 @@ public:
 	void Run(double MaxSimulatedSeconds);
 	// Ticks until an exit is requested.
 	void RunUntilExitRequested();
-	// Runs for "-ExitAfter" when given. Without it, a run that opened the map or address its command line
-	// named goes on until an exit is requested; any other run only starts up and shuts down (nothing asks
-	// such a run to stay yet: the front end that will keep a client open does not exist).
+	// Runs for "-ExitAfter" when given. Without it, a run that shows a window, or that opened the map or
+	// address its command line named, goes on until an exit is requested (closing the window is one);
+	// any other run only starts up and shuts down.
 	void RunFromCommandLine();
 
 	// Ends every world, stops the game engine and the modules and closes the log file; safe to call more
@@ -69,6 +71,8 @@ public:
 
 	// The game engine PreInit started; null before and after.
 	UGameEngine* GetGameEngine() const { return GameEngine; }
+	// The window of a client run with a display (see FGameWindow); null when the run is headless.
+	FGameWindow* GetGameWindow() const { return GameWindow.get(); }
 
 	const FEngineLoopSettings& GetSettings() const { return Settings; }
 	// Replaces what PreInit read from the command line (tools and tests that run the loop by hand).
@@ -82,6 +86,8 @@ private:
 	// Opens the dedicated server's map (never another in place of a named one) and checks that it
 	// listens.
 	int32 StartDedicatedServer(const FString& CommandLine);
+	// A client with a display shows the game in a window; otherwise it stays headless and says why.
+	void OpenGameWindow(const FString& CommandLine);
 	// Runs up to MaxSteps steps (paced to real time unless benchmarking); stops early on an exit request.
 	int64 RunSteps(int64 MaxSteps);
 
@@ -96,4 +102,6 @@ private:
 	UGameEngine* GameEngine = nullptr;
 	int32 GameEngineTickHandle = 0;
 	bool bOpenedCommandLineURL = false;
+	std::unique_ptr<FGameWindow> GameWindow;
+	int32 GameWindowTickHandle = 0;
 };

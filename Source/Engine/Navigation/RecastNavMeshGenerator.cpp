@@ -67,10 +67,11 @@ namespace
 		return Hull;
 	}
 
-	int32 CeilLog2(uint32 V)
+	// Bits needed to number V things; V is at most MaxTiles here.
+	int32 CeilLog2(int64 V)
 	{
 		int32 Bits = 0;
-		while ((1u << Bits) < V) ++Bits;
+		while (Bits < 62 && (int64(1) << Bits) < V) ++Bits;
 		return Bits;
 	}
 }
@@ -227,10 +228,21 @@ void FRecastNavMeshGenerator::ComputeGrid()
 		TilesX = TilesY = 0;
 		return;
 	}
+	// Counted in doubles: bounds far wider than the tiles would overflow any integer before the limit
+	// below could refuse them.
+	const double CountX = std::max(1.0, std::ceil((UnionBounds.Max.X - UnionBounds.Min.X) / TileWorldSize));
+	const double CountY = std::max(1.0, std::ceil((UnionBounds.Max.Y - UnionBounds.Min.Y) / TileWorldSize));
+	if (!std::isfinite(CountX * CountY) || CountX * CountY > static_cast<double>(MaxTiles))
+	{
+		VORN_LOG(LogNavigation, Error, "Navigation build: bounds of %.0f x %.0f need %.0f x %.0f tiles of %.0f, more than %d; nothing is built",
+			UnionBounds.Max.X - UnionBounds.Min.X, UnionBounds.Max.Y - UnionBounds.Min.Y, CountX, CountY, TileWorldSize, MaxTiles);
+		TilesX = TilesY = 0;
+		return;
+	}
 	OriginX = UnionBounds.Min.X;
 	OriginY = UnionBounds.Min.Y;
-	TilesX = std::max(1, FMath::CeilToInt((UnionBounds.Max.X - UnionBounds.Min.X) / TileWorldSize));
-	TilesY = std::max(1, FMath::CeilToInt((UnionBounds.Max.Y - UnionBounds.Min.Y) / TileWorldSize));
+	TilesX = static_cast<int32>(CountX);
+	TilesY = static_cast<int32>(CountY);
 }
 
 FBox FRecastNavMeshGenerator::GetTileBounds(int32 TileX, int32 TileY) const
@@ -253,10 +265,11 @@ void FRecastNavMeshGenerator::MarkDirty(const FBox& WorldBox)
 	// neighbours.
 	const int32 WalkableRadius = FMath::CeilToInt(Settings.AgentRadius / Settings.CellSize);
 	const double Margin = (WalkableRadius + 3) * static_cast<double>(Settings.CellSize);
-	const int32 X0 = std::max(0, FMath::FloorToInt((WorldBox.Min.X - Margin - OriginX) / TileWorldSize));
-	const int32 X1 = std::min(TilesX - 1, FMath::FloorToInt((WorldBox.Max.X + Margin - OriginX) / TileWorldSize));
-	const int32 Y0 = std::max(0, FMath::FloorToInt((WorldBox.Min.Y - Margin - OriginY) / TileWorldSize));
-	const int32 Y1 = std::min(TilesY - 1, FMath::FloorToInt((WorldBox.Max.Y + Margin - OriginY) / TileWorldSize));
+	// A box far off the grid clamps to its edge tiles, which then do not meet it (X0 > X1).
+	const int32 X0 = FMath::FloorToIntClamped((WorldBox.Min.X - Margin - OriginX) / TileWorldSize, 0, TilesX);
+	const int32 X1 = FMath::FloorToIntClamped((WorldBox.Max.X + Margin - OriginX) / TileWorldSize, -1, TilesX - 1);
+	const int32 Y0 = FMath::FloorToIntClamped((WorldBox.Min.Y - Margin - OriginY) / TileWorldSize, 0, TilesY);
+	const int32 Y1 = FMath::FloorToIntClamped((WorldBox.Max.Y + Margin - OriginY) / TileWorldSize, -1, TilesY - 1);
 	for (int32 Y = Y0; Y <= Y1; ++Y)
 		for (int32 X = X0; X <= X1; ++X) DirtyTiles.insert(TileKey(X, Y));
 }
@@ -268,13 +281,8 @@ bool FRecastNavMeshGenerator::BuildAll(FDetourNavMeshPtr& OutNavMesh)
 	if (TilesX <= 0 || TilesY <= 0) return false;
 
 	// Polygon references hold a salt, a tile index and a polygon index in 32 bits; the salt needs 10.
-	const int32 TileBits = CeilLog2(static_cast<uint32>(TilesX * TilesY));
+	const int32 TileBits = CeilLog2(static_cast<int64>(TilesX) * TilesY);
 	const int32 PolyBits = 22 - TileBits;
-	if (PolyBits < 10)
-	{
-		VORN_LOG(LogNavigation, Error, "Navigation build: %d x %d tiles are too many for one mesh; use larger tiles", TilesX, TilesY);
-		return false;
-	}
 	MaxPolysPerTile = 1 << PolyBits;
 
 	FDetourNavMeshPtr NavMesh(dtAllocNavMesh());
@@ -396,10 +404,10 @@ bool FRecastNavMeshGenerator::BuildTile(int32 TileX, int32 TileY, FTileData& Out
 	if (Terrain)
 	{
 		const FHeightField& H = *Terrain;
-		const int32 C0 = std::clamp(FMath::FloorToInt((MinX - H.Origin.X) / H.CellSize), 0, H.Columns - 2);
-		const int32 C1 = std::clamp(FMath::FloorToInt((MaxX - H.Origin.X) / H.CellSize), 0, H.Columns - 2);
-		const int32 R0 = std::clamp(FMath::FloorToInt((MinY - H.Origin.Y) / H.CellSize), 0, H.Rows - 2);
-		const int32 R1 = std::clamp(FMath::FloorToInt((MaxY - H.Origin.Y) / H.CellSize), 0, H.Rows - 2);
+		const int32 C0 = FMath::FloorToIntClamped((MinX - H.Origin.X) / H.CellSize, 0, H.Columns - 2);
+		const int32 C1 = FMath::FloorToIntClamped((MaxX - H.Origin.X) / H.CellSize, 0, H.Columns - 2);
+		const int32 R0 = FMath::FloorToIntClamped((MinY - H.Origin.Y) / H.CellSize, 0, H.Rows - 2);
+		const int32 R1 = FMath::FloorToIntClamped((MaxY - H.Origin.Y) / H.CellSize, 0, H.Rows - 2);
 		const bool bOverlaps = MaxX >= H.Origin.X && MinX <= H.Origin.X + H.GetSizeX() && MaxY >= H.Origin.Y && MinY <= H.Origin.Y + H.GetSizeY();
 		if (bOverlaps)
 		{
@@ -442,12 +450,12 @@ bool FRecastNavMeshGenerator::BuildTile(int32 TileX, int32 TileY, FTileData& Out
 		{
 			if (V.Bounds.Max.X < MinX || V.Bounds.Min.X > MaxX || V.Bounds.Max.Y < MinY || V.Bounds.Min.Y > MaxY) continue;
 			if (V.MaxZ < Cfg.bmin[1] || V.MinZ > Cfg.bmax[1]) continue;
-			const int32 SMin = std::clamp(FMath::FloorToInt((V.MinZ - Cfg.bmin[1]) / Cfg.ch), 0, RC_SPAN_MAX_HEIGHT - 1);
-			const int32 SMax = std::clamp(FMath::CeilToInt((V.MaxZ - Cfg.bmin[1]) / Cfg.ch), SMin + 1, RC_SPAN_MAX_HEIGHT);
-			const int32 X0 = std::max(0, FMath::FloorToInt((V.Bounds.Min.X - MinX) / Cfg.cs));
-			const int32 X1 = std::min(Cfg.width - 1, FMath::FloorToInt((V.Bounds.Max.X - MinX) / Cfg.cs));
-			const int32 Y0 = std::max(0, FMath::FloorToInt((V.Bounds.Min.Y - MinY) / Cfg.cs));
-			const int32 Y1 = std::min(Cfg.height - 1, FMath::FloorToInt((V.Bounds.Max.Y - MinY) / Cfg.cs));
+			const int32 SMin = FMath::FloorToIntClamped((V.MinZ - Cfg.bmin[1]) / Cfg.ch, 0, RC_SPAN_MAX_HEIGHT - 1);
+			const int32 SMax = std::max(SMin + 1, -FMath::FloorToIntClamped(-(V.MaxZ - Cfg.bmin[1]) / Cfg.ch, -RC_SPAN_MAX_HEIGHT, 0));
+			const int32 X0 = FMath::FloorToIntClamped((V.Bounds.Min.X - MinX) / Cfg.cs, 0, Cfg.width - 1);
+			const int32 X1 = FMath::FloorToIntClamped((V.Bounds.Max.X - MinX) / Cfg.cs, 0, Cfg.width - 1);
+			const int32 Y0 = FMath::FloorToIntClamped((V.Bounds.Min.Y - MinY) / Cfg.cs, 0, Cfg.height - 1);
+			const int32 Y1 = FMath::FloorToIntClamped((V.Bounds.Max.Y - MinY) / Cfg.cs, 0, Cfg.height - 1);
 			for (int32 Y = Y0; Y <= Y1; ++Y)
 				for (int32 X = X0; X <= X1; ++X)
 				{

@@ -87,6 +87,10 @@ public:
 	bool RemoveArea(int32 AreaHandle);
 	int32 GetNumAreas() const { return static_cast<int32>(Areas.size()); }
 
+	// Polygon references hold a salt (10 bits), a tile index and a polygon index in 32 bits; at most this
+	// many tiles leave each tile room for 1024 polygons. Bounds that need more are refused with an error.
+	static constexpr int32 MaxTiles = 1 << 12;
+
 	// Makes a new mesh over the bounds and builds every tile. False (and no mesh) without bounds.
 	bool BuildAll(FDetourNavMeshPtr& OutNavMesh);
 	// Rebuilds the tiles marked dirty into the mesh; returns their boxes (one per tile).

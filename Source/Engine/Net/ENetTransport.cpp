@@ -1,11 +1,15 @@
 #include "Engine/Net/ENetTransport.h"
 
 #include "Engine/Core/StringFormat.h"
+#include "Engine/Net/NetDriver.h"
 
 #include <enet/enet.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace
@@ -36,6 +40,37 @@ namespace
 	{
 		return static_cast<int32>(reinterpret_cast<intptr_t>(Peer->data));
 	}
+
+	double NowSeconds()
+	{
+		return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+	}
+
+	// ENet's intercept callback carries no user pointer: each listening host finds its transport here.
+	std::mutex HostsMutex;
+	TMap<const ENetHost*, FENetTransport*>& TransportsOfHosts()
+	{
+		static TMap<const ENetHost*, FENetTransport*> Map;
+		return Map;
+	}
+
+	// Whether the datagram ENet just received opens a connection: sent to no peer yet, its first command a
+	// CONNECT.
+	bool IsConnectRequest(const ENetHost& Host)
+	{
+		const size_t Size = Host.receivedDataLength;
+		if (!Host.receivedData || Size < sizeof(enet_uint16)) return false;
+		enet_uint16 RawPeerId = 0;
+		std::memcpy(&RawPeerId, Host.receivedData, sizeof(RawPeerId));
+		const enet_uint16 HeaderWord = ENET_NET_TO_HOST_16(RawPeerId);
+		const enet_uint16 Flags = HeaderWord & ENET_PROTOCOL_HEADER_FLAG_MASK;
+		const enet_uint16 PeerId = HeaderWord & ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
+		if (PeerId != ENET_PROTOCOL_MAXIMUM_PEER_ID || (Flags & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED)) return false;
+		size_t HeaderSize = (Flags & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? sizeof(ENetProtocolHeader) : 2;
+		if (Host.checksum) HeaderSize += sizeof(enet_uint32);
+		if (Size <= HeaderSize) return false;
+		return (Host.receivedData[HeaderSize] & ENET_PROTOCOL_COMMAND_MASK) == ENET_PROTOCOL_COMMAND_CONNECT;
+	}
 }
 
 FENetTransport::FENetTransport(const FENetTransportSettings& InSettings) : Settings(InSettings) {}
@@ -49,8 +84,73 @@ void FENetTransport::LimitHost(int32 MaxPeers)
 {
 	Host->maximumPacketSize = static_cast<size_t>(Settings.MaxPacketSize);
 	Host->maximumWaitingData = static_cast<size_t>(Settings.MaxWaitingData);
-	// Players on one machine (or behind one router) may fill the server; nobody may take more slots.
-	Host->duplicatePeers = static_cast<size_t>(MaxPeers);
+	Host->duplicatePeers = static_cast<size_t>(std::clamp(Settings.MaxPeersPerAddress, 1, std::max(1, MaxPeers)));
+}
+
+bool FENetTransport::AcceptDatagram()
+{
+	if (!IsConnectRequest(*Host)) return true;
+	const ENetAddress& From = Host->receivedAddress;
+	int32 FromSameAddress = 0;
+	bool bHasFreeSlot = false;
+	for (size_t Index = 0; Index < Host->peerCount; ++Index)
+	{
+		const ENetPeer& Peer = Host->peers[Index];
+		if (Peer.state == ENET_PEER_STATE_DISCONNECTED)
+		{
+			bHasFreeSlot = true;
+			continue;
+		}
+		if (Peer.address.host != From.host) continue;
+		// A repeated CONNECT of a handshake under way is ENet's to answer.
+		if (Peer.address.port == From.port) return true;
+		++FromSameAddress;
+	}
+	if (FromSameAddress >= static_cast<int32>(Host->duplicatePeers))
+	{
+		NoteRefusal(AddressText(From), "too many connections from that address");
+		return false;
+	}
+	if (!bHasFreeSlot)
+	{
+		NoteRefusal(AddressText(From), "the server has no free slot");
+		return false;
+	}
+	return true;
+}
+
+void FENetTransport::NoteRefusal(const FString& Address, const char* Why)
+{
+	++NumRefused;
+	++RefusedSinceLog;
+	const double Now = NowSeconds();
+	if (Now - LastRefusalLogSeconds < Settings.RefusalLogIntervalSeconds) return;
+	VORN_LOG(LogNet, Warning, "ENet: %lld connection attempts refused, the last from %s: %s (reported at most every %.0f s)",
+		static_cast<long long>(RefusedSinceLog), Address.c_str(), Why, Settings.RefusalLogIntervalSeconds);
+	LastRefusalLogSeconds = Now;
+	RefusedSinceLog = 0;
+}
+
+void FENetTransport::ExpireHandshakes()
+{
+	// A server's peer waits in ACKNOWLEDGING_CONNECT until the client answers its reply; a sender of bare
+	// CONNECT packets never does, and ENet alone would keep the slot for up to half a minute.
+	const double Now = NowSeconds();
+	for (size_t Index = 0; Index < Host->peerCount; ++Index)
+	{
+		ENetPeer* Peer = &Host->peers[Index];
+		if (Peer->state != ENET_PEER_STATE_ACKNOWLEDGING_CONNECT)
+		{
+			Handshakes.erase(Peer);
+			continue;
+		}
+		auto [It, bNew] = Handshakes.try_emplace(Peer, FHandshake{Peer->connectID, Now});
+		if (!bNew && It->second.ConnectId != Peer->connectID) It->second = FHandshake{Peer->connectID, Now};
+		if (Now - It->second.StartSeconds < Settings.HandshakeTimeoutSeconds) continue;
+		++NumExpired;
+		Handshakes.erase(It);
+		enet_peer_reset(Peer);
+	}
 }
 
 bool FENetTransport::Listen(int32 Port, int32 MaxPeers, FString& OutError)
@@ -75,6 +175,15 @@ bool FENetTransport::Listen(int32 Port, int32 MaxPeers, FString& OutError)
 		return false;
 	}
 	LimitHost(MaxPeers);
+	Host->intercept = [](ENetHost* Intercepted, ENetEvent*) -> int {
+		std::lock_guard Lock(HostsMutex);
+		const auto Found = TransportsOfHosts().find(Intercepted);
+		return Found == TransportsOfHosts().end() || Found->second->AcceptDatagram() ? 0 : 1;
+	};
+	{
+		std::lock_guard Lock(HostsMutex);
+		TransportsOfHosts()[Host] = this;
+	}
 	ListenPort = Port;
 	return true;
 }
@@ -131,6 +240,7 @@ void FENetTransport::Send(int32 PeerId, const uint8* Data, int64 Num, bool bReli
 void FENetTransport::Poll(TArray<FNetTransportEvent>& OutEvents)
 {
 	if (!Host) return;
+	if (ListenPort != 0) ExpireHandshakes();
 	ENetEvent Event;
 	while (Host && enet_host_service(Host, &Event, 0) > 0)
 	{
@@ -207,6 +317,11 @@ void FENetTransport::Shutdown()
 	Peers.clear();
 	Addresses.clear();
 	enet_host_flush(Host);
+	{
+		std::lock_guard Lock(HostsMutex);
+		TransportsOfHosts().erase(Host);
+	}
 	enet_host_destroy(Host);
 	Host = nullptr;
+	Handshakes.clear();
 }

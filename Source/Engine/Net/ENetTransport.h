@@ -13,6 +13,13 @@ struct FENetTransportSettings
 	// one peer hold that much of the server's memory.
 	int32 MaxPacketSize = 256 * 1024;
 	int32 MaxWaitingData = 4 * 1024 * 1024;
+	// Slots one address may hold (connected or in its handshake): a few players on one machine or behind
+	// one router, never a whole server taken by one sender of CONNECT packets.
+	int32 MaxPeersPerAddress = 4;
+	// A handshake the peer does not finish in this time (it never answers the server's reply) frees its slot.
+	double HandshakeTimeoutSeconds = 3.0;
+	// Refused connection attempts are logged at most once per this many seconds, with their count.
+	double RefusalLogIntervalSeconds = 10.0;
 };
 
 class FENetTransport : public INetTransport
@@ -31,8 +38,22 @@ public:
 	int32 GetListenPort() const override { return ListenPort; }
 	void Shutdown() override;
 
+	// Connection attempts refused (too many from one address, or no free slot) and handshakes expired so far.
+	int64 GetNumRefusedConnects() const { return NumRefused; }
+	int64 GetNumExpiredHandshakes() const { return NumExpired; }
+
 private:
+	struct FHandshake
+	{
+		uint32 ConnectId = 0;
+		double StartSeconds = 0;
+	};
+
 	void LimitHost(int32 MaxPeers);
+	// Called by ENet for every datagram before it reads it: false refuses a CONNECT it must not take.
+	bool AcceptDatagram();
+	void ExpireHandshakes();
+	void NoteRefusal(const FString& Address, const char* Why);
 
 	FENetTransportSettings Settings;
 	_ENetHost* Host = nullptr;
@@ -40,4 +61,9 @@ private:
 	TMap<int32, FString> Addresses;
 	int32 NextPeerId = 1;
 	int32 ListenPort = 0;
+	TMap<_ENetPeer*, FHandshake> Handshakes;
+	int64 NumRefused = 0;
+	int64 NumExpired = 0;
+	int64 RefusedSinceLog = 0;
+	double LastRefusalLogSeconds = -1e9;
 };

@@ -12,7 +12,8 @@
 //   VornBotControllerPerception.cpp  perception, target choice and the lane and structure questions
 //   VornBotControllerShopping.cpp    the wish list, reserve items and buying
 //   VornBotControllerItems.cpp       using the commander's items
-//   VornBotObjectives.cpp            ending an objective and the objectives' log texts
+//   VornBotObjectives.cpp            keeping, ending and choosing a map objective, its log texts
+//   VornBotControllerObjectiveWalk.cpp  the orders that carry out the objective held
 #include "Engine/Framework/AIController.h"
 #include "Engine/World/TimerManager.h"
 #include "Korvandrel/VornTypes.h"
@@ -232,4 +233,36 @@ public:
 private:
 	void LogStatus(const AVornUnitBase* Commander, const FVornBotPerception& Perception);
 	float Now() const;
+
+	// ---- Map objectives ------------------------------------------------------------------------------
+public:
+	// Once per think tick: takes IntelCarry for a carried case, ends an objective that is done, gone,
+	// late or unsafe, trades a point or rune for an intel case, and chooses a new one when it is time.
+	void UpdateObjectives(AVornUnitBase* Commander, const FVornBotPerception& Perception);
+	// The first intel case that gives the bot something to do (return, hunt the carrier, steal).
+	bool TryIntelObjective(AVornUnitBase* Commander);
+	// Intel first, then a hangar group, then a capture point, then a rune near by.
+	void ChooseObjective(AVornUnitBase* Commander, const FVornBotPerception& Perception);
+	// Bots of the side other than this one holding Kind (on Target, when one is given).
+	int32 CountAlliesOnObjective(EVornBotObjective Kind, const AActor* Target) const;
+	// The bots of this bot's side, this one included; none without a player state.
+	TArray<AVornBotController*> GetSideBots() const;
+	// Target was given up recently and is not taken again yet.
+	bool IsObjectiveAbandoned(const AActor* Target) const;
+	// The reason the held objective ends now; empty while it goes on. A late or defended target is
+	// marked abandoned on the way.
+	FString FindObjectiveEndReason(const AVornUnitBase* Commander);
+	// Leads a hangar group of bots of the side when enough are willing; true when it took the hangar.
+	bool TryHangarGroup(AVornUnitBase* Commander, const TArray<AVornBotController*>& SideBots, bool bCalm);
+
+	// ---- Objective walk ------------------------------------------------------------------------------
+	// One order toward the held objective: hold a point, run over a rune, gather then hit the hangar,
+	// take, return or carry a case, or chase the enemy carrier.
+	void TickObjective(AVornUnitBase* Commander, const FVornBotPerception& Perception);
+	// The walk replaces the behaviour of the current state while this objective is held.
+	bool IsObjectiveWalkState() const;
+
+private:
+	void AbandonObjectiveTarget(float Seconds);
+	bool IsRallyInForce() const;
 };

@@ -33,13 +33,15 @@ void AVornBotController::ThinkTick()
 
 	FVornBotPerception Perception;
 	Perceive(Commander, Perception);
+	UpdateObjectives(Commander, Perception);
 	Perception.Target = ChooseFightTarget(Commander, Perception);
 	UpdateStateTransitions(Commander, Perception);
 
 	// A grenade dodge holds the behaviours for a moment.
 	if (Now() < DodgeUntil) return;
 
-	switch (BotState)
+	if (IsObjectiveWalkState()) TickObjective(Commander, Perception);
+	else switch (BotState)
 	{
 	case EVornBotState::Laning: RunLaning(Commander, Perception); break;
 	case EVornBotState::Fighting: RunFighting(Commander, Perception); break;

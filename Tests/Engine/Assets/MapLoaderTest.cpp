@@ -315,3 +315,51 @@ TEST(MapLoad, MangledMapsNeverCrash)
 	EXPECT_GT(Loaded, 0);
 	EXPECT_LT(Loaded, 300);
 }
+
+// A map that places anything outside the world is refused whole with one error naming the entry and the
+// value, before anything is spawned: the grids built over such a map would never finish.
+TEST(MapLoad, AMapPlacingAnythingOutsideTheWorldIsRefusedWithOneError)
+{
+	struct FCase
+	{
+		const char* Name;
+		const char* MapText;
+		const char* Error; // part of the one error; null: the map loads
+	};
+	const FCase Cases[] = {
+		{"navigation bounds of 1e8", R"({"NavigationBounds": [{"Min": [-1e8, -1e8, -500], "Max": [1e8, 1e8, 500]}]})",
+			"NavigationBounds[0]: Min X is -100000000"},
+		{"a unit at 2e12", R"({"Actors": [{"Class": "MapLoadTestActor"}, {"Class": "MapLoadTestActor", "Location": {"Y": 2e12}}]})",
+			"Actors[1]: Location Y is 2000000000000"},
+		{"a cell size of 1e308", R"({"Terrain": {"CellSize": 1e308, "Columns": 3, "Rows": 3}})", "Terrain: CellSize is 1e+308"},
+		{"terrain reaching past the edge", R"({"Terrain": {"Origin": [1e6, 0, 0], "CellSize": 500, "Columns": 400, "Rows": 3}})",
+			"Terrain: its far edge at X 1199500"},
+		{"a scale of 1e9", R"({"WaterBodies": [{"Location": [0, 0, 0], "Scale": 1e9}]})", "WaterBodies[0]: Scale is 1000000000"},
+		{"at the very edge", R"({"Terrain": {"Origin": [-1048576, 0, 0], "CellSize": 1024, "Columns": 2049, "Rows": 2},
+			"Actors": [{"Class": "MapLoadTestActor", "Location": [1048576, -1048576, 0], "Scale": [10000, 1, 1]}]})", nullptr},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		FAssetsTestContent Content("MapLoadOutside");
+		Content.Write("Maps/L_Far.json", Case.MapText);
+		FTestLogSink Sink;
+		FTestWorld W;
+		EXPECT_EQ(FMapLoader::LoadMap(W.World, "L_Far"), Case.Error == nullptr);
+		int32 Errors = 0;
+		for (const FTestLogSink::FLine& Line : Sink.GetLines())
+			if (Line.Verbosity <= ELogVerbosity::Error)
+			{
+				++Errors;
+				EXPECT_NE(Line.Message.find(Case.Error ? Case.Error : "no error"), FString::npos) << Line.Message;
+				EXPECT_NE(Line.Message.find("Maps/L_Far.json"), FString::npos) << Line.Message;
+				EXPECT_NE(Line.Message.find("outside the world"), FString::npos) << Line.Message;
+			}
+		EXPECT_EQ(Errors, Case.Error ? 1 : 0);
+		if (Case.Error)
+		{
+			EXPECT_TRUE(ActorsOf<AMapLoadTestActor>(W.World).empty());
+			EXPECT_FALSE(ALandscape::FindLandscape(W.World));
+		}
+	}
+}

@@ -348,3 +348,33 @@ TEST_F(CharacterMovement, WalksOverAHillAndAlongTheBlockAsItAlwaysHas)
 	ASSERT_FALSE(Walker->Movement->Impacts.empty());
 	EXPECT_EQ(Walker->Movement->Impacts.back().GetActor()->GetFName(), FName("Obstacle"));
 }
+
+// A hundred walkers put down on one spot (a spawn with no room to adjust, a teleport) spread out within
+// a second, each the way its pairs part, and stand on the floor: they do not all leave the same way and
+// stay stacked, which made every floor check and move of theirs meet all the others, frame after frame.
+TEST_F(CharacterMovement, WalkersStackedOnOneSpotSpreadOutOnTheFloor)
+{
+	MakeArena(NM_DedicatedServer);
+	const FVector Spot(1200, 1200, StandingHeight);
+	TArray<ACollisionTestWalker*> Walkers;
+	for (int32 I = 0; I < 100; ++I) Walkers.push_back(SpawnWalker(Spot));
+	Walk(Walkers[0], FVector::ZeroVector, 1.f);
+
+	int32 OverlappingPairs = 0;
+	double Closest = 1.e9;
+	for (size_t A = 0; A < Walkers.size(); ++A)
+	{
+		const FVector Location = Walkers[A]->GetActorLocation();
+		EXPECT_NEAR(Location.Z, StandingHeight, 0.5) << A;
+		EXPECT_EQ(Walkers[A]->Movement->MovementMode, MOVE_Walking) << A;
+		for (size_t B = A + 1; B < Walkers.size(); ++B)
+		{
+			const double Distance = FVector::Dist2D(Location, Walkers[B]->GetActorLocation());
+			Closest = std::min(Closest, Distance);
+			if (Distance < 2.0 * 34.0 - 1.0) ++OverlappingPairs;
+		}
+	}
+	// Before, all 4,950 pairs stayed on top of each other.
+	EXPECT_GT(Closest, 20.0);
+	EXPECT_LT(OverlappingPairs, 4950 / 10);
+}

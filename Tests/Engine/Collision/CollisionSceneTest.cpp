@@ -490,3 +490,31 @@ TEST_F(CollisionGrid, ShapesAreFoundWhereTheyAreAfterMovingAndGoneOnceDestroyed)
 	Commander->IgnoreActorWhenMoving(Soldier->GetOwner(), false);
 	EXPECT_TRUE(Commander->GetMoveIgnoreActors().empty());
 }
+
+// Shapes and queries far beyond any map (a unit thrown to 2e12) land in the grid's edge cells: they are
+// still found where they are, and a line from there to the arena ends and meets what lies on it.
+TEST_F(CollisionGrid, ShapesAndQueriesFarBeyondTheMapStayBoundedAndCorrect)
+{
+	MakeArena();
+	const double Far[] = {2e12, -3e15, 1e305};
+	for (const double X : Far) AddSphere(FVector(X, 0, 100), 50);
+	USphereComponent* Near = AddSphere(FVector(1000, 0, 100), 50);
+	const FCollisionObjectQueryParams Dynamic(ECC_WorldDynamic);
+	for (const double X : Far)
+	{
+		SCOPED_TRACE(X);
+		TArray<FOverlapResult> Overlaps;
+		EXPECT_TRUE(World->OverlapMultiByObjectType(Overlaps, FVector(X, 0, 100), FQuat::Identity, Dynamic, FCollisionShape::MakeSphere(10)));
+		EXPECT_EQ(Overlaps.size(), 1u);
+		// Beside it, in the same edge cell, nothing.
+		EXPECT_FALSE(World->OverlapAnyTestByObjectType(FVector(X, 5000, 100), FQuat::Identity, Dynamic, FCollisionShape::MakeSphere(10)));
+		FHitResult Hit;
+		ASSERT_TRUE(World->LineTraceSingleByObjectType(Hit, FVector(X > 0 ? 1e6 : -1e6, 0, 100), FVector(1000, 0, 100), Dynamic));
+		EXPECT_EQ(Hit.GetComponent(), Near);
+	}
+	// A line from far away back to the arena ends, on the near sphere.
+	TArray<FHitResult> Hits;
+	World->LineTraceMultiByObjectType(Hits, FVector(2e12 - 100, 0, 100), FVector(0, 0, 100), Dynamic);
+	ASSERT_FALSE(Hits.empty());
+	EXPECT_EQ(Hits.back().GetComponent(), Near);
+}

@@ -395,3 +395,41 @@ TEST(NavigationSystem, IsNotMadeForClientWorlds)
 	EXPECT_TRUE(UNavigationSystemV1::GetCurrent(Server));
 	Server->DestroyWorld();
 }
+
+// Bounds far wider than the tiles refuse the build with one error at once: the tile count is never
+// overflowed into a small number, a loop without end or a giant allocation.
+TEST(NavigationGenerator, BoundsNeedingTooManyTilesAreRefusedAtOnce)
+{
+	const FRecastBuildSettings Settings; // tiles of 64 x 20 = 1280 units
+	struct FCase
+	{
+		const char* What;
+		double Width;
+		bool bBuilds;
+	};
+	const FCase Cases[] = {
+		{"a lane map", 16000, true},
+		{"64 x 64 tiles, the most", 64 * 1280, true},
+		{"one tile more across", 64 * 1280 + 1, false},
+		{"2^16 x 2^16 tiles: their count wraps to 0 in 32 bits", 83886080, false},
+		{"1e8: the count overflows", 1e8, false},
+		{"1e300", 1e300, false},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.What);
+		FTestLogSink Sink;
+		FRecastNavMeshGenerator Generator(Settings, 1);
+		Generator.SetBounds({FBox(FVector(0, 0, -500), FVector(Case.Width, Case.Width, 500))});
+		FDetourNavMeshPtr Mesh;
+		const bool bBuilt = Case.bBuilds ? true : Generator.BuildAll(Mesh);
+		EXPECT_EQ(Generator.GetNumTilesX() > 0, Case.bBuilds);
+		if (Case.bBuilds) continue;
+		EXPECT_FALSE(bBuilt);
+		EXPECT_FALSE(Mesh);
+		EXPECT_EQ(Sink.Count("more than 4096; nothing is built"), 1);
+		// A change marked far away is no tile of an empty grid.
+		Generator.MarkDirty(FBox(FVector(-1e300, -1e300, 0), FVector(1e300, 1e300, 1)));
+		EXPECT_FALSE(Generator.HasDirtyTiles());
+	}
+}

@@ -1,0 +1,227 @@
+// The window a person plays in, on a client joined over loopback: a drawn frame read back from the
+// graphics device shows each side's units where the camera projects them, in their side's colour, over
+// ground that the fog darkens where the side does not see; SDL's own events reach the player's input.
+#include <gtest/gtest.h>
+
+#include "Common/VornNetSession.h"
+#include "Common/VornTestDisplay.h"
+#include "Engine/Assets/Landscape.h"
+#include "Engine/Core/Paths.h"
+#include "Engine/Framework/CameraComponent.h"
+#include "Engine/Framework/GameViewportClient.h"
+#include "Engine/Framework/LocalPlayer.h"
+#include "Engine/Framework/PlayerCameraManager.h"
+#include "Engine/Framework/SpringArmComponent.h"
+#include "Engine/Input/EnhancedInputLocalPlayerSubsystem.h"
+#include "Engine/Input/EnhancedPlayerInput.h"
+#include "Engine/Launch/GameWindow.h"
+#include "Engine/Render/Image.h"
+#include "Engine/Render/ImageWriter.h"
+#include "Korvandrel/Core/VornGameMode.h"
+#include "Korvandrel/Core/VornPlayerController.h"
+#include "Korvandrel/Core/VornPlayerState.h"
+#include "Korvandrel/FX/VornWorldView.h"
+#include "Korvandrel/Orders/VornOrderComponent.h"
+#include "Korvandrel/Units/VornUnitBase.h"
+#include "Korvandrel/Vision/VornVisionSubsystem.h"
+#include "Korvandrel/VornGameSettings.h"
+#include "Korvandrel/VornTestWorld.h"
+
+#include <SDL.h>
+
+#include <memory>
+
+// A top-down camera for the client to look through: an arm pitched down towards the spot it stands on.
+class AVornTestCameraRig : public AActor
+{
+	VORN_CLASS(AVornTestCameraRig, AActor)
+
+public:
+	AVornTestCameraRig()
+	{
+		USceneComponent* Root = CreateDefaultSubobject<USceneComponent>("Root");
+		SetRootComponent(Root);
+		USpringArmComponent* Arm = CreateDefaultSubobject<USpringArmComponent>("SpringArm");
+		Arm->SetupAttachment(Root);
+		Arm->SetRelativeRotation(FRotator(-55, 0, 0));
+		Arm->TargetArmLength = 3000;
+		Arm->bDoCollisionTest = false;
+		UCameraComponent* Camera = CreateDefaultSubobject<UCameraComponent>("Camera");
+		Camera->SetupAttachment(Arm, USpringArmComponent::SocketName);
+		Camera->FieldOfView = 60;
+	}
+};
+VORN_IMPLEMENT_CLASS(AVornTestCameraRig)
+
+namespace
+{
+	constexpr int32 Width = 480;
+	constexpr int32 Height = 320;
+
+	double Brightness(FColor C)
+	{
+		return 0.2126 * C.R + 0.7152 * C.G + 0.0722 * C.B;
+	}
+}
+
+class VornWindowFrame : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		FString WhyNot;
+		if (!VornTestDisplay::Ensure(WhyNot)) GTEST_SKIP() << WhyNot;
+
+		FVornNetSessionSettings Settings;
+		Settings.GameModeClass = AVornGameMode::StaticClass();
+		Settings.MapName = "L_TestArena";
+		VornTest::WithoutPlayerUnits(Settings);
+		Session = std::make_unique<FVornNetSession>(Settings);
+		ASSERT_TRUE(Session->IsReady());
+		ServerController()->GetVornPlayerState()->SetTeam(EVornTeam::West);
+		ASSERT_TRUE(Session->TickUntil([&] {
+			const AVornPlayerState* Mine = Controller()->GetVornPlayerState();
+			return Mine && Mine->GetTeam() == EVornTeam::West;
+		}, 2.f));
+
+		// The person at the client: a local player looking through a viewport of the window's size.
+		Local = NewObject<ULocalPlayer>();
+		Viewport = NewObject<UGameViewportClient>();
+		Local->SetViewportClient(Viewport);
+		Viewport->SetViewportSize(Width, Height);
+		Controller()->SetPlayer(Local);
+
+		FSdlWindowSettings WindowSettings;
+		WindowSettings.Title = "VornWorldViewTest";
+		WindowSettings.Width = Width;
+		WindowSettings.Height = Height;
+		WindowSettings.bResizable = false;
+		FString Error;
+		ASSERT_TRUE(Window.Open(WindowSettings, Error)) << Error;
+		int32 DrawableWidth = 0, DrawableHeight = 0;
+		Window.GetWindow().GetDrawableSize(DrawableWidth, DrawableHeight);
+		ASSERT_EQ(DrawableWidth, Width);
+		ASSERT_EQ(DrawableHeight, Height);
+	}
+
+	void TearDown() override
+	{
+		Window.Close();
+		Session.reset();
+		for (UObject* Object : {static_cast<UObject*>(Local), static_cast<UObject*>(Viewport)})
+			if (Object) Object->MarkAsGarbage();
+		FUObjectArray::CollectGarbage();
+		UVornGameSettings::StaticClass()->ResetDefaultObject();
+		VornTestDisplay::Release();
+	}
+
+	AVornPlayerController* Controller() const { return Cast<AVornPlayerController>(Session->GetClientController(0)); }
+	AVornPlayerController* ServerController() const { return Cast<AVornPlayerController>(Session->GetServerController(0)); }
+	UWorld* ClientWorld() const { return Session->GetClientWorld(0); }
+
+	AVornUnitBase* Spawn(EVornTeam Team, const FVector& Location, float Yaw = 0.f, EVornUnitKind Kind = EVornUnitKind::LaneCreep)
+	{
+		AVornPlayerState* Owner = Team == EVornTeam::West ? ServerController()->GetVornPlayerState() : nullptr;
+		AVornUnitBase* Unit = AVornGameMode::SpawnUnit(Session->GetServerWorld(), AVornUnitBase::StaticClass(),
+			FTransform(FRotator(0, Yaw, 0), Location), Team, Owner, 1);
+		Unit->UnitKind = Kind;
+		Unit->GetOrderComponent()->bAutoAttack = false;
+		return Unit;
+	}
+
+	// Looks from above at Target through a camera rig of the client's own.
+	void LookAt(const FVector& Target)
+	{
+		if (!Rig) Rig = ClientWorld()->SpawnActor<AVornTestCameraRig>(Target);
+		Rig->SetActorLocation(Target);
+		Controller()->SetViewTarget(Rig);
+		Controller()->PlayerCameraManager->UpdateCamera(0.f);
+	}
+
+	// One frame of the window, read back before it is shown.
+	FImage DrawAndRead()
+	{
+		Window.DrawFrame(ClientWorld(), Viewport);
+		FImage Picture;
+		EXPECT_TRUE(Window.GetWindow().ReadPixels(Picture));
+		Window.GetWindow().Present();
+		return Picture;
+	}
+
+	FVector2D Project(const FVector& World) const
+	{
+		FVector2D Screen;
+		EXPECT_TRUE(Window.GetView().ProjectWorldToScreen(World, FVector2D(Width, Height), Screen));
+		return Screen;
+	}
+
+	std::unique_ptr<FVornNetSession> Session;
+	ULocalPlayer* Local = nullptr;
+	UGameViewportClient* Viewport = nullptr;
+	FGameWindow Window;
+	AVornTestCameraRig* Rig = nullptr;
+};
+
+TEST_F(VornWindowFrame, FrameShowsEachSideWhereTheCameraPutsItAndTheFogDarkensUnseenGround)
+{
+	AVornUnitBase* West = Spawn(EVornTeam::West, FVector(-900, 0, 0), 0.f);
+	AVornUnitBase* East = Spawn(EVornTeam::East, FVector(-500, 250, 0), 180.f);
+	UVornVisionSubsystem* Vision = nullptr;
+	AVornUnitBase* ClientWest = nullptr;
+	AVornUnitBase* ClientEast = nullptr;
+	ASSERT_TRUE(Session->TickUntil([&] {
+		ClientWest = Session->FindClientActor<AVornUnitBase>(0, West);
+		ClientEast = Session->FindClientActor<AVornUnitBase>(0, East);
+		Vision = UVornVisionSubsystem::Get(ClientWorld());
+		return ClientWest && ClientEast && Vision && Vision->GetFogTexture();
+	}, 3.f));
+	Session->Tick(0.5f);
+
+	LookAt(FVector(-300, 0, 0));
+	const FImage Picture = DrawAndRead();
+	ASSERT_TRUE(Picture.IsValid());
+	FImageWriter::WritePng(FPaths::Combine(FPaths::SavedDir(), "VornWorldViewTest.png"), Picture);
+
+	// Each unit's body, where the layer's projection puts its middle, in its side's colour.
+	struct FCase
+	{
+		const char* Name;
+		const AVornUnitBase* Unit;
+		bool bBlue;
+	};
+	for (const FCase& Case : {FCase{"West", ClientWest, true}, FCase{"East", ClientEast, false}})
+	{
+		const FVector2D At = Project(Case.Unit->GetActorLocation());
+		ASSERT_TRUE(Picture.IsInside(int32(At.X), int32(At.Y))) << Case.Name;
+		const FColor Pixel = Picture.GetPixel(int32(At.X), int32(At.Y));
+		if (Case.bBlue)
+			EXPECT_GT(int32(Pixel.B), int32(Pixel.R) + 60) << Case.Name << " at " << At.X << "," << At.Y;
+		else
+			EXPECT_GT(int32(Pixel.R), int32(Pixel.B) + 60) << Case.Name << " at " << At.X << "," << At.Y;
+	}
+
+	// Bare ground of one kind: beside the West unit, which sees it, and the farthest spot on screen that
+	// West has never seen.
+	const ALandscape* Ground = ALandscape::FindLandscape(ClientWorld());
+	ASSERT_NE(Ground, nullptr);
+	const FVector Seen(-900, -500, 0);
+	ASSERT_TRUE(Vision->IsVisibleToTeam(Seen, EVornTeam::West));
+	FVector Unseen;
+	bool bFound = false;
+	for (double X = 1900; X > -900 && !bFound; X -= 100)
+		for (double Y : {-600.0, 0.0, 600.0})
+		{
+			const FVector Candidate(X, Y, 0);
+			FVector2D At;
+			if (bFound || Vision->IsExploredByTeam(Candidate, EVornTeam::West) || Ground->GetPhysicalMaterialAt(X, Y) != Ground->GetPhysicalMaterialAt(Seen.X, Seen.Y))
+				continue;
+			if (!Window.GetView().ProjectWorldToScreen(Candidate, FVector2D(Width, Height), At) || !Picture.IsInside(int32(At.X), int32(At.Y))) continue;
+			Unseen = Candidate;
+			bFound = true;
+		}
+	ASSERT_TRUE(bFound) << "no unexplored ground in view";
+	const FVector2D SeenAt = Project(Seen), UnseenAt = Project(Unseen);
+	const double SeenBrightness = Brightness(Picture.GetPixel(int32(SeenAt.X), int32(SeenAt.Y)));
+	const double UnseenBrightness = Brightness(Picture.GetPixel(int32(UnseenAt.X), int32(UnseenAt.Y)));
+	EXPECT_LT(UnseenBrightness, SeenBrightness * 0.8) << "seen " << SeenBrightness << ", unseen " << UnseenBrightness;
+}
