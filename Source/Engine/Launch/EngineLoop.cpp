@@ -181,7 +181,7 @@ void FEngineLoop::OpenGameWindow(const FString& CommandLine)
 		return;
 	}
 	FSdlWindowSettings WindowSettings;
-	WindowSettings.Title = GBuildTargetName;
+	WindowSettings.Title = GetBuildTargetName();
 	WindowSettings.Width = Viewport->GetViewportSizeX() > 0 ? std::min(Viewport->GetViewportSizeX(), 1600) : 1280;
 	WindowSettings.Height = Viewport->GetViewportSizeY() > 0 ? std::min(Viewport->GetViewportSizeY(), 900) : 720;
 	auto Window = std::make_unique<FGameWindow>();
