@@ -14,16 +14,22 @@
 //   VornBotControllerItems.cpp       using the commander's items
 //   VornBotObjectives.cpp            keeping, ending and choosing a map objective, its log texts
 //   VornBotControllerObjectiveWalk.cpp  the orders that carry out the objective held
+//   VornBotControllerDodge.cpp       stepping out of enemy grenades and air-strike corridors
+//   VornBotControllerRally.cpp       the vorn.BotRally command and the rally behaviour
+//   VornBotControllerAbilities.cpp   casting the commander's abilities by their hints
+//   VornBotControllerRotation.cpp    moving to another lane of the side and back home
 #include "Engine/Framework/AIController.h"
 #include "Engine/World/TimerManager.h"
 #include "Korvandrel/VornTypes.h"
 
 #include <cfloat>
 
+class AVornGrenade;
 class AVornPlayerState;
 class AVornShop;
 class AVornStructure;
 class AVornUnitBase;
+class UVornGameplayAbility;
 class UVornInventoryComponent;
 
 VORN_ENUM(EVornBotState, uint8, Dead, Laning, Fighting, Retreating, Resting)
@@ -265,4 +271,57 @@ public:
 private:
 	void AbandonObjectiveTarget(float Seconds);
 	bool IsRallyInForce() const;
+
+	// ---- Dodging grenades and air strikes ------------------------------------------------------------
+public:
+	// Tells every bot of the grenade's world of its launch (nothing with bBotsDodgeGrenades off).
+	static void NotifyBotsOfGrenade(const AVornGrenade* Grenade);
+	// Decides by difficulty whether and when to run from an enemy grenade that will burst in Seconds.
+	void ReactToGrenade(const AVornGrenade* Grenade, float Seconds);
+	// Runs straight away from the landing point; behaviours pause until just after BlastTime.
+	void DodgeGrenade(const FVector& LandingPoint, float Radius, float BlastTime);
+	// At the blast: logs whether the commander got out.
+	void ReportGrenadeOutcome(const FVector& LandingPoint, float Radius, float StartDistance);
+	// Steps sideways out of an enemy air-strike corridor whose bomb over the commander is still to come;
+	// true when it gave the order.
+	bool TryEscapeAirstrike(AVornUnitBase* Commander);
+
+	// ---- Rally ---------------------------------------------------------------------------------------
+	// Attack-moves to Point and fights there for Seconds; 0 or less ends the rally.
+	void StartRally(const FVector& Point, float Seconds);
+	bool IsRallying() const;
+	// Back to the lane (unless dead), not provoked into a fight for 3 s.
+	void EndRally();
+	void TickRally(AVornUnitBase* Commander, const FVornBotPerception& Perception);
+	// The body of vorn.BotRally X Y Segundos: every bot of World rallies there, or "0" cancels.
+	static void RunRallyCommand(const TArray<FString>& Args, UWorld* World);
+	// The ground under (X, Y), traced from above the map's highest ground.
+	static float GetRallyGroundZ(const UWorld* World, double X, double Y);
+
+	// ---- Abilities, items and air support ------------------------------------------------------------
+	// At most one item per tick, by fixed rules on the item ids.
+	void UseItems(AVornUnitBase* Commander, const FVornBotPerception& Perception);
+	// At most one ability per tick, tried as R, Q, W, E, then the grenade launcher.
+	void UseAbilities(AVornUnitBase* Commander, const FVornBotPerception& Perception);
+	bool TryUseAbility(AVornUnitBase* Commander, int32 Slot, const UVornGameplayAbility* Ability, int32 Level,
+		const FVornBotPerception& Perception);
+	// The target of one cast by the ability's hint; false for no cast. Moves the Scout and Placement
+	// timers when it picks their point.
+	bool ChooseAbilityTarget(AVornUnitBase* Commander, int32 Slot, const UVornGameplayAbility* Ability, int32 Level,
+		const FVornBotPerception& Perception, AVornUnitBase*& OutTarget, FVector& OutPoint);
+	// Calls an air strike where one run covers the most visible enemy commanders (two at least).
+	bool TryAirSupportRadio(AVornUnitBase* Commander, const FVornBotPerception& Perception);
+	// A CastAbility order for an ability slot (0 to 9) or an item slot (10 + slot); the cast keeps the
+	// commander busy for a moment.
+	void IssueCastOrder(AVornUnitBase* Commander, int32 AbilityIndex, AActor* Target, const FVector& Point);
+
+	// ---- Lane rotation -------------------------------------------------------------------------------
+	// Moves a calm Laning bot to a lane of its side where visible enemy commanders outnumber the allies,
+	// or back to its home lane once the visited one stayed calm.
+	void PlanLaneRotation(AVornUnitBase* Commander, const FVornBotPerception& Perception);
+	// Index in TeamLanes of the lane passing nearest Location (below 1500); -1 when none does.
+	int32 FindNearestTeamLane(const FVector& Location) const;
+	// Route distance along Points of the point nearest Location; OutLateral gets the 2D distance to it
+	// (FLT_MAX with fewer than 2 points).
+	static float GetPolylineDistance(const TArray<FVector>& Points, const FVector& Location, float* OutLateral = nullptr);
 };

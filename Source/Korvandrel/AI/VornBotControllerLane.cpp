@@ -84,7 +84,12 @@ void AVornBotController::BuildLaneRoute()
 
 float AVornBotController::GetRouteDistance(const FVector& Location, float* OutDistance) const
 {
-	if (LaneRoute.size() < 2)
+	return GetPolylineDistance(LaneRoute, Location, OutDistance);
+}
+
+float AVornBotController::GetPolylineDistance(const TArray<FVector>& Points, const FVector& Location, float* OutDistance)
+{
+	if (Points.size() < 2)
 	{
 		if (OutDistance) *OutDistance = FLT_MAX;
 		return 0.f;
@@ -92,10 +97,10 @@ float AVornBotController::GetRouteDistance(const FVector& Location, float* OutDi
 	double Best = FLT_MAX;
 	double Result = 0.0;
 	double Before = 0.0;
-	for (size_t I = 1; I < LaneRoute.size(); ++I)
+	for (size_t I = 1; I < Points.size(); ++I)
 	{
-		const FVector& Start = LaneRoute[I - 1];
-		const FVector& End = LaneRoute[I];
+		const FVector& Start = Points[I - 1];
+		const FVector& End = Points[I];
 		const double DX = End.X - Start.X;
 		const double DY = End.Y - Start.Y;
 		const double LengthSquared = DX * DX + DY * DY;

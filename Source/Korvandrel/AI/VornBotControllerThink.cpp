@@ -20,6 +20,7 @@ void AVornBotController::ThinkTick()
 
 	if (LaneRoute.size() < 2) BuildLaneRoute();
 	if (ShopList.empty()) InitShopList(Commander);
+	if (RallyEndTime >= 0.f && Now() >= RallyEndTime) EndRally();
 	SpendAbilityPoints();
 
 	if (!Commander->IsAlive())
@@ -33,23 +34,34 @@ void AVornBotController::ThinkTick()
 
 	FVornBotPerception Perception;
 	Perceive(Commander, Perception);
-	UpdateObjectives(Commander, Perception);
-	Perception.Target = ChooseFightTarget(Commander, Perception);
-	UpdateStateTransitions(Commander, Perception);
-
-	// A grenade dodge holds the behaviours for a moment.
-	if (Now() < DodgeUntil) return;
-
-	if (IsObjectiveWalkState()) TickObjective(Commander, Perception);
-	else switch (BotState)
+	if (IsRallying())
 	{
-	case EVornBotState::Laning: RunLaning(Commander, Perception); break;
-	case EVornBotState::Fighting: RunFighting(Commander, Perception); break;
-	case EVornBotState::Retreating: RunRetreating(Commander, Perception); break;
-	case EVornBotState::Resting: RunResting(Commander); break;
-	default: break;
+		// A rally fights where it was sent: no objectives, no retreat, no dodging.
+		SetBotState(EVornBotState::Fighting);
+		TickRally(Commander, Perception);
+	}
+	else
+	{
+		UpdateObjectives(Commander, Perception);
+		Perception.Target = ChooseFightTarget(Commander, Perception);
+		UpdateStateTransitions(Commander, Perception);
+
+		// Out of an air-strike corridor first; a grenade dodge holds everything else for a moment.
+		if (TryEscapeAirstrike(Commander) || Now() < DodgeUntil) return;
+
+		if (IsObjectiveWalkState()) TickObjective(Commander, Perception);
+		else switch (BotState)
+		{
+		case EVornBotState::Laning: RunLaning(Commander, Perception); break;
+		case EVornBotState::Fighting: RunFighting(Commander, Perception); break;
+		case EVornBotState::Retreating: RunRetreating(Commander, Perception); break;
+		case EVornBotState::Resting: RunResting(Commander); break;
+		default: break;
+		}
 	}
 
+	UseItems(Commander, Perception);
+	UseAbilities(Commander, Perception);
 	LogStatus(Commander, Perception);
 }
 

@@ -175,6 +175,9 @@ void AVornBotController::UpdateObjectives(AVornUnitBase* Commander, const FVornB
 	if (!bFree || Time < NextObjectiveCheckTime || IsRallyInForce()) return;
 	NextObjectiveCheckTime = Time + 2.f + static_cast<float>(BotIndex % 5) * 0.17f;
 	ChooseObjective(Commander, Perception);
+	if (Objective == EVornBotObjective::None && BotState == EVornBotState::Laning && UVornGameSettings::Get()->bBotLaneRotation
+		&& Time >= NextLaneCheckTime)
+		PlanLaneRotation(Commander, Perception);
 }
 
 FString AVornBotController::FindObjectiveEndReason(const AVornUnitBase* Commander)

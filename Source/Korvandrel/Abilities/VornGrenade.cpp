@@ -8,6 +8,7 @@
 #include "Engine/World/Components/StaticMeshComponent.h"
 #include "Engine/World/Materials/MaterialInterface.h"
 #include "Engine/World/World.h"
+#include "Korvandrel/AI/VornBotController.h"
 #include "Korvandrel/Abilities/VornEffectLibrary.h"
 #include "Korvandrel/Core/VornGameState.h"
 #include "Korvandrel/FX/VornAudioLibrary.h"
@@ -80,6 +81,8 @@ void AVornGrenade::Launch(AVornUnitBase* InCaller, const FVector& Start, const F
 	LaunchServerTime = static_cast<float>(AVornGameState::GetServerTime(this));
 	World->GetTimerManager().SetTimer(ExplodeTimer, this, &AVornGrenade::Explode, FlightSeconds, false);
 	SetLifeSpan(FlightSeconds + 3.f);
+	// The flight is announced: bots in the blast may step out of it.
+	AVornBotController::NotifyBotsOfGrenade(this);
 }
 
 float AVornGrenade::GetFlightAlpha() const
