@@ -19,7 +19,9 @@ struct FHeightFieldMaterialRegion
 
 struct FHeightField
 {
-	static constexpr int32 MaxVertices = 4097 * 4097;
+	// Vertices along one side, and in all.
+	static constexpr int32 MaxColumns = 4097;
+	static constexpr int32 MaxVertices = MaxColumns * MaxColumns;
 
 	FVector Origin = FVector::ZeroVector;
 	double CellSize = 100.0;

@@ -37,6 +37,82 @@ namespace
 		if (Value.is_number_integer()) return std::to_string(Value.get<int64>());
 		return ConfigValue::ToString(Value.get<double>());
 	}
+
+	struct FFieldRange
+	{
+		const UClass* Class = nullptr;
+		FString Path;
+		double Min = 0, Max = 0;
+	};
+
+	TArray<FFieldRange>& FieldRanges()
+	{
+		static TArray<FFieldRange> Ranges;
+		return Ranges;
+	}
+
+	// The text of the field at Path ("MaxHealth", "Inner.Speed") inside a record's text form
+	// "(MaxHealth=550,...)"; false when it has none.
+	bool FindFieldText(const FString& RecordText, std::string_view Path, FString& OutText)
+	{
+		const size_t Dot = Path.find('.');
+		const std::string_view Head = Path.substr(0, Dot);
+		TArray<FString> Pieces;
+		if (!ConfigValue::SplitParenthesised(RecordText, Pieces)) return false;
+		for (const FString& Piece : Pieces)
+		{
+			FString Key, Value;
+			if (!ConfigValue::SplitKeyValue(Piece, Key, Value) || !StringUtil::EqualsIgnoreCase(StringUtil::Trim(Key), Head)) continue;
+			if (Dot == std::string_view::npos)
+			{
+				OutText = StringUtil::Trim(Value);
+				return true;
+			}
+			return FindFieldText(Value, Path.substr(Dot + 1), OutText);
+		}
+		return false;
+	}
+
+	// "(A=(B=Value))" for the path "A.B": the record text that sets only that field.
+	FString RecordTextSetting(std::string_view Path, const FString& Value)
+	{
+		const size_t Dot = Path.find('.');
+		if (Dot == std::string_view::npos) return "(" + FString(Path) + "=" + Value + ")";
+		return "(" + FString(Path.substr(0, Dot)) + "=" + RecordTextSetting(Path.substr(Dot + 1), Value) + ")";
+	}
+
+	bool IsTextField(const FProperty& Property)
+	{
+		return Property.Ops == &GetPropertyOps<FString>() || Property.Ops == &GetPropertyOps<FName>();
+	}
+
+	// Puts back the old value of every ranged field under Property that the new value took out of range.
+	int32 KeepFieldsInRange(UObject* Object, const FProperty& Property, const FString& Before, TArray<FString>& OutProblems)
+	{
+		int32 Problems = 0;
+		const FString Name = Property.Name.ToString();
+		for (const FFieldRange& Range : FieldRanges())
+		{
+			if (!Object->GetClass()->IsChildOf(Range.Class)) continue;
+			const bool bWhole = StringUtil::EqualsIgnoreCase(Range.Path, Name);
+			if (!bWhole && !(Range.Path.size() > Name.size() && Range.Path[Name.size()] == '.' &&
+							   StringUtil::EqualsIgnoreCase(Range.Path.substr(0, Name.size()), Name)))
+				continue;
+			const std::string_view Inner = std::string_view(Range.Path).substr(bWhole ? Range.Path.size() : Name.size() + 1);
+			const FString After = Property.GetAsText(Object);
+			FString ValueText = After, OldText = Before;
+			if (!bWhole && (!FindFieldText(After, Inner, ValueText) || !FindFieldText(Before, Inner, OldText))) continue;
+			double Value = 0;
+			FString Error;
+			if (ConfigValue::Parse(ValueText, Value, Error) && std::isfinite(Value) && Value >= Range.Min && Value <= Range.Max) continue;
+			FString Ignored;
+			Property.SetFromText(Object, bWhole ? OldText : RecordTextSetting(Inner, OldText), Ignored);
+			OutProblems.push_back(Printf("'%s' is %s, outside %s..%s; it keeps %s", Range.Path.c_str(), ValueText.c_str(),
+				ConfigValue::ToString(Range.Min).c_str(), ConfigValue::ToString(Range.Max).c_str(), OldText.c_str()));
+			++Problems;
+		}
+		return Problems;
+	}
 }
 
 namespace JsonText
@@ -156,6 +232,14 @@ namespace JsonText
 				++Problems;
 				continue;
 			}
+			const FString Before = Property->GetAsText(Object);
+			if (IsTextField(*Property) && (It.value().is_object() || It.value().is_array()))
+			{
+				OutProblems.push_back(Printf("bad value for '%s': %s where text is expected; it keeps %s", Key.c_str(), DescribeType(It.value()),
+					Before.empty() ? "\"\"" : Before.c_str()));
+				++Problems;
+				continue;
+			}
 			FString Error;
 			bool bSet = Property->SetFromText(Object, ToConfigText(It.value()), Error);
 			// A string that is itself a text form ("(X=1,Y=2,Z=0)", a tag list) is tried as written when its
@@ -169,9 +253,16 @@ namespace JsonText
 			{
 				OutProblems.push_back(Printf("bad value for '%s': %s", Key.c_str(), Error.c_str()));
 				++Problems;
+				continue;
 			}
+			Problems += KeepFieldsInRange(Object, *Property, Before, OutProblems);
 		}
 		return Problems;
+	}
+
+	void SetFieldRange(const UClass* Class, std::string_view Path, double Min, double Max)
+	{
+		FieldRanges().push_back({Class, FString(Path), Min, Max});
 	}
 
 	bool ReadNumber(const FJson& Value, double& Out, FString& OutError)

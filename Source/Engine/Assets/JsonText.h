@@ -6,6 +6,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+class UClass;
 class UObject;
 struct FVector;
 struct FRotator;
@@ -28,9 +29,15 @@ namespace JsonText
 	FString ToConfigText(const nlohmann::json& Value);
 
 	// Sets every field named in Properties (a JSON object) through the class's declared fields. Each
-	// problem (unknown field, bad value) is appended as one text naming the field; the other fields are
-	// still set. Returns the number of problems added.
+	// problem (unknown field, bad value, an object or array given for a text field, a number outside the
+	// field's range) is appended as one text naming the field and the value, and the field keeps the value
+	// it had; the other fields are still set. Returns the number of problems added.
 	int32 SetObjectFields(UObject* Object, const nlohmann::json& Properties, TArray<FString>& OutProblems);
+
+	// The numbers that make sense for a field of Class and its subclasses: Path is a declared field
+	// ("Health") or a field of a record inside one ("Stats.MaxHealth"). Content that sets a value outside
+	// Min..Max (or not a number) is a problem of SetObjectFields, and the value the field had stays.
+	void SetFieldRange(const UClass* Class, std::string_view Path, double Min, double Max);
 
 	// Vectors as [X, Y, Z] or {"X": .., "Y": .., "Z": ..} (missing fields keep Out's values); a single
 	// number N is (N, N, N) when bAllowUniform.

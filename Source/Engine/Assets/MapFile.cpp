@@ -1,6 +1,7 @@
 #include "Engine/Assets/MapFile.h"
 
 #include "Engine/Assets/AssetManager.h"
+#include "Engine/Assets/HeightField.h"
 #include "Engine/Assets/JsonText.h"
 #include "Engine/Core/Math.h"
 #include "Engine/Core/Paths.h"
@@ -155,9 +156,11 @@ namespace
 		FVector Origin = FVector::ZeroVector;
 		FString Ignored;
 		if (Terrain.contains("Origin") && !JsonText::ReadVector(Terrain.at("Origin"), Origin, Ignored)) return FString();
-		if (Number("Columns", Columns) && std::fabs(Origin.X + (Columns - 1) * CellSize) > Limit)
+		// Counts the loader refuses (too few, too many) are its own warning, not a far edge.
+		const auto Count = [&](const char* Key, double& Out) { return Number(Key, Out) && Out >= 2 && Out <= FHeightField::MaxColumns; };
+		if (Count("Columns", Columns) && std::fabs(Origin.X + (Columns - 1) * CellSize) > Limit)
 			return Printf("Terrain: its far edge at X %s", NumberText(Origin.X + (Columns - 1) * CellSize).c_str());
-		if (Number("Rows", Rows) && std::fabs(Origin.Y + (Rows - 1) * CellSize) > Limit)
+		if (Count("Rows", Rows) && std::fabs(Origin.Y + (Rows - 1) * CellSize) > Limit)
 			return Printf("Terrain: its far edge at Y %s", NumberText(Origin.Y + (Rows - 1) * CellSize).c_str());
 		return FString();
 	}

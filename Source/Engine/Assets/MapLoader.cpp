@@ -68,13 +68,17 @@ namespace
 				OutError = Printf("%s must be a whole number", Key);
 				return false;
 			}
-			const int64 Value = Terrain.at(Key).get<int64>();
-			if (Value < 2 || Value > 4097)
+			// Read as written: 18446744073709551615 is no -1.
+			const FJson& Value = Terrain.at(Key);
+			constexpr int64 Most = FHeightField::MaxColumns;
+			const bool bInRange = Value.is_number_unsigned() ? Value.get<uint64>() >= 2 && Value.get<uint64>() <= static_cast<uint64>(Most)
+															 : Value.get<int64>() >= 2 && Value.get<int64>() <= Most;
+			if (!bInRange)
 			{
-				OutError = Printf("%s must be 2..4097, is %lld", Key, static_cast<long long>(Value));
+				OutError = Printf("%s must be 2..%lld, is %s", Key, static_cast<long long>(Most), JsonText::ToConfigText(Value).c_str());
 				return false;
 			}
-			Out = static_cast<int32>(Value);
+			Out = static_cast<int32>(Value.get<int64>());
 			return true;
 		}
 

@@ -84,7 +84,19 @@ void FENetTransport::LimitHost(int32 MaxPeers)
 {
 	Host->maximumPacketSize = static_cast<size_t>(Settings.MaxPacketSize);
 	Host->maximumWaitingData = static_cast<size_t>(Settings.MaxWaitingData);
-	Host->duplicatePeers = static_cast<size_t>(std::clamp(Settings.MaxPeersPerAddress, 1, std::max(1, MaxPeers)));
+	// ENet's own limit per address would also count peers that are only closing (a player who just left,
+	// waiting for his goodbye to be acknowledged); AcceptDatagram applies MaxPeersPerAddress instead.
+	Host->duplicatePeers = static_cast<size_t>(std::max(1, MaxPeers));
+}
+
+namespace
+{
+	// A peer that has left but whose slot ENet keeps until the goodbye is acknowledged or times out.
+	bool IsClosing(const ENetPeer& Peer)
+	{
+		return Peer.state == ENET_PEER_STATE_DISCONNECT_LATER || Peer.state == ENET_PEER_STATE_DISCONNECTING ||
+			   Peer.state == ENET_PEER_STATE_ACKNOWLEDGING_DISCONNECT;
+	}
 }
 
 bool FENetTransport::AcceptDatagram()
@@ -101,12 +113,12 @@ bool FENetTransport::AcceptDatagram()
 			bHasFreeSlot = true;
 			continue;
 		}
-		if (Peer.address.host != From.host) continue;
+		if (Peer.address.host != From.host || IsClosing(Peer)) continue;
 		// A repeated CONNECT of a handshake under way is ENet's to answer.
 		if (Peer.address.port == From.port) return true;
 		++FromSameAddress;
 	}
-	if (FromSameAddress >= static_cast<int32>(Host->duplicatePeers))
+	if (FromSameAddress >= Settings.MaxPeersPerAddress)
 	{
 		NoteRefusal(AddressText(From), "too many connections from that address");
 		return false;
@@ -134,21 +146,26 @@ void FENetTransport::NoteRefusal(const FString& Address, const char* Why)
 void FENetTransport::ExpireHandshakes()
 {
 	// A server's peer waits in ACKNOWLEDGING_CONNECT until the client answers its reply; a sender of bare
-	// CONNECT packets never does, and ENet alone would keep the slot for up to half a minute.
+	// CONNECT packets never does, and ENet alone would keep the slot for up to half a minute. A peer that
+	// left keeps its slot until its goodbye is acknowledged, which a vanished client never does either.
 	const double Now = NowSeconds();
 	for (size_t Index = 0; Index < Host->peerCount; ++Index)
 	{
 		ENetPeer* Peer = &Host->peers[Index];
-		if (Peer->state != ENET_PEER_STATE_ACKNOWLEDGING_CONNECT)
+		const bool bOpening = Peer->state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT;
+		const bool bClosing = IsClosing(*Peer);
+		if (!bOpening && !bClosing)
 		{
 			Handshakes.erase(Peer);
 			continue;
 		}
-		auto [It, bNew] = Handshakes.try_emplace(Peer, FHandshake{Peer->connectID, Now});
-		if (!bNew && It->second.ConnectId != Peer->connectID) It->second = FHandshake{Peer->connectID, Now};
+		const FHandshake Current{Peer->connectID, bClosing, Now};
+		auto [It, bNew] = Handshakes.try_emplace(Peer, Current);
+		if (!bNew && (It->second.ConnectId != Current.ConnectId || It->second.bClosing != Current.bClosing)) It->second = Current;
 		if (Now - It->second.StartSeconds < Settings.HandshakeTimeoutSeconds) continue;
-		++NumExpired;
+		if (bOpening) ++NumExpired;
 		Handshakes.erase(It);
+		Peer->data = nullptr;
 		enet_peer_reset(Peer);
 	}
 }
@@ -297,10 +314,14 @@ void FENetTransport::Disconnect(int32 PeerId, bool bAfterPendingSends)
 	ENetPeer* Peer = It->second;
 	Peers.erase(It);
 	Addresses.erase(PeerId);
+	// ENet keeps a slot's data when it is reused: the next peer there must not take this one's id.
+	Peer->data = nullptr;
+	// Closing at once frees the slot at once: a graceful close would hold it until the other side
+	// acknowledges, which a client that already left never does.
 	if (bAfterPendingSends)
 		enet_peer_disconnect_later(Peer, 0);
 	else
-		enet_peer_disconnect(Peer, 0);
+		enet_peer_disconnect_now(Peer, 0);
 	if (Host) enet_host_flush(Host);
 }
 

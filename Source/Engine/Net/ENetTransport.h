@@ -13,10 +13,11 @@ struct FENetTransportSettings
 	// one peer hold that much of the server's memory.
 	int32 MaxPacketSize = 256 * 1024;
 	int32 MaxWaitingData = 4 * 1024 * 1024;
-	// Slots one address may hold (connected or in its handshake): a few players on one machine or behind
-	// one router, never a whole server taken by one sender of CONNECT packets.
+	// Slots one address may hold (connected or in its handshake; not those closing): a few players on one
+	// machine or behind one router, never a whole server taken by one sender of CONNECT packets.
 	int32 MaxPeersPerAddress = 4;
-	// A handshake the peer does not finish in this time (it never answers the server's reply) frees its slot.
+	// A handshake the peer does not finish in this time (it never answers the server's reply) frees its
+	// slot, as does a peer that left and does not acknowledge its goodbye in this time.
 	double HandshakeTimeoutSeconds = 3.0;
 	// Refused connection attempts are logged at most once per this many seconds, with their count.
 	double RefusalLogIntervalSeconds = 10.0;
@@ -43,9 +44,11 @@ public:
 	int64 GetNumExpiredHandshakes() const { return NumExpired; }
 
 private:
+	// A slot in a handshake or closing, since when.
 	struct FHandshake
 	{
 		uint32 ConnectId = 0;
+		bool bClosing = false;
 		double StartSeconds = 0;
 	};
 

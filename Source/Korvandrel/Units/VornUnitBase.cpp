@@ -3,6 +3,7 @@
 #include "Korvandrel/Units/VornUnitBase.h"
 
 #include "Engine/Abilities/GameplayEffectTypes.h"
+#include "Engine/Assets/JsonText.h"
 #include "Engine/Collision/CapsuleComponent.h"
 #include "Engine/Framework/CharacterMovementComponent.h"
 #include "Engine/Framework/PlayerController.h"
@@ -19,6 +20,7 @@
 #include "Korvandrel/Abilities/VornAbilitySystemComponent.h"
 #include "Korvandrel/Abilities/VornAttributeSet.h"
 #include "Korvandrel/FX/VornFXRand.h"
+#include "Korvandrel/FX/VornGroundIndicators.h"
 #include "Korvandrel/Core/VornGameState.h"
 #include "Korvandrel/Core/VornInterfaceOptions.h"
 #include "Korvandrel/Core/VornPlayerController.h"
@@ -53,6 +55,9 @@ VORN_BEGIN_PROPERTIES(AVornUnitBase)
 	VORN_PROPERTY(OwningPlayerState);
 	VORN_PROPERTY(bIsDead);
 	VORN_PROPERTY(Level);
+	// Content may not make a unit that never dies, or whose hits heal.
+	JsonText::SetFieldRange(StaticClass(), "Stats.MaxHealth", 1.0, 1e9);
+	JsonText::SetFieldRange(StaticClass(), "Stats.AttackDamage", 0.0, 1e9);
 VORN_END_PROPERTIES()
 
 namespace
@@ -299,7 +304,11 @@ void AVornUnitBase::BeginPlay()
 		Status->RegisterComponent();
 		StatusFX = Status;
 		if (SelectionRing && !SelectionRingMaterial)
-			SelectionRingMaterial = SelectionRing->CreateDynamicMaterialInstance(0);
+		{
+			// The ring is a ground-indicator plane when that content exists, else the tinted cylinder.
+			SelectionRingMaterial = AVornGroundIndicators::SetupIndicatorMesh(SelectionRing.Get());
+			if (!SelectionRingMaterial) SelectionRingMaterial = SelectionRing->CreateDynamicMaterialInstance(0);
+		}
 		if (AbilitySystem)
 		{
 			InvisibleTagHandle = AbilitySystem->RegisterGameplayTagEvent(TAG_State_Invisible, EGameplayTagEventType::NewOrRemoved)
@@ -661,11 +670,11 @@ void AVornUnitBase::SetSelected(bool bNewSelected, bool bByOwner)
 	}
 }
 
-void AVornUnitBase::SetShadowMode(int32 NewMode, bool bForce)
+void AVornUnitBase::SetOutlineStencil(int32 NewValue, bool bForce)
 {
-	const bool bChanged = NewMode != ShadowMode;
-	ShadowMode = NewMode;
-	if (bChanged || bForce) UpdateBlobShadow();
+	const bool bChanged = NewValue != OutlineStencil;
+	OutlineStencil = NewValue;
+	if (bChanged || bForce) ApplyOutlineStencil();
 }
 
 void AVornUnitBase::SetMoveSpeedScale(float NewScale)

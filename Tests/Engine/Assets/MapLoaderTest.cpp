@@ -1,5 +1,6 @@
 #include "AssetsTestContent.h"
 
+#include "Engine/Assets/JsonText.h"
 #include "Engine/Assets/Landscape.h"
 #include "Engine/Assets/MapFile.h"
 #include "Engine/Assets/MapLoader.h"
@@ -43,6 +44,7 @@ VORN_BEGIN_PROPERTIES(AMapLoadTestActor)
 	VORN_PROPERTY(Team);
 	VORN_PROPERTY(Labels);
 	VORN_PROPERTY(Offset);
+	JsonText::SetFieldRange(StaticClass(), "Health", 0, 1000);
 VORN_END_PROPERTIES()
 
 namespace
@@ -187,6 +189,12 @@ TEST(MapLoad, EachProblemIsOneWarningNamingTheFileAndTheEntry)
 		{"bad region", R"({"Terrain": {"CellSize": 100, "Columns": 2, "Rows": 2, "Regions": [{"Material": "Mud", "Min": [5, 5], "Max": [0, 0]}]}})",
 			true, 0, "Regions[0]: Min is beyond Max"},
 		{"water of another class", R"({"WaterBodies": [{"Class": "MapLoadTestActor"}]})", true, 0, "is not a WaterBody"},
+		{"an object where text is expected", R"({"Actors": [{"Class": "MapLoadTestActor", "Properties": {"Team": {"Name": "West"}}}]})", true, 1,
+			"Actors[0]: bad value for 'Team': an object where text is expected; it keeps None"},
+		{"a value outside the field's range", R"({"Actors": [{"Class": "MapLoadTestActor", "Properties": {"Health": -5}}]})", true, 1,
+			"Actors[0]: 'Health' is -5, outside 0..1000; it keeps 100"},
+		{"a count read as written", R"({"Terrain": {"CellSize": 100, "Columns": 18446744073709551615, "Rows": 3}})", true, 0,
+			"Terrain not loaded: Columns must be 2..4097, is 18446744073709551615"},
 		{"malformed JSON", R"({"Actors": [{"Class": "MapLoadTestActor"},]})", false, 0, "malformed JSON"},
 		{"not an object", R"([])", false, 0, "not an object"},
 		{"missing map", nullptr, false, 0, "file not found"},
