@@ -6,7 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${ASAN_BUILD_DIR:-build-asan}
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:check_initialization_order=1:detect_stack_use_after_return=1}
+# Without stack-use-after-return checks: they double the time of the whole bots match.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:check_initialization_order=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   # Optimised, with line tables only: fast enough to play a whole match, and the reports still name
@@ -15,4 +16,5 @@ if [ ! -f "$BUILD_DIR/build.ninja" ]; then
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only" -DVORN_SANITIZE=ON -DVORN_FUZZ=ON -DVORN_BENCHMARKS=OFF
 fi
 cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+if [ "${SANITIZE_BUILD_ONLY:-}" = "1" ]; then exit 0; fi
 ctest --test-dir "$BUILD_DIR" -j"$(nproc)" --output-on-failure --timeout 600
