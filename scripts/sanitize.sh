@@ -17,4 +17,8 @@ if [ ! -f "$BUILD_DIR/build.ninja" ]; then
 fi
 cmake --build "$BUILD_DIR" --parallel "$(nproc)"
 if [ "${SANITIZE_BUILD_ONLY:-}" = "1" ]; then exit 0; fi
-ctest --test-dir "$BUILD_DIR" -j"$(nproc)" --output-on-failure --timeout 600
+# The window tests open a display through SDL, whose X11, D-Bus and GL drivers keep memory to the end
+# (the drivers are unloaded by then, so their leaks cannot be told apart): they run without the leak
+# check at exit, everything else with it.
+ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --test-dir "$BUILD_DIR" -j"$(nproc)" --output-on-failure --timeout 600 -R '^VornWindow'
+ctest --test-dir "$BUILD_DIR" -j"$(nproc)" --output-on-failure --timeout 600 -E '^VornWindow'
