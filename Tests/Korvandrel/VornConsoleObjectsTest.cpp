@@ -295,9 +295,6 @@ TEST(VornConsole, CommandsAnswerBeforeTheirSubsystemRuns)
 		{"vorn.BlastMarks.Fill", false},
 		{"vorn.BlastMarks.Fill pool bomba", false},
 		{"vorn.BlastMarks.Fill muitas", true},
-		{"vorn.Outline.Info", false},
-		{"vorn.Outline.Param", true},
-		{"vorn.Outline.Param InkDarkness 0.5", false},
 		{"vorn.Espaco.CameraNaLuta", false},
 	};
 	FTestLogSink Sink;

@@ -3,6 +3,9 @@
 #include "Common/VornNetSession.h"
 
 #include "Engine/Framework/GameModeBase.h"
+#include "Engine/World/Assets/StaticMesh.h"
+#include "Engine/World/Components/StaticMeshComponent.h"
+#include "Engine/World/Materials/MaterialInterface.h"
 #include "Engine/World/World.h"
 #include "Korvandrel/Core/VornGameMode.h"
 #include "Korvandrel/Core/VornGameState.h"
@@ -72,13 +75,13 @@ void FVornTestWorld::TearDown()
 	bSettingsChanged = false;
 }
 
-void FVornTestWorld::CreateTestWorld(ENetMode NetMode, UClass* GameModeClass)
+void FVornTestWorld::CreateTestWorld(ENetMode NetMode, UClass* GameModeClass, const FString& Options)
 {
 	DestroyTestWorld();
 	World = UWorld::CreateWorld(EWorldType::Game, nullptr, FName("VornTestWorld"), NetMode);
 	FString Error;
 	GameMode = Cast<AVornGameMode>(
-		AGameModeBase::SpawnGameMode(World, GameModeClass ? GameModeClass : AVornGameMode::StaticClass(), FString(), Error));
+		AGameModeBase::SpawnGameMode(World, GameModeClass ? GameModeClass : AVornGameMode::StaticClass(), Options, Error));
 	ASSERT_NE(GameMode, nullptr) << Error;
 	GameState = GameMode->GetGameState<AVornGameState>();
 	ASSERT_NE(GameState, nullptr);
@@ -111,6 +114,18 @@ AVornUnitBase* FVornTestWorld::SpawnUnit(EVornTeam Team, EVornUnitKind Kind, con
 	if (Setup) Setup(*Unit);
 	Unit->FinishSpawning(Transform);
 	return Unit;
+}
+
+UStaticMeshComponent* FVornTestWorld::AddSeeThroughMesh(AActor* Owner)
+{
+	UStaticMeshComponent* Glass = NewObject<UStaticMeshComponent>(Owner, nullptr, "Glass");
+	UStaticMesh* GlassMesh = NewObject<UStaticMesh>(Owner);
+	UMaterialInterface* SeeThrough = NewObject<UMaterialInterface>(GlassMesh);
+	SeeThrough->BlendMode = BLEND_Translucent;
+	GlassMesh->MaterialSlots.push_back(FMeshMaterialSlot("Vidro", SeeThrough));
+	Glass->SetStaticMesh(GlassMesh);
+	Glass->RegisterComponent();
+	return Glass;
 }
 
 AVornPlayerController* FVornTestWorld::AddPlayer(const char* Name, EVornTeam Team, bool bBot)

@@ -14,6 +14,7 @@ class AVornGameMode;
 class AVornGameState;
 class AVornPlayerController;
 class AVornPlayerState;
+class UStaticMeshComponent;
 class UVornGameSettings;
 
 // Records every line of LogVorn while it is installed.
@@ -57,7 +58,8 @@ protected:
 	void TearDown() override;
 
 	// Makes the world (SetUp makes a standalone one); a test that wants another net mode calls it again.
-	void CreateTestWorld(ENetMode NetMode, UClass* GameModeClass = nullptr);
+	// Options are the map's travel options ("?BotsWest=1?BotDifficulty=Hard").
+	void CreateTestWorld(ENetMode NetMode, UClass* GameModeClass = nullptr, const FString& Options = FString());
 	void DestroyTestWorld();
 
 	// A unit of Kind for Team, spawned the way the game mode spawns units (deferred, with the owner's
@@ -65,6 +67,8 @@ protected:
 	// before the spawn finishes (stats, abilities, class defaults).
 	AVornUnitBase* SpawnUnit(EVornTeam Team, EVornUnitKind Kind, const FVector& Location = FVector::ZeroVector,
 		AVornPlayerState* Owner = nullptr, const FUnitSetup& Setup = FUnitSetup(), UClass* UnitClass = nullptr, int32 Level = 1);
+	// A mesh on Owner whose only material is see-through (it never carries an outline).
+	static UStaticMeshComponent* AddSeeThroughMesh(AActor* Owner);
 	// A player controller of the match with its player state on Team.
 	AVornPlayerController* AddPlayer(const char* Name, EVornTeam Team, bool bBot = false);
 

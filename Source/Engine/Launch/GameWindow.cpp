@@ -58,7 +58,7 @@ bool FGameWindow::IsSameAsShown(const UCanvas* Canvas) const
 	return true;
 }
 
-bool FGameWindow::DrawFrame(UWorld* World, UGameViewportClient* Viewport)
+bool FGameWindow::DrawFrame(UWorld* World, UGameViewportClient* Viewport, bool bEvenIfUnchanged)
 {
 	if (!Window.IsOpen()) return false;
 	int32 Width = 0, Height = 0;
@@ -80,7 +80,7 @@ bool FGameWindow::DrawFrame(UWorld* World, UGameViewportClient* Viewport)
 	}
 	const UCanvas* Canvas = Viewport ? Viewport->GetCanvas() : nullptr;
 	const bool bRedraw = Window.ConsumeRedrawRequest();
-	if (!bRedraw && IsSameAsShown(Canvas)) return false;
+	if (!bRedraw && !bEvenIfUnchanged && IsSameAsShown(Canvas)) return false;
 
 	Window.Draw(Frame, Canvas);
 	ShownVertices = Frame.Vertices;

@@ -27,8 +27,8 @@ public:
 	// One frame of the window (see above); returns whether it was drawn.
 	bool Tick(UWorld* World, UGameViewportClient* Viewport);
 	// Draws the world and the canvas without showing them or taking events (Tick does all three);
-	// returns false when the frame is the one already drawn.
-	bool DrawFrame(UWorld* World, UGameViewportClient* Viewport);
+	// returns false when the frame is the one already drawn (unless asked to draw it anyway).
+	bool DrawFrame(UWorld* World, UGameViewportClient* Viewport, bool bEvenIfUnchanged = false);
 
 	// The local player of the world that looks through the viewport (null without one).
 	static APlayerController* FindViewer(UWorld* World, const UGameViewportClient* Viewport);

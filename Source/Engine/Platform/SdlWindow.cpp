@@ -268,6 +268,9 @@ bool FSdlWindow::Open(const FSdlWindowSettings& Settings, FString& OutError)
 	// The game's own loop owns the process's signals: Ctrl+C must reach it, not become a window event.
 	SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 	SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+	// The software renderer shows its frames straight through the window system (shared memory on X11)
+	// instead of through another GL renderer, which under a software GL only adds a copy.
+	SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
 	if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
 	{
 		OutError = SDL_GetError();
@@ -415,6 +418,7 @@ void FSdlWindow::Draw(const FWorldRenderFrame& Frame, const UCanvas* Canvas)
 			// Nothing to sample yet: leave it out rather than draw it white.
 			if (!Texture) continue;
 		}
+		SDL_SetRenderDrawBlendMode(Renderer, Batch.bOpaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
 		SDL_RenderGeometry(Renderer, Texture, Vertices + Batch.FirstVertex, Batch.NumVertices, nullptr, 0);
 	}
 	int32 Width = 0, Height = 0;
@@ -435,6 +439,11 @@ bool FSdlWindow::ReadPixels(FImage& Out) const
 void FSdlWindow::Present()
 {
 	if (IsOpen()) SDL_RenderPresent(State->Renderer);
+}
+
+uint32 FSdlWindow::GetId() const
+{
+	return IsOpen() ? SDL_GetWindowID(State->Window) : 0u;
 }
 
 FString FSdlWindow::GetRendererName() const

@@ -61,6 +61,8 @@ public:
 	// Shows what Draw drew.
 	void Present();
 
+	// The window system's number for the window (0 when closed): what its events carry.
+	uint32 GetId() const;
 	// The graphics device SDL chose ("software", "opengl", ...).
 	FString GetRendererName() const;
 

@@ -199,10 +199,12 @@ void FWorldRenderer::Render(const FWorldScene& Scene, const FMinimalViewInfo& Vi
 	{
 		const int32 Added = int32(OutFrame.Vertices.size()) - First;
 		if (Added <= 0) return;
-		if (!OutFrame.Batches.empty() && OutFrame.Batches.back().Texture == Texture)
+		bool bOpaque = !Texture;
+		for (int32 Index = First; bOpaque && Index < First + Added; ++Index) bOpaque = OutFrame.Vertices[size_t(Index)].A == 255;
+		if (!OutFrame.Batches.empty() && OutFrame.Batches.back().Texture == Texture && OutFrame.Batches.back().bOpaque == bOpaque)
 			OutFrame.Batches.back().NumVertices += Added;
 		else
-			OutFrame.Batches.push_back(FWorldRenderBatch{Texture, First, Added});
+			OutFrame.Batches.push_back(FWorldRenderBatch{Texture, bOpaque, First, Added});
 	};
 
 	TArray<std::pair<double, int32>> Order;

@@ -27,6 +27,8 @@ struct FWorldRenderVertex
 struct FWorldRenderBatch
 {
 	const UTexture2D* Texture = nullptr;
+	// Untextured and every vertex fully opaque: drawn without blending, which is much cheaper in software.
+	bool bOpaque = false;
 	int32 FirstVertex = 0;
 	int32 NumVertices = 0;
 };

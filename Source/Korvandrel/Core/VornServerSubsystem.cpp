@@ -10,12 +10,14 @@
 #include "Korvandrel/AI/VornBotController.h"
 #include "Korvandrel/Core/VornGameMode.h"
 #include "Korvandrel/Core/VornGameState.h"
+#include "Korvandrel/Core/VornPlayerState.h"
 #include "Korvandrel/Core/VornRoomAccess.h"
 #include "Korvandrel/Core/VornTutorialGameMode.h"
 #include "Korvandrel/Korvandrel.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -139,6 +141,8 @@ bool UVornServerSubsystem::TickMatchRecord(float /*DeltaSeconds*/)
 	{
 		HumansNow = HumansMax = BotsMax = 0;
 		MatchSeconds = 0.f;
+		KillsWest = KillsEast = 0;
+		RecordPlayers.clear();
 		RecordWorld = World;
 		RecordStart = UtcNowMilliseconds();
 		RecordMap = UWorld::RemovePIEPrefix(World->GetMapName());
@@ -157,6 +161,7 @@ bool UVornServerSubsystem::TickMatchRecord(float /*DeltaSeconds*/)
 	HumansMax = std::max(HumansMax, Humans);
 	BotsMax = std::max(BotsMax, BotCount);
 	MatchSeconds = std::max(State->GetMatchTime(), 0.f);
+	UpdateRecordFigures(*State);
 
 	if (State->GetPhase() != EVornMatchPhase::Ended) return true;
 	const EVornTeam Winner = State->GetWinnerTeam();
@@ -164,6 +169,30 @@ bool UVornServerSubsystem::TickMatchRecord(float /*DeltaSeconds*/)
 	if (State->WasEndedByAbandon() && (Winner == EVornTeam::West || Winner == EVornTeam::East)) Result += "_abandono";
 	WriteMatchRecord(Result);
 	return true;
+}
+
+void UVornServerSubsystem::UpdateRecordFigures(const AVornGameState& State)
+{
+	KillsWest = State.GetKills(EVornTeam::West);
+	KillsEast = State.GetKills(EVornTeam::East);
+	for (const TObjectPtr<APlayerState>& Entry : State.PlayerArray)
+	{
+		const AVornPlayerState* Player = Cast<AVornPlayerState>(Entry.Get());
+		if (!Player || Player->IsOnlyASpectator()) continue;
+		auto Found = std::find_if(RecordPlayers.begin(), RecordPlayers.end(),
+			[Player](const FVornRecordPlayer& Known) { return Known.PlayerId == Player->GetPlayerId(); });
+		FVornRecordPlayer& Figures = Found != RecordPlayers.end() ? *Found : RecordPlayers.emplace_back();
+		Figures.PlayerId = Player->GetPlayerId();
+		Figures.Name = Player->GetPlayerName();
+		Figures.Team = Player->GetTeam();
+		Figures.bBot = Player->IsABot();
+		Figures.Level = Player->GetPlayerLevel();
+		Figures.Gold = Player->GetGold();
+		Figures.NetWorth = Player->GetNetWorth();
+		Figures.Kills = Player->Kills;
+		Figures.Deaths = Player->Deaths;
+		Figures.Assists = Player->Assists;
+	}
 }
 
 FString UVornServerSubsystem::FormatIsoTime(int64 UnixMilliseconds)
@@ -188,6 +217,24 @@ FString UVornServerSubsystem::MakeRecordText(const FString& Result, const FStrin
 	Record["humanos_fim"] = HumansNow;
 	Record["bots"] = BotsMax;
 	Record["resultado"] = Result;
+	Record["abates_oeste"] = KillsWest;
+	Record["abates_leste"] = KillsEast;
+	nlohmann::ordered_json Players = nlohmann::ordered_json::array();
+	for (const FVornRecordPlayer& Figures : RecordPlayers)
+	{
+		nlohmann::ordered_json Player;
+		Player["nome"] = Figures.Name;
+		Player["time"] = VornTeamUtil::GetTeamDisplayName(Figures.Team);
+		Player["bot"] = Figures.bBot;
+		Player["nivel"] = Figures.Level;
+		Player["ouro"] = Figures.Gold;
+		Player["patrimonio"] = Figures.NetWorth;
+		Player["abates"] = Figures.Kills;
+		Player["mortes"] = Figures.Deaths;
+		Player["assistencias"] = Figures.Assists;
+		Players.push_back(std::move(Player));
+	}
+	Record["jogadores"] = std::move(Players);
 	// Texts that are not valid UTF-8 are written with replacement characters rather than failing.
 	return Record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

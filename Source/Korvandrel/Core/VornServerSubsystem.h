@@ -2,14 +2,32 @@
 // What a dedicated server tells the hosting side that started it, through two kinds of files:
 //   VORN_HEARTBEAT   a one-line JSON status rewritten every 5 s: connected players, phase, frame time
 //   VORN_MATCH_DIR   one JSON record per match that started its clock, written when it ends (at once,
-//                    from the end of the match), when the world goes away ("abandonada") or at exit
+//                    from the end of the match), when the world goes away ("abandonada") or at exit;
+//                    after the fixed fields it gives the kills of each side and every player's figures
 // Both are written to a temporary file and renamed into place, so a reader never sees half a file. Only
 // a dedicated-server world that has begun play is reported; listen servers and clients write nothing.
 #include "Engine/Core/Ticker.h"
 #include "Engine/Object/WeakObjectPtr.h"
 #include "Engine/World/GameInstanceSubsystem.h"
+#include "Korvandrel/VornTypes.h"
 
+class AVornGameState;
 class UWorld;
+
+// One player's figures as the match record gives them, the last seen while the player was in the match.
+struct FVornRecordPlayer
+{
+	int32 PlayerId = 0;
+	FString Name;
+	EVornTeam Team = EVornTeam::None;
+	bool bBot = false;
+	int32 Level = 1;
+	int32 Gold = 0;
+	int32 NetWorth = 0;
+	int32 Kills = 0;
+	int32 Deaths = 0;
+	int32 Assists = 0;
+};
 
 class UVornServerSubsystem : public UGameInstanceSubsystem
 {
@@ -33,6 +51,11 @@ public:
 	bool TickMatchRecord(float DeltaSeconds);
 	// Writes and closes the open record with its result; nothing without an open record.
 	void WriteMatchRecord(const FString& Result);
+
+	// Takes the sides' kills and every player's figures from the match as it stands; a player who left
+	// keeps the figures last taken.
+	void UpdateRecordFigures(const AVornGameState& State);
+	const TArray<FVornRecordPlayer>& GetRecordPlayers() const { return RecordPlayers; }
 
 	const FString& GetHeartbeatPath() const { return HeartbeatPath; }
 	const FString& GetMatchDir() const { return MatchDir; }
@@ -64,6 +87,9 @@ private:
 	int32 HumansNow = 0;
 	int32 BotsMax = 0;
 	float MatchSeconds = 0.f;
+	int32 KillsWest = 0;
+	int32 KillsEast = 0;
+	TArray<FVornRecordPlayer> RecordPlayers;
 	bool bRecordOpen = false;
 	TWeakObjectPtr<UWorld> LastRecordedWorld;
 	int32 RecordCount = 0;

@@ -50,71 +50,98 @@ namespace
 	struct FTerrainMesh
 	{
 		TWeakObjectPtr<const ALandscape> Landscape;
+		int32 Subdivision = 1;
 		TArray<FWorldSceneVertex> Triangles;
 		FVector Centre;
 	};
 
-	const FTerrainMesh& GetTerrainMesh(const ALandscape& Landscape)
+	// The ground mesh of a terrain, its cells cut into Subdivision x Subdivision pieces so the fog can
+	// vary across a cell: built once per terrain, since the ground never changes shape during a match.
+	const FTerrainMesh& GetTerrainMesh(const ALandscape& Landscape, int32 Subdivision)
 	{
 		// One per world that draws (a test keeps a server and a client world side by side).
 		static TArray<FTerrainMesh> Meshes;
 		std::erase_if(Meshes, [](const FTerrainMesh& Mesh) { return !Mesh.Landscape.Get(); });
 		for (const FTerrainMesh& Mesh : Meshes)
-			if (Mesh.Landscape.Get() == &Landscape) return Mesh;
+			if (Mesh.Landscape.Get() == &Landscape && Mesh.Subdivision == Subdivision) return Mesh;
 
 		FTerrainMesh Mesh;
 		Mesh.Landscape = &Landscape;
+		Mesh.Subdivision = Subdivision;
 		const FHeightField& Field = Landscape.GetHeightField();
 		Mesh.Centre = Field.GetBounds().GetCenter();
+		const double Step = Field.CellSize / Subdivision;
+		auto Point = [&Field](double X, double Y) { return FVector(X, Y, Field.GetHeightAt(X, Y)); };
 		for (int32 Row = 0; Row + 1 < Field.Rows; ++Row)
 			for (int32 Column = 0; Column + 1 < Field.Columns; ++Column)
 			{
-				const FVector P00 = Field.GetVertex(Column, Row), P10 = Field.GetVertex(Column + 1, Row);
-				const FVector P01 = Field.GetVertex(Column, Row + 1), P11 = Field.GetVertex(Column + 1, Row + 1);
-				const FVector Middle = (P00 + P11) * 0.5;
-				const FColor Base = VornWorldView::GetTerrainColor(Field.GetMaterialAt(Middle.X, Middle.Y));
+				const FVector Corner = Field.GetVertex(Column, Row);
+				const FColor Base = VornWorldView::GetTerrainColor(Field.GetMaterialAt(Corner.X + Field.CellSize * 0.5, Corner.Y + Field.CellSize * 0.5));
 				// A faint checker keeps flat ground from reading as one sheet.
 				const FColor Cell = ((Row + Column) & 1) ? Scaled(Base, 0.96f) : Base;
-				// The cell splits along its (0, 0)-(1, 1) diagonal, as the height field's queries do; both
-				// halves face up.
-				const FVector NormalA = FVector::CrossProduct(P10 - P00, P11 - P00);
-				const FVector NormalB = FVector::CrossProduct(P11 - P00, P01 - P00);
-				const FColor ColorA = FWorldScene::Shade(Cell, NormalA), ColorB = FWorldScene::Shade(Cell, NormalB);
-				Mesh.Triangles.push_back({P00, ColorA, {}});
-				Mesh.Triangles.push_back({P10, ColorA, {}});
-				Mesh.Triangles.push_back({P11, ColorA, {}});
-				Mesh.Triangles.push_back({P00, ColorB, {}});
-				Mesh.Triangles.push_back({P11, ColorB, {}});
-				Mesh.Triangles.push_back({P01, ColorB, {}});
+				for (int32 J = 0; J < Subdivision; ++J)
+					for (int32 I = 0; I < Subdivision; ++I)
+					{
+						const double X0 = Corner.X + I * Step, Y0 = Corner.Y + J * Step;
+						const FVector P00 = Point(X0, Y0), P10 = Point(X0 + Step, Y0), P01 = Point(X0, Y0 + Step), P11 = Point(X0 + Step, Y0 + Step);
+						// Split along the (0, 0)-(1, 1) diagonal, as the height field's own triangles are; both
+						// halves face up.
+						const FColor ColorA = FWorldScene::Shade(Cell, FVector::CrossProduct(P10 - P00, P11 - P00));
+						const FColor ColorB = FWorldScene::Shade(Cell, FVector::CrossProduct(P11 - P00, P01 - P00));
+						Mesh.Triangles.push_back({P00, ColorA, {}});
+						Mesh.Triangles.push_back({P10, ColorA, {}});
+						Mesh.Triangles.push_back({P11, ColorA, {}});
+						Mesh.Triangles.push_back({P00, ColorB, {}});
+						Mesh.Triangles.push_back({P11, ColorB, {}});
+						Mesh.Triangles.push_back({P01, ColorB, {}});
+					}
 			}
 		Meshes.push_back(std::move(Mesh));
 		return Meshes.back();
+	}
+
+	// The fog's darkening at a world point: the fog texture's value and opacity, read between texel
+	// centres as the texture's bilinear filter would; 1 (nothing) without fog.
+	float SampleFog(const UVornVisionSubsystem* Vision, const FVector& Location)
+	{
+		const UTexture2D* Fog = Vision ? Vision->GetFogTexture() : nullptr;
+		if (!Fog || !UVornGameSettings::Get()->bFogOfWarEnabled || Fog->GetPixelFormat() != PF_B8G8R8A8) return 1.f;
+		const int32 SizeX = Fog->GetSizeX(), SizeY = Fog->GetSizeY();
+		const TArray<uint8>& Texels = Fog->GetPixelData();
+		if (SizeX <= 0 || SizeY <= 0 || Texels.size() != size_t(SizeX) * size_t(SizeY) * 4) return 1.f;
+		const double Half = Vision->GetHalfExtent();
+		const double TexelX = (Location.X + Half) / (2.0 * Half) * SizeX - 0.5;
+		const double TexelY = (Location.Y + Half) / (2.0 * Half) * SizeY - 0.5;
+		const int32 X0 = FMath::FloorToInt(TexelX), Y0 = FMath::FloorToInt(TexelY);
+		const float FX = static_cast<float>(TexelX - X0), FY = static_cast<float>(TexelY - Y0);
+		// What a texel leaves of the ground under it: its alpha blends the ground towards its grey.
+		auto Texel = [&](int32 X, int32 Y) {
+			const uint8* Bytes = Texels.data() + (size_t(std::clamp(Y, 0, SizeY - 1)) * size_t(SizeX) + size_t(std::clamp(X, 0, SizeX - 1))) * 4;
+			const float Grey = Bytes[0] / 255.f, Alpha = Bytes[3] / 255.f;
+			return 1.f - Alpha * (1.f - Grey);
+		};
+		const float Top = Texel(X0, Y0) * (1.f - FX) + Texel(X0 + 1, Y0) * FX;
+		const float Bottom = Texel(X0, Y0 + 1) * (1.f - FX) + Texel(X0 + 1, Y0 + 1) * FX;
+		return Top * (1.f - FY) + Bottom * FY;
 	}
 
 	void AddTerrain(const FWorldViewContext& Context, FWorldScene& Scene, const UVornVisionSubsystem* Vision)
 	{
 		const ALandscape* Landscape = ALandscape::FindLandscape(Context.World);
 		if (!Landscape) return;
-		const FTerrainMesh& Mesh = GetTerrainMesh(*Landscape);
+		// Fine enough that the fog changes at most every other fog cell across the ground.
+		const double CellSize = Landscape->GetHeightField().CellSize;
+		const double FogStep = Vision ? 2.0 * Vision->GetCellSize() : CellSize;
+		const int32 Subdivision = std::clamp(static_cast<int32>(std::ceil(CellSize / std::max(FogStep, 1.0) - 1e-6)), 1, 4);
+		const FTerrainMesh& Mesh = GetTerrainMesh(*Landscape, Subdivision);
 		Scene.BeginGroup(EWorldSceneLayer::Ground, Mesh.Centre, nullptr, /*bCullBackFaces=*/true, /*bSortTriangles=*/true);
-		for (size_t Index = 0; Index + 2 < Mesh.Triangles.size(); Index += 3)
-			Scene.AddTriangle(Mesh.Triangles[Index], Mesh.Triangles[Index + 1], Mesh.Triangles[Index + 2]);
-
-		// The local team's fog laid over the same ground: the texture's colour and alpha darken what the
-		// team does not see, sampled by world position across the vision square.
-		const UTexture2D* Fog = Vision ? Vision->GetFogTexture() : nullptr;
-		if (!Fog || !UVornGameSettings::Get()->bFogOfWarEnabled) return;
-		const double Half = Vision->GetHalfExtent();
-		Scene.BeginGroup(EWorldSceneLayer::GroundOverlay, Mesh.Centre, Fog, /*bCullBackFaces=*/true, /*bSortTriangles=*/true);
+		// The local team's fog texture laid over the ground: it darkens each corner by what the team sees.
+		const bool bFog = Vision && Vision->GetFogTexture() && UVornGameSettings::Get()->bFogOfWarEnabled;
 		for (size_t Index = 0; Index + 2 < Mesh.Triangles.size(); Index += 3)
 		{
-			FWorldSceneVertex Corners[3];
-			for (size_t Corner = 0; Corner < 3; ++Corner)
-			{
-				const FVector& P = Mesh.Triangles[Index + Corner].Position;
-				Corners[Corner].Position = P;
-				Corners[Corner].UV = FVector2D((P.X + Half) / (2.0 * Half), (P.Y + Half) / (2.0 * Half));
-			}
+			FWorldSceneVertex Corners[3] = {Mesh.Triangles[Index], Mesh.Triangles[Index + 1], Mesh.Triangles[Index + 2]};
+			if (bFog)
+				for (FWorldSceneVertex& Corner : Corners) Corner.Color = Scaled(Corner.Color, SampleFog(Vision, Corner.Position));
 			Scene.AddTriangle(Corners[0], Corners[1], Corners[2]);
 		}
 	}
@@ -352,16 +379,7 @@ FColor VornWorldView::GetTerrainColor(FName PhysicalMaterial)
 
 float VornWorldView::GetFogBrightness(const FWorldViewContext& Context, const FVector& Location)
 {
-	if (!UVornGameSettings::Get()->bFogOfWarEnabled) return 1.f;
-	const UVornVisionSubsystem* Vision = UVornVisionSubsystem::Get(Context.World);
-	if (!Vision || !Vision->GetFogTexture()) return 1.f;
-	const TArray<uint8>& Pixels = Vision->GetFogPixels();
-	const FVornVisionCell Cell = Vision->WorldToCell(Location);
-	if (!UVornVisionSubsystem::IsCellInGrid(Cell.X, Cell.Y) || Pixels.size() != size_t(UVornVisionSubsystem::NumCells)) return 1.f;
-	const float Value = Pixels[size_t(Cell.Y) * UVornVisionSubsystem::GridSize + size_t(Cell.X)];
-	// The same darkening the texture lays over the ground: alpha 120/255 at its darkest.
-	const float Alpha = std::clamp(120.f * (255.f - Value) / 225.f, 0.f, 255.f) / 255.f;
-	return 1.f - Alpha * (1.f - Value / 255.f);
+	return SampleFog(UVornVisionSubsystem::Get(Context.World), Location);
 }
 
 void VornWorldView::BuildScene(const FWorldViewContext& Context, FWorldScene& Scene)

@@ -50,8 +50,6 @@ namespace
 	const FLinearColor WestTint = VornTeamUtil::GetTeamColor(EVornTeam::West);
 	const FLinearColor EastTint = VornTeamUtil::GetTeamColor(EVornTeam::East);
 	const FVector GunOffset(150.0, 0.0, 20.0);
-	const char* const EmblemPaths[2] = {"/Game/UI/Emblems/T_EmblemWhite_West.T_EmblemWhite_West",
-		"/Game/UI/Emblems/T_EmblemWhite_East.T_EmblemWhite_East"};
 
 	bool IsPlaying(EVornTeam Team) { return Team == EVornTeam::West || Team == EVornTeam::East; }
 
@@ -316,7 +314,8 @@ void AVornCapturePoint::SetupArt()
 	FlagMesh->SetRelativeRotation(FRotator(0.0, FlagYaw + 90.0, 0.0));
 	FlagMesh->SetVisibility(true);
 	FlagMaterial = FlagMesh->GetMaterial(0) ? FlagMesh->CreateDynamicMaterialInstance(0) : nullptr;
-	for (const char* Path : EmblemPaths) FlagEmblems.push_back(FSoftObjectLoader::Load(FSoftObjectPath(Path), nullptr));
+	for (const EVornTeam Side : {EVornTeam::West, EVornTeam::East})
+		FlagEmblems.push_back(FSoftObjectLoader::Load(FSoftObjectPath(VornUnitUtil::GetTeamEmblemPath(Side, 2)), nullptr));
 }
 
 void AVornCapturePoint::RefreshFlagRotation()

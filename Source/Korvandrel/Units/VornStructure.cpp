@@ -3,6 +3,7 @@
 #include "Korvandrel/Units/VornStructure.h"
 #include "Korvandrel/Units/VornUnitBaseHelpers.h"
 
+#include "Engine/Assets/AssetManager.h"
 #include "Engine/Collision/BoxComponent.h"
 #include "Engine/Collision/CapsuleComponent.h"
 #include "Engine/Collision/CollisionQueryParams.h"
@@ -427,6 +428,12 @@ void AVornStructure::UpdateFlag()
 	}
 	if (bFlagStyled && FlagStyledTeam == Team) return;
 	Material->SetVectorParameterValue("Color", VornTeamUtil::GetTeamColor(Team));
+	// The side's white emblem on the cloth; a side without one (or content without it) shows plain cloth.
+	const FString EmblemPath = VornUnitUtil::GetTeamEmblemPath(Team, 2);
+	const FSoftObjectPath Emblem(EmblemPath);
+	UObject* Texture = !EmblemPath.empty() && FAssetManager::DoesAssetExist(Emblem) ? FAssetManager::LoadAsset(Emblem) : nullptr;
+	if (Texture) Material->SetTextureParameterValue("Emblema", Texture);
+	Material->SetScalarParameterValue("EmblemaForca", Texture ? 1.f : 0.f);
 	bFlagStyled = true;
 	FlagStyledTeam = Team;
 }

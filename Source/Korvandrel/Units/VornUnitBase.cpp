@@ -20,6 +20,7 @@
 #include "Korvandrel/Abilities/VornAbilitySystemComponent.h"
 #include "Korvandrel/Abilities/VornAttributeSet.h"
 #include "Korvandrel/FX/VornFXRand.h"
+#include "Korvandrel/FX/VornGroundIndicators.h"
 #include "Korvandrel/Core/VornGameState.h"
 #include "Korvandrel/Core/VornInterfaceOptions.h"
 #include "Korvandrel/Core/VornPlayerController.h"
@@ -300,7 +301,11 @@ void AVornUnitBase::BeginPlay()
 		Status->RegisterComponent();
 		StatusFX = Status;
 		if (SelectionRing && !SelectionRingMaterial)
-			SelectionRingMaterial = SelectionRing->CreateDynamicMaterialInstance(0);
+		{
+			// The ring is a ground-indicator plane when that content exists, else the tinted cylinder.
+			SelectionRingMaterial = AVornGroundIndicators::SetupIndicatorMesh(SelectionRing.Get());
+			if (!SelectionRingMaterial) SelectionRingMaterial = SelectionRing->CreateDynamicMaterialInstance(0);
+		}
 		if (AbilitySystem)
 		{
 			InvisibleTagHandle = AbilitySystem->RegisterGameplayTagEvent(TAG_State_Invisible, EGameplayTagEventType::NewOrRemoved)
@@ -662,11 +667,11 @@ void AVornUnitBase::SetSelected(bool bNewSelected, bool bByOwner)
 	}
 }
 
-void AVornUnitBase::SetShadowMode(int32 NewMode, bool bForce)
+void AVornUnitBase::SetOutlineStencil(int32 NewValue, bool bForce)
 {
-	const bool bChanged = NewMode != ShadowMode;
-	ShadowMode = NewMode;
-	if (bChanged || bForce) UpdateBlobShadow();
+	const bool bChanged = NewValue != OutlineStencil;
+	OutlineStencil = NewValue;
+	if (bChanged || bForce) ApplyOutlineStencil();
 }
 
 void AVornUnitBase::SetMoveSpeedScale(float NewScale)

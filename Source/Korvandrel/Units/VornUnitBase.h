@@ -206,7 +206,10 @@ public:
 	float CachedHealthFraction = -1.f;
 	// Extra walk-speed factor (squad formation).
 	float MoveSpeedScale = 1.f;
-	int32 ShadowMode = 0;
+	// Custom-depth stencil value given by the outlines (0 none, 1..4 by relation, plus 8 while hovered) and
+	// whether the last value applied to the meshes was above 0.
+	int32 OutlineStencil = 0;
+	bool bOutlineOn = false;
 	bool bSelected = false;
 	bool bSelectedByOwner = false;
 	// Commanders, squad soldiers and bunker gunners: play the deploy glow when a life starts.
@@ -265,7 +268,9 @@ public:
 	void SetOwningPlayerState(AVornPlayerState* NewPlayerState);
 	// Local selection state.
 	void SetSelected(bool bNewSelected, bool bByOwner);
-	void SetShadowMode(int32 NewMode, bool bForce);
+	// Writes the value to the meshes that may carry it when it changed, or when forced.
+	void SetOutlineStencil(int32 NewValue, bool bForce);
+	int32 GetOutlineStencil() const { return OutlineStencil; }
 	void SetMoveSpeedScale(float NewScale);
 	// Alive units only.
 	void SetFacingYaw(float Yaw);
@@ -626,8 +631,12 @@ public:
 	void UpdateAnimState(float DeltaSeconds);
 	void PlayFireAnimation();
 	void PlayPoseAnimation(UAnimSequence* Animation, bool bLooping);
-	void UpdateBlobShadow();
+	void ApplyOutlineStencil();
 	void SetupSupportHandIK();
+	// The muzzle point and axis of the weapon from its mesh's local box.
+	void SetMuzzleFromBounds(const UStaticMesh& WeaponMesh);
+	// World distance from the support hand's grip target to the body's left hand; -1 without the IK or body.
+	float GetSupportHandGripDistance() const;
 	void UpdateSelectionRing();
 	void AssembleGearParts();
 	// Recolours one mesh: its team uniform variant, else the seeded random look of its side.
@@ -657,11 +666,15 @@ public:
 	// Where the body sits relative to the capsule: the look's offset, lowered in water or a trench, moved
 	// by a thrown corpse.
 	FVector GetBodyRelativeLocation() const;
+	// How deep the meshes sink: into water, or 40 into a trench, whichever is deeper.
+	double GetMeshSinkDepth() const;
 	EVornAnimState CurrentAnimState = EVornAnimState::None;
 	// Horizontal speed, smoothed, that picks the gait and its rate.
 	float SmoothedSpeed = 0.f;
-	// The axis of the weapon mesh along which it shoots, set with the look.
-	FVector WeaponAimAxis = FVector(1.0, 0.0, 0.0);
+	// The unit axis of the weapon mesh's own space that points out of the muzzle, and the socket the weapon
+	// hangs on, both set with the look.
+	FVector MuzzleAxis = FVector(1.0, 0.0, 0.0);
+	FName WeaponAttachSocket;
 	// The body aim step has placed the body at least once.
 	bool bBodyAimPlaced = false;
 
@@ -679,10 +692,6 @@ public:
 	float LastOwnShotTime = -100.f;
 	// End of the fire pose now playing.
 	float FirePoseEndTime = -100.f;
-	// What the support-hand IK instance applies: the grip target in the weapon's space (the look's grip
-	// unless a developer override moved it) and the IK weight.
-	FTransform SupportHandGripTarget;
-	float SupportHandWeight = 0.f;
 
 	// ---- Body looks: commander outfits, gear components, poses ---------------------------------------------
 	// The commander's military look replaces the pack soldier in Visuals, once, when its head loads.

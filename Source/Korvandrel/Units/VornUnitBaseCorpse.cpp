@@ -100,28 +100,56 @@ const FString& AVornUnitBase::GetForcedDeathAnimation()
 // Mesh placement
 // ---------------------------------------------------------------------------------------------------
 
+double AVornUnitBase::GetMeshSinkDepth() const
+{
+	return std::max(static_cast<double>(WaterSink), bInTrenchShown ? 40.0 : 0.0);
+}
+
 FVector AVornUnitBase::GetBodyRelativeLocation() const
 {
-	const double Sink = std::max(static_cast<double>(WaterSink), bInTrenchShown ? 40.0 : 0.0);
-	return Visuals.MeshOffset - FVector(0.0, 0.0, Sink) + CorpseMeshOffset;
+	FVector Location = Visuals.MeshOffset;
+	// The thrown corpse's offset is in the world; the body hangs in the capsule's frame.
+	if (const UCapsuleComponent* Capsule = GetCapsuleComponent(); Capsule && !CorpseMeshOffset.IsZero())
+	{
+		const FVector Local = Capsule->GetComponentQuat().UnrotateVector(CorpseMeshOffset);
+		const FVector Scale = Capsule->GetComponentScale();
+		const auto Unscale = [](double Value, double AxisScale) { return std::fabs(AxisScale) < 1e-4 ? 0.0 : Value / AxisScale; };
+		Location += FVector(Unscale(Local.X, Scale.X), Unscale(Local.Y, Scale.Y), Unscale(Local.Z, Scale.Z));
+	}
+	else if (!CorpseMeshOffset.IsZero())
+	{
+		Location += CorpseMeshOffset;
+	}
+	Location.Z -= GetMeshSinkDepth();
+	return Location;
 }
 
 void AVornUnitBase::UpdateMeshPlacement()
 {
-	if (!Renders(this)) return;
 	USkeletalMeshComponent* Body = GetMesh();
-	// A ragdoll is placed by its bodies, not by the capsule.
-	if (Body && bUsesSkeletalBody && !bRagdoll)
+	// A ragdoll is placed by its bodies, not by the capsule. A dedicated server draws no body.
+	if (Body && bUsesSkeletalBody && !bRagdoll && Renders(this))
 	{
 		const FRotator Base = Visuals.MeshRotation;
 		Body->SetRelativeLocationAndRotation(GetBodyRelativeLocation(), FRotator(Base.Pitch, Base.Yaw + BodyAimOffset, Base.Roll));
+		return;
 	}
-	// A static model is placed with the class's look and stands on buildings, which never sink.
-	if (UStaticMeshComponent* Placeholder = PlaceholderMesh.Get(); Placeholder && !bUsesStaticModel)
+	// Drones place their own model (they hover at their flight height).
+	UStaticMeshComponent* Placeholder = PlaceholderMesh.Get();
+	if (!Placeholder || UnitKind == EVornUnitKind::Drone) return;
+	FVector Location = FVector::ZeroVector;
+	if (bUsesStaticModel && Visuals.bStaticModelAtFeet)
 	{
-		const double Sink = std::max(static_cast<double>(WaterSink), bInTrenchShown ? 40.0 : 0.0);
-		Placeholder->SetRelativeLocation(FVector(0.0, 0.0, (bIsDead ? -80.0 : 0.0) - Sink));
+		const UCapsuleComponent* Capsule = GetCapsuleComponent();
+		Location.Z = Capsule ? -Capsule->GetUnscaledCapsuleHalfHeight() : 0.0;
 	}
+	// The plain stand-in of a dead unit lies flat on the ground.
+	else if (!bUsesStaticModel && bIsDead)
+	{
+		Location.Z = -80.0;
+	}
+	Location.Z -= GetMeshSinkDepth();
+	Placeholder->SetRelativeLocation(Location);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -418,7 +446,7 @@ void AVornUnitBase::ReturnWeaponToHand()
 	}
 	bWeaponDropped = false;
 	VORN_LOG(LogVorn, VeryVerbose, "Arma: %s de volta na mao (%s)", GetName().c_str(), Visuals.WeaponSocket.ToString().c_str());
-	UpdateBlobShadow();
+	ApplyOutlineStencil();
 }
 
 // ---------------------------------------------------------------------------------------------------

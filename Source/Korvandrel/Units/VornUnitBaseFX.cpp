@@ -18,6 +18,7 @@
 #include "Korvandrel/FX/VornTracerSettings.h"
 #include "Korvandrel/FX/VornTracerSubsystem.h"
 #include "Korvandrel/Korvandrel.h"
+#include "Korvandrel/Units/VornUnitUtil.h"
 #include "Korvandrel/Vision/VornVisionSubsystem.h"
 #include "Korvandrel/VornGameSettings.h"
 
@@ -56,14 +57,6 @@ namespace
 	FLinearColor BlendWithGlow(const FLinearColor& Glow, const FLinearColor& Core)
 	{
 		return Glow * 0.4f + (Core.A > 0.f ? Core : Glow) * 0.6f;
-	}
-
-	AVornPlayerState* LocalPlayerState(const UWorld* World)
-	{
-		if (!World) return nullptr;
-		for (APlayerController* Controller : World->GetActorsOfClass<APlayerController>())
-			if (Controller->IsLocalController()) return Controller->GetPlayerState<AVornPlayerState>();
-		return nullptr;
 	}
 
 	void RunAfter(AVornUnitBase* Unit, float Delay, std::function<void()> Step)
@@ -176,7 +169,7 @@ void AVornUnitBase::MulticastHitConfirmFX_Implementation(EVornShotFX Shot, uint8
 	if (IsDedicatedServer(this) || bHiddenByFog) return;
 	const FVornShotStyle Style = UVornTracerSettings::GetShotStyle(Shot);
 	UFXSystemAsset* ImpactSystem = UVornTracerLibrary::GetEffectsLevel() < 1 ? UVornTracerLibrary::LoadSystem(Style.ImpactSystem) : nullptr;
-	const AVornPlayerState* Local = LocalPlayerState(GetWorld());
+	const AVornPlayerState* Local = VornUnitUtil::GetLocalPlayerState(this);
 	const bool bLocalShooter = Local && Local == AttackerPlayer;
 	const float Delay = std::clamp(static_cast<float>(FVector::Dist(From, GetActorLocation())) / 9000.f, 0.03f, 0.3f);
 	RunAfter(this, Delay, [this, Style, ImpactSystem, bLocalShooter, Shot, Step, From]() {
@@ -200,7 +193,7 @@ void AVornUnitBase::MulticastTelegraphResult_Implementation(uint8 VisibleHits)
 	TelegraphResultHits = VisibleHits;
 	TelegraphResultTime = WorldNow(this);
 	if (VisibleHits != 0 || ActiveTelegraph.Duration <= 0.f || !UVornAudioLibrary::GetHitMarkers()) return;
-	const AVornPlayerState* Local = LocalPlayerState(GetWorld());
+	const AVornPlayerState* Local = VornUnitUtil::GetLocalPlayerState(this);
 	if (Local && Local == GetOwningPlayerState()) UVornAudioLibrary::PlayHitFeedback(this, UVornAudioLibrary::HitWhiff, 1.f);
 }
 
@@ -509,7 +502,7 @@ void AVornUnitBase::UpdateBodyAim(float DeltaSeconds)
 		const FVector Toward = Target->GetActorLocation() - GetActorLocation();
 		const double TargetYaw = FMath::UnwindDegrees(std::atan2(Toward.Y, Toward.X) * 180.0 / Pi - ActorYaw);
 		// The rifle does not point where the body faces; the turn makes up for the difference.
-		const FVector Axis = Weapon->GetComponentTransform().TransformVector(WeaponAimAxis);
+		const FVector Axis = Weapon->GetComponentTransform().TransformVector(MuzzleAxis);
 		if (Axis.Size2D() > 1e-4)
 		{
 			const double Measured = FMath::UnwindDegrees(std::atan2(Axis.Y, Axis.X) * 180.0 / Pi - ActorYaw - BodyAimOffset);

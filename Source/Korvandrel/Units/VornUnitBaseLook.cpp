@@ -15,13 +15,16 @@
 #include "Engine/World/Materials/MaterialInstanceDynamic.h"
 #include "Engine/World/World.h"
 #include "Korvandrel/Abilities/VornAttributeSet.h"
+#include "Korvandrel/Core/VornPlayerState.h"
 #include "Korvandrel/FX/VornAudioLibrary.h"
 #include "Korvandrel/FX/VornFXRand.h"
+#include "Korvandrel/FX/VornGroundIndicators.h"
+#include "Korvandrel/FX/VornOutlineSubsystem.h"
 #include "Korvandrel/FX/VornTracerLibrary.h"
 #include "Korvandrel/Korvandrel.h"
+#include "Korvandrel/Units/VornHandIKInstance.h"
 #include "Korvandrel/Units/VornSoldierLook.h"
 #include "Korvandrel/Units/VornUnitUtil.h"
-#include "Korvandrel/VornConsoleObjects.h"
 #include "Korvandrel/VornGameSettings.h"
 
 #include <algorithm>
@@ -128,9 +131,40 @@ void AVornUnitBase::RefreshLifeStateVisuals()
 
 void AVornUnitBase::UpdateSelectionRing()
 {
-	if (!Renders(this)) return;
-	if (UMaterialInstanceDynamic* Material = SelectionRingMaterial.Get())
-		Material->SetVectorParameterValue(ColorParameter, FLinearColor(0.2f, 1.0f, 0.3f, 1.0f));
+	UStaticMeshComponent* Ring = SelectionRing.Get();
+	UMaterialInstanceDynamic* Material = SelectionRingMaterial.Get();
+	if (!Ring || !Material || !GetWorld()) return;
+	// Coloured by who the unit is to the one looking: own, ally, other side, or unknown.
+	const AVornPlayerState* Local = VornUnitUtil::GetLocalPlayerState(this);
+	const EVornTeam LocalTeam = Local ? Local->GetTeam() : EVornTeam::None;
+	FVornIndicatorStyle Style;
+	if (Local && GetOwningPlayerState() == Local) Style.Color = FLinearColor(0.25f, 0.6f, 1.f, 1.f);
+	else if (LocalTeam != EVornTeam::None && Team == LocalTeam) Style.Color = FLinearColor(0.2f, 0.9f, 0.3f, 1.f);
+	else if (LocalTeam != EVornTeam::None && Team != EVornTeam::None) Style.Color = FLinearColor(1.f, 0.25f, 0.2f, 1.f);
+	else Style.Color = FLinearColor(1.f, 0.85f, 0.2f, 1.f);
+	Style.RingWidth = 7.f;
+	Style.Fill = 0.03f;
+	Style.Glow = 0.4f;
+	Style.GlowWidth = 16.f;
+	Style.Intensity = 2.2f;
+	Style.Pulse = 0.f;
+	Style.Progress = 1.f;
+	if (bSelectedByOwner)
+	{
+		// A selection the player can command pulses amber.
+		Style.Color = FLinearColor(1.f, 0.7f, 0.15f, 1.f);
+		Style.Pulse = 2.5f;
+		Style.Glow = 0.55f;
+	}
+	const UCapsuleComponent* Capsule = GetCapsuleComponent();
+	const double HalfHeight = Capsule ? Capsule->GetUnscaledCapsuleHalfHeight() : 88.0;
+	const FVector CapsuleScale = Capsule ? Capsule->GetComponentScale() : FVector(1.0, 1.0, 1.0);
+	const double Radius = Capsule ? Capsule->GetUnscaledCapsuleRadius() : 34.0;
+	const double Diameter = std::max(Radius * std::min(CapsuleScale.X, CapsuleScale.Y) * 1.4 + 25.0, 70.0) * 2.0;
+	Ring->SetRelativeLocation(FVector(0.0, 0.0, 4.0 - HalfHeight));
+	AVornGroundIndicators::ApplyIndicatorStyle(Ring, Material, FVector2D(Diameter, Diameter), Style);
+	// The unit's own scale enters the ring only through the diameter.
+	Ring->SetWorldScale3D(FVector(Diameter * 0.01, Diameter * 0.01, 1.0));
 }
 
 void AVornUnitBase::BuildBodyFromVisuals()
@@ -176,15 +210,41 @@ void AVornUnitBase::BuildBodyFromVisuals()
 			Weapon->SetStaticMesh(WeaponMesh);
 			Weapon->SetCollisionEnabled(ECollisionEnabled::NoCollision);
 			Weapon->SetCanEverAffectNavigation(false);
+			Weapon->SetReceivesDecals(false);
 			Weapon->RegisterComponent();
-			Weapon->AttachToComponent(Body, FAttachmentTransformRules::KeepRelativeTransform, Visuals.WeaponSocket);
+			// A body without the look's socket holds the rifle in its right hand.
+			WeaponAttachSocket = Body->DoesSocketExist(Visuals.WeaponSocket) ? Visuals.WeaponSocket : FName("hand_r");
+			Weapon->AttachToComponent(Body, FAttachmentTransformRules::KeepRelativeTransform, WeaponAttachSocket);
 			Weapon->SetRelativeTransform(Visuals.WeaponOffset);
 			WeaponMeshComponent = Weapon;
+			SetMuzzleFromBounds(*WeaponMesh);
 			ApplyCommanderWeaponMaterial();
 		}
 	AssembleGearParts();
 	CurrentAnimState = EVornAnimState::None;
 	UpdateAnimState(0.f);
+	SetupSupportHandIK();
+}
+
+void AVornUnitBase::SetMuzzleFromBounds(const UStaticMesh& WeaponMesh)
+{
+	// The barrel is the longest side of the rifle's box (ties prefer X, then Y), the muzzle at its
+	// farther end.
+	const FVector Extent = WeaponMesh.BoxExtent;
+	const FVector Centre = WeaponMesh.BoundsOrigin;
+	int32 Axis = 0;
+	if (Extent.Y > Extent.X) Axis = 1;
+	if (Extent.Z > std::max(Extent.X, Extent.Y)) Axis = 2;
+	const auto Component = [](const FVector& V, int32 Index) { return Index == 0 ? V.X : (Index == 1 ? V.Y : V.Z); };
+	const double Max = Component(Centre, Axis) + Component(Extent, Axis);
+	const double Min = Component(Centre, Axis) - Component(Extent, Axis);
+	const bool bPositive = std::fabs(Max) >= std::fabs(Min);
+	FVector Direction = FVector::ZeroVector;
+	FVector Muzzle = Centre;
+	(Axis == 0 ? Direction.X : (Axis == 1 ? Direction.Y : Direction.Z)) = bPositive ? 1.0 : -1.0;
+	(Axis == 0 ? Muzzle.X : (Axis == 1 ? Muzzle.Y : Muzzle.Z)) = bPositive ? Max : Min;
+	MuzzleAxis = Direction;
+	MuzzleOffset = Muzzle;
 }
 
 void AVornUnitBase::ApplyStaticModelMesh()
@@ -193,6 +253,7 @@ void AVornUnitBase::ApplyStaticModelMesh()
 	if (!Placeholder || !StaticModelMesh) return;
 	Placeholder->SetStaticMesh(StaticModelMesh.Get());
 	Placeholder->SetRelativeScale3D(Visuals.StaticModelScale);
+	UpdateMeshPlacement();
 }
 
 bool AVornUnitBase::GetPlaceholderBounds(FVector& OutRelativeOrigin, FVector& OutHalfExtent) const
@@ -212,37 +273,32 @@ bool AVornUnitBase::GetPlaceholderBounds(FVector& OutRelativeOrigin, FVector& Ou
 namespace
 {
 	// A primitive may carry the outline when it has no materials or one that is not see-through.
-	bool HasOpaqueMaterial(const UPrimitiveComponent* Primitive)
-	{
-		const int32 Count = Primitive->GetNumMaterials();
-		if (Count == 0) return true;
-		for (int32 Index = 0; Index < Count; ++Index)
-		{
-			const UMaterialInterface* Material = Primitive->GetMaterial(Index);
-			if (!Material) return true;
-			const EBlendMode Mode = Material->GetBlendMode();
-			if (Mode != BLEND_Translucent && Mode != BLEND_Additive && Mode != BLEND_Modulate) return true;
-		}
-		return false;
-	}
 }
 
-void AVornUnitBase::UpdateBlobShadow()
+void AVornUnitBase::ApplyOutlineStencil()
 {
-	constexpr int32 HoverBit = 8;
-	// Side outlines on body and weapon only measure what the gear's custom depth costs.
-	const bool bBodyOnly = CVarVornOutlineTeamParts.GetValueOnGameThread() != 0 && (ShadowMode & HoverBit) == 0;
-	const UPrimitiveComponent* Body = GetMesh();
-	const UPrimitiveComponent* Weapon = WeaponMeshComponent.Get();
+	const int32 Value = OutlineStencil;
+	if (Value == 0 && !bOutlineOn) return;
+	bOutlineOn = Value > 0;
+	// Side outlines on the body and weapon only measure what the outfit's custom depth costs; the hover
+	// outline always takes the whole unit.
+	const bool bBodyOnly = Value != 0 && (Value & UVornOutlineSubsystem::HoverBit) == 0 && UVornOutlineSubsystem::IsTeamOutlineBodyOnly();
+	const UPrimitiveComponent* Placeholder = PlaceholderMesh.Get();
+	static const FName ShadowTag("VornSombra");
 	TArray<UPrimitiveComponent*> Primitives;
 	GetComponents(Primitives);
 	for (UPrimitiveComponent* Primitive : Primitives)
 	{
-		if (Primitive == SelectionRing.Get() || Primitive == WaterRipple.Get()) continue;
-		const bool bCarries = HasOpaqueMaterial(Primitive) && (!bBodyOnly || Primitive == Body || Primitive == Weapon);
-		const int32 Value = bCarries ? ShadowMode : 0;
-		Primitive->SetCustomDepthStencilValue(Value);
-		Primitive->SetRenderCustomDepth(Value > 0);
+		bool bCarries = Value > 0 && Primitive != SelectionRing.Get() && Primitive != WaterRipple.Get()
+			&& UVornOutlineSubsystem::HasOpaqueMaterial(Primitive) && !(Primitive == Placeholder && bUsesSkeletalBody);
+		if (bCarries && bBodyOnly)
+		{
+			const bool bGear = std::any_of(AttachmentMeshes.begin(), AttachmentMeshes.end(),
+				[Primitive](const TObjectPtr<USkeletalMeshComponent>& Gear) { return Gear.Get() == Primitive; });
+			if (bGear) bCarries = bCommanderLookApplied && Primitive->ComponentHasTag(ShadowTag);
+		}
+		Primitive->SetCustomDepthStencilValue(bCarries ? Value : 0);
+		Primitive->SetRenderCustomDepth(bCarries);
 	}
 }
 
@@ -388,10 +444,18 @@ void AVornUnitBase::PlayPoseAnimation(UAnimSequence* Animation, bool bLooping)
 {
 	USkeletalMeshComponent* Body = GetMesh();
 	if (!Body || !Animation) return;
+	// While the support hand holds the rifle, the pose plays through its instance, which also learns
+	// whether the new pose holds the rifle at all.
+	if (UVornHandIKInstance* HandIK = SupportHandIK.Get(); HandIK && Body->GetAnimInstance() == HandIK)
+	{
+		HandIK->SetAnimationAsset(Animation, bLooping, 1.f);
+		HandIK->PoseWeight = IsRiflePose(Animation) ? 1.f : 0.f;
+		return;
+	}
+	SupportHandIK = nullptr;
 	Body->PlayAnimation(Animation, bLooping);
 	Body->SetPlayRate(1.f);
 }
-
 bool AVornUnitBase::IsRiflePose(const UAnimSequence* Animation) const
 {
 	if (!Animation) return false;
@@ -421,23 +485,51 @@ FString AVornUnitBase::GetAimAnimPath() const
 
 void AVornUnitBase::SetSupportHandWeight(float Weight)
 {
-	SupportHandWeight = std::clamp(Weight, 0.f, 1.f);
+	if (UVornHandIKInstance* HandIK = SupportHandIK.Get()) HandIK->PoseWeight = Weight;
 }
 
 void AVornUnitBase::SetSupportHandGripOverride(const FVector& Offset, float Weight, float AngleDegrees)
 {
-	// Kept on the unit, so the support-hand IK applies it from its next update on.
+	UVornHandIKInstance* HandIK = SupportHandIK.Get();
+	if (!HandIK) return;
 	const FTransform& Grip = Visuals.CommanderLook.SupportHandGrip;
 	const FQuat Turn(FVector(0.0, 1.0, 0.0), FMath::DegreesToRadians(AngleDegrees));
-	SupportHandGripTarget = FTransform(Grip.GetRotation() * Turn, Grip.GetLocation() + Offset);
-	SetSupportHandWeight(Weight);
+	HandIK->SupportHandGrip = FTransform(Grip.GetRotation() * Turn, Grip.GetLocation() + Offset);
+	HandIK->IKAlpha = Weight;
 }
 
 void AVornUnitBase::SetupSupportHandIK()
 {
-	const bool bWanted = Visuals.CommanderLook.bSupportHandIK && UVornGameSettings::Get()->bSupportHandIK;
-	SupportHandGripTarget = Visuals.CommanderLook.SupportHandGrip;
-	SetSupportHandWeight(bWanted ? 1.f : 0.f);
+	USkeletalMeshComponent* Body = GetMesh();
+	if (!bCommanderLookApplied || !Visuals.CommanderLook.bSupportHandIK || !WeaponMeshComponent || !Body || !Body->GetSkeletalMeshAsset()
+		|| !UVornGameSettings::Get()->bSupportHandIK)
+		return;
+	UVornHandIKInstance* HandIK = Cast<UVornHandIKInstance>(Body->GetAnimInstance());
+	if (!HandIK)
+	{
+		Body->SetAnimationMode(EAnimationMode::AnimationCustomMode);
+		if (Body->GetAnimationMode() != EAnimationMode::AnimationCustomMode) return;
+		HandIK = NewObject<UVornHandIKInstance>(Body);
+		Body->SetAnimInstance(HandIK);
+		HandIK->InitializeAnimation();
+		const FVector Grip = Visuals.CommanderLook.SupportHandGrip.GetLocation();
+		VORN_LOG(LogVorn, VeryVerbose, "Mao de apoio: %s, pega no fuzil %s", GetName().c_str(), Grip.ToString().c_str());
+	}
+	SupportHandIK = HandIK;
+	HandIK->WeaponOffset = Visuals.WeaponOffset;
+	HandIK->SupportHandGrip = Visuals.CommanderLook.SupportHandGrip;
+	HandIK->SupportHandCurl = Visuals.CommanderLook.SupportHandCurl;
+	HandIK->IKAlpha = bIsDead || bWeaponDropped ? 0.f : 1.f;
+	HandIK->PoseWeight = IsRiflePose(HandIK->GetAnimationAsset()) ? 1.f : 0.f;
+}
+
+float AVornUnitBase::GetSupportHandGripDistance() const
+{
+	const USkeletalMeshComponent* Body = GetMesh();
+	if (!SupportHandIK || !Body) return -1.f;
+	const FTransform& Grip = SupportHandIK->SupportHandGrip;
+	const FTransform Target = Grip * SupportHandIK->WeaponOffset * Body->GetSocketTransform(FName("hand_r"));
+	return static_cast<float>(FVector::Dist(Target.GetLocation(), Body->GetSocketTransform(FName("hand_l")).GetLocation()));
 }
 
 EVornTeam AVornUnitBase::OutfitSide() const
@@ -481,7 +573,7 @@ void AVornUnitBase::AssembleGearParts()
 	if (AppliedUniformIndex >= 0)
 		VORN_LOG(LogVorn, VeryVerbose, "Uniforme: %s %s, %d pecas", GetName().c_str(), VornUnitUtil::GetUniformPartList(AppliedUniformIndex).Name,
 			static_cast<int32>(AttachmentMeshes.size()));
-	UpdateBlobShadow();
+	ApplyOutlineStencil();
 }
 
 void AVornUnitBase::ApplyCommanderLook()
@@ -570,5 +662,5 @@ void AVornUnitBase::ApplyCommanderOutfit()
 	ApplyCommanderWeaponMaterial();
 	VORN_LOG(LogVorn, VeryVerbose, "Roupa: %s time %s, %d pecas", GetName().c_str(), VornTeamUtil::GetTeamDisplayName(OutfitTeam).c_str(),
 		static_cast<int32>(AttachmentMeshes.size()));
-	UpdateBlobShadow();
+	ApplyOutlineStencil();
 }

@@ -3,7 +3,10 @@
 #include "Engine/Assets/AssetManager.h"
 #include "Engine/Collision/BoxComponent.h"
 #include "Engine/Core/StringFormat.h"
+#include "Engine/Framework/PlayerController.h"
 #include "Engine/World/Assets/StaticMesh.h"
+#include "Engine/World/World.h"
+#include "Korvandrel/Core/VornPlayerState.h"
 #include "Korvandrel/Units/VornUnitBase.h"
 #include "Korvandrel/VornGameSettings.h"
 
@@ -81,3 +84,19 @@ UMaterialInterface* VornUnitUtil::GetTeamSlotMaterial(UMeshComponent* Mesh)
 	return AVornUnitBase::GetTeamSlotMaterial(Mesh);
 }
 
+AVornPlayerState* VornUnitUtil::GetLocalPlayerState(const UObject* WorldContext)
+{
+	const UWorld* World = WorldContext ? WorldContext->GetWorld() : nullptr;
+	if (!World) return nullptr;
+	for (APlayerController* Controller : World->GetActorsOfClass<APlayerController>())
+		if (Controller->IsLocalController()) return Controller->GetPlayerState<AVornPlayerState>();
+	return nullptr;
+}
+
+FString VornUnitUtil::GetTeamEmblemPath(EVornTeam Team, int32 Kind)
+{
+	static const char* const Names[4] = {"T_Emblem", "T_EmblemIcon", "T_EmblemWhite", "T_TeamBanner"};
+	if ((Team != EVornTeam::West && Team != EVornTeam::East) || Kind < 0 || Kind > 3) return FString();
+	const char* const Side = Team == EVornTeam::West ? "West" : "East";
+	return Printf("/Game/UI/Emblems/%s_%s.%s_%s", Names[Kind], Side, Names[Kind], Side);
+}

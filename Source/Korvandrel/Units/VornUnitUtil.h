@@ -4,10 +4,14 @@
 #include "Engine/Core/Math.h"
 #include "Engine/Core/SoftObjectPath.h"
 
+class AVornPlayerState;
 class UBoxComponent;
 class UMaterialInterface;
 class UMeshComponent;
+class UObject;
 class UStaticMesh;
+
+enum class EVornTeam : uint8;
 
 namespace VornUnitUtil
 {
@@ -28,4 +32,11 @@ namespace VornUnitUtil
 	void SetTeamSlotColor(UMeshComponent* Mesh, const FLinearColor& Color);
 	// The material of the "Team" slot; none without that slot.
 	UMaterialInterface* GetTeamSlotMaterial(UMeshComponent* Mesh);
+
+	// The player state of this machine's local player controller; none on a server without one.
+	AVornPlayerState* GetLocalPlayerState(const UObject* WorldContext);
+
+	// The emblem textures of a side: Kind 0 emblem, 1 emblem icon, 2 white emblem, 3 team banner. "" for
+	// any side but West and East, or another kind.
+	FString GetTeamEmblemPath(EVornTeam Team, int32 Kind);
 }

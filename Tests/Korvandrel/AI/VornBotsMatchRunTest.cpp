@@ -1,10 +1,11 @@
-// The main job as a server operator starts it: a whole five-against-five bots match on L_Zuzez, played
-// headless to the fall of a command post. The game logs the winner, writes the match record and stops
-// cleanly.
-// Both runs start every random stream from the fixed seed, so the match is the same each time: an
-// unseeded match can drag on past any bound a test can afford, and two seeded runs must agree. They
-// take a minute and a half of wall time side by side, so CTest gives the test a long timeout and starts
-// it first.
+// The main job as a server operator starts it: a whole five-against-five bots match played headless to
+// its end: on L_Zuzez to the fall of a command post, on L_Ofensiva by the capture-point rules. The game
+// logs the winner, writes the match record (with the kills of each side and every player's gold) and
+// stops cleanly.
+// Both runs of a map start every random stream from the fixed seed, so the match is the same each time:
+// an unseeded match can drag on past any bound a test can afford, and two seeded runs must agree. The
+// L_Zuzez pair takes a minute and a half of wall time side by side, so CTest gives the tests long
+// timeouts and starts them first.
 #include "Common/VornGameProcess.h"
 
 #include "Engine/Core/StringFormat.h"
@@ -22,12 +23,13 @@ namespace
 // One run of the main job with its own folder: its output and the records it writes.
 struct FVornMatchRun
 {
-	FVornMatchRun() : Folder("VornBotsMatch")
+	// Map is the map's name with its travel options; the server plays until ExitAfter seconds.
+	FVornMatchRun(const FString& Map, int32 ExitAfter) : Folder("VornBotsMatch")
 	{
 		if (!Folder.IsValid()) return;
 		Records = Folder.GetPath() / "records";
 		FVornGameLaunch Launch;
-		Launch.Args = {"L_Zuzez?game=Match?BotsWest=5?BotsEast=5", "-VornServer", "-benchmark", "-fps=30", "-ExitAfter=3600", "-FixedSeed",
+		Launch.Args = {Map + "?BotsWest=5?BotsEast=5", "-VornServer", "-benchmark", "-fps=30", Printf("-ExitAfter=%d", ExitAfter), "-FixedSeed",
 			Printf("-Port=%d", FindFreeUdpPort()), "-ini:Game:[/Script/Korvandrel.VornGameSettings]:MinPlayersToStart=0"};
 		Launch.OutputPath = (Folder.GetPath() / "output.txt").string();
 		Launch.bDiscardStdout = true;
@@ -55,8 +57,8 @@ struct FVornMatchRun
 	bool bStarted = false;
 };
 
-// What a finished main job must show; the record it wrote, for the caller's own checks.
-nlohmann::json ExpectWholeMatch(FVornMatchRun& Run, const char* Label)
+// What a finished main job on Map must show; the record it wrote, for the caller's own checks.
+nlohmann::json ExpectWholeMatch(FVornMatchRun& Run, const char* Map, const char* Label)
 {
 	SCOPED_TRACE(Label);
 	const FString Output = Run.Game->ReadOutput();
@@ -80,16 +82,50 @@ nlohmann::json ExpectWholeMatch(FVornMatchRun& Run, const char* Label)
 		return nullptr;
 	}
 	EXPECT_EQ(Record.value("resultado", ""), Winner[1] == "Oeste" ? "vitoria_oeste" : "vitoria_leste");
-	EXPECT_EQ(Record.value("mapa", ""), "L_Zuzez");
+	EXPECT_EQ(Record.value("mapa", ""), Map);
 	EXPECT_EQ(Record.value("bots", -1), 10);
 	EXPECT_EQ(Record.value("humanos_max", -1), 0);
 	// The record's duration is the logged clock of the match's end, to the second or so.
 	const int32 LoggedSeconds = std::stoi(Winner[2].str()) * 60 + std::stoi(Winner[3].str());
 	const int32 Duration = Record.value("duracao_s", -1);
-	EXPECT_GT(Duration, 60) << "a command post falls only after the lanes have been fought over";
-	EXPECT_LE(Duration, 3600);
+	EXPECT_GT(Duration, 60) << "a match is won only after the lanes and points have been fought over";
 	EXPECT_NEAR(Duration, LoggedSeconds, 1);
+
+	// Kills of each side, and every bot with its gold: commanders fell, and a side's kills are deaths of
+	// the other side's players (who also die to towers and creeps).
+	const int32 SideKills[2] = {Record.value("abates_oeste", -1), Record.value("abates_leste", -1)};
+	EXPECT_GT(SideKills[0] + SideKills[1], 0);
+	const nlohmann::json Players = Record.value("jogadores", nlohmann::json::array());
+	EXPECT_EQ(Players.size(), 10u);
+	int32 Deaths[2] = {0, 0};
+	for (const nlohmann::json& Player : Players)
+	{
+		EXPECT_TRUE(Player.value("bot", false));
+		EXPECT_GE(Player.value("patrimonio", -1), Player.value("ouro", -1));
+		EXPECT_GT(Player.value("patrimonio", 0), 0) << Player.dump();
+		Deaths[Player.value("time", "") == "Oeste" ? 0 : 1] += Player.value("mortes", 0);
+	}
+	EXPECT_LE(SideKills[0], Deaths[1]);
+	EXPECT_LE(SideKills[1], Deaths[0]);
 	return Record;
+}
+
+// The two runs of one map from the fixed seed: each a whole match, and both the same match.
+void ExpectTwoAlikeMatches(FVornMatchRun& First, FVornMatchRun& Second, const char* Map, double FirstWait)
+{
+	ASSERT_TRUE(First.bStarted && Second.bStarted);
+	// A server plays on after the match until its bound; once the record is written, an operator's stop
+	// must end it cleanly.
+	for (FVornMatchRun* Run : {&First, &Second})
+	{
+		Run->Game->WaitForOutput("Historico: partida gravada", Run == &First ? FirstWait : 30.0);
+		Run->Game->Stop(20.0);
+	}
+	const nlohmann::json FirstRecord = ExpectWholeMatch(First, Map, "first run");
+	const nlohmann::json SecondRecord = ExpectWholeMatch(Second, Map, "second run");
+	ASSERT_TRUE(FirstRecord.is_object() && SecondRecord.is_object());
+	for (const char* Field : {"resultado", "duracao_s", "abates_oeste", "abates_leste", "jogadores"})
+		EXPECT_EQ(FirstRecord.at(Field), SecondRecord.at(Field)) << Field;
 }
 } // namespace
 
@@ -103,22 +139,24 @@ FString FindSummary(const FString& Output)
 
 TEST(VornBotsMatchRun, WholeBotsMatchEndsWithAWinnerAndItsRecordAndReplaysAlikeFromTheFixedSeed)
 {
-	FVornMatchRun First;
-	FVornMatchRun Second;
-	ASSERT_TRUE(First.bStarted && Second.bStarted);
-	// A server plays on after the match until its bound; once the record is written, an operator's stop
-	// must end it cleanly.
-	for (FVornMatchRun* Run : {&First, &Second})
-	{
-		Run->Game->WaitForOutput("Historico: partida gravada", Run == &First ? 380.0 : 30.0);
-		Run->Game->Stop(20.0);
-	}
-	const nlohmann::json FirstRecord = ExpectWholeMatch(First, "first run");
-	const nlohmann::json SecondRecord = ExpectWholeMatch(Second, "second run");
-	ASSERT_TRUE(FirstRecord.is_object() && SecondRecord.is_object());
-	EXPECT_EQ(FirstRecord.at("resultado"), SecondRecord.at("resultado"));
-	EXPECT_EQ(FirstRecord.at("duracao_s"), SecondRecord.at("duracao_s"));
+	FVornMatchRun First("L_Zuzez?game=Match", 3600);
+	FVornMatchRun Second("L_Zuzez?game=Match", 3600);
+	ExpectTwoAlikeMatches(First, Second, "L_Zuzez", 380.0);
+	EXPECT_LE(First.ReadRecord().value("duracao_s", 0), 3600);
 	const FString FirstSummary = FindSummary(First.Game->ReadOutput());
 	EXPECT_FALSE(FirstSummary.empty());
 	EXPECT_EQ(FirstSummary, FindSummary(Second.Game->ReadOutput()));
+}
+
+// The capture-point match ends on morale or intel captures, long before a command post could fall.
+TEST(VornBotsMatchRun, CapturePointMatchEndsByItsOwnRulesAndReplaysAlike)
+{
+	FVornMatchRun First("L_Ofensiva", 1800);
+	FVornMatchRun Second("L_Ofensiva", 1800);
+	ExpectTwoAlikeMatches(First, Second, "L_Ofensiva", 120.0);
+	const FString Output = First.Game->ReadOutput();
+	EXPECT_EQ(First.ReadRecord().value("modo", ""), "Ofensiva");
+	EXPECT_TRUE(std::regex_search(Output, std::regex(R"(Moral do time (Oeste|Leste) zerada|Captura de Inteligencia: time \w+ tem 3)")))
+		<< "no morale or intel ending\n" << Output;
+	EXPECT_TRUE(Output.find("objetivo capturar ponto em CapturePoint_") != FString::npos) << "bots went for the points";
 }

@@ -237,3 +237,44 @@ TEST_F(VornServerSubsystemTest, OnlyDedicatedServersReport)
 	for (const auto& Entry : std::filesystem::directory_iterator(Root))
 		EXPECT_EQ(Entry.path().string().find(".tmp"), std::string::npos) << "no temporary file is left behind";
 }
+
+TEST_F(VornServerSubsystemTest, TheRecordGivesTheSidesKillsAndEveryPlayersFiguresEvenAfterTheyLeft)
+{
+	OpenWorld(NM_DedicatedServer);
+	AVornPlayerController* Human = World->SpawnActor<AVornPlayerController>();
+	Human->InitPlayerState();
+	AVornPlayerState* HumanState = Human->GetPlayerState<AVornPlayerState>();
+	ASSERT_NE(HumanState, nullptr);
+	HumanState->SetTeam(EVornTeam::West);
+	AVornBotController* Bot = GameMode->SpawnBot(EVornTeam::East, FName("Assault"), EVornBotDifficulty::Hard, NAME_None);
+	ASSERT_NE(Bot, nullptr);
+	GameState->StartMatchClock(0.f);
+	Advance(6.0);
+	HumanState->AddGold(1234 - HumanState->GetGold(), true);
+	HumanState->Kills = 2;
+	GameState->AddKill(EVornTeam::West);
+	GameState->AddKill(EVornTeam::West);
+	GameState->AddKill(EVornTeam::East);
+	Server->TickMatchRecord(0.f);
+	// The human leaves before the end with the figures of that tick; they stay in the record.
+	Human->Destroy();
+	Advance(6.0);
+	const int32 BotGold = Bot->GetVornPlayerState()->GetGold();
+	AVornGameMode::SpawnUnit(World, AVornAncient::StaticClass(), FTransform(FVector(5000, 0, 0)), EVornTeam::East, nullptr, 1)->Die(nullptr);
+	ASSERT_EQ(Records().size(), 1u);
+
+	const nlohmann::json Record = ReadJson(Records()[0]);
+	EXPECT_EQ(Record.at("abates_oeste"), 2);
+	EXPECT_EQ(Record.at("abates_leste"), 1);
+	const nlohmann::json& Players = Record.at("jogadores");
+	ASSERT_EQ(Players.size(), 2u) << Players.dump();
+	for (const nlohmann::json& Player : Players)
+	{
+		const bool bBot = Player.at("bot");
+		EXPECT_EQ(Player.at("time"), bBot ? "Leste" : "Oeste");
+		EXPECT_EQ(Player.at("ouro"), bBot ? BotGold : 1234);
+		EXPECT_EQ(Player.at("abates"), bBot ? 0 : 2);
+		EXPECT_GE(Player.at("patrimonio").get<int32>(), Player.at("ouro").get<int32>());
+		EXPECT_FALSE(Player.at("nome").get<FString>().empty());
+	}
+}

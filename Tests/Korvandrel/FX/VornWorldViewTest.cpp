@@ -4,14 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "Common/VornNetSession.h"
+#include "Common/VornTestCameraRig.h"
 #include "Common/VornTestDisplay.h"
 #include "Engine/Assets/Landscape.h"
+#include "Engine/Collision/HitResult.h"
 #include "Engine/Core/Paths.h"
-#include "Engine/Framework/CameraComponent.h"
 #include "Engine/Framework/GameViewportClient.h"
 #include "Engine/Framework/LocalPlayer.h"
 #include "Engine/Framework/PlayerCameraManager.h"
-#include "Engine/Framework/SpringArmComponent.h"
 #include "Engine/Input/EnhancedInputLocalPlayerSubsystem.h"
 #include "Engine/Input/EnhancedPlayerInput.h"
 #include "Engine/Launch/GameWindow.h"
@@ -31,27 +31,6 @@
 
 #include <memory>
 
-// A top-down camera for the client to look through: an arm pitched down towards the spot it stands on.
-class AVornTestCameraRig : public AActor
-{
-	VORN_CLASS(AVornTestCameraRig, AActor)
-
-public:
-	AVornTestCameraRig()
-	{
-		USceneComponent* Root = CreateDefaultSubobject<USceneComponent>("Root");
-		SetRootComponent(Root);
-		USpringArmComponent* Arm = CreateDefaultSubobject<USpringArmComponent>("SpringArm");
-		Arm->SetupAttachment(Root);
-		Arm->SetRelativeRotation(FRotator(-55, 0, 0));
-		Arm->TargetArmLength = 3000;
-		Arm->bDoCollisionTest = false;
-		UCameraComponent* Camera = CreateDefaultSubobject<UCameraComponent>("Camera");
-		Camera->SetupAttachment(Arm, USpringArmComponent::SocketName);
-		Camera->FieldOfView = 60;
-	}
-};
-VORN_IMPLEMENT_CLASS(AVornTestCameraRig)
 
 namespace
 {
@@ -224,4 +203,89 @@ TEST_F(VornWindowFrame, FrameShowsEachSideWhereTheCameraPutsItAndTheFogDarkensUn
 	const double SeenBrightness = Brightness(Picture.GetPixel(int32(SeenAt.X), int32(SeenAt.Y)));
 	const double UnseenBrightness = Brightness(Picture.GetPixel(int32(UnseenAt.X), int32(UnseenAt.Y)));
 	EXPECT_LT(UnseenBrightness, SeenBrightness * 0.8) << "seen " << SeenBrightness << ", unseen " << UnseenBrightness;
+}
+
+// Events as the desktop posts them go through the window into the player's input: a held arrow key, the
+// mouse over the ground, a right click there. The click's ground point under the cursor, through the
+// same view the window drew, orders the selected commander there on the server.
+TEST_F(VornWindowFrame, DesktopEventsReachThePlayerAndARightClickOrdersTheCommanderToTheGround)
+{
+	AVornUnitBase* Commander = Spawn(EVornTeam::West, FVector(-700, -300, 0), 0.f, EVornUnitKind::Commander);
+	AVornUnitBase* Mine = nullptr;
+	ASSERT_TRUE(Session->TickUntil([&] { return (Mine = Session->FindClientActor<AVornUnitBase>(0, Commander)) != nullptr; }, 2.f));
+	Controller()->SelectUnits({Mine}, false);
+	LookAt(FVector(-300, 0, 0));
+	Window.Tick(ClientWorld(), Viewport);
+
+	const FVector Ground(-250, 350, 0);
+	const FVector2D At = Project(Ground);
+	auto Post = [](SDL_Event Event) { EXPECT_EQ(SDL_PushEvent(&Event), 1); };
+	auto Key = [&Post](Uint32 Type, SDL_Keycode Code) {
+		SDL_Event Event{};
+		Event.type = Type;
+		Event.key.state = Type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+		Event.key.keysym.sym = Code;
+		Post(Event);
+	};
+	auto Button = [&Post, &At](Uint32 Type) {
+		SDL_Event Event{};
+		Event.type = Type;
+		Event.button.button = SDL_BUTTON_RIGHT;
+		Event.button.state = Type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+		Event.button.clicks = 1;
+		Event.button.x = int32(At.X);
+		Event.button.y = int32(At.Y);
+		Post(Event);
+	};
+	// One frame of input as the game runs it: the window's events, then the viewport hands them over.
+	auto InputFrame = [&] {
+		Window.GetWindow().PumpEvents(Viewport);
+		Viewport->TickInput(ClientWorld(), Session->GetStep());
+	};
+	UEnhancedPlayerInput* Input = Controller()->GetInputSubsystem()->GetPlayerInput();
+	ASSERT_NE(Input, nullptr);
+
+	Key(SDL_KEYDOWN, SDLK_RIGHT);
+	SDL_Event Motion{};
+	Motion.type = SDL_MOUSEMOTION;
+	Motion.motion.x = int32(At.X);
+	Motion.motion.y = int32(At.Y);
+	Post(Motion);
+	Button(SDL_MOUSEBUTTONDOWN);
+	InputFrame();
+	EXPECT_TRUE(Input->IsPressed(EKeys::Right));
+	EXPECT_TRUE(Input->WasJustPressed(EKeys::RightMouseButton));
+	FVector2D Mouse;
+	ASSERT_TRUE(Controller()->GetMousePosition(Mouse));
+	EXPECT_EQ(Mouse, FVector2D(int32(At.X), int32(At.Y)));
+
+	// What the right-button handler does with that press: the ground under the cursor for the selection.
+	FHitResult Hit;
+	ASSERT_TRUE(Controller()->GetHitResultUnderCursor(ECC_Visibility, false, Hit));
+	EXPECT_NEAR(Hit.Location.X, Ground.X, 25.0);
+	EXPECT_NEAR(Hit.Location.Y, Ground.Y, 25.0);
+	Controller()->HandleCommandClick(nullptr, Hit.Location, nullptr, false, false);
+	EXPECT_TRUE(Session->TickUntil([&] {
+		const FVornOrder Order = Commander->GetOrderComponent()->GetCurrentOrder();
+		return Order.Type == EVornOrderType::Move && FVector::Dist2D(Order.TargetLocation, Ground) < 25.0;
+	}, 2.f)) << "the server's commander goes where the click landed";
+
+	Key(SDL_KEYUP, SDLK_RIGHT);
+	Button(SDL_MOUSEBUTTONUP);
+	InputFrame();
+	EXPECT_FALSE(Input->IsPressed(EKeys::Right));
+	EXPECT_FALSE(Input->IsPressed(EKeys::RightMouseButton));
+
+	// Losing the keyboard releases what is held.
+	Key(SDL_KEYDOWN, SDLK_a);
+	InputFrame();
+	EXPECT_TRUE(Input->IsPressed(EKeys::A));
+	SDL_Event Focus{};
+	Focus.type = SDL_WINDOWEVENT;
+	Focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+	Focus.window.windowID = Window.GetWindow().GetId();
+	Post(Focus);
+	InputFrame();
+	EXPECT_FALSE(Viewport->HasFocus());
+	EXPECT_FALSE(Input->IsPressed(EKeys::A));
 }

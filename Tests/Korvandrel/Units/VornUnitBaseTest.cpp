@@ -58,7 +58,8 @@ TEST_F(VornUnitBase, ConstructionDefaults)
 	EXPECT_EQ(Unit->PlaceholderMesh->GetRelativeScale3D(), FVector(0.8, 0.8, 1.8));
 	EXPECT_FALSE(Unit->PlaceholderMesh->IsCollisionEnabled());
 	ASSERT_NE(Unit->SelectionRing.Get(), nullptr);
-	EXPECT_EQ(Unit->SelectionRing->GetRelativeLocation(), FVector(0, 0, -88));
+	// Styled at begin play: just above the capsule's foot.
+	EXPECT_EQ(Unit->SelectionRing->GetRelativeLocation(), FVector(0, 0, 4.0 - Capsule->GetUnscaledCapsuleHalfHeight()));
 	EXPECT_FALSE(Unit->SelectionRing->GetVisibleFlag());
 	EXPECT_FALSE(Unit->SelectionRing->GetCastShadow());
 

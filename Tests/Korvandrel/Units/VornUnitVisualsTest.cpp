@@ -328,21 +328,15 @@ TEST_F(VornUnitVisuals, FirePointsAndImpactsFollowTheModelBounds)
 TEST_F(VornUnitVisuals, OutlineStencilOnTheMeshesThatCarryIt)
 {
 	AVornUnitBase* Unit = SpawnBodied();
-	UStaticMeshComponent* Glass = NewObject<UStaticMeshComponent>(Unit, nullptr, "Glass");
-	UStaticMesh* GlassMesh = NewObject<UStaticMesh>(Unit);
-	UMaterialInterface* SeeThrough = NewObject<UMaterialInterface>(GlassMesh);
-	SeeThrough->BlendMode = BLEND_Translucent;
-	GlassMesh->MaterialSlots.push_back(FMeshMaterialSlot("Vidro", SeeThrough));
-	Glass->SetStaticMesh(GlassMesh);
-	Glass->RegisterComponent();
+	UStaticMeshComponent* Glass = AddSeeThroughMesh(Unit);
 
-	Unit->SetShadowMode(3, false);
+	Unit->SetOutlineStencil(3, false);
 	EXPECT_EQ(Unit->GetMesh()->GetCustomDepthStencilValue(), 3);
 	EXPECT_TRUE(Unit->GetMesh()->GetRenderCustomDepth());
 	EXPECT_EQ(Unit->WeaponMeshComponent->GetCustomDepthStencilValue(), 3);
 	EXPECT_EQ(Glass->GetCustomDepthStencilValue(), 0) << "see-through meshes carry no outline";
 	EXPECT_FALSE(Glass->GetRenderCustomDepth());
-	Unit->SetShadowMode(0, false);
+	Unit->SetOutlineStencil(0, false);
 	EXPECT_FALSE(Unit->GetMesh()->GetRenderCustomDepth());
 }
 
@@ -386,15 +380,3 @@ TEST_F(VornUnitVisuals, LookRecordsReadFromText)
 	EXPECT_FLOAT_EQ(Unit->Visuals.MeshScale, 1.5f);
 }
 
-TEST_F(VornUnitVisuals, SupportHandGripOverride)
-{
-	AVornUnitBase* Unit = SpawnBodied();
-	Unit->Visuals.CommanderLook.SupportHandGrip = FTransform(FVector(10, 0, 0));
-	Unit->SetSupportHandGripOverride(FVector(0, 2, 0), 0.5f, 30.f);
-	EXPECT_EQ(Unit->SupportHandGripTarget.GetLocation(), FVector(10, 2, 0));
-	const FQuat Turned = Unit->SupportHandGripTarget.GetRotation();
-	const FQuat Expected(FVector(0, 1, 0), FMath::DegreesToRadians(30.0));
-	EXPECT_NEAR(Turned.Y, Expected.Y, 1e-6) << "turned about the Y axis";
-	EXPECT_NEAR(Turned.W, Expected.W, 1e-6);
-	EXPECT_FLOAT_EQ(Unit->SupportHandWeight, 0.5f);
-}

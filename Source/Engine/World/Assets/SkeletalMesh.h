@@ -16,6 +16,9 @@ public:
 	// The skeleton's bones in the bind pose, placed relative to the mesh; a body that draws nothing holds
 	// that pose, so it is also where a bone is asked for.
 	TArray<FMeshSocket> Bones;
+	// The parent of each bone by index into Bones, INDEX_NONE for a root; a parent comes before its
+	// children. Bones past the end of the list are roots.
+	TArray<int32> BoneParents;
 	TObjectPtr<UPhysicsAsset> PhysicsAsset;
 
 	int32 GetNumMaterialSlots() const { return static_cast<int32>(MaterialSlots.size()); }

@@ -1,5 +1,6 @@
 #include "Engine/World/Components/SkeletalMeshComponent.h"
 
+#include "Engine/World/Animation/AnimInstance.h"
 #include "Engine/World/Assets/AnimSequence.h"
 #include "Engine/World/Assets/PhysicsAsset.h"
 #include "Engine/World/Assets/SkeletalMesh.h"
@@ -19,7 +20,42 @@ USkeletalMeshComponent::USkeletalMeshComponent()
 
 void USkeletalMeshComponent::SetSkeletalMesh(USkeletalMesh* NewMesh, bool)
 {
+	if (NewMesh != SkeletalMesh.Get()) EvaluatedPose.clear();
 	SkeletalMesh = NewMesh;
+	++MeshSerialNumber;
+}
+
+void USkeletalMeshComponent::SetAnimationMode(EAnimationMode::Type InAnimationMode)
+{
+	if (InAnimationMode != EAnimationMode::AnimationCustomMode)
+	{
+		AnimScriptInstance = nullptr;
+		EvaluatedPose.clear();
+	}
+	else if (UAnimInstance* Instance = AnimScriptInstance.Get(); Instance && AnimationMode != InAnimationMode)
+	{
+		Instance->InitializeAnimation();
+	}
+	AnimationMode = InAnimationMode;
+}
+
+void USkeletalMeshComponent::SetAnimInstance(UAnimInstance* Instance)
+{
+	AnimScriptInstance = Instance;
+	EvaluatedPose.clear();
+}
+
+UAnimInstance* USkeletalMeshComponent::GetAnimInstance() const
+{
+	return AnimScriptInstance.Get();
+}
+
+bool USkeletalMeshComponent::GetBoneComponentSpaceTransform(FName BoneName, FTransform& OutTransform) const
+{
+	const int32 Index = GetBoneIndex(BoneName);
+	if (Index == INDEX_NONE) return false;
+	OutTransform = static_cast<size_t>(Index) < EvaluatedPose.size() ? EvaluatedPose[Index] : SkeletalMesh->Bones[Index].GetTransform();
+	return true;
 }
 
 USkeletalMesh* USkeletalMeshComponent::GetSkeletalMeshAsset() const
@@ -47,6 +83,7 @@ UPhysicsAsset* USkeletalMeshComponent::GetPhysicsAsset() const
 
 void USkeletalMeshComponent::PlayAnimation(UAnimSequence* NewAnimToPlay, bool bLooping)
 {
+	AnimScriptInstance = nullptr;
 	SetAnimationMode(EAnimationMode::AnimationSingleNode);
 	SetAnimation(NewAnimToPlay);
 	Play(bLooping);
@@ -142,10 +179,9 @@ int32 USkeletalMeshComponent::GetBoneIndex(FName BoneName) const
 
 FVector USkeletalMeshComponent::GetBoneLocation(FName BoneName) const
 {
-	const USkeletalMesh* Mesh = SkeletalMesh.Get();
-	const FMeshSocket* Bone = Mesh ? Mesh->FindBone(BoneName) : nullptr;
-	if (!Bone) return GetComponentLocation();
-	return GetComponentTransform().TransformPosition(Bone->RelativeLocation);
+	FTransform Bone;
+	if (!GetBoneComponentSpaceTransform(BoneName, Bone)) return GetComponentLocation();
+	return GetComponentTransform().TransformPosition(Bone.GetLocation());
 }
 
 bool USkeletalMeshComponent::IsSimulatingPhysics(FName BoneName) const
@@ -184,11 +220,12 @@ bool USkeletalMeshComponent::FindSocket(FName SocketName, FTransform& OutCompone
 		return true;
 	}
 	const USkeletalMesh* Mesh = SkeletalMesh.Get();
-	const FMeshSocket* FromMesh = Mesh ? Mesh->FindSocket(SocketName) : nullptr;
-	if (!FromMesh && Mesh) FromMesh = Mesh->FindBone(SocketName);
-	if (!FromMesh) return false;
-	OutComponentSpace = FromMesh->GetTransform();
-	return true;
+	if (const FMeshSocket* FromMesh = Mesh ? Mesh->FindSocket(SocketName) : nullptr)
+	{
+		OutComponentSpace = FromMesh->GetTransform();
+		return true;
+	}
+	return GetBoneComponentSpaceTransform(SocketName, OutComponentSpace);
 }
 
 FTransform USkeletalMeshComponent::GetSocketTransform(FName InSocketName, ERelativeTransformSpace TransformSpace) const
@@ -223,7 +260,15 @@ const TArray<FMeshMaterialSlot>* USkeletalMeshComponent::GetMeshMaterialSlots() 
 void USkeletalMeshComponent::TickComponent(float DeltaTime, ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction)
 {
 	Super::TickComponent(DeltaTime, TickType, ThisTickFunction);
-	if (!bPlaying || bNoSkeletonUpdate) return;
+	if (bNoSkeletonUpdate) return;
+	AdvancePlayback(DeltaTime);
+	if (UAnimInstance* Instance = AnimScriptInstance.Get(); Instance && AnimationMode == EAnimationMode::AnimationCustomMode)
+		if (!Instance->UpdateAndEvaluate(DeltaTime, EvaluatedPose)) EvaluatedPose.clear();
+}
+
+void USkeletalMeshComponent::AdvancePlayback(float DeltaTime)
+{
+	if (!bPlaying) return;
 	const UAnimSequence* Anim = AnimToPlay.Get();
 	if (!Anim)
 	{

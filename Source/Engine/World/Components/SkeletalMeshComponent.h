@@ -5,6 +5,7 @@
 #include "Engine/Core/SoftObjectPath.h"
 #include "Engine/World/Components/MeshComponent.h"
 
+class UAnimInstance;
 class USkeletalMesh;
 class UAnimSequence;
 class UPhysicsAsset;
@@ -48,11 +49,21 @@ public:
 	void SetPhysicsAsset(UPhysicsAsset* InPhysicsAsset, bool bForceReInit = false);
 	UPhysicsAsset* GetPhysicsAsset() const;
 
-	// Animation.
-	void SetAnimationMode(EAnimationMode::Type InAnimationMode) { AnimationMode = InAnimationMode; }
+	// Animation. Leaving the custom mode drops the custom instance; entering it again asks the instance to
+	// initialise anew.
+	void SetAnimationMode(EAnimationMode::Type InAnimationMode);
 	EAnimationMode::Type GetAnimationMode() const { return AnimationMode; }
-	// Single-node mode, this animation from its start.
+	// Single-node mode, this animation from its start (a custom instance is dropped).
 	void PlayAnimation(UAnimSequence* NewAnimToPlay, bool bLooping);
+	// The instance code gave the body in the custom mode (it must have the component as outer); it is
+	// updated and evaluated every tick, and the bones answer with its pose.
+	void SetAnimInstance(UAnimInstance* Instance);
+	UAnimInstance* GetAnimInstance() const;
+	// Changes whenever the mesh changes, so cached bone indices can tell they are stale.
+	uint32 GetMeshSerialNumber() const { return MeshSerialNumber; }
+	// Where the bone is relative to the component in the last evaluated pose (the bind pose until one was
+	// evaluated); false for a bone the mesh lacks.
+	bool GetBoneComponentSpaceTransform(FName BoneName, FTransform& OutTransform) const;
 	// Sets the animation without starting it; the position goes back to 0.
 	void SetAnimation(UAnimSequence* NewAnimToPlay);
 	UAnimSequence* GetAnimation() const;
@@ -104,10 +115,16 @@ protected:
 
 private:
 	bool FindSocket(FName SocketName, FTransform& OutComponentSpace) const;
+	// The playback position of the one animation.
+	void AdvancePlayback(float DeltaTime);
 
 	TObjectPtr<USkeletalMesh> SkeletalMesh;
 	TObjectPtr<UPhysicsAsset> PhysicsAssetOverride;
 	TObjectPtr<UAnimSequence> AnimToPlay;
+	TObjectPtr<UAnimInstance> AnimScriptInstance;
+	// The last pose the instance evaluated, by bone index; empty for the bind pose.
+	TArray<FTransform> EvaluatedPose;
+	uint32 MeshSerialNumber = 0;
 	TWeakObjectPtr<USkeletalMeshComponent> LeaderPoseComponent;
 	TMap<FName, FTransform> SocketOffsets;
 	FVector AllBodiesVelocity = FVector::ZeroVector;
