@@ -146,6 +146,28 @@ namespace
 		int32 Width, Height;
 	};
 
+	struct FClippedTriangle
+	{
+		FClipVertex Corners[3];
+		double Depth = 0;
+	};
+
+	// In clip space a visible point has |x| <= w and |y| <= w with w at least the near plane.
+	bool IsOutsideView(const FClipVertex (&Corners)[3])
+	{
+		constexpr double Near = FMinimalViewInfo::NearClipPlane;
+		bool bBehind = true, bLeft = true, bRight = true, bBelow = true, bAbove = true;
+		for (const FClipVertex& C : Corners)
+		{
+			bBehind &= C.W < Near;
+			bLeft &= C.X < -C.W;
+			bRight &= C.X > C.W;
+			bBelow &= C.Y < -C.W;
+			bAbove &= C.Y > C.W;
+		}
+		return bBehind || bLeft || bRight || bBelow || bAbove;
+	}
+
 	bool FacesAway(const FWorldSceneVertex* Triangle, const FVector& Eye)
 	{
 		const FVector Normal = FVector::CrossProduct(Triangle[1].Position - Triangle[0].Position, Triangle[2].Position - Triangle[0].Position);
@@ -208,7 +230,7 @@ void FWorldRenderer::Render(const FWorldScene& Scene, const FMinimalViewInfo& Vi
 	};
 
 	TArray<std::pair<double, int32>> Order;
-	TArray<std::pair<double, int32>> TriangleOrder;
+	TArray<FClippedTriangle> Clipped;
 	for (int32 LayerIndex = 0; LayerIndex < int32(EWorldSceneLayer::Num); ++LayerIndex)
 	{
 		const EWorldSceneLayer Layer = static_cast<EWorldSceneLayer>(LayerIndex);
@@ -223,24 +245,26 @@ void FWorldRenderer::Render(const FWorldScene& Scene, const FMinimalViewInfo& Vi
 		{
 			const FWorldSceneGroup& Group = Groups[size_t(GroupIndex)];
 			const int32 First = int32(OutFrame.Vertices.size());
-			TriangleOrder.clear();
+			// Each kept triangle in clip space, with its depth (the mean view depth of its corners, which
+			// clip space carries as w).
+			Clipped.clear();
 			for (int32 Offset = 0; Offset + 2 < Group.NumVertices; Offset += 3)
 			{
 				const int32 Start = Group.FirstVertex + Offset;
 				if (Group.bCullBackFaces && FacesAway(&Vertices[size_t(Start)], Projector.GetEye())) continue;
-				const double Depth = Group.bSortTriangles
-					? Projector.Depth((Vertices[size_t(Start)].Position + Vertices[size_t(Start + 1)].Position + Vertices[size_t(Start + 2)].Position) / 3.0)
-					: 0.0;
-				TriangleOrder.emplace_back(Depth, Start);
+				FClippedTriangle& Triangle = Clipped.emplace_back();
+				for (int32 Corner = 0; Corner < 3; ++Corner) Triangle.Corners[Corner] = Projector.ToClip(Vertices[size_t(Start + Corner)]);
+				// Wholly beyond one side of the view: neither sorted nor drawn.
+				if (IsOutsideView(Triangle.Corners))
+				{
+					Clipped.pop_back();
+					continue;
+				}
+				Triangle.Depth = Triangle.Corners[0].W + Triangle.Corners[1].W + Triangle.Corners[2].W;
 			}
 			if (Group.bSortTriangles)
-				std::stable_sort(TriangleOrder.begin(), TriangleOrder.end(), [](const auto& A, const auto& B) { return A.first > B.first; });
-			for (const auto& [Depth, Start] : TriangleOrder)
-			{
-				const FClipVertex Clip[3] = {Projector.ToClip(Vertices[size_t(Start)]), Projector.ToClip(Vertices[size_t(Start + 1)]),
-					Projector.ToClip(Vertices[size_t(Start + 2)])};
-				Projector.EmitTriangle(Clip, OutFrame.Vertices);
-			}
+				std::sort(Clipped.begin(), Clipped.end(), [](const FClippedTriangle& A, const FClippedTriangle& B) { return A.Depth > B.Depth; });
+			for (const FClippedTriangle& Triangle : Clipped) Projector.EmitTriangle(Triangle.Corners, OutFrame.Vertices);
 			AppendBatch(Group.Texture, First);
 		}
 

@@ -53,16 +53,20 @@ namespace
 		int32 Subdivision = 1;
 		TArray<FWorldSceneVertex> Triangles;
 		FVector Centre;
+		// The corners' colours under the fog, redone only when the fog texture changes (every 0.2 s).
+		TArray<FColor> FoggedColors;
+		TWeakObjectPtr<const UTexture2D> FoggedBy;
+		uint32 FoggedRevision = 0;
 	};
 
 	// The ground mesh of a terrain, its cells cut into Subdivision x Subdivision pieces so the fog can
 	// vary across a cell: built once per terrain, since the ground never changes shape during a match.
-	const FTerrainMesh& GetTerrainMesh(const ALandscape& Landscape, int32 Subdivision)
+	FTerrainMesh& GetTerrainMesh(const ALandscape& Landscape, int32 Subdivision)
 	{
 		// One per world that draws (a test keeps a server and a client world side by side).
 		static TArray<FTerrainMesh> Meshes;
 		std::erase_if(Meshes, [](const FTerrainMesh& Mesh) { return !Mesh.Landscape.Get(); });
-		for (const FTerrainMesh& Mesh : Meshes)
+		for (FTerrainMesh& Mesh : Meshes)
 			if (Mesh.Landscape.Get() == &Landscape && Mesh.Subdivision == Subdivision) return Mesh;
 
 		FTerrainMesh Mesh;
@@ -133,15 +137,28 @@ namespace
 		const double CellSize = Landscape->GetHeightField().CellSize;
 		const double FogStep = Vision ? 2.0 * Vision->GetCellSize() : CellSize;
 		const int32 Subdivision = std::clamp(static_cast<int32>(std::ceil(CellSize / std::max(FogStep, 1.0) - 1e-6)), 1, 4);
-		const FTerrainMesh& Mesh = GetTerrainMesh(*Landscape, Subdivision);
+		FTerrainMesh& Mesh = GetTerrainMesh(*Landscape, Subdivision);
 		Scene.BeginGroup(EWorldSceneLayer::Ground, Mesh.Centre, nullptr, /*bCullBackFaces=*/true, /*bSortTriangles=*/true);
 		// The local team's fog texture laid over the ground: it darkens each corner by what the team sees.
-		const bool bFog = Vision && Vision->GetFogTexture() && UVornGameSettings::Get()->bFogOfWarEnabled;
+		const UTexture2D* Fog = Vision && UVornGameSettings::Get()->bFogOfWarEnabled ? Vision->GetFogTexture() : nullptr;
+		if (!Fog)
+		{
+			for (size_t Index = 0; Index + 2 < Mesh.Triangles.size(); Index += 3)
+				Scene.AddTriangle(Mesh.Triangles[Index], Mesh.Triangles[Index + 1], Mesh.Triangles[Index + 2]);
+			return;
+		}
+		if (Mesh.FoggedBy.Get() != Fog || Mesh.FoggedRevision != Fog->GetResourceRevision() || Mesh.FoggedColors.size() != Mesh.Triangles.size())
+		{
+			Mesh.FoggedColors.resize(Mesh.Triangles.size());
+			for (size_t Index = 0; Index < Mesh.Triangles.size(); ++Index)
+				Mesh.FoggedColors[Index] = Scaled(Mesh.Triangles[Index].Color, SampleFog(Vision, Mesh.Triangles[Index].Position));
+			Mesh.FoggedBy = Fog;
+			Mesh.FoggedRevision = Fog->GetResourceRevision();
+		}
 		for (size_t Index = 0; Index + 2 < Mesh.Triangles.size(); Index += 3)
 		{
 			FWorldSceneVertex Corners[3] = {Mesh.Triangles[Index], Mesh.Triangles[Index + 1], Mesh.Triangles[Index + 2]};
-			if (bFog)
-				for (FWorldSceneVertex& Corner : Corners) Corner.Color = Scaled(Corner.Color, SampleFog(Vision, Corner.Position));
+			for (size_t Corner = 0; Corner < 3; ++Corner) Corners[Corner].Color = Mesh.FoggedColors[Index + Corner];
 			Scene.AddTriangle(Corners[0], Corners[1], Corners[2]);
 		}
 	}
