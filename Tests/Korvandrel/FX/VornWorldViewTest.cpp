@@ -15,6 +15,7 @@
 #include "Engine/Input/EnhancedInputLocalPlayerSubsystem.h"
 #include "Engine/Input/EnhancedPlayerInput.h"
 #include "Engine/Launch/GameWindow.h"
+#include "Engine/Render/Canvas.h"
 #include "Engine/Render/Image.h"
 #include "Engine/Render/ImageWriter.h"
 #include "Korvandrel/Core/VornGameMode.h"
@@ -203,6 +204,17 @@ TEST_F(VornWindowFrame, FrameShowsEachSideWhereTheCameraPutsItAndTheFogDarkensUn
 	const double SeenBrightness = Brightness(Picture.GetPixel(int32(SeenAt.X), int32(SeenAt.Y)));
 	const double UnseenBrightness = Brightness(Picture.GetPixel(int32(UnseenAt.X), int32(UnseenAt.Y)));
 	EXPECT_LT(UnseenBrightness, SeenBrightness * 0.8) << "seen " << SeenBrightness << ", unseen " << UnseenBrightness;
+
+	// What the HUD draws on the viewport's canvas lies over the world.
+	Viewport->Draw(ClientWorld());
+	UCanvas* Canvas = Viewport->GetCanvas();
+	ASSERT_NE(Canvas, nullptr);
+	Canvas->DrawColor = FColor(255, 0, 255, 255);
+	Canvas->DrawTile(nullptr, 10, 10, 40, 20, 0, 0, 1, 1, SE_BLEND_Opaque);
+	const FImage WithHud = DrawAndRead();
+	EXPECT_EQ(WithHud.GetPixel(30, 20), FColor(255, 0, 255, 255));
+	const FVector2D WestAt = Project(ClientWest->GetActorLocation());
+	EXPECT_EQ(WithHud.GetPixel(int32(WestAt.X), int32(WestAt.Y)), Picture.GetPixel(int32(WestAt.X), int32(WestAt.Y))) << "the world around it unchanged";
 }
 
 // Events as the desktop posts them go through the window into the player's input: a held arrow key, the
