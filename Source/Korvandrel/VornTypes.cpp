@@ -1,5 +1,6 @@
 #include "Korvandrel/VornTypes.h"
 
+#include "Engine/World/Actor.h"
 #include "Engine/Core/StringFormat.h"
 
 #include <climits>
@@ -221,3 +222,12 @@ namespace VornVisualMode
 }
 
 
+
+FVornOrder FVornOrder::Make(EVornOrderType InType, const FVector& Location, AActor* Target)
+{
+	FVornOrder Order;
+	Order.Type = InType;
+	Order.TargetActor = Target;
+	Order.TargetLocation = Location;
+	return Order;
+}

@@ -106,6 +106,9 @@ struct FVornOrder
 	// -1 none, 0 to 9 the unit's ability slots, 10 and above an inventory slot plus 10.
 	int32 AbilityIndex = -1;
 
+	// An order of that type to a point, with an optional target.
+	static FVornOrder Make(EVornOrderType InType, const FVector& Location = FVector::ZeroVector, AActor* Target = nullptr);
+
 	template <class ArchiveType> void Serialize(ArchiveType& Ar)
 	{
 		Ar << Type;

@@ -10,13 +10,31 @@ namespace
 	// Cell coordinates of a point clamped to the grid: the cell index and the fraction inside it.
 	void Locate(const FHeightField& Field, double X, double Y, int32& OutColumn, int32& OutRow, double& OutFx, double& OutFy)
 	{
-		const double GridX = std::clamp((X - Field.Origin.X) / Field.CellSize, 0.0, static_cast<double>(Field.Columns - 1));
-		const double GridY = std::clamp((Y - Field.Origin.Y) / Field.CellSize, 0.0, static_cast<double>(Field.Rows - 1));
+		const double GridX = Field.ToGridX(X);
+		const double GridY = Field.ToGridY(Y);
 		OutColumn = std::min(static_cast<int32>(GridX), Field.Columns - 2);
 		OutRow = std::min(static_cast<int32>(GridY), Field.Rows - 2);
 		OutFx = GridX - OutColumn;
 		OutFy = GridY - OutRow;
 	}
+}
+
+namespace
+{
+	double ClampToGrid(double Cells, int32 Count)
+	{
+		return Cells >= 0.0 ? std::min(Cells, static_cast<double>(Count - 1)) : 0.0;
+	}
+}
+
+double FHeightField::ToGridX(double X) const
+{
+	return ClampToGrid((X - Origin.X) / CellSize, Columns);
+}
+
+double FHeightField::ToGridY(double Y) const
+{
+	return ClampToGrid((Y - Origin.Y) / CellSize, Rows);
 }
 
 bool FHeightField::IsValid(FString* OutError) const

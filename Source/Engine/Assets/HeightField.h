@@ -40,6 +40,10 @@ struct FHeightField
 	// A grid of at least 2 x 2 vertices with a height for each and a positive cell size; cell materials,
 	// when given, one per cell with valid indices.
 	bool IsValid(FString* OutError = nullptr) const;
+	// Grid coordinate (in cells) of a world X or Y, clamped to the grid; a point that is not a number is at
+	// the grid's first edge, so no query ever turns NaN into a cell index.
+	double ToGridX(double X) const;
+	double ToGridY(double Y) const;
 	double GetSizeX() const { return Columns > 1 ? (Columns - 1) * CellSize : 0.0; }
 	double GetSizeY() const { return Rows > 1 ? (Rows - 1) * CellSize : 0.0; }
 	bool ContainsXY(double X, double Y) const;

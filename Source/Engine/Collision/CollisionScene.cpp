@@ -103,6 +103,7 @@ void UCollisionScene::Deinitialize()
 	PendingOverlapUpdates.clear();
 	OverlapDeferDepth = 0;
 	Bodies.clear();
+	BodyCulls.clear();
 	FreeBodies.clear();
 	DirtyBodies.clear();
 	OversizeBodies.clear();
@@ -130,6 +131,7 @@ int32 UCollisionScene::AllocateBody()
 	{
 		Index = static_cast<int32>(Bodies.size());
 		Bodies.emplace_back();
+		BodyCulls.emplace_back();
 	}
 	Bodies[Index].bUsed = true;
 	Bodies[Index].Revision = ++NextRevision;
@@ -204,6 +206,7 @@ void UCollisionScene::UpdateBody(int32 Index)
 			return;
 		}
 		Body.Shape = Primitive->GetCollisionShape();
+		Body.ObjectType = Primitive->GetCollisionObjectType();
 		if (Primitive->GetAttachParent())
 		{
 			const FTransform Transform = Primitive->GetComponentTransform();
@@ -250,6 +253,7 @@ void UCollisionScene::UpdateBody(int32 Index)
 	Body.Convex = MakeBodyPrimitive(Body);
 	const FConvexPrimitive& NewPrimitive = Body.Convex;
 	Body.Bounds = bValid ? NewPrimitive.GetBounds() : FBox();
+	BodyCulls[Index].Bounds = Body.Bounds;
 	if (!SameConvex(OldPrimitive, NewPrimitive) || OldBounds.bIsValid != Body.Bounds.bIsValid || OldBounds.Min != Body.Bounds.Min ||
 		OldBounds.Max != Body.Bounds.Max || OldMaterial != Body.PhysicalMaterialName)
 		Body.Revision = ++NextRevision;
@@ -353,10 +357,10 @@ namespace
 void UCollisionScene::VisitBody(int32 Index, const FBox& Region, TArray<int32>& OutBodies)
 {
 	// Once per gather: a body spanning several cells is met in each of them.
-	FBody& Body = Bodies[Index];
-	if (Body.Visit == VisitStamp) return;
-	Body.Visit = VisitStamp;
-	if (BoundsMeet(Body.Bounds, Region)) OutBodies.push_back(Index);
+	FBodyCull& Cull = BodyCulls[Index];
+	if (Cull.Visit == VisitStamp) return;
+	Cull.Visit = VisitStamp;
+	if (BoundsMeet(Cull.Bounds, Region)) OutBodies.push_back(Index);
 }
 
 void UCollisionScene::GatherBodies(const FBox& Region, TArray<int32>& OutBodies)

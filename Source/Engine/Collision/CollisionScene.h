@@ -181,6 +181,14 @@ private:
 	void RefreshTerrainBounds(FTerrain& Terrain);
 
 	TArray<FBody> Bodies;
+	// What a gather reads of each body, by the same index, kept apart from the large body records so
+	// that walking a crowded cell touches one small entry per body.
+	struct FBodyCull
+	{
+		FBox Bounds;
+		uint32 Visit = 0;
+	};
+	TArray<FBodyCull> BodyCulls;
 	TArray<int32> FreeBodies;
 	TArray<int32> DirtyBodies;
 	TArray<int32> OversizeBodies;

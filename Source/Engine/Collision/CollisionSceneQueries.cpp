@@ -80,11 +80,28 @@ namespace
 		return Row * (Field.Columns - 1) + Column;
 	}
 
+	// Whether every corner of the cells C0..C1 x R0..R1 stands at one height (OutLevel, in the world).
+	bool IsLevel(const FHeightField& Field, int32 C0, int32 R0, int32 C1, int32 R1, double& OutLevel)
+	{
+		if (C0 < 0 || R0 < 0 || C1 + 1 >= Field.Columns || R1 + 1 >= Field.Rows ||
+			static_cast<size_t>(R1 + 1) * Field.Columns + C1 + 1 >= Field.Heights.size())
+			return false;
+		const float Height = Field.Heights[static_cast<size_t>(R0) * Field.Columns + C0];
+		for (int32 Row = R0; Row <= R1 + 1; ++Row)
+		{
+			const float* Line = Field.Heights.data() + static_cast<size_t>(Row) * Field.Columns;
+			for (int32 Column = C0; Column <= C1 + 1; ++Column)
+				if (Line[Column] != Height) return false;
+		}
+		OutLevel = Field.Origin.Z + Height;
+		return true;
+	}
+
 	// The cell under a point of the grid (the last row and column own the far edges).
 	void LocateCell(const FHeightField& Field, double X, double Y, int32& OutColumn, int32& OutRow, int32& OutFace)
 	{
-		const double GridX = std::clamp((X - Field.Origin.X) / Field.CellSize, 0.0, static_cast<double>(Field.Columns - 1));
-		const double GridY = std::clamp((Y - Field.Origin.Y) / Field.CellSize, 0.0, static_cast<double>(Field.Rows - 1));
+		const double GridX = Field.ToGridX(X);
+		const double GridY = Field.ToGridY(Y);
 		OutColumn = std::min(static_cast<int32>(GridX), Field.Columns - 2);
 		OutRow = std::min(static_cast<int32>(GridY), Field.Rows - 2);
 		const double Fx = GridX - OutColumn, Fy = GridY - OutRow;
@@ -233,6 +250,11 @@ FConvexPrimitive UCollisionScene::MakeBodyPrimitive(const FBody& Body)
 bool UCollisionScene::ResolveBody(const FBody& Body, const FCollisionQuery& Query, ECollisionResponse& OutResponse, AActor*& OutActor,
 	UPrimitiveComponent*& OutComponent) const
 {
+	// The query's own side first, from the body record: most bodies a query gathers are of a type it
+	// does not look for (other units for a trace by static objects) and are turned away without reading
+	// their components.
+	if (Query.bByObjectType ? !Query.ObjectParams.Contains(Body.ObjectType) : Query.Responses.GetResponse(Body.ObjectType) == ECR_Ignore)
+		return false;
 	ECollisionChannel ObjectType;
 	const FCollisionResponseContainer* Responses;
 	if (Body.Source == FBody::ESource::Primitive)
@@ -353,6 +375,27 @@ bool UCollisionScene::SweepTerrain(const FHeightField& Field, const FBox& FieldB
 
 	if (bLine)
 	{
+		// Straight down over a level cell (the ground under a unit, asked a few times a second for each):
+		// the line meets it at that height, the time the cell's triangles would give.
+		if (Delta.X == 0.0 && Delta.Y == 0.0 && Delta.Z < 0.0 && Field.ContainsXY(Shape.P0.X, Shape.P0.Y))
+		{
+			int32 Column = 0, Row = 0, Face = 0;
+			LocateCell(Field, Shape.P0.X, Shape.P0.Y, Column, Row, Face);
+			double Level = 0.0;
+			if (IsLevel(Field, Column, Row, Column, Row, Level) && Shape.P0.Z > Level)
+			{
+				const double Time = (Level - Shape.P0.Z) / Delta.Z;
+				if (Time > 1.0) return false;
+				OutContact = FSweepContact();
+				OutContact.Time = Time;
+				OutContact.Normal = FVector(0, 0, 1);
+				OutContact.ImpactPoint = Shape.P0 + Delta * Time;
+				OutImpactNormal = FVector(0, 0, 1);
+				OutCell = CellIndex(Field, Column, Row);
+				OutFace = Face;
+				return true;
+			}
+		}
 		ForEachCellAlongLine(Field, FieldBounds, Shape.P0, Shape.P0 + Delta, [&](int32 Column, int32 Row) {
 			TestCell(Column, Row, nullptr);
 			// Cells come in order along the line: the first cell met holds the first hit.
@@ -386,6 +429,29 @@ bool UCollisionScene::SweepTerrain(const FHeightField& Field, const FBox& FieldB
 	const FBox Region = Union(Shape.GetBounds(), Shape.Translated(Delta).GetBounds());
 	int32 C0, R0, C1, R1;
 	if (!CellRange(Field, Region, C0, R0, C1, R1)) return false;
+	// Straight down onto level ground (every cell the move can reach at one height): the shape's lowest
+	// point meets the ground right under it, at the time that height gives, and nothing meets it
+	// sooner. A shape already down in the ground's plane takes the general sweep.
+	double Level = 0.0;
+	if (bUprightCore && Delta.Z < 0.0 && IsLevel(Field, C0, R0, C1, R1, Level))
+	{
+		const FVector Bottom = Shape.Kind == FConvexPrimitive::EKind::Segment && Shape.P1.Z < Shape.P0.Z ? Shape.P1 : Shape.P0;
+		const double Gap = Bottom.Z - Shape.Radius - Level;
+		if (Gap >= 0.0)
+		{
+			const double Time = Gap / -Delta.Z;
+			if (Time > 1.0) return false;
+			OutContact = FSweepContact();
+			OutContact.Time = Time;
+			OutContact.Normal = FVector(0, 0, 1);
+			OutContact.ImpactPoint = FVector(Bottom.X, Bottom.Y, Level);
+			OutImpactNormal = FVector(0, 0, 1);
+			int32 Column = 0, Row = 0;
+			LocateCell(Field, Bottom.X, Bottom.Y, Column, Row, OutFace);
+			OutCell = CellIndex(Field, Column, Row);
+			return true;
+		}
+	}
 	// The cell under the end of the move first: its contact, usually the one kept, lets the plane test
 	// pass over most of the others.
 	const FVector EndCentre = Centre + Delta;

@@ -46,13 +46,14 @@ struct UCollisionScene::FBody
 	// turning, a character standing still) cannot change them.
 	FConvexPrimitive OverlapConvex;
 	bool bOverlapConvexValid = false;
-	// Map geometry answers with these; primitives with their own settings.
+	// Every body's object type (a primitive's copied at each update, so a query can turn away a type it
+	// does not look for without reading the primitive); map geometry also answers with these responses,
+	// primitives with their own.
 	ECollisionChannel ObjectType = ECC_WorldStatic;
 	FCollisionResponseContainer Responses;
 	FName PhysicalMaterialName;
 	// Grid cells covered (inclusive).
 	int32 CellX0 = 0, CellY0 = 0, CellX1 = -1, CellY1 = -1;
-	uint32 Visit = 0;
 	// Changes whenever what a query meets of this body could (its shape, place or surface).
 	uint64 Revision = 0;
 	bool bUsed = false;

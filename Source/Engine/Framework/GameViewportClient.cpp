@@ -1,5 +1,7 @@
 #include "Engine/Framework/GameViewportClient.h"
 
+#include "Engine/Core/Paths.h"
+
 #include "Engine/Framework/HUD.h"
 #include "Engine/Framework/LocalPlayer.h"
 #include "Engine/Framework/PlayerCameraManager.h"
@@ -118,4 +120,22 @@ void UGameViewportClient::Draw(UWorld* InWorld)
 			FrameCanvas->SetViewProjection(Camera->GetCameraCacheView().CalculateViewProjectionMatrix(GetViewportSize()));
 		if (AHUD* HUD = Controller->GetHUD()) HUD->PostRender(FrameCanvas);
 	});
+}
+
+bool UGameViewportClient::SetHardwareCursor(EMouseCursor Shape, const FString& CursorPath, const FVector2D& HotSpot)
+{
+	for (const char* Extension : {".ani", ".cur", ".png", "@1.25x.png", "@1.5x.png", "@1.75x.png", "@2x.png", "@3x.png"})
+	{
+		const FString File = FPaths::Combine(FPaths::ContentDir(), CursorPath + Extension);
+		if (!FPaths::FileExists(File)) continue;
+		HardwareCursors[static_cast<uint8>(Shape)] = FHardwareCursor{File, HotSpot};
+		return true;
+	}
+	return false;
+}
+
+const UGameViewportClient::FHardwareCursor* UGameViewportClient::FindHardwareCursor(EMouseCursor Shape) const
+{
+	const auto Found = HardwareCursors.find(static_cast<uint8>(Shape));
+	return Found == HardwareCursors.end() ? nullptr : &Found->second;
 }

@@ -6,6 +6,7 @@
 // A frame on a machine with local players: TickInput before the world ticks, Draw after it.
 #include "Engine/Core/Math.h"
 #include "Engine/Input/InputEventQueue.h"
+#include "Engine/Input/MouseCursor.h"
 #include "Engine/Object/WeakObjectPtr.h"
 
 class UCanvas;
@@ -54,6 +55,18 @@ public:
 	// The canvas of the last frame (what its HUDs drew).
 	UCanvas* GetCanvas() const;
 
+	// Replaces the image of a cursor shape with the file at CursorPath (relative to the content folder,
+	// without extension; .ani, .cur, .png and the scaled .png images are looked for, in that order). HotSpot is in fractions of
+	// the image. False when no such file exists; the shape then keeps its system image.
+	bool SetHardwareCursor(EMouseCursor Shape, const FString& CursorPath, const FVector2D& HotSpot);
+	struct FHardwareCursor
+	{
+		FString File;
+		FVector2D HotSpot;
+	};
+	// The image installed for a shape, or null.
+	const FHardwareCursor* FindHardwareCursor(EMouseCursor Shape) const;
+
 private:
 	UWorld* ResolveWorld(UWorld* World) const;
 
@@ -67,4 +80,5 @@ private:
 	FWeakObjectPtr Canvas;
 	FInputEventQueue InputQueue;
 	bool bHasFocus = true;
+	TMap<uint8, FHardwareCursor> HardwareCursors;
 };

@@ -43,13 +43,23 @@ FMatrix FMinimalViewInfo::CalculateViewProjectionMatrix(const FVector2D& Viewpor
 
 bool FMinimalViewInfo::ProjectWorldToScreen(const FVector& WorldLocation, const FVector2D& ViewportSize, FVector2D& OutScreen) const
 {
+	return FViewScreenProjection(*this, ViewportSize).Project(WorldLocation, OutScreen);
+}
+
+FViewScreenProjection::FViewScreenProjection(const FMinimalViewInfo& View, const FVector2D& InViewportSize)
+	: Location(View.Location), Right(View.Rotation.RotateVector(FVector(0, 1, 0))), Up(View.Rotation.RotateVector(FVector(0, 0, 1))),
+	  Forward(View.Rotation.Vector()), ViewportSize(InViewportSize), TanHalf(View.GetHalfFOVTangent()),
+	  Aspect(InViewportSize.Y > 0 ? InViewportSize.X / InViewportSize.Y : 1.0)
+{
+}
+
+bool FViewScreenProjection::Project(const FVector& WorldLocation, FVector2D& OutScreen) const
+{
 	if (ViewportSize.X <= 0 || ViewportSize.Y <= 0) return false;
 	const FVector Delta = WorldLocation - Location;
-	const double X = FVector::DotProduct(Delta, Rotation.RotateVector(FVector(0, 1, 0)));
-	const double Y = FVector::DotProduct(Delta, Rotation.RotateVector(FVector(0, 0, 1)));
-	const double Z = FVector::DotProduct(Delta, Rotation.Vector());
-	const double TanHalf = GetHalfFOVTangent();
-	const double Aspect = ViewportSize.X / ViewportSize.Y;
+	const double X = FVector::DotProduct(Delta, Right);
+	const double Y = FVector::DotProduct(Delta, Up);
+	const double Z = FVector::DotProduct(Delta, Forward);
 	const double Depth = FMath::IsNearlyZero(Z, 1e-12) ? 1e-12 : Z;
 	const double NdcX = X / (Depth * TanHalf);
 	const double NdcY = Y * Aspect / (Depth * TanHalf);

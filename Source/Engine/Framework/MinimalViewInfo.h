@@ -26,5 +26,22 @@ struct FMinimalViewInfo
 	bool DeprojectScreenToWorld(const FVector2D& ScreenPosition, const FVector2D& ViewportSize, FVector& OutOrigin, FVector& OutDirection) const;
 
 private:
+	friend struct FViewScreenProjection;
 	double GetHalfFOVTangent() const;
 };
+
+// A view's projection to the screen worked out once, for projecting many points in one frame.
+struct FViewScreenProjection
+{
+	FViewScreenProjection(const FMinimalViewInfo& View, const FVector2D& InViewportSize);
+
+	// False for points behind the view or without a viewport.
+	bool Project(const FVector& WorldLocation, FVector2D& OutScreen) const;
+
+private:
+	FVector Location, Right, Up, Forward;
+	FVector2D ViewportSize;
+	double TanHalf = 1.0;
+	double Aspect = 1.0;
+};
+

@@ -254,6 +254,13 @@ void APlayerController::SetupInputComponent()
 	if (!InputComponent) InputComponent = NewObject<UEnhancedInputComponent>(this, nullptr, FName("PC_InputComponent0"));
 }
 
+bool APlayerController::IsInputKeyDown(FKey Key) const
+{
+	const UEnhancedInputLocalPlayerSubsystem* Subsystem = GetInputSubsystem();
+	const UEnhancedPlayerInput* Input = Subsystem ? Subsystem->GetPlayerInput() : nullptr;
+	return Input && Key.IsValid() && Input->IsPressed(Key);
+}
+
 void APlayerController::InitInputSystem()
 {
 	if (!IsLocalController()) return;

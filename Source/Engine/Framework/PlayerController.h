@@ -8,6 +8,8 @@
 #include "Engine/Collision/CollisionTypes.h"
 #include "Engine/Framework/Controller.h"
 #include "Engine/Framework/HUD.h"
+#include "Engine/Input/Key.h"
+#include "Engine/Input/MouseCursor.h"
 #include "Engine/Net/RemoteFunction.h"
 
 class APlayerCameraManager;
@@ -36,6 +38,9 @@ public:
 	bool bShowMouseCursor = false;
 	bool bEnableClickEvents = false;
 	bool bEnableMouseOverEvents = false;
+	// The cursor shape shown over the game.
+	EMouseCursor DefaultMouseCursor = EMouseCursor::Default;
+	EMouseCursor CurrentMouseCursor = EMouseCursor::Default;
 
 	bool IsPlayerController() const override { return true; }
 	// Always on a client and in a standalone game, never on a dedicated server, and on a listen server
@@ -97,6 +102,8 @@ public:
 	// the player's input subsystem.
 	virtual void SetupInputComponent();
 	void InitInputSystem();
+	// The key is held for this player's input; false without a local player.
+	bool IsInputKeyDown(FKey Key) const;
 
 	// Every frame, on every copy; a game's version checks IsLocalController before local work.
 	virtual void PlayerTick(float DeltaTime);

@@ -34,6 +34,7 @@ USubsystem* FSubsystemCollectionBase::AddAndInitialize(UClass* SubsystemClass)
 	Subsystem->Initialize(*this);
 	InProgress.pop_back();
 	Subsystems.push_back(Subsystem);
+	FoundByClass.clear();
 	return Subsystem;
 }
 
@@ -52,15 +53,28 @@ void FSubsystemCollectionBase::Deinitialize()
 		(*It)->MarkAsGarbage();
 	}
 	Subsystems.clear();
+	FoundByClass.clear();
 	Outer = nullptr;
 }
 
 USubsystem* FSubsystemCollectionBase::GetSubsystemInternal(const UClass* SubsystemClass) const
 {
 	if (!SubsystemClass) return nullptr;
+	if (const auto Found = FoundByClass.find(SubsystemClass); Found != FoundByClass.end()) return Found->second;
+	USubsystem* Result = nullptr;
 	for (USubsystem* S : Subsystems)
-		if (S->GetClass() == SubsystemClass) return S;
-	for (USubsystem* S : Subsystems)
-		if (S->IsA(SubsystemClass)) return S;
-	return nullptr;
+		if (S->GetClass() == SubsystemClass)
+		{
+			Result = S;
+			break;
+		}
+	if (!Result)
+		for (USubsystem* S : Subsystems)
+			if (S->IsA(SubsystemClass))
+			{
+				Result = S;
+				break;
+			}
+	FoundByClass.emplace(SubsystemClass, Result);
+	return Result;
 }

@@ -29,4 +29,7 @@ private:
 	UObject* Outer = nullptr;
 	TArray<USubsystem*> Subsystems;
 	TArray<UClass*> InProgress;
+	// What each class asked for found (null included): units ask for the same few subsystems thousands
+	// of times a frame. Forgotten whenever the set of subsystems changes.
+	mutable TMap<const UClass*, USubsystem*> FoundByClass;
 };

@@ -1,12 +1,81 @@
 #include "Korvandrel/Core/VornInterfaceOptions.h"
 
+#include "Engine/Core/Config.h"
+#include "Korvandrel/Korvandrel.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
 namespace
 {
 	bool bDeployFXOption = true;
 	bool bViolenceOption = true;
+
+	const char* const SettingsFile = "GameUserSettings";
+	const char* const Section = "/Script/Korvandrel.VornInterfaceOptions";
+
+	std::optional<int> QuickCastOption;
+	std::optional<bool> MinimapLargeOption;
+
+	int ReadInt(const char* Key, int Default)
+	{
+		FString Text;
+		if (!FConfigCache::Get(SettingsFile).GetString(Section, Key, Text)) return Default;
+		try
+		{
+			return std::stoi(Text);
+		}
+		catch (const std::exception&)
+		{
+			return Default;
+		}
+	}
+
+	// Options are written and flushed at once, so a crash keeps the choice.
+	void Save(const char* Key, const FString& Value)
+	{
+		FConfigCache::Get(SettingsFile).SetString(Section, Key, Value);
+		FConfigCache::Flush(SettingsFile);
+	}
 }
 
 bool VornInterfaceOptions::GetDeployFX() { return bDeployFXOption; }
 void VornInterfaceOptions::SetDeployFX(bool bOn) { bDeployFXOption = bOn; }
 bool VornInterfaceOptions::GetViolence() { return bViolenceOption; }
 void VornInterfaceOptions::SetViolence(bool bOn) { bViolenceOption = bOn; }
+
+int VornInterfaceOptions::GetQuickCast()
+{
+	if (!QuickCastOption) QuickCastOption = std::clamp(ReadInt("QuickCast", 0), 0, 2);
+	return *QuickCastOption;
+}
+
+void VornInterfaceOptions::SetQuickCast(int Mode)
+{
+	QuickCastOption = std::clamp(Mode, 0, 2);
+	Save("QuickCast", std::to_string(*QuickCastOption));
+	VORN_LOG(LogVorn, Log, "Interface: lancamento de habilidade %d", *QuickCastOption);
+}
+
+bool VornInterfaceOptions::GetMinimapLarge()
+{
+	if (!MinimapLargeOption)
+	{
+		FString Text;
+		MinimapLargeOption = FConfigCache::Get(SettingsFile).GetString(Section, "MinimapLarge", Text) && (Text == "True" || Text == "true" || Text == "1");
+	}
+	return *MinimapLargeOption;
+}
+
+void VornInterfaceOptions::SetMinimapLarge(bool bLarge)
+{
+	MinimapLargeOption = bLarge;
+	Save("MinimapLarge", bLarge ? "True" : "False");
+}
+
+void VornInterfaceOptions::ForgetCachedOptions()
+{
+	QuickCastOption.reset();
+	MinimapLargeOption.reset();
+}

@@ -8,4 +8,14 @@ namespace VornInterfaceOptions
 	// Blood at all (on by default).
 	bool GetViolence();
 	void SetViolence(bool bOn);
+
+	// Saved in the player's settings file, section "/Script/Korvandrel.VornInterfaceOptions".
+	// Quick cast: 0 off, 1 on the key's press, 2 on its release; read once, clamped to 0..2.
+	int GetQuickCast();
+	void SetQuickCast(int Mode);
+	// The large minimap (off by default).
+	bool GetMinimapLarge();
+	void SetMinimapLarge(bool bLarge);
+	// Tests: the next read goes back to the file.
+	void ForgetCachedOptions();
 }

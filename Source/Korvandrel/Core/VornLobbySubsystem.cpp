@@ -1,8 +1,12 @@
 #include "Korvandrel/Core/VornLobbySubsystem.h"
 
+#include "Engine/Core/Config.h"
+#include "Engine/Core/StringFormat.h"
 #include "Engine/World/GameInstance.h"
 #include "Engine/World/World.h"
 #include "Korvandrel/Core/VornRoomAccess.h"
+
+#include <algorithm>
 
 VORN_IMPLEMENT_CLASS(UVornLobbySubsystem)
 
@@ -62,4 +66,11 @@ void UVornLobbySubsystem::ClearLocalLobbyChoice()
 {
 	bHasLocalChoice = false;
 	ExpectedPlayers = 0;
+}
+
+void UVornLobbySubsystem::SetMasterVolume(float Volume)
+{
+	MasterVolume = std::clamp(Volume, 0.f, 1.f);
+	FConfigCache::Get("GameUserSettings").SetString("/Script/Korvandrel.VornAudioOptions", "MasterVolume", Printf("%.6f", MasterVolume));
+	FConfigCache::Flush("GameUserSettings");
 }

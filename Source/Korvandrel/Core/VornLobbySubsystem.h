@@ -39,6 +39,11 @@ public:
 	// Players in the room when it started; the match clock start sets it back to 0.
 	int32 ExpectedPlayers = 0;
 
+	// ---- Master volume: 0 to 1, saved as "MasterVolume" of "/Script/Korvandrel.VornAudioOptions" ----------
+	float MasterVolume = 1.f;
+	// Stores, saves and flushes the volume.
+	void SetMasterVolume(float Volume);
+
 private:
 	TArray<std::pair<FString, FVornLobbyHandOff>> HandOffChoices;
 	TArray<FString> AdmittedResumeTokens;

@@ -61,6 +61,7 @@ bool FVornCallWindow::Admit(float Now, int32 MaxCalls, float WindowSeconds)
 
 AVornPlayerController::AVornPlayerController()
 {
+	KeyBindings = GetDefaultKeyBindings();
 	bShowMouseCursor = true;
 	bEnableClickEvents = false;
 	bEnableMouseOverEvents = false;

@@ -9,15 +9,33 @@
 //   VornPlayerControllerOrders.cpp       orders from the selection, the server's order call, dig lines
 //   VornPlayerControllerServerCalls.cpp  the other calls to the server (shop, talents, squad, turrets, debug)
 //   VornPlayerControllerFeedback.cpp     hit events, centre and shop messages, pop-ups, notices
+#include "Engine/Framework/MinimalViewInfo.h"
 #include "Engine/Framework/PlayerController.h"
 #include "Engine/Net/RemoteFunction.h"
+#include "Engine/Input/Key.h"
 #include "Korvandrel/Core/VornChat.h"
+#include "Korvandrel/Core/VornCursors.h"
 #include "Korvandrel/VornTypes.h"
 
+#include <optional>
+
+class AVornHUD;
 class AVornPlayerState;
+class AVornTurret;
+class UInputAction;
+class UInputMappingContext;
+class UVornGameplayAbility;
 class UVornInventoryComponent;
 class UVornOrderComponent;
 class UVornSquadComponent;
+
+// What the local player's next left click on the battlefield does; never leaves the player's machine.
+VORN_ENUM(EVornPendingCommand, uint8, None, AttackMove, MoveNoAttack, Ability, Dig, TurretTarget)
+
+// The features a tutorial part can lock (bit n of its lock mask for value n).
+enum class EVornTutorialFeature : uint8;
+
+struct FHitResult;
 
 // One damage number for a client.
 struct FVornHitEvent
@@ -345,4 +363,229 @@ public:
 	int32 ChatSerial = 0;
 	// Server: this sender's flood guard.
 	FVornChatRateLimiter ChatRateLimiter;
+
+	// ---- Input: key bindings, the run-time mapping context, modifier queries (VornPlayerControllerInput.cpp) --
+public:
+	// Action name to key; class defaults only: nothing changes it while the game runs and nothing saves it.
+	TMap<FName, FKey> KeyBindings;
+	// The 46 default bindings.
+	static TMap<FName, FKey> GetDefaultKeyBindings();
+	// Screen-edge band in pixels that pans the camera.
+	float EdgeScrollMargin = 14.f;
+	// Camera movement per pixel of mouse drag.
+	float DragSensitivity = 2.2f;
+	// Pixels of mouse travel that turn a selection press into a box.
+	float BoxDragThreshold = 6.f;
+	// Double click on a unit, double tap of a group or commander key.
+	float DoubleClickSeconds = 0.3f;
+
+	// Makes the bindings component, then builds the mapping context on the player's own machine.
+	void SetupInputComponent() override;
+	// Builds IMC_VornDefault from KeyBindings, one action per bound action, and binds every handler.
+	void SetupVornInput();
+	UInputAction* CreateRuntimeAction(FName Name, bool bTwoAxis, bool bOneAxis);
+	// Maps the key of BindingName to Action; a missing entry or an invalid key maps nothing.
+	void MapBindingKey(UInputAction* Action, FName BindingName, bool bNegate, bool bSwizzle);
+	// The run-time action of that name, or none.
+	UInputAction* FindRuntimeAction(FName Name) const;
+	UInputMappingContext* GetMappingContext() const;
+	const TArray<TObjectPtr<UInputAction>>& GetRuntimeActions() const { return RuntimeActions; }
+	// The key of a binding; the invalid key when it is missing.
+	FKey GetBindingKey(FName BindingName) const;
+
+	bool IsCtrlDown() const;
+	bool IsAltDown() const;
+	// Shift or the debug queue toggle: orders are queued and selections add.
+	bool IsQueueModifierDown() const;
+	// The HUD draws the range rings while this holds.
+	bool IsShowRangeHeld() const;
+	// The chat is on and this is no tutorial; a client without a game mode goes by the setting alone.
+	static bool IsChatEnabled(const UObject* WorldContext);
+	// Only a tutorial game mode of this world locks anything.
+	static bool IsTutorialFeatureLocked(const UObject* WorldContext, EVornTutorialFeature Feature);
+
+	// Counts as Shift held (VornDebugShift).
+	bool bQueueToggle = false;
+	// Range rings without the key (VornShowRange).
+	bool bAlwaysShowRange = false;
+
+protected:
+	TObjectPtr<UInputMappingContext> MappingContext;
+	TArray<TObjectPtr<UInputAction>> RuntimeActions;
+
+	// ---- Command, shop, chat, minimap and menu keys (VornPlayerControllerCommandKeys.cpp) ------------------
+public:
+	void OnCommandPressed();
+	void OnAttackMoveKey();
+	void OnMoveNoAttackKey();
+	void OnStopKey();
+	void OnHoldKey();
+	void OnDigKey();
+	// Esc: drops a pending command, then a temporary selection, then the shop, then opens or closes the menu.
+	void VornEsc();
+	void OnToggleShopKey();
+	void OnChatKey();
+	void OnMinimapKeyPressed();
+	void OnMinimapKeyReleased();
+
+	// True when the feature may be used now; otherwise the lock text shows and the answer is false.
+	bool CheckTutorialFeature(EVornTutorialFeature Feature);
+	void ToggleGameMenu();
+	// The new state; opening is refused while the tutorial locks the shop.
+	bool TryToggleShop();
+	void ToggleShop() { bShopOpen = !bShopOpen; }
+	bool IsShopOpen() const { return bShopOpen; }
+	bool IsGameMenuOpen() const { return bGameMenuOpen; }
+	void AdjustMasterVolume(float Delta);
+	float GetMasterVolume() const;
+	void ReturnToMenu();
+	void QuitToDesktop();
+	// The saved minimap size, the other one while the key is held for 0.25 s or more.
+	bool IsMinimapLarge() const;
+	void ToggleMinimapLarge();
+	AVornHUD* GetVornHUD() const;
+	// Drops a dig drag, or a pending command's press, then the pending command itself.
+	void CancelPendingCommand();
+	// A refusal as a centre message with the error sound; the same text within 0.25 s sounds once.
+	void ShowRefusal(const FString& Text, const FLinearColor& Colour, float Duration, int32 Icon);
+
+	// The chat input line of this player's machine.
+	void OpenChatInput(EVornChatChannel Channel);
+	void CloseChatInput(bool bSubmit);
+	bool IsChatInputOpen() const { return bChatOpen; }
+	EVornChatChannel GetChatInputChannel() const { return ChatInputChannel; }
+
+	bool bGameMenuOpen = false;
+	bool bShopOpen = false;
+	bool bMinimapKeyHeld = false;
+	// Real time of the minimap key's press.
+	double MinimapKeyDownTime = 0.0;
+	bool bChatOpen = false;
+	EVornChatChannel ChatInputChannel = EVornChatChannel::Team;
+	FString ChatInputText;
+	// World time of the last left click on the HUD minimap (the HUD writes it).
+	float LastMinimapClickTime = -1.f;
+
+	// ---- Selection keys, control groups and the selection box (VornPlayerControllerSelectionGroups.cpp) ------
+public:
+	void SelectSquad();
+	void SelectDrone();
+	// Own units that take orders and are not the commander: a selection that will return to him.
+	int32 CountSelectedUnitsWithoutCommander() const;
+	void ReturnSelectionToCommander(const FString& Reason);
+	// Every own live unit of the same class on screen; another player's unit alone.
+	void SelectAllOfKind(AVornUnitBase* Unit);
+	void SelectOrToggleUnit(AVornUnitBase* Unit, bool bToggle);
+	// Own live units whose location projects inside the box.
+	void SelectUnitsInBox();
+	// The same search without touching the selection.
+	TArray<AVornUnitBase*> FindUnitsInBox() const;
+	// This frame's view projected to the screen; none without a camera or a viewport.
+	std::optional<FViewScreenProjection> GetScreenProjection() const;
+	void OnSelectPressed();
+	void OnSelectReleased();
+	// The press ends: a click, or the box it became.
+	void FinishSelectionPress();
+	void OnSelectCommanderKey();
+	void OnSelectSquadKey();
+	void OnSelectDroneKey();
+	void OnSquadDefensiveKey();
+	void OnCycleSelectionKey();
+	void OnGroupKey(int32 Group);
+	// First selection, return on respawn and the fallback to the commander.
+	void SelectionStep();
+	// Box tracking while the press lasts; false when it finished a missed release (the frame stops there).
+	bool TrackSelectionBox();
+	bool IsBoxSelecting() const { return bSelectPressed && bBoxDragging; }
+	FVector2D GetBoxStart() const { return BoxStart; }
+	FVector2D GetBoxEnd() const { return BoxEnd; }
+	// The live members of a group, in order.
+	TArray<AVornUnitBase*> GetControlGroup(int32 Group) const;
+
+	TMap<int32, TArray<TWeakObjectPtr<AVornUnitBase>>> ControlGroups;
+	bool bSelectPressed = false;
+	bool bBoxDragging = false;
+	FVector2D BoxStart;
+	FVector2D BoxEnd;
+	float LastGroupKeyTime = -10.f;
+	// 0 stands for the commander key.
+	int32 LastGroupKey = -1;
+	bool bCommanderWasAlive = false;
+
+	// ---- Pending commands and left clicks (VornPlayerControllerClicks.cpp) ---------------------------------
+public:
+	void SetPendingCommand(EVornPendingCommand Mode, int32 Slot);
+	EVornPendingCommand GetPendingCommand() const { return PendingCommand; }
+	int32 GetPendingAbilityIndex() const { return PendingAbilityIndex; }
+	void HandleLeftClick();
+	// A left click on the minimap with the world point it maps to; false when the mode wants no such click.
+	bool HandlePendingGroundClick(const FVector& WorldPoint);
+	void HandleAttackMoveClick(AVornUnitBase* Unit, const FVector& Point, bool bQueue);
+	// With the commander alone ordered: the enemy nearest the click, else the nearest in his range.
+	AVornUnitBase* FindAttackMoveTarget(const FVector& Point, FString& OutReason) const;
+	void HandleTurretFocusClick(AVornUnitBase* Unit);
+	TArray<AVornTurret*> GetOwnTurrets() const;
+	void SelectClickedUnit(AVornUnitBase* Unit, bool bAdd, bool bAllOfKind);
+	void SelectBoxUnits(TArray<AVornUnitBase*> Units, bool bAdd);
+	// The live, visible unit nearest Point strictly within Radius.
+	static AVornUnitBase* FindNearestUnitAt(const UWorld* World, const FVector& Point, float Radius);
+
+	EVornPendingCommand PendingCommand = EVornPendingCommand::None;
+	int32 PendingAbilityIndex = -1;
+	bool bDigDragActive = false;
+	FVector DigDragStart = FVector::ZeroVector;
+	float LastAttackMoveTime = -1.f;
+	float LastClickTime = -10.f;
+	TWeakObjectPtr<AVornUnitBase> LastClickedUnit;
+
+	// ---- Ability and item keys (VornPlayerControllerAbilityKeys.cpp) ----------------------------------------
+public:
+	void OnAbilityKeyPressed(int32 Slot);
+	void OnAbilityKeyReleased(int32 Slot);
+	bool QuickCastPendingAbility(int32 Slot);
+	void OnItemKey(int32 Slot);
+	void UseItem(int32 SlotIndex) { OnItemKey(SlotIndex); }
+	// A cast order to the commander alone.
+	void SendCommanderCast(int32 Slot, AVornUnitBase* Target, const FVector& Location, bool bQueue);
+	// Empty when the slot can be levelled now.
+	FString GetLevelUpRefusalText(const AVornPlayerState* Player, int32 Slot) const;
+	// The same from the numbers: the player's level, the slot's rank and the unspent points (empty when
+	// they allow the rank).
+	static FString GetLevelUpRefusalTextFor(bool bHasCommander, int32 Slot, int32 Level, int32 Rank, int32 Points);
+
+	int32 HeldQuickCastSlot = -1;
+
+	// ---- Ability targeting at the cursor (VornPlayerControllerTargeting.cpp) -----------------------------------
+public:
+	// False over the HUD, over the minimap or when nothing is hit.
+	bool GetCursorGroundPoint(FVector& OutPoint) const;
+	AVornUnitBase* GetAbilityTargetUnderCursor(int32 Slot) const;
+	AVornUnitBase* FindAbilityTargetNear(const UVornGameplayAbility* Ability, AVornUnitBase* ClickedUnit, const FVector& Point) const;
+	void HandleAbilityTargetClick(int32 Slot, AVornUnitBase* Unit, const FVector& Point, bool bQueue);
+	bool IsPendingPointAbility() const;
+	bool IsSimulatedCursorActive() const;
+	// The commander's ability in the slot, or none.
+	const UVornGameplayAbility* GetCommanderAbility(int32 Slot) const;
+
+	FVector SimulatedCursorPoint = FVector::ZeroVector;
+	float SimulatedCursorEndTime = -1.f;
+
+	// ---- Cursor trace, hover and mouse cursors (VornPlayerControllerCursor.cpp) -----------------------------
+public:
+	bool TraceUnderCursor(const FVector2D& ScreenPoint, FHitResult& OutHit) const;
+	bool TraceUnderMouse(FHitResult& OutHit) const;
+	// The live unit not hidden by fog under the mouse, and the ground point (zero without any hit).
+	AVornUnitBase* GetUnitUnderCursor(FVector& OutGround) const;
+	AVornUnitBase* GetHoverUnit(const FVector2D& ScreenPoint) const;
+	EVornCursorKind GetCursorKindUnderMouse(const FVector2D& ScreenPoint) const;
+	void UpdateMouseCursor();
+	// A camera cut plays (false until the camera-cut director exists).
+	bool IsCinematicPlaying() const;
+	// The point lies on a HUD panel, or inside the shown minimap.
+	bool IsPointOverHud(const FVector2D& ScreenPoint) const;
+	bool IsPointInMinimap(const FVector2D& ScreenPoint) const;
+
+	EVornCursorKind LastCursorKind = EVornCursorKind::Normal;
+	// A camera drag is running (the camera's drag handlers keep it).
+	bool bCameraDragging = false;
 };

@@ -264,10 +264,7 @@ void AVornPlayerController::ShowCastBlock(int32 Slot, EVornCastBlock Block, floa
 	if (!IsEnumValue(Block) || Block == EVornCastBlock::None || Block == EVornCastBlock::Dead) return;
 	if (Block == EVornCastBlock::NotLearned && Slot >= 10) return;
 	const FString Text = VornEnumText::GetCastBlockText(Block, std::isfinite(Value) ? Value : 0.f);
-	// The same refusal again at once does not sound twice.
-	const bool bRepeat = CenterMessageText == Text && GetWorldSeconds() - CenterMessageTime < 0.25f;
-	ShowCenterMessage(Text, CastBlockColour, 1.f, Slot);
-	if (!bRepeat) UVornAudioLibrary::PlayUI(this, EVornUISound::Error);
+	ShowRefusal(Text, CastBlockColour, 1.f, Slot);
 	VORN_LOG(LogVorn, Verbose, "Lancamento recusado: slot %d, %s", Slot, Text.c_str());
 }
 

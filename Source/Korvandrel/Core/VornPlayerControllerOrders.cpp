@@ -281,8 +281,7 @@ void AVornPlayerController::ServerIssueOrder_Implementation(const TArray<AVornUn
 
 	if (Order.Type == EVornOrderType::Dig)
 	{
-		const AVornTutorialGameMode* Tutorial = AVornTutorialGameMode::GetTutorialGameMode(this);
-		if (Tutorial && Tutorial->IsFeatureLocked(EVornTutorialFeature::Dig))
+		if (IsTutorialFeatureLocked(this, EVornTutorialFeature::Dig))
 		{
 			VORN_LOG(LogVorn, Verbose, "Tutorial: trincheira recusada (travada nesta parte)");
 			return;

@@ -11,9 +11,33 @@
 
 namespace
 {
-	bool Contains(const TArray<AVornUnitBase*>& Units, const AVornUnitBase* Unit)
+	// Membership by binary search over a sorted copy: a box over hundreds of units stays cheap.
+	class FUnitLookup
 	{
-		return std::find(Units.begin(), Units.end(), Unit) != Units.end();
+	public:
+		explicit FUnitLookup(const TArray<AVornUnitBase*>& Units) : Sorted(Units.begin(), Units.end()) { std::sort(Sorted.begin(), Sorted.end()); }
+		bool Contains(const AVornUnitBase* Unit) const { return std::binary_search(Sorted.begin(), Sorted.end(), Unit); }
+		size_t Num() const { return Sorted.size(); }
+
+	private:
+		TArray<const AVornUnitBase*> Sorted;
+	};
+
+	// The first entry of every unit, in order.
+	TArray<AVornUnitBase*> WithoutRepeats(const TArray<AVornUnitBase*>& Units)
+	{
+		TArray<std::pair<AVornUnitBase*, size_t>> Order;
+		Order.reserve(Units.size());
+		for (size_t Index = 0; Index < Units.size(); ++Index) Order.emplace_back(Units[Index], Index);
+		std::sort(Order.begin(), Order.end());
+		TArray<bool> bKeep(Units.size(), false);
+		for (size_t Index = 0; Index < Order.size(); ++Index)
+			if (Index == 0 || Order[Index].first != Order[Index - 1].first) bKeep[Order[Index].second] = true;
+		TArray<AVornUnitBase*> Kept;
+		Kept.reserve(Units.size());
+		for (size_t Index = 0; Index < Units.size(); ++Index)
+			if (bKeep[Index]) Kept.push_back(Units[Index]);
+		return Kept;
 	}
 
 	// Kamikaze drones fly their own run once launched.
@@ -53,26 +77,28 @@ void AVornPlayerController::SetSelection(const TArray<AVornUnitBase*>& Units)
 {
 	const AVornPlayerState* Player = GetVornPlayerState();
 	AVornUnitBase* Commander = GetCommander();
-	TArray<AVornUnitBase*> Kept;
-	for (AVornUnitBase* Unit : Units)
-		if (IsValid(Unit) && !Unit->IsActorBeingDestroyed() && Unit->CanBeSelectedBy(this) && !Contains(Kept, Unit)) Kept.push_back(Unit);
+	TArray<AVornUnitBase*> Kept = WithoutRepeats(Units);
+	std::erase_if(Kept, [this](const AVornUnitBase* Unit) { return !IsValid(Unit) || Unit->IsActorBeingDestroyed() || !Unit->CanBeSelectedBy(this); });
 
 	// The commander is never selected together with units that take orders.
-	if (Commander && Contains(Kept, Commander) &&
+	const auto CommanderEntry = std::find(Kept.begin(), Kept.end(), Commander);
+	if (Commander && CommanderEntry != Kept.end() &&
 		std::any_of(Kept.begin(), Kept.end(), [&](const AVornUnitBase* Unit) { return IsOrderMember(Unit, Player, Commander); }))
-		Kept.erase(std::find(Kept.begin(), Kept.end(), Commander));
+		Kept.erase(CommanderEntry);
 
 	const TArray<AVornUnitBase*> Old = GetSelectedUnits();
+	const FUnitLookup KeptLookup(Kept);
+	const FUnitLookup OldLookup(Old);
 	for (AVornUnitBase* Unit : Old)
-		if (!Contains(Kept, Unit) && IsValid(Unit)) Unit->SetSelected(false, false);
+		if (!KeptLookup.Contains(Unit) && IsValid(Unit)) Unit->SetSelected(false, false);
 	const bool bChanged =
-		Kept.size() != Old.size() || std::any_of(Kept.begin(), Kept.end(), [&](const AVornUnitBase* Unit) { return !Contains(Old, Unit); });
+		Kept.size() != OldLookup.Num() || std::any_of(Kept.begin(), Kept.end(), [&](const AVornUnitBase* Unit) { return !OldLookup.Contains(Unit); });
 
 	SelectedUnits.assign(Kept.begin(), Kept.end());
 	for (AVornUnitBase* Unit : Kept) Unit->SetSelected(true, IsOrderMember(Unit, Player, Commander));
 	ReselectCommanderTime = -1.f;
 
-	if (!bChanged) return;
+	if (!bChanged || !LogVorn.IsActive(ELogVerbosity::Verbose)) return;
 	TArray<FString> Names;
 	for (const AVornUnitBase* Unit : Kept) Names.push_back(Unit->GetName());
 	VORN_LOG(LogVorn, Verbose, "Selecao: %s", Names.empty() ? "nada" : StringUtil::Join(Names, ", ").c_str());
@@ -81,8 +107,8 @@ void AVornPlayerController::SetSelection(const TArray<AVornUnitBase*>& Units)
 void AVornPlayerController::SelectUnits(const TArray<AVornUnitBase*>& Units, bool bAdditive)
 {
 	TArray<AVornUnitBase*> List = bAdditive ? GetSelectedUnits() : TArray<AVornUnitBase*>();
-	for (AVornUnitBase* Unit : Units)
-		if (!Contains(List, Unit)) List.push_back(Unit);
+	List.insert(List.end(), Units.begin(), Units.end());
+	// SetSelection keeps the first entry of each unit.
 	SetSelection(List);
 }
 
@@ -120,4 +146,10 @@ void AVornPlayerController::PlayerTick(float DeltaSeconds)
 	// A server's copy of a remote player's controller has no selection to keep.
 	if (!IsLocalController()) return;
 	PruneSelection();
+	SelectionStep();
+	// The chat closes as with Esc once it is no longer allowed.
+	if (bChatOpen && !IsChatEnabled(this)) CloseChatInput(false);
+	// A press whose release was lost ends here, and this frame does nothing more.
+	if (!TrackSelectionBox()) return;
+	UpdateMouseCursor();
 }

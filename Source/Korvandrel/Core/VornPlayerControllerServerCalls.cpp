@@ -47,12 +47,6 @@ namespace
 	// Longer names and texts name nothing the game knows.
 	constexpr size_t MaxNameLength = 64;
 
-	bool IsTutorialLocked(const UObject* WorldContext, EVornTutorialFeature Feature)
-	{
-		const AVornTutorialGameMode* Tutorial = AVornTutorialGameMode::GetTutorialGameMode(WorldContext);
-		return Tutorial && Tutorial->IsFeatureLocked(Feature);
-	}
-
 	bool IsValidSlot(int32 Slot)
 	{
 		return Slot >= 0 && Slot < UVornInventoryComponent::SlotCount;
@@ -107,7 +101,7 @@ void AVornPlayerController::ServerChooseTalent_Implementation(int32 Tier, int32 
 {
 	if (!TalentWindow.Admit(GetWorldSeconds(), UVornGameSettings::Get()->MaxLimitedCallsPerSecond, 1.f)) return;
 	if (Tier < 0 || Tier >= MaxTalentTiers || Option < 0 || Option >= MaxTalentOptions) return;
-	if (IsTutorialLocked(this, EVornTutorialFeature::Talents))
+	if (IsTutorialFeatureLocked(this, EVornTutorialFeature::Talents))
 	{
 		VORN_LOG(LogVorn, Verbose, "Tutorial: talento %d/%d recusado (travado nesta parte)", Tier, Option);
 		return;
@@ -121,7 +115,7 @@ void AVornPlayerController::ServerLevelUpAbility_Implementation(int32 AbilityInd
 {
 	if (!LevelUpWindow.Admit(GetWorldSeconds(), UVornGameSettings::Get()->MaxLimitedCallsPerSecond, 1.f)) return;
 	if (AbilityIndex < 0 || AbilityIndex > MaxLevelledAbilitySlot) return;
-	if (IsTutorialLocked(this, EVornTutorialFeature::LevelUp))
+	if (IsTutorialFeatureLocked(this, EVornTutorialFeature::LevelUp))
 	{
 		VORN_LOG(LogVorn, Verbose, "Tutorial: subir nivel da habilidade %d recusado (travado nesta parte)", AbilityIndex);
 		return;
@@ -133,7 +127,7 @@ void AVornPlayerController::ServerLevelUpAbility_Implementation(int32 AbilityInd
 void AVornPlayerController::ServerBuyItem_Implementation(FName ItemId)
 {
 	if (!ItemWindow.Admit(GetWorldSeconds(), UVornGameSettings::Get()->MaxLimitedCallsPerSecond, 1.f)) return;
-	if (IsTutorialLocked(this, EVornTutorialFeature::Shop))
+	if (IsTutorialFeatureLocked(this, EVornTutorialFeature::Shop))
 	{
 		VORN_LOG(LogVorn, Verbose, "Tutorial: compra de %s recusada (loja travada nesta parte)",
 			UVornEconomySubsystem::MakeClientItemIdText(ItemId.ToString()).c_str());
@@ -161,7 +155,7 @@ void AVornPlayerController::ServerSellItem_Implementation(int32 SlotIndex)
 {
 	if (!ItemWindow.Admit(GetWorldSeconds(), UVornGameSettings::Get()->MaxLimitedCallsPerSecond, 1.f)) return;
 	if (!IsValidSlot(SlotIndex)) return;
-	if (IsTutorialLocked(this, EVornTutorialFeature::Items) || IsTutorialLocked(this, EVornTutorialFeature::Shop))
+	if (IsTutorialFeatureLocked(this, EVornTutorialFeature::Items) || IsTutorialFeatureLocked(this, EVornTutorialFeature::Shop))
 	{
 		VORN_LOG(LogVorn, Verbose, "Tutorial: venda do slot %d recusada (inventario ou loja travados nesta parte)", SlotIndex);
 		return;

@@ -47,11 +47,7 @@ namespace
 
 	FVornOrder MakeOrder(EVornOrderType Type, const FVector& Location, AActor* Target = nullptr)
 	{
-		FVornOrder Order;
-		Order.Type = Type;
-		Order.TargetActor = Target;
-		Order.TargetLocation = Location;
-		return Order;
+		return FVornOrder::Make(Type, Location, Target);
 	}
 }
 

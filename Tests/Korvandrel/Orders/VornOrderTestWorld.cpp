@@ -32,11 +32,7 @@ UVornOrderComponent* FVornOrderTestWorld::OrdersOf(const AVornUnitBase* Unit)
 
 FVornOrder FVornOrderTestWorld::MakeOrder(EVornOrderType Type, const FVector& Location, AActor* Target)
 {
-	FVornOrder Order;
-	Order.Type = Type;
-	Order.TargetLocation = Location;
-	Order.TargetActor = Target;
-	return Order;
+	return FVornOrder::Make(Type, Location, Target);
 }
 
 bool FVornOrderTestWorld::AdvanceUntil(const std::function<bool()>& Done, double Seconds)

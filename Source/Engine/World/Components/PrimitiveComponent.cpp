@@ -66,7 +66,11 @@ void UPrimitiveComponent::OnCollisionSettingsChanged()
 {
 	// Only a primitive the scene holds has overlaps; constructors and unregistered ones skip the lookup.
 	if (!IsRegistered()) return;
-	if (UCollisionScene* Scene = UCollisionScene::Get(GetWorld())) Scene->RequestOverlapUpdate(this);
+	UCollisionScene* Scene = UCollisionScene::Get(GetWorld());
+	if (!Scene) return;
+	// The scene's record of the body keeps its object type.
+	Scene->MarkPrimitiveDirty(this);
+	Scene->RequestOverlapUpdate(this);
 }
 
 void UPrimitiveComponent::UpdateOverlaps()
