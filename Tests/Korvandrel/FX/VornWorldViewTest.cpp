@@ -218,8 +218,8 @@ TEST_F(VornWindowFrame, FrameShowsEachSideWhereTheCameraPutsItAndTheFogDarkensUn
 }
 
 // Events as the desktop posts them go through the window into the player's input: a held arrow key, the
-// mouse over the ground, a right click there. The click's ground point under the cursor, through the
-// same view the window drew, orders the selected commander there on the server.
+// mouse over the ground, a right click there. The controller's command handler turns the click, through
+// the same view the window drew, into an order that takes the selected commander there on the server.
 TEST_F(VornWindowFrame, DesktopEventsReachThePlayerAndARightClickOrdersTheCommanderToTheGround)
 {
 	AVornUnitBase* Commander = Spawn(EVornTeam::West, FVector(-700, -300, 0), 0.f, EVornUnitKind::Commander);
@@ -271,12 +271,12 @@ TEST_F(VornWindowFrame, DesktopEventsReachThePlayerAndARightClickOrdersTheComman
 	ASSERT_TRUE(Controller()->GetMousePosition(Mouse));
 	EXPECT_EQ(Mouse, FVector2D(int32(At.X), int32(At.Y)));
 
-	// What the right-button handler does with that press: the ground under the cursor for the selection.
+	// The cursor lies over the ground the window drew there, and the command key's handler has ordered the
+	// selection to it.
 	FHitResult Hit;
 	ASSERT_TRUE(Controller()->GetHitResultUnderCursor(ECC_Visibility, false, Hit));
 	EXPECT_NEAR(Hit.Location.X, Ground.X, 25.0);
 	EXPECT_NEAR(Hit.Location.Y, Ground.Y, 25.0);
-	Controller()->HandleCommandClick(nullptr, Hit.Location, nullptr, false, false);
 	EXPECT_TRUE(Session->TickUntil([&] {
 		const FVornOrder Order = Commander->GetOrderComponent()->GetCurrentOrder();
 		return Order.Type == EVornOrderType::Move && FVector::Dist2D(Order.TargetLocation, Ground) < 25.0;
