@@ -15,6 +15,7 @@
 #include "Engine/Input/EnhancedInputLocalPlayerSubsystem.h"
 #include "Engine/Input/EnhancedPlayerInput.h"
 #include "Engine/Launch/GameWindow.h"
+#include "Engine/Render/Canvas.h"
 #include "Engine/Render/Image.h"
 #include "Engine/Render/ImageWriter.h"
 #include "Korvandrel/Core/VornGameMode.h"
@@ -203,11 +204,22 @@ TEST_F(VornWindowFrame, FrameShowsEachSideWhereTheCameraPutsItAndTheFogDarkensUn
 	const double SeenBrightness = Brightness(Picture.GetPixel(int32(SeenAt.X), int32(SeenAt.Y)));
 	const double UnseenBrightness = Brightness(Picture.GetPixel(int32(UnseenAt.X), int32(UnseenAt.Y)));
 	EXPECT_LT(UnseenBrightness, SeenBrightness * 0.8) << "seen " << SeenBrightness << ", unseen " << UnseenBrightness;
+
+	// What the HUD draws on the viewport's canvas lies over the world.
+	Viewport->Draw(ClientWorld());
+	UCanvas* Canvas = Viewport->GetCanvas();
+	ASSERT_NE(Canvas, nullptr);
+	Canvas->DrawColor = FColor(255, 0, 255, 255);
+	Canvas->DrawTile(nullptr, 10, 10, 40, 20, 0, 0, 1, 1, SE_BLEND_Opaque);
+	const FImage WithHud = DrawAndRead();
+	EXPECT_EQ(WithHud.GetPixel(30, 20), FColor(255, 0, 255, 255));
+	const FVector2D WestAt = Project(ClientWest->GetActorLocation());
+	EXPECT_EQ(WithHud.GetPixel(int32(WestAt.X), int32(WestAt.Y)), Picture.GetPixel(int32(WestAt.X), int32(WestAt.Y))) << "the world around it unchanged";
 }
 
 // Events as the desktop posts them go through the window into the player's input: a held arrow key, the
-// mouse over the ground, a right click there. The click's ground point under the cursor, through the
-// same view the window drew, orders the selected commander there on the server.
+// mouse over the ground, a right click there. The controller's command handler turns the click, through
+// the same view the window drew, into an order that takes the selected commander there on the server.
 TEST_F(VornWindowFrame, DesktopEventsReachThePlayerAndARightClickOrdersTheCommanderToTheGround)
 {
 	AVornUnitBase* Commander = Spawn(EVornTeam::West, FVector(-700, -300, 0), 0.f, EVornUnitKind::Commander);
@@ -259,12 +271,12 @@ TEST_F(VornWindowFrame, DesktopEventsReachThePlayerAndARightClickOrdersTheComman
 	ASSERT_TRUE(Controller()->GetMousePosition(Mouse));
 	EXPECT_EQ(Mouse, FVector2D(int32(At.X), int32(At.Y)));
 
-	// What the right-button handler does with that press: the ground under the cursor for the selection.
+	// The cursor lies over the ground the window drew there, and the command key's handler has ordered the
+	// selection to it.
 	FHitResult Hit;
 	ASSERT_TRUE(Controller()->GetHitResultUnderCursor(ECC_Visibility, false, Hit));
 	EXPECT_NEAR(Hit.Location.X, Ground.X, 25.0);
 	EXPECT_NEAR(Hit.Location.Y, Ground.Y, 25.0);
-	Controller()->HandleCommandClick(nullptr, Hit.Location, nullptr, false, false);
 	EXPECT_TRUE(Session->TickUntil([&] {
 		const FVornOrder Order = Commander->GetOrderComponent()->GetCurrentOrder();
 		return Order.Type == EVornOrderType::Move && FVector::Dist2D(Order.TargetLocation, Ground) < 25.0;
