@@ -588,4 +588,13 @@ public:
 	EVornCursorKind LastCursorKind = EVornCursorKind::Normal;
 	// A camera drag is running (the camera's drag handlers keep it).
 	bool bCameraDragging = false;
+
+	// ---- Hover outline (VornPlayerControllerOutline.cpp) ------------------------------------------------------
+public:
+	// Hands the outlines the unit under the mouse (or the attack-move snap target), or the forced one.
+	void UpdateHoverOutline();
+
+	// A hover outline forced by a developer command until the end time.
+	TWeakObjectPtr<AVornUnitBase> ForcedOutlineUnit;
+	float ForcedOutlineEndTime = 0.f;
 };

@@ -152,4 +152,5 @@ void AVornPlayerController::PlayerTick(float DeltaSeconds)
 	// A press whose release was lost ends here, and this frame does nothing more.
 	if (!TrackSelectionBox()) return;
 	UpdateMouseCursor();
+	UpdateHoverOutline();
 }
