@@ -10,6 +10,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev
   xvfb
+  # clang with its sanitizer and libFuzzer runtimes: the checked build and the fuzz targets.
+  clang libclang-rt-14-dev
 )
 
 missing=()

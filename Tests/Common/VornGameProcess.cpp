@@ -15,6 +15,19 @@
 
 extern char** environ;
 
+#ifndef VORN_TEST_TIME_SCALE
+#define VORN_TEST_TIME_SCALE 1
+#endif
+
+namespace
+{
+	// A wait for a run of the game, stretched in a sanitized build, whose game runs several times slower.
+	std::chrono::milliseconds WaitTime(double Seconds)
+	{
+		return std::chrono::milliseconds(static_cast<int64>(Seconds * 1000 * VORN_TEST_TIME_SCALE));
+	}
+}
+
 FString ReadWholeFile(const std::filesystem::path& Path)
 {
 	std::ifstream File(Path, std::ios::binary);
@@ -117,7 +130,7 @@ bool FVornGameProcess::IsRunning()
 bool FVornGameProcess::WaitForExit(double Seconds)
 {
 	if (Pid <= 0) return false;
-	const FClock::time_point Deadline = FClock::now() + std::chrono::milliseconds(static_cast<int64>(Seconds * 1000));
+	const FClock::time_point Deadline = FClock::now() + WaitTime(Seconds);
 	while (IsRunning())
 	{
 		if (FClock::now() > Deadline)
@@ -134,7 +147,7 @@ bool FVornGameProcess::WaitForExit(double Seconds)
 
 bool FVornGameProcess::WaitForOutput(std::string_view Text, double Seconds)
 {
-	const FClock::time_point Deadline = FClock::now() + std::chrono::milliseconds(static_cast<int64>(Seconds * 1000));
+	const FClock::time_point Deadline = FClock::now() + WaitTime(Seconds);
 	while (FClock::now() < Deadline)
 	{
 		if (ReadOutput().find(Text) != FString::npos) return true;
@@ -150,7 +163,7 @@ void FVornGameProcess::Stop(double GraceSeconds)
 	if (GraceSeconds > 0.0)
 	{
 		::kill(Pid, SIGTERM);
-		const FClock::time_point Deadline = FClock::now() + std::chrono::milliseconds(static_cast<int64>(GraceSeconds * 1000));
+		const FClock::time_point Deadline = FClock::now() + WaitTime(GraceSeconds);
 		while (FClock::now() < Deadline)
 		{
 			std::this_thread::sleep_for(std::chrono::milliseconds(50));

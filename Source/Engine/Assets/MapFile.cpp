@@ -45,6 +45,32 @@ bool FMapFile::DoesMapExist(std::string_view Name)
 
 bool FMapFile::Load(std::string_view Name)
 {
+	if (!SetName(Name)) return false;
+	auto Parsed = std::make_unique<nlohmann::json>();
+	FString Error;
+	if (!JsonText::LoadFile(Filename, *Parsed, Error))
+	{
+		VORN_LOG(LogAssets, Warning, "Map %s not loaded from %s: %s", MapName.c_str(), Filename.c_str(), Error.c_str());
+		return false;
+	}
+	return TakeRoot(std::move(Parsed));
+}
+
+bool FMapFile::LoadFromText(std::string_view Name, std::string_view Text)
+{
+	if (!SetName(Name)) return false;
+	auto Parsed = std::make_unique<nlohmann::json>();
+	FString Error;
+	if (!JsonText::Parse(Text, *Parsed, Error))
+	{
+		VORN_LOG(LogAssets, Warning, "Map %s not loaded from text: %s", MapName.c_str(), Error.c_str());
+		return false;
+	}
+	return TakeRoot(std::move(Parsed));
+}
+
+bool FMapFile::SetName(std::string_view Name)
+{
 	Root.reset();
 	PackageName = ToPackageName(Name);
 	if (PackageName.empty())
@@ -56,14 +82,11 @@ bool FMapFile::Load(std::string_view Name)
 	}
 	MapName = FPaths::GetCleanFilename(PackageName);
 	Filename = GetFilenameForPackage(PackageName);
+	return true;
+}
 
-	auto Parsed = std::make_unique<nlohmann::json>();
-	FString Error;
-	if (!JsonText::LoadFile(Filename, *Parsed, Error))
-	{
-		VORN_LOG(LogAssets, Warning, "Map %s not loaded from %s: %s", MapName.c_str(), Filename.c_str(), Error.c_str());
-		return false;
-	}
+bool FMapFile::TakeRoot(std::unique_ptr<nlohmann::json> Parsed)
+{
 	if (!Parsed->is_object())
 	{
 		VORN_LOG(LogAssets, Warning, "Map %s not loaded from %s: the file holds %s, not an object", MapName.c_str(), Filename.c_str(),

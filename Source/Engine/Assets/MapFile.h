@@ -34,6 +34,9 @@ public:
 	// map name, the file is missing or it is not a JSON object; false after one error when it places
 	// something outside the world.
 	bool Load(std::string_view MapName);
+	// Reads the map from Text instead of its file (maps made on the fly by tools and tests), with the
+	// same checks and warnings.
+	bool LoadFromText(std::string_view MapName, std::string_view Text);
 	bool IsLoaded() const { return Root != nullptr; }
 
 	const FString& GetMapName() const { return MapName; }         // "L_Sandbox"
@@ -48,6 +51,11 @@ public:
 	static FString FindOutOfWorld(const nlohmann::json& Root);
 
 private:
+	// Takes the map's name; false, after its warning, when it is no map name.
+	bool SetName(std::string_view Name);
+	// Keeps the parsed file when it is an object.
+	bool TakeRoot(std::unique_ptr<nlohmann::json> Parsed);
+
 	FString MapName;
 	FString PackageName;
 	FString Filename;

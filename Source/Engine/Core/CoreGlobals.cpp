@@ -6,4 +6,9 @@ constinit bool GIsClient = true;
 constinit bool GIsServer = false;
 constinit bool GIsRunningCommandlet = false;
 constinit bool GUseFixedSeed = false;
-constinit FString GBuildTargetName = "Game";
+
+FString& GetBuildTargetName()
+{
+	static FString Name = "Game";
+	return Name;
+}

@@ -11,8 +11,9 @@ extern bool GIsRunningCommandlet;
 // "-FixedSeed": every process-wide random stream starts from a fixed seed instead of the clock, so that
 // two runs of the same command line play out alike.
 extern bool GUseFixedSeed;
-// Name of the build target; the game module sets its own at start.
-extern FString GBuildTargetName;
+// Name of the build target; the game module sets its own from a static initialiser, so the name lives in
+// a function-local static that is built on first use whatever the order of the files' initialisers.
+FString& GetBuildTargetName();
 
 inline bool IsRunningCommandlet() { return GIsRunningCommandlet; }
 inline bool IsRunningDedicatedServer() { return GIsServer && !GIsClient; }

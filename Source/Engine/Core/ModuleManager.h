@@ -1,7 +1,7 @@
 #pragma once
 // Statically linked modules: each registers a factory at static initialisation; the program's start-up
 // creates them in registration order and calls StartupModule, and shuts them down in reverse.
-#include "Engine/Core/CoreGlobals.h" // IMPLEMENT_PRIMARY_GAME_MODULE sets GBuildTargetName
+#include "Engine/Core/CoreGlobals.h" // IMPLEMENT_PRIMARY_GAME_MODULE sets the build target name
 #include "Engine/Core/CoreTypes.h"
 
 #include <functional>
@@ -55,4 +55,4 @@ struct FStaticModuleRegistrant
 
 #define IMPLEMENT_PRIMARY_GAME_MODULE(ModuleClass, ModuleName, TargetName)                                      \
 	static FStaticModuleRegistrant ModuleName##_Registrant(#ModuleName, [] { return std::make_unique<ModuleClass>(); }); \
-	static struct ModuleName##_TargetNameSetter { ModuleName##_TargetNameSetter() { GBuildTargetName = TargetName; } } ModuleName##_TargetNameSetterInstance;
+	static struct ModuleName##_TargetNameSetter { ModuleName##_TargetNameSetter() { GetBuildTargetName() = TargetName; } } ModuleName##_TargetNameSetterInstance;

@@ -153,7 +153,7 @@ int32 FEngineLoop::PreInit(int32 Argc, const char* const* Argv)
 	FConfigCache::Get("Engine");
 	FConfigCache::Get("Game");
 
-	VORN_LOG(LogEngine, Log, "EngineLoop: starting %s (process %u)", GBuildTargetName.c_str(), FPlatformMisc::GetCurrentProcessId());
+	VORN_LOG(LogEngine, Log, "EngineLoop: starting %s (process %u)", GetBuildTargetName().c_str(), FPlatformMisc::GetCurrentProcessId());
 	if (GUseFixedSeed) VORN_LOG(LogEngine, Log, "EngineLoop: random streams start from a fixed seed (-FixedSeed)");
 	FModuleManager::Get().StartupModules();
 	InstallExitSignals();
@@ -181,7 +181,7 @@ void FEngineLoop::OpenGameWindow(const FString& CommandLine)
 		return;
 	}
 	FSdlWindowSettings WindowSettings;
-	WindowSettings.Title = GBuildTargetName;
+	WindowSettings.Title = GetBuildTargetName();
 	WindowSettings.Width = Viewport->GetViewportSizeX() > 0 ? std::min(Viewport->GetViewportSizeX(), 1600) : 1280;
 	WindowSettings.Height = Viewport->GetViewportSizeY() > 0 ? std::min(Viewport->GetViewportSizeY(), 900) : 720;
 	auto Window = std::make_unique<FGameWindow>();

@@ -150,7 +150,15 @@ bool FURL::Parse(std::string_view Text, FURL& Out, FString& OutError)
 		if (!ParseAddress(Base, Result, OutError)) return false;
 	}
 	else
-		Result.Map = FString(Base);
+		// "L_X ?listen" opens L_X: the spaces before the options are no part of the name, and the
+		// written URL must parse back to the same map.
+		Result.Map = StringUtil::Trim(Base);
+	// "?", "#" or "?=5" name nothing at all: as empty as "", whose written form they share.
+	if (Result.Map.empty() && Result.Host.empty() && Result.Op.empty() && Result.Portal.empty())
+	{
+		OutError = "empty URL";
+		return false;
+	}
 
 	Out = std::move(Result);
 	return true;

@@ -141,7 +141,10 @@ void AVornGrenade::Explode()
 	// The damage may kill units whose deaths re-enter game code; the library holds its targets weakly.
 	const int32 Hits = UVornEffectLibrary::DealAreaDamage(this, LandingPoint, Radius, Damage, EVornDamageType::Explosive, Caller.Get(), false,
 		Team, Label, LauncherSlot);
-	const uint16 MarkSeed = static_cast<uint16>(FVornRand::Rand15() * 2 + (FVornRand::Rand15() & 1));
+	// Two draws in two statements: the operands of '+' are taken in whatever order the compiler likes.
+	const int32 MarkHigh = FVornRand::Rand15();
+	const int32 MarkLow = FVornRand::Rand15();
+	const uint16 MarkSeed = static_cast<uint16>(MarkHigh * 2 + (MarkLow & 1));
 	MulticastExplosionFX(LandingPoint, Radius, MarkSeed);
 	const AVornUnitBase* Thrower = Caller.Get();
 	VORN_LOG(LogVorn, Verbose, "Granada de %s explodiu em %s: %d atingidos (%.0f de dano)", Thrower ? Thrower->GetName().c_str() : "None",

@@ -88,8 +88,11 @@ namespace
 	int32 RandomPositiveInt()
 	{
 		FRandomStream& Rand = FVornFXRand::Stream();
-		const uint64 Bits = (static_cast<uint64>(Rand.Rand15()) << 30) ^ (static_cast<uint64>(Rand.Rand15()) << 15) ^
-			static_cast<uint64>(Rand.Rand15());
+		// In three statements: the operands of one expression are drawn in the compiler's order.
+		const uint64 High = Rand.Rand15();
+		const uint64 Middle = Rand.Rand15();
+		const uint64 Low = Rand.Rand15();
+		const uint64 Bits = (High << 30) ^ (Middle << 15) ^ Low;
 		return 1 + static_cast<int32>(Bits % 2147483646ull);
 	}
 

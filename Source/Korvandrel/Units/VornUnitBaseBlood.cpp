@@ -211,7 +211,11 @@ void AVornUnitBase::BloodDropStep()
 	{
 		const FVector Back = FVector(BloodDropAnchor.X - Location.X, BloodDropAnchor.Y - Location.Y, 0.0).GetSafeNormal();
 		const FVector Side(-Back.Y, Back.X, 0.0);
-		const FVector Spot = Location + Back * FVornFXRand::FRandRange(15.f, 35.f) + Side * FVornFXRand::FRandRange(-18.f, 18.f);
+		// Drawn one per statement (the side first, as the game has always drawn them), so that any compiler
+		// takes them in the same order.
+		const float SideDistance = FVornFXRand::FRandRange(-18.f, 18.f);
+		const float BackDistance = FVornFXRand::FRandRange(15.f, 35.f);
+		const FVector Spot = Location + Back * BackDistance + Side * SideDistance;
 		double Yaw = FMath::RadiansToDegrees(std::atan2(-Back.Y, -Back.X));
 		if (Yaw < 0.0) Yaw += 360.0;
 		Subsystem->AddBloodDecal(Spot, FVornFXRand::FRandRange(9.f, 15.f) * ActorScale(*this), false, 0.06f, static_cast<float>(Yaw),

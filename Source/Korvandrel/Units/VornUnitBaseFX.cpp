@@ -438,7 +438,11 @@ void AVornUnitBase::PlayShotImpact(AVornUnitBase* Target, const FVector& Point, 
 			Target->LastBloodDecalTime = Now;
 			const FVector Along = Horizontal(Direction);
 			const FVector Across(-Along.Y, Along.X, 0.0);
-			const FVector Spot = Target->GetActorLocation() + Along * (20.0 + FVornFXRand::FRand() * 45.0) + Across * (-25.0 + FVornFXRand::FRand() * 50.0);
+			// Drawn one per statement (across first, as the game has always drawn them), so that any
+			// compiler takes them in the same order.
+			const double AcrossDistance = -25.0 + FVornFXRand::FRand() * 50.0;
+			const double AlongDistance = 20.0 + FVornFXRand::FRand() * 45.0;
+			const FVector Spot = Target->GetActorLocation() + Along * AlongDistance + Across * AcrossDistance;
 			Subsystem->AddBloodDecal(Spot, 30.f + FVornFXRand::FRand() * 18.f, false, 0.2f, -1.f, 1.f, 30.f, false);
 		}
 	}

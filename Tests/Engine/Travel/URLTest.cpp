@@ -32,6 +32,7 @@ TEST(TravelURL, ParsesMapsAddressesOptionsAndPortals)
 		{"[::1]:7777?Name=Ana", true, "::1", 7777, "", {"Name=Ana"}, "", "[::1]:7777?Name=Ana"},
 		{"  L_TestField  ", true, "", 7777, "L_TestField", {}, "", "L_TestField"},
 		{"?listen", true, "", 7777, "", {"listen"}, "", "?listen"},
+		{"L_TestField ?listen", true, "", 7777, "L_TestField", {"listen"}, "", "L_TestField?listen"},
 		{"127.0.0.1:0", false},
 		{"127.0.0.1:65536", false},
 		{"127.0.0.1:77a", false},
@@ -42,6 +43,8 @@ TEST(TravelURL, ParsesMapsAddressesOptionsAndPortals)
 		{"bad host!.com", false},
 		{"", false},
 		{"   ", false},
+		{"?", false},
+		{"?=5?#", false},
 		{"L_TestField\n?listen", false},
 	};
 	for (const FCase& Case : Cases)

@@ -70,7 +70,7 @@ namespace
 TEST(VornStartupModule, RegistersTheModuleAndItsCategoriesAtStart)
 {
 	EXPECT_TRUE(FModuleManager::Get().IsModuleRegistered("Korvandrel"));
-	EXPECT_EQ(GBuildTargetName, "Korvandrel");
+	EXPECT_EQ(GetBuildTargetName(), "Korvandrel");
 
 	const FLogCategory* Category = FLog::FindCategory("LogVorn");
 	ASSERT_NE(Category, nullptr);
@@ -239,7 +239,7 @@ TEST(VornStartupGame, AnyCommandLineEndsCleanly)
 	{
 		ASSERT_TRUE(Runs[Index]->WaitForExit(10)) << Runs[Index]->Describe();
 		// A dedicated server told to serve garbage says so and fails; every other run ends cleanly.
-		if (Cases[Index][0] == "-VornServer" && Cases[Index][1] == "\"unterminated")
+		if (Cases[Index].size() > 1 && Cases[Index][0] == "-VornServer" && Cases[Index][1] == "\"unterminated")
 		{
 			EXPECT_TRUE(WIFEXITED(Runs[Index]->GetStatus()) && WEXITSTATUS(Runs[Index]->GetStatus()) == 1) << Runs[Index]->Describe();
 			EXPECT_TRUE(Contains(Runs[Index]->GetErrors(), "EngineLoop: a dedicated server cannot serve")) << Runs[Index]->Describe();

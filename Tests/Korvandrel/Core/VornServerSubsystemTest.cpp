@@ -25,10 +25,11 @@
 
 namespace
 {
-	// The abandonment flag is the match tick's to set; the tests set it directly.
+	// The abandonment flag is the match tick's to set; the tests set it directly, through a member
+	// pointer named in a derived class (the game state is no object of this type, so no cast to it).
 	struct FGameStateAccess : AVornGameState
 	{
-		using AVornGameState::bEndedByAbandon;
+		static void SetEndedByAbandon(AVornGameState& State, bool bValue) { State.*(&FGameStateAccess::bEndedByAbandon) = bValue; }
 	};
 
 	class VornServerSubsystemTest : public testing::Test
@@ -125,7 +126,7 @@ TEST_F(VornServerSubsystemTest, AFinishedMatchIsRecordedOnceAtItsEnd)
 	Advance(85.5);
 
 	GameState->SetWinner(EVornTeam::East);
-	static_cast<FGameStateAccess*>(GameState)->bEndedByAbandon = true;
+	FGameStateAccess::SetEndedByAbandon(*GameState, true);
 	GameState->SetPhase(EVornMatchPhase::Ended);
 	FTestLogSink Sink;
 	Server->TickMatchRecord(0.f);

@@ -88,9 +88,10 @@ TEST_F(VornTrenchWall, AFortifiedWallOfTheTrenchLine)
 	EXPECT_EQ(AVornTrenchSegment::CountUnfortified(World, EVornTeam::West), 0);
 
 	// The life span ends: occupants leave the trench, the armour runs out, and the wall leaves every
-	// ignore list it was put on.
+	// ignore list it was put on. Once gone its memory is freed: only a weak pointer may ask.
+	const TWeakObjectPtr<AVornTrenchSegment> WeakWall = Wall;
 	Advance(8.5);
-	EXPECT_FALSE(IsValid(Wall));
+	EXPECT_FALSE(WeakWall.IsValid());
 	EXPECT_EQ(Inside->GetAbilitySystemComponent()->GetTagCount(TAG_State_InTrench), 0);
 	Advance(1.0);
 	EXPECT_FLOAT_EQ(Inside->GetArmor(), BaseArmor);

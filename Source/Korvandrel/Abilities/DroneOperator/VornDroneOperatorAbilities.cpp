@@ -290,14 +290,19 @@ void UGA_DroneSwarm::LaunchNextDrone()
 	}
 	else if (AreaRadius >= 0.0001f)
 	{
-		FVector Offset(UniformIn(AreaRadius), UniformIn(AreaRadius), 0.0);
+		// One draw per statement (Y first, as the game has always drawn them): the order of a call's
+		// arguments is the compiler's, and a fixed seed must play alike whichever compiler built the game.
+		const double OffsetY = UniformIn(AreaRadius);
+		const double OffsetX = UniformIn(AreaRadius);
+		FVector Offset(OffsetX, OffsetY, 0.0);
 		// Never outside the circle: the square's corners are pulled onto its edge.
 		if (Offset.Size() > AreaRadius) Offset = Offset.GetSafeNormal() * AreaRadius;
 		StrikePoint = TargetPoint + Offset;
 	}
 
-	const FVector SpawnAt =
-		Caster->GetActorLocation() + FVector(UniformIn(SwarmLaunchSpread), UniformIn(SwarmLaunchSpread), SwarmLaunchHeight);
+	const double SpreadY = UniformIn(SwarmLaunchSpread);
+	const double SpreadX = UniformIn(SwarmLaunchSpread);
+	const FVector SpawnAt = Caster->GetActorLocation() + FVector(SpreadX, SpreadY, SwarmLaunchHeight);
 	if (AVornKamikazeDrone* Drone = Cast<AVornKamikazeDrone>(SpawnOwnedUnit(DroneClass.Get(), SpawnAt, FacingTowards(SpawnAt, StrikePoint))))
 		Drone->LaunchAt(Caster, Target, StrikePoint, DamagePerLaunch, ExplosionRadius, 0.f);
 

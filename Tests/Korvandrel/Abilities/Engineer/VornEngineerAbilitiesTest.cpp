@@ -108,9 +108,10 @@ TEST_F(VornEngineerAbilities, MineArmsThenTriggersOnlyOnAnEnemyInReach)
 			EXPECT_LT(Unit->GetHealth(), Unit->GetMaxHealth()) << c.Why;
 			EXPECT_EQ(Mine->GetExplosionRecord().Count, 1);
 			EXPECT_FALSE(Mine->IsShown());
-			// Gone a second later, and never twice.
+			// Gone a second later, and never twice; a mine already collected is asked through a weak pointer.
+			const TWeakObjectPtr<AVornLandMine> WeakMine = Mine;
 			Advance(1.25);
-			EXPECT_TRUE(!IsValid(Mine) || Mine->IsActorBeingDestroyed()) << c.Why;
+			EXPECT_TRUE(!WeakMine.IsValid() || WeakMine->IsActorBeingDestroyed()) << c.Why;
 		}
 		Unit->Destroy();
 	}
