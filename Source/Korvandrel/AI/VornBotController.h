@@ -270,7 +270,6 @@ public:
 
 private:
 	void AbandonObjectiveTarget(float Seconds);
-	bool IsRallyInForce() const;
 
 	// ---- Dodging grenades and air strikes ------------------------------------------------------------
 public:

@@ -94,11 +94,6 @@ void AVornBotController::AbandonObjectiveTarget(float Seconds)
 	AbandonedObjectiveUntil = Now() + Seconds;
 }
 
-bool AVornBotController::IsRallyInForce() const
-{
-	return RallyEndTime >= 0.f && Now() < RallyEndTime;
-}
-
 TArray<AVornBotController*> AVornBotController::GetSideBots() const
 {
 	TArray<AVornBotController*> Bots;
@@ -150,7 +145,7 @@ void AVornBotController::UpdateObjectives(AVornUnitBase* Commander, const FVornB
 	}
 
 	const bool bFree = BotState == EVornBotState::Laning || BotState == EVornBotState::Fighting;
-	if ((Objective == EVornBotObjective::CapturePoint || Objective == EVornBotObjective::Rune) && bFree && !IsRallyInForce())
+	if ((Objective == EVornBotObjective::CapturePoint || Objective == EVornBotObjective::Rune) && bFree && !IsRallying())
 	{
 		// A case in reach matters more than a point or a rune: look for one as if the bot were free.
 		const EVornBotObjective Kept = Objective;
@@ -172,7 +167,7 @@ void AVornBotController::UpdateObjectives(AVornUnitBase* Commander, const FVornB
 	}
 	if (Objective != EVornBotObjective::None) return;
 
-	if (!bFree || Time < NextObjectiveCheckTime || IsRallyInForce()) return;
+	if (!bFree || Time < NextObjectiveCheckTime || IsRallying()) return;
 	NextObjectiveCheckTime = Time + 2.f + static_cast<float>(BotIndex % 5) * 0.17f;
 	ChooseObjective(Commander, Perception);
 	if (Objective == EVornBotObjective::None && BotState == EVornBotState::Laning && UVornGameSettings::Get()->bBotLaneRotation
