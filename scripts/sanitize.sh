@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The checked build: clang with AddressSanitizer and UndefinedBehaviorSanitizer (and libFuzzer's coverage
 # instrumentation, so that scripts/fuzz.sh runs from the same tree) in build-asan/, beside the normal
-# build. Runs every test under the sanitizers; the whole bots match test plays the main job, so the
-# README's first command runs checked too. Any sanitizer report fails the run.
+# build. Runs every test under the sanitizers, with one whole bots match: the capture-point match on
+# L_Ofensiva, played to its end by its own rules. The main job on L_Zuzez (two runs of up to an hour of
+# game time side by side) runs unchecked in the README's test command only: checked, it alone would
+# take most of the time CI has. Any sanitizer report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${ASAN_BUILD_DIR:-build-asan}
@@ -21,4 +23,5 @@ if [ "${SANITIZE_BUILD_ONLY:-}" = "1" ]; then exit 0; fi
 # (the drivers are unloaded by then, so their leaks cannot be told apart): they run without the leak
 # check at exit, everything else with it.
 ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --test-dir "$BUILD_DIR" -j"$(nproc)" --output-on-failure --timeout 600 -R '^VornWindow'
-ctest --test-dir "$BUILD_DIR" -j"$(nproc)" --output-on-failure --timeout 600 -E '^VornWindow'
+ctest --test-dir "$BUILD_DIR" -j"$(nproc)" --output-on-failure --timeout 600 \
+  -E '^VornWindow|^VornBotsMatchRun\.WholeBotsMatchEndsWithAWinner'

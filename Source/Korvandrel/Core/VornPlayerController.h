@@ -671,4 +671,13 @@ public:
 	bool IsPointInMinimap(const FVector2D& ScreenPoint) const;
 
 	EVornCursorKind LastCursorKind = EVornCursorKind::Normal;
+
+	// ---- Hover outline (VornPlayerControllerOutline.cpp) ------------------------------------------------------
+public:
+	// Hands the outlines the unit under the mouse (or the attack-move snap target), or the forced one.
+	void UpdateHoverOutline();
+
+	// A hover outline forced by a developer command until the end time.
+	TWeakObjectPtr<AVornUnitBase> ForcedOutlineUnit;
+	float ForcedOutlineEndTime = 0.f;
 };

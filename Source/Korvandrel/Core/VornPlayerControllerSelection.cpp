@@ -157,4 +157,5 @@ void AVornPlayerController::PlayerTick(float DeltaSeconds)
 	if (!TrackSelectionBox()) return;
 	UpdateMouseCursor();
 	CameraStep();
+	UpdateHoverOutline();
 }

@@ -65,6 +65,11 @@ void UVornOutlineSubsystem::Deinitialize()
 	Super::Deinitialize();
 }
 
+UMaterialInstanceDynamic* UVornOutlineSubsystem::GetMaterial() const
+{
+	return Material.Get();
+}
+
 APostProcessVolume* UVornOutlineSubsystem::GetVolume() const
 {
 	return Volume.Get();

@@ -58,7 +58,7 @@ public:
 	// What the last frame decided, for the debug commands and tests.
 	AVornUnitBase* GetHoveredUnit() const { return HoveredUnit.Get(); }
 	EVornTeam GetViewerTeam() const { return ViewerTeam; }
-	UMaterialInstanceDynamic* GetMaterial() const { return Material.Get(); }
+	UMaterialInstanceDynamic* GetMaterial() const;
 	APostProcessVolume* GetVolume() const;
 	float GetAppliedBlendWeight() const { return AppliedBlendWeight; }
 	bool IsTeamColouringActive() const { return bTeamColouringActive; }

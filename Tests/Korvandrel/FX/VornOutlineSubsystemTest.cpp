@@ -168,3 +168,19 @@ TEST_F(VornOutlines, ParamOverrideLastsUntilTheNameAloneRemovesIt)
 	EXPECT_NE(Info.find("quem olha Oeste (jogador local)"), FString::npos) << Info;
 	EXPECT_NE(Info.find("marcadas (valor:quantas) 3:1"), FString::npos) << Info;
 }
+
+TEST_F(VornOutlines, AForcedOutlineHoldsUntilItsEndTime)
+{
+	AVornUnitBase* Enemy = SpawnUnit(EVornTeam::East, EVornUnitKind::LaneCreep, FVector(500, 0, 0));
+	Viewer->ForcedOutlineUnit = Enemy;
+	Viewer->ForcedOutlineEndTime = static_cast<float>(Now()) + 1.f;
+	Viewer->UpdateHoverOutline();
+	Frame();
+	EXPECT_EQ(Enemy->GetOutlineStencil(), 3 + 8);
+
+	Advance(1.5);
+	Viewer->UpdateHoverOutline();
+	Frame();
+	EXPECT_EQ(Viewer->ForcedOutlineUnit.Get(), nullptr) << "an expired force is forgotten";
+	EXPECT_EQ(Enemy->GetOutlineStencil(), 0);
+}
