@@ -171,13 +171,14 @@ TEST_F(VornCinematicsTest, EndMusicPlaysOnceAndANeutralPlayerHearsVictory)
 {
 	Player->GetVornPlayerState()->SetTeam(EVornTeam::None);
 	Tick(Frame);
-	UAudioComponent* Music = Pawn->MusicComponent.Get();
+	// The match music may be destroyed when the end music takes over.
+	const TWeakObjectPtr<UAudioComponent> Music = Pawn->MusicComponent.Get();
 	GameState->SetWinner(EVornTeam::East);
 	GameState->SetPhase(EVornMatchPhase::Ended);
 	Tick(2.f);
 	EXPECT_EQ(Log.Count("Musica: fim da partida, vitoria"), 1);
 	EXPECT_TRUE(Pawn->bEndMusicPlayed);
-	EXPECT_FALSE(IsValid(Music) && Music->IsPlaying());
+	EXPECT_FALSE(Music.IsValid() && Music->IsPlaying());
 }
 
 TEST_F(VornCinematicsTest, SnowOnASnowMapRaisesTheWindAndStartsTheSnowfallWithoutRain)
