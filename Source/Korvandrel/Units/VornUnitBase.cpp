@@ -234,8 +234,9 @@ void AVornUnitBase::OnRep_IsDead()
 
 void AVornUnitBase::OnRep_OwningPlayerState()
 {
-	// The field is a notified part of the replication table, but the owner's arrival changes nothing
-	// drawn: ownership is read where it matters (orders, colours of a deploy) at that moment.
+	// The selection ring is coloured by who the unit is to the local player, so the owner's arrival
+	// restyles it.
+	UpdateSelectionRing();
 }
 
 bool AVornUnitBase::ShouldPlayDestruction() const
