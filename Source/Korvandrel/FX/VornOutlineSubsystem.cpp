@@ -13,6 +13,7 @@
 #include "Korvandrel/Core/VornPlayerState.h"
 #include "Korvandrel/Korvandrel.h"
 #include "Korvandrel/Units/VornUnitBase.h"
+#include "Korvandrel/Units/VornUnitUtil.h"
 #include "Korvandrel/VornConsoleObjects.h"
 #include "Korvandrel/VornGameSettings.h"
 
@@ -118,11 +119,7 @@ int32 UVornOutlineSubsystem::GetUnitRelation(const AVornUnitBase* Unit, const AV
 
 APlayerController* UVornOutlineSubsystem::GetFirstLocalPlayerController() const
 {
-	const UWorld* World = GetWorld();
-	if (!World) return nullptr;
-	for (APlayerController* Controller : World->GetActorsOfClass<APlayerController>())
-		if (Controller->IsLocalController()) return Controller;
-	return nullptr;
+	return VornUnitUtil::GetLocalPlayerController(GetWorld());
 }
 
 // ---------------------------------------------------------------------------------------------------

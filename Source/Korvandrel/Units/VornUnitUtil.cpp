@@ -84,13 +84,19 @@ UMaterialInterface* VornUnitUtil::GetTeamSlotMaterial(UMeshComponent* Mesh)
 	return AVornUnitBase::GetTeamSlotMaterial(Mesh);
 }
 
-AVornPlayerState* VornUnitUtil::GetLocalPlayerState(const UObject* WorldContext)
+APlayerController* VornUnitUtil::GetLocalPlayerController(const UObject* WorldContext)
 {
 	const UWorld* World = WorldContext ? WorldContext->GetWorld() : nullptr;
 	if (!World) return nullptr;
 	for (APlayerController* Controller : World->GetActorsOfClass<APlayerController>())
-		if (Controller->IsLocalController()) return Controller->GetPlayerState<AVornPlayerState>();
+		if (Controller->IsLocalController()) return Controller;
 	return nullptr;
+}
+
+AVornPlayerState* VornUnitUtil::GetLocalPlayerState(const UObject* WorldContext)
+{
+	const APlayerController* Controller = GetLocalPlayerController(WorldContext);
+	return Controller ? Controller->GetPlayerState<AVornPlayerState>() : nullptr;
 }
 
 FString VornUnitUtil::GetTeamEmblemPath(EVornTeam Team, int32 Kind)

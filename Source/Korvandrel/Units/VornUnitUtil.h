@@ -4,6 +4,7 @@
 #include "Engine/Core/Math.h"
 #include "Engine/Core/SoftObjectPath.h"
 
+class APlayerController;
 class AVornPlayerState;
 class UBoxComponent;
 class UMaterialInterface;
@@ -33,7 +34,8 @@ namespace VornUnitUtil
 	// The material of the "Team" slot; none without that slot.
 	UMaterialInterface* GetTeamSlotMaterial(UMeshComponent* Mesh);
 
-	// The player state of this machine's local player controller; none on a server without one.
+	// This machine's first local player controller and its player state; none on a server without one.
+	APlayerController* GetLocalPlayerController(const UObject* WorldContext);
 	AVornPlayerState* GetLocalPlayerState(const UObject* WorldContext);
 
 	// The emblem textures of a side: Kind 0 emblem, 1 emblem icon, 2 white emblem, 3 team banner. "" for
