@@ -101,11 +101,16 @@ UClass::UClass(FString InName, UClass* InSuper, FFactory InFactory)
 	, Super(InSuper)
 	, Factory(InFactory)
 {
+	if (Super)
+	{
+		Depth = Super->Depth + 1;
+		Chain = Super->Chain;
+	}
+	if (Depth < MaxChainDepth) Chain[Depth] = this;
 }
 
-bool UClass::IsChildOf(const UClass* Other) const
+bool UClass::IsChildOfByWalk(const UClass* Other) const
 {
-	if (!Other) return false;
 	for (const UClass* C = this; C; C = C->Super)
 		if (C == Other) return true;
 	return false;
