@@ -680,4 +680,10 @@ public:
 	// A hover outline forced by a developer command until the end time.
 	TWeakObjectPtr<AVornUnitBase> ForcedOutlineUnit;
 	float ForcedOutlineEndTime = 0.f;
+
+	// ---- Input mode (VornPlayerControllerInputMode.cpp) -----------------------------------------------------
+public:
+	// On the local copy: game and interface input, the mouse kept in the viewport while a button holds
+	// it, the cursor left visible.
+	void SetMatchInputMode();
 };
