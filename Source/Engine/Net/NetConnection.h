@@ -74,6 +74,8 @@ private:
 	TArray<uint8> UnreliableOut;
 	double LastReceiveTime = 0.0;
 	double LastSendTime = 0.0;
+	// Server side: when the hello is due (the driver's time).
+	double LoginDeadline = 0.0;
 	double SendBudget = 0.0;
 	int32 NumFaults = 0;
 	int64 BytesSent = 0;

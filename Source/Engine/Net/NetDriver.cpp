@@ -224,6 +224,7 @@ void UNetDriver::HandleConnected(int32 PeerId)
 	Connection->RemoteAddress = Transport->GetPeerAddress(PeerId);
 	Connection->LastReceiveTime = ElapsedTime;
 	Connection->LastSendTime = ElapsedTime;
+	Connection->LoginDeadline = ElapsedTime + Settings.LoginTimeout;
 	ClientConnections.push_back(Connection);
 	VORN_LOG(LogNet, Log, "Net: connection from %s", Connection->RemoteAddress.c_str());
 }
@@ -338,6 +339,14 @@ void UNetDriver::CheckTimeouts()
 		if (ElapsedTime - Connection->LastReceiveTime > Settings.ConnectionTimeout)
 		{
 			CloseConnection(Connection, "timed out", false);
+			continue;
+		}
+		// A peer that only finished the transport's handshake has no player yet: it gets a short while to
+		// say hello, not the slot for the whole connection timeout.
+		if (bIsServer && Connection->State == ENetConnectionState::Pending && !Connection->bCloseAfterFlush &&
+			ElapsedTime > Connection->LoginDeadline)
+		{
+			CloseConnection(Connection, Printf("login timed out (no hello within %g s)", Settings.LoginTimeout).c_str(), false);
 			continue;
 		}
 		// Joined links always carry something; this keeps quiet ones from timing out.

@@ -14,6 +14,7 @@ FNetDriverSettings FNetDriverSettings::Load()
 	Reader.Read("MaxPlayers", Settings.MaxPlayers);
 	Reader.Read("ExtraConnectionSlots", Settings.ExtraConnectionSlots);
 	Reader.Read("ConnectionTimeout", Settings.ConnectionTimeout);
+	Reader.Read("LoginTimeout", Settings.LoginTimeout);
 	Reader.Read("RelevantTimeout", Settings.RelevantTimeout);
 	Reader.Read("MaxClientRate", Settings.MaxClientRate);
 	Reader.Read("MaxPacketSize", Settings.MaxPacketSize);
@@ -24,6 +25,7 @@ FNetDriverSettings FNetDriverSettings::Load()
 	Settings.MaxPlayers = std::clamp(Settings.MaxPlayers, 1, 64);
 	Settings.ExtraConnectionSlots = std::clamp(Settings.ExtraConnectionSlots, 0, 64);
 	Settings.ConnectionTimeout = std::max(Settings.ConnectionTimeout, 0.5f);
+	Settings.LoginTimeout = std::clamp(Settings.LoginTimeout, 0.5f, Settings.ConnectionTimeout);
 	Settings.RelevantTimeout = std::max(Settings.RelevantTimeout, 0.f);
 	Settings.MaxClientRate = std::max(Settings.MaxClientRate, 1000);
 	Settings.MaxPacketSize = std::clamp(Settings.MaxPacketSize, 4096, 32 * 1024 * 1024);

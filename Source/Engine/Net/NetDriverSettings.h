@@ -18,6 +18,9 @@ struct FNetDriverSettings
 	int32 ExtraConnectionSlots = 4;
 	// Seconds without a packet after which a connection is dropped.
 	float ConnectionTimeout = 30.f;
+	// Seconds a new connection has to send the game's hello; one that only finished the transport's
+	// handshake is dropped then instead of holding its slot for the whole ConnectionTimeout.
+	float LoginTimeout = 10.f;
 	// Seconds an actor's channel stays open after the actor stopped being relevant.
 	float RelevantTimeout = 5.f;
 	// Bytes per second the server sends one client at most (updates beyond it wait a frame).

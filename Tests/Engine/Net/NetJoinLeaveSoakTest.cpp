@@ -1,6 +1,8 @@
 // Players joining and leaving a server over UDP again and again: whatever a player brought into being
 // (connection, controller, pawn, player state, replicated copies) goes with him, so a server that has
-// seen hundreds of players holds exactly what it held after the first.
+// seen hundreds of players holds exactly what it held after the first. A peer that connects and never
+// logs in gives its slot back after the login timeout.
+#include "Engine/Core/Log.h"
 #include "Engine/Framework/GameModeBase.h"
 #include "Engine/Framework/Pawn.h"
 #include "Engine/Framework/PlayerController.h"
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +37,7 @@ namespace
 	class FUdpServer
 	{
 	public:
-		explicit FUdpServer(int32 Port)
+		explicit FUdpServer(int32 Port, const std::function<void(FNetDriverSettings&)>& Configure = {})
 		{
 			World = UWorld::CreateWorld(EWorldType::Game, nullptr, FName("SoakServerWorld"), NM_DedicatedServer);
 			World->SetMapName("SoakMap");
@@ -44,6 +47,7 @@ namespace
 			else
 				World->BeginPlay();
 			Driver = NewObject<UNetDriver>(nullptr, nullptr, FName("SoakServerDriver"));
+			if (Configure) Configure(Driver->Settings);
 			bListening = Driver->InitListen(std::make_unique<FENetTransport>(), World, Port, Error);
 		}
 		~FUdpServer()
@@ -156,4 +160,54 @@ TEST(NetJoinLeaveSoak, PlayersWhoJoinAndLeaveOverUdpLeaveNothingBehind)
 	EXPECT_EQ(LiveAtEnd, LiveAfterWarmUp);
 	EXPECT_TRUE(Server.World->GetActorsOfClass<APlayerController>().empty());
 	EXPECT_TRUE(Server.World->GetActorsOfClass<APawn>().empty());
+}
+
+// A raw ENet client that finishes the transport's handshake and never sends the game's hello holds the
+// server's only slot until the login timeout, not for the whole connection timeout: then the slot is free
+// for a real player, who is not dropped by the login timeout once he has said hello.
+TEST(NetJoinLeaveSoak, APeerThatNeverSaysHelloLosesItsSlotAfterTheLoginTimeout)
+{
+	const int32 Port = FindFreeUdpPort();
+	ASSERT_GT(Port, 0);
+	FUdpServer Server(Port, [](FNetDriverSettings& Settings) {
+		Settings.MaxPlayers = 1;
+		Settings.ExtraConnectionSlots = 0;
+		Settings.LoginTimeout = 1.f;
+	});
+	ASSERT_TRUE(Server.bListening);
+	ASSERT_EQ(Server.Driver->Settings.ConnectionTimeout, 30.f);
+	FTestLogSink Log;
+
+	FENetTransport Silent;
+	FString Error;
+	ASSERT_TRUE(Silent.Connect("127.0.0.1", Port, Error)) << Error;
+	TArray<FNetTransportEvent> SilentEvents;
+	const auto HasEvent = [&](FNetTransportEvent::EType Type) {
+		return std::any_of(SilentEvents.begin(), SilentEvents.end(), [Type](const FNetTransportEvent& E) { return E.Type == Type; });
+	};
+	const auto PumpWithSilent = [&](const std::function<bool()>& Done) {
+		return PumpUntil(Server, nullptr, [&] {
+			Silent.Poll(SilentEvents);
+			Silent.Flush();
+			return Done();
+		});
+	};
+	ASSERT_TRUE(PumpWithSilent([&] { return Server.Driver->GetClientConnections().size() == 1u; }));
+	const double ConnectedAt = Server.Driver->GetElapsedTime();
+
+	ASSERT_TRUE(PumpWithSilent([&] { return Server.Driver->GetClientConnections().empty(); }));
+	const double HeldFor = Server.Driver->GetElapsedTime() - ConnectedAt;
+	EXPECT_GE(HeldFor, 1.0);
+	EXPECT_LT(HeldFor, 2.0);
+	EXPECT_TRUE(Log.Contains("login timed out (no hello within 1 s)"));
+	EXPECT_TRUE(PumpWithSilent([&] { return HasEvent(FNetTransportEvent::EType::Disconnected); })) << "the transport's slot stays taken";
+
+	FUdpPlayer Player(Port, 0);
+	ASSERT_TRUE(Player.bStarted);
+	ASSERT_TRUE(PumpUntil(Server, &Player, [&] { return Player.Driver->GetLocalPlayerController() != nullptr; })) << "the freed slot took nobody";
+	const double JoinedAt = Server.Driver->GetElapsedTime();
+	ASSERT_TRUE(PumpUntil(Server, &Player, [&] { return Server.Driver->GetElapsedTime() - JoinedAt > 3.0; }));
+	EXPECT_EQ(Server.Driver->GetNumPlayers(), 1);
+	Player.Driver->Shutdown();
+	Silent.Shutdown();
 }
