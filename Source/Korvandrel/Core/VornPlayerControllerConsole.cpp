@@ -17,6 +17,7 @@
 #include "Korvandrel/Korvandrel.h"
 #include "Korvandrel/Map/VornIntelCase.h"
 #include "Korvandrel/Orders/VornOrderComponent.h"
+#include "Korvandrel/Units/VornHandIKInstance.h"
 #include "Korvandrel/Units/VornUnitBase.h"
 
 #include <functional>
@@ -387,4 +388,7 @@ void AVornPlayerController::VornWhere()
 		Commander->GetHealth(), Commander->GetMaxHealth(), Commander->GetMoveSpeed(), EnumToString(Order.Type).c_str(),
 		Orders ? Orders->GetOrderText(Order).c_str() : "", static_cast<int32>(GetControllableSelection().size()), static_cast<int32>(GetSelectedUnits().size()), static_cast<int32>(GetPendingCommand()),
 		bCameraLocked ? 1 : 0);
+	if (const UVornHandIKInstance* Hand = Commander->SupportHandIK.Get())
+		VORN_LOG(LogVorn, Log, "VornWhere: mao de apoio no fuzil a %.1f da pega na animacao e %.1f depois do IK, peso aplicado %.2f (pedido %.0f x sequencia %.0f)",
+			Hand->GetAnimatedGripDistance(), Commander->GetSupportHandGripDistance(), Hand->GetAppliedGripWeight(), Hand->IKAlpha, Hand->PoseWeight);
 }
