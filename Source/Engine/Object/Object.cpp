@@ -101,19 +101,15 @@ UClass::UClass(FString InName, UClass* InSuper, FFactory InFactory)
 	, Super(InSuper)
 	, Factory(InFactory)
 {
-	if (Super)
-	{
-		Depth = Super->Depth + 1;
-		Chain = Super->Chain;
-	}
-	if (Depth < MaxChainDepth) Chain[Depth] = this;
+	if (InSuper) Lineage = InSuper->Lineage;
+	Lineage.push_back(this);
 }
 
-bool UClass::IsChildOfByWalk(const UClass* Other) const
+bool UClass::IsChildOf(const UClass* Other) const
 {
-	for (const UClass* C = this; C; C = C->Super)
-		if (C == Other) return true;
-	return false;
+	if (!Other) return false;
+	const size_t Depth = Other->Lineage.size();
+	return Depth <= Lineage.size() && Lineage[Depth - 1] == Other;
 }
 
 UObject* UClass::GetDefaultObject()

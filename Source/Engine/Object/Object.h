@@ -3,7 +3,6 @@
 // name), class default objects, Cast, explicit ownership by an outer, and deferred destruction.
 #include "Engine/Core/Name.h"
 
-#include <array>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -29,13 +28,7 @@ public:
 	// The declared C++ name with its prefix letter.
 	const FString& GetCppName() const { return CppName; }
 	UClass* GetSuperClass() const { return Super; }
-	// Casts ask this all the time, so it is one look into the chain of ancestors kept per class.
-	bool IsChildOf(const UClass* Other) const
-	{
-		if (!Other) return false;
-		if (Other->Depth < MaxChainDepth) return Other->Depth <= Depth && Chain[Other->Depth] == Other;
-		return IsChildOfByWalk(Other);
-	}
+	bool IsChildOf(const UClass* Other) const;
 	bool IsAbstract() const { return Factory == nullptr; }
 	// Built on first use; config classes read their configuration in PostInitProperties.
 	UObject* GetDefaultObject();
@@ -60,14 +53,11 @@ private:
 	FString Name;
 	FString CppName;
 	UClass* Super = nullptr;
+	// This class and its ancestors, root first: a class is a child of Other when Other sits at Other's
+	// own depth in this chain, one look instead of a walk up the parents (casts run in every query).
+	TArray<const UClass*> Lineage;
 	FFactory Factory = nullptr;
 	std::unique_ptr<UObject> DefaultObject;
-	bool IsChildOfByWalk(const UClass* Other) const;
-	// The root class has depth 0; Chain[D] is the ancestor at depth D (this class at its own depth), for
-	// the first MaxChainDepth depths.
-	static constexpr int32 MaxChainDepth = 16;
-	int32 Depth = 0;
-	std::array<const UClass*, MaxChainDepth> Chain{};
 };
 
 #define VORN_CLASS(ThisClass, SuperClass)                                   \

@@ -14,7 +14,9 @@
 #include "Korvandrel/Squad/VornSquadComponent.h"
 #include "Korvandrel/Units/VornCommander.h"
 #include "Korvandrel/Units/VornCommanderEngineer.h"
+#include "Korvandrel/Units/VornCommanderMedic.h"
 #include "Korvandrel/Units/VornCourierDrone.h"
+#include "Korvandrel/Units/VornHandIKInstance.h"
 #include "Korvandrel/Units/VornTurret.h"
 #include "Korvandrel/Units/VornUnitBase.h"
 
@@ -180,6 +182,35 @@ TEST_F(VornPlayerControllerConsoleClicks, SelectionFormsRangeRingsAndQuickCast)
 	EXPECT_EQ(VornInterfaceOptions::GetQuickCast(), 0);
 }
 
+TEST_F(VornPlayerControllerConsoleClicks, TypedKeysArmAndReleaseTheQuickCastAtTheCursor)
+{
+	AVornUnitBase* Medic = Spawn(West, EVornUnitKind::Commander, -1000, -1000, AVornCommanderMedic::StaticClass());
+	ServerPlayer(West)->SetCommander(Medic);
+	ASSERT_TRUE(FramesUntil([&] { return ClientController()->GetCommander() == OnClient(Medic); }));
+	AVornUnitBase* Soldier = Spawn(West, EVornUnitKind::SquadSoldier, -1000, -800);
+	Type("VornSelect comandante");
+	Type("VornLevelUp 0");
+	ASSERT_TRUE(FramesUntil([&] { return OnClient(Medic)->GetAbilityLevel(0) == 1; }));
+	AVornPlayerController* Controller = ClientController();
+
+	// An inventory slot without an item arms nothing.
+	Type("VornPress 12");
+	EXPECT_EQ(Controller->GetPendingCommand(), EVornPendingCommand::None);
+	EXPECT_TRUE(Log.Contains("VornPress: slot 12"));
+
+	Type("VornQuickCast 2");
+	MoveMouseTo(Soldier);
+	Type("VornPress 0");
+	EXPECT_EQ(Controller->GetPendingCommand(), EVornPendingCommand::Ability) << "on release: the press only aims";
+	Type("VornRelease 1");
+	EXPECT_EQ(Controller->GetPendingCommand(), EVornPendingCommand::Ability) << "another slot's release does nothing";
+	Type("VornRelease 0");
+	EXPECT_EQ(Controller->GetPendingCommand(), EVornPendingCommand::None);
+	EXPECT_TRUE(Log.Contains("VornRelease: slot 0"));
+	ASSERT_TRUE(FramesUntil([&] { return CurrentOrder(Medic).Type == EVornOrderType::CastAbility; }));
+	EXPECT_EQ(CurrentOrder(Medic).TargetActor.Get(), Soldier);
+}
+
 TEST_F(VornPlayerControllerConsoleClicks, BadLinesAnswerWithTheUsageAndChangeNothing)
 {
 	AVornUnitBase* Commander = SpawnCommander(-1000, -1000);
@@ -226,12 +257,12 @@ TEST_F(VornPlayerControllerConsoleClicks, BadLinesAnswerWithTheUsageAndChangeNot
 	EXPECT_EQ(ServerController(West)->ItemWindow.Count, 0) << "no sale was asked for";
 }
 
-// The tutorial is played on the player's own machine: its locks stop the commands before any call.
-class VornPlayerControllerConsoleTutorial : public FVornTestWorld
+// The player's own machine: the tutorial's locks stop the commands before any call.
+class VornPlayerControllerConsoleLocal : public FVornTestWorld
 {
 };
 
-TEST_F(VornPlayerControllerConsoleTutorial, LocksStopSellingAndDigging)
+TEST_F(VornPlayerControllerConsoleLocal, TutorialLocksStopSellingAndDigging)
 {
 	CreateTestWorld(NM_Standalone, AVornTutorialGameMode::StaticClass());
 	AVornTutorialGameMode* Tutorial = Cast<AVornTutorialGameMode>(GameMode);
@@ -264,4 +295,22 @@ TEST_F(VornPlayerControllerConsoleTutorial, LocksStopSellingAndDigging)
 	Tutorial->FeatureLockMask = 0;
 	Player->ConsoleCommand("VornSell 0");
 	EXPECT_EQ(Player->ItemWindow.Count, 1) << "unlocked, the sale reaches the server";
+}
+
+TEST_F(VornPlayerControllerConsoleLocal, WhereReportsTheSupportHandOnlyWithItsSolver)
+{
+	AVornPlayerController* Player = AddPlayer("Ana", EVornTeam::West);
+	AVornUnitBase* Commander = SpawnUnit(EVornTeam::West, EVornUnitKind::Commander, FVector::ZeroVector, Player->GetVornPlayerState());
+	Player->GetVornPlayerState()->SetCommander(Commander);
+	Player->ConsoleCommand("VornWhere");
+	EXPECT_TRUE(Log.Contains("VornWhere: habilidades"));
+	EXPECT_FALSE(Log.Contains("VornWhere: mao de apoio"));
+
+	UVornHandIKInstance* Hand = NewObject<UVornHandIKInstance>(Commander);
+	Hand->IKAlpha = 1.f;
+	Hand->PoseWeight = 0.f;
+	Commander->SupportHandIK = Hand;
+	Player->ConsoleCommand("VornWhere");
+	EXPECT_TRUE(Log.Contains("VornWhere: mao de apoio no fuzil a 0.0 da pega na animacao e "));
+	EXPECT_TRUE(Log.Contains(", peso aplicado 0.00 (pedido 1 x sequencia 0)"));
 }
