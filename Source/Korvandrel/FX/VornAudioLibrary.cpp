@@ -1,5 +1,7 @@
 #include "Korvandrel/FX/VornAudioLibrary.h"
 
+#include "Korvandrel/FX/VornAudioSettings.h"
+
 #include "Engine/World/Actor.h"
 #include "Engine/World/World.h"
 #include "Korvandrel/FX/VornFXRand.h"
@@ -25,17 +27,19 @@ namespace
 void UVornAudioLibrary::PlayShot(AActor* Owner, EVornWeapon /*Weapon*/, const FVector& Location, bool bFromCommander)
 {
 	UVornTracerSubsystem* Subsystem = UVornTracerSubsystem::Get(Owner);
-	if (!Subsystem || !WithinBudget(*Subsystem, "SoundShot")) return;
-	const float Volume = ShotVolume * (bFromCommander ? 1.f : MinionShotScale) * (0.88f + FVornFXRand::FRand() * 0.16f);
+	const UVornAudioSettings* Audio = GetAudioSettings();
+	if (!Subsystem || !Audio || !WithinBudget(*Subsystem, "SoundShot")) return;
+	const float Volume = Audio->ShotVolume * (bFromCommander ? 1.f : Audio->MinionShotScale) * (0.88f + FVornFXRand::FRand() * 0.16f);
 	Subsystem->Record("SoundShot", Location, 0.f, FLinearColor::White, Volume);
 }
 
 void UVornAudioLibrary::PlayImpact(AActor* Owner, const FVector& Location, bool bHitUnit)
 {
 	UVornTracerSubsystem* Subsystem = UVornTracerSubsystem::Get(Owner);
+	const UVornAudioSettings* Audio = GetAudioSettings();
 	const FName Kind = bHitUnit ? "SoundImpactUnit" : "SoundImpactGround";
-	if (!Subsystem || !WithinBudget(*Subsystem, Kind)) return;
-	Subsystem->Record(Kind, Location, 0.f, FLinearColor::White, ImpactVolume);
+	if (!Subsystem || !Audio || !WithinBudget(*Subsystem, Kind)) return;
+	Subsystem->Record(Kind, Location, 0.f, FLinearColor::White, Audio->ImpactVolume);
 }
 
 void UVornAudioLibrary::PlayHitFeedback(AActor* Owner, int32 Kind, float Pitch)

@@ -1,6 +1,7 @@
 #pragma once
 // Combat sounds on machines that render: shots, impacts, the local player's hit feedback and deaths.
-// Headless nothing is heard; every sound made goes into the world's effect record with its volume.
+// Headless nothing is heard; every sound made goes into the world's effect record with its volume. Without
+// the audio settings asset the game is silent.
 #include "Engine/Core/Math.h"
 #include "Korvandrel/VornTypes.h"
 
@@ -17,9 +18,6 @@ public:
 	// Feedback kinds of PlayHitFeedback.
 	static constexpr int32 HitConfirm = 0, HitCrit = 1, HitKill = 2, HitWhiff = 3, HitBurst = 4, HitPierce = 5, HitCalibrated = 6,
 		HitDrone = 7, HitGrenade = 8;
-	static constexpr float ShotVolume = 0.55f;
-	static constexpr float MinionShotScale = 0.6f;
-	static constexpr float ImpactVolume = 0.45f;
 	// Sounds of one kind started within one frame beyond this many are dropped.
 	static constexpr int32 PlayBudgetPerFrame = 12;
 
@@ -49,6 +47,10 @@ public:
 	static void SetAudioSettings(const UVornAudioSettings* Settings);
 	// The sound at the path; none for an empty path or missing content.
 	static USoundBase* LoadSound(const FSoftObjectPath& Path);
+	// A drone's looping hum, attached to its root at DroneHumVolume with a pitch in [0.95, 1.05]: the East
+	// sound for East, the West sound for any other side; paused at once for a unit the fog hides from this
+	// machine. None on a dedicated server, without the actor, the settings or the sound.
+	static UAudioComponent* SpawnDroneHum(AActor* Actor, EVornTeam Team);
 	// A non-spatial sound of the context's actor at that volume, destroying itself when it finishes; none
 	// without a sound, an actor or on a dedicated server.
 	static UAudioComponent* SpawnSound2D(const UObject* WorldContext, USoundBase* Sound, float Volume);

@@ -5,13 +5,8 @@
 VORN_IMPLEMENT_CLASS(UVornAudioSettings)
 
 VORN_BEGIN_PROPERTIES(UVornAudioSettings)
-	VORN_PROPERTY(AmbientVolume);
-	VORN_PROPERTY(RainVolume);
-	VORN_PROPERTY(MusicVolume);
-	VORN_PROPERTY(PressureMusicVolume);
-	VORN_PROPERTY(EndMusicVolume);
-	VORN_PROPERTY(PressurePostHealth);
-	VORN_PROPERTY(PressureMorale);
+	VORN_PROPERTY(DroneHumWest);
+	VORN_PROPERTY(DroneHumEast);
 	VORN_PROPERTY(AmbientWind);
 	VORN_PROPERTY(AmbientArtillery);
 	VORN_PROPERTY(AmbientRain);
@@ -19,4 +14,17 @@ VORN_BEGIN_PROPERTIES(UVornAudioSettings)
 	VORN_PROPERTY(PressureMusic);
 	VORN_PROPERTY(VictoryMusic);
 	VORN_PROPERTY(DefeatMusic);
+	VORN_PROPERTY(PressurePostHealth);
+	VORN_PROPERTY(PressureMorale);
+	VORN_PROPERTY(ShotVolume);
+	VORN_PROPERTY(ImpactVolume);
+	VORN_PROPERTY(DroneHumVolume);
+	VORN_PROPERTY(DroneHumIdleScale);
+	VORN_PROPERTY(DroneHumCrowdRadius);
+	VORN_PROPERTY(AmbientVolume);
+	VORN_PROPERTY(RainVolume);
+	VORN_PROPERTY(MusicVolume);
+	VORN_PROPERTY(PressureMusicVolume);
+	VORN_PROPERTY(EndMusicVolume);
+	VORN_PROPERTY(MinionShotScale);
 VORN_END_PROPERTIES()

@@ -142,6 +142,7 @@ void ADroneBase::BeginPlay()
 		Movement->SetMovementMode(MOVE_Flying);
 		Movement->MaxFlySpeed = GetMoveSpeed();
 	}
+	StartHum();
 }
 
 void ADroneBase::SetBattery(float Seconds)
@@ -338,11 +339,9 @@ void ADroneBase::UpdateFlightPose(float DeltaSeconds)
 	if (std::floor(HoverPhase / Pi) != std::floor(PreviousPhase / Pi))
 		VORN_LOG(LogVorn, VeryVerbose, "Voo: %s vel=%.0f%% inclinacao=%.1f rolagem=%.1f flutuacao=%.1f jammer=%d", GetName().c_str(),
 			SpeedFraction * 100.f, CurrentPitch, CurrentRoll, Bob, bJammed ? 1 : 0);
-}
-
-void ADroneBase::RefreshLifeStateVisuals()
-{
-	Super::RefreshLifeStateVisuals();
-	// A dead drone falls silent.
-	if (bIsDead && HumComponent) HumComponent = nullptr;
+	if (UAudioComponent* Hum = HumComponent.Get())
+	{
+		Hum->SetPitchMultiplier(1.f + 0.2f * std::min(SpeedFraction, 1.f));
+		UpdateHumVolume(DeltaSeconds, SpeedFraction);
+	}
 }

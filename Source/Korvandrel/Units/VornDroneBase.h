@@ -53,6 +53,16 @@ public:
 	bool bFlightPoseReady = false;
 	// The last bob of the model, for the presentation record.
 	float CurrentBob = 0.f;
+	// Eased loudness of the hum, 0..1; below 0 until the first hum update.
+	float HumLevel = -1.f;
+	// Eased 1/sqrt of the drones humming nearby.
+	float HumCrowdFactor = 1.f;
+	// Seconds until the next count of the drones nearby.
+	float HumCrowdTimer = 0.f;
+	// The volume last given to the hum component.
+	float LastHumVolume = -1.f;
+	// Drones counted near this one, itself included.
+	int32 HumCrowdCount = 1;
 
 	float GetBatteryRemaining() const { return BatteryRemaining; }
 	bool HasThermal() const { return bHasThermal; }
@@ -73,4 +83,8 @@ protected:
 	void HoldAltitude(float DeltaSeconds);
 	void GunStep(float DeltaSeconds);
 	void UpdateFlightPose(float DeltaSeconds);
+	// Idle or flying loudness, eased, scaled down in a crowd of humming drones (VornDroneBaseHum.cpp).
+	void UpdateHumVolume(float DeltaSeconds, float SpeedFraction);
+	// A living drone without a hum gets one.
+	void StartHum();
 };
