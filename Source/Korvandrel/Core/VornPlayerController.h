@@ -746,4 +746,10 @@ public:
 	// The unit of the world nearest From (horizontally) strictly within MaxDistance that passes the test.
 	static AVornUnitBase* FindNearestUnitWhere(const UWorld* World, const FVector& From, double MaxDistance,
 		const std::function<bool(const AVornUnitBase*)>& Passes);
+
+	// ---- Input mode (VornPlayerControllerInputMode.cpp) -----------------------------------------------------
+public:
+	// On the local copy: game and interface input, the mouse kept in the viewport while a button holds
+	// it, the cursor left visible.
+	void SetMatchInputMode();
 };
