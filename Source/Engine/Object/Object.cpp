@@ -373,7 +373,8 @@ UObject* NewObjectOfClass(UObject* Outer, UClass* Class, FName Name, uint32 Flag
 	if (Name.IsNone())
 	{
 		uint32& Counter = Registry().NameCounters[Class];
-		Name = FName(Printf("%s_%u", Class->GetName().c_str(), Counter++));
+		// One table entry for the class's base, however many objects it makes.
+		Name = FName(Class->GetName(), ++Counter);
 	}
 
 	FPendingInit& Init = PendingInit();
