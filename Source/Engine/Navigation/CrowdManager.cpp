@@ -137,6 +137,8 @@ bool UCrowdManager::ShouldCreateSubsystem(UObject* Outer) const
 
 void UCrowdManager::Deinitialize()
 {
+	for (const std::unique_ptr<FAgent>& Agent : Agents)
+		if (UCrowdFollowingComponent* Owner = Agent->Owner.Get()) Owner->bInCrowd = false;
 	Agents.clear();
 	AgentsByKey.clear();
 	Super::Deinitialize();
@@ -165,6 +167,7 @@ void UCrowdManager::RegisterAgent(UCrowdFollowingComponent* Agent)
 	New->Key = Agent;
 	AgentsByKey[Agent] = New.get();
 	Agents.push_back(std::move(New));
+	Agent->bInCrowd = true;
 	UpdateAgentParams(Agent);
 }
 
@@ -172,6 +175,7 @@ void UCrowdManager::UnregisterAgent(UCrowdFollowingComponent* Agent)
 {
 	std::erase_if(Agents, [Agent](const std::unique_ptr<FAgent>& A) { return A->Key == Agent; });
 	AgentsByKey.erase(Agent);
+	if (Agent) Agent->bInCrowd = false;
 }
 
 bool UCrowdManager::IsAgentRegistered(const UCrowdFollowingComponent* Agent) const
@@ -537,8 +541,9 @@ void UCrowdManager::Tick(float DeltaTime)
 {
 	Super::Tick(DeltaTime);
 	std::erase_if(Agents, [this](const std::unique_ptr<FAgent>& A) {
-		const UCrowdFollowingComponent* Owner = A->Owner.Get();
+		UCrowdFollowingComponent* Owner = A->Owner.Get();
 		if (Owner && !Owner->IsBeingDestroyed()) return false;
+		if (Owner) Owner->bInCrowd = false;
 		AgentsByKey.erase(A->Key);
 		return true;
 	});
