@@ -680,4 +680,10 @@ public:
 	// A hover outline forced by a developer command until the end time.
 	TWeakObjectPtr<AVornUnitBase> ForcedOutlineUnit;
 	float ForcedOutlineEndTime = 0.f;
+
+	// ---- Sound at the start of play (VornPlayerControllerAudio.cpp) ------------------------------------------
+public:
+	// A local controller puts the saved master volume on its world's audio device and marks the title
+	// screen as passed, so a player back from a match goes straight to the menu.
+	void ApplyAudioAtStart();
 };
