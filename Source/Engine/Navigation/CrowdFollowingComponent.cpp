@@ -144,15 +144,33 @@ int32 UCrowdFollowingComponent::GetGroupsToIgnore() const
 
 FCrowdAgentSettings UCrowdFollowingComponent::GetCrowdAgentSettings() const
 {
-	FCrowdAgentSettings Settings = Steering;
-	Settings.Radius = std::max(GetAgentRadius(), 1.f);
-	Settings.Height = std::max(GetAgentHalfHeight() * 2.f, 1.f);
-	if (const UPawnMovementComponent* Movement = GetMovementComponent()) Settings.MaxSpeed = Movement->GetMaxSpeed();
-	if (const auto* Character = Cast<UCharacterMovementComponent>(GetMovementComponent()))
-		Settings.MaxAcceleration = std::max(Character->MaxAcceleration, 1.f);
-	Settings.AvoidanceGroup = GetAvoidanceGroup();
-	Settings.GroupsToIgnore = GetGroupsToIgnore();
+	FCrowdAgentSettings Settings;
+	FVector Feet, Velocity;
+	ReadCrowdAgentState(Settings, Feet, Velocity);
 	return Settings;
+}
+
+void UCrowdFollowingComponent::ReadCrowdAgentState(FCrowdAgentSettings& OutSettings, FVector& OutFeetLocation, FVector& OutVelocity) const
+{
+	// The pawn, its shape and its movement component are each looked up once.
+	OutSettings = Steering;
+	float Radius = 0.f, HalfHeight = 0.f;
+	OutFeetLocation = OutVelocity = FVector::ZeroVector;
+	if (const APawn* Pawn = GetPawn())
+	{
+		Pawn->GetSimpleCollisionCylinder(Radius, HalfHeight);
+		OutFeetLocation = Pawn->GetActorLocation() - FVector(0, 0, HalfHeight);
+		OutVelocity = Pawn->GetVelocity();
+	}
+	OutSettings.Radius = std::max(Radius, 1.f);
+	OutSettings.Height = std::max(HalfHeight * 2.f, 1.f);
+	const UPawnMovementComponent* Movement = GetMovementComponent();
+	if (Movement) OutSettings.MaxSpeed = Movement->GetMaxSpeed();
+	if (const auto* Character = Cast<UCharacterMovementComponent>(Movement))
+	{
+		OutSettings.MaxAcceleration = std::max(Character->MaxAcceleration, 1.f);
+		ReadMovementMasks(Character, OutSettings.AvoidanceGroup, OutSettings.GroupsToIgnore);
+	}
 }
 
 bool UCrowdFollowingComponent::WantsCrowdSteering() const

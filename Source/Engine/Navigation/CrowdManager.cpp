@@ -2,6 +2,7 @@
 
 #include "Engine/Framework/Pawn.h"
 #include "Engine/Navigation/CrowdFollowingComponent.h"
+#include "Engine/Navigation/CrowdNeighbourGrid.h"
 #include "Engine/Navigation/NavigationPath.h"
 #include "Engine/Navigation/NavigationQueryFilter.h"
 #include "Engine/Navigation/NavigationSystemV1.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 VORN_IMPLEMENT_CLASS(UCrowdManager)
 
@@ -51,109 +53,13 @@ namespace
 		return Params;
 	}
 
-	// The agents' footprints on a grid of square cells, asked which agents touch a box. It answers
-	// as a Detour proximity grid holding every footprint would, in the same order (cells row by row,
-	// within a cell the agent added last first, each agent once, the first MaxIds), so neighbours are
-	// chosen as before, but it finds the answer from a sorted list of footprints instead of walking
-	// every cell of the box and comparing each entry with all the ids found so far.
-	class FNeighbourGrid
-	{
-	public:
-		explicit FNeighbourGrid(float InCellSize) : InvCellSize(1.f / InCellSize) {}
-
-		void Clear()
-		{
-			Items.clear();
-			bSorted = true;
-			MaxSpanX = 1;
-			MaxSpanY = 1;
-		}
-
-		void AddItem(int32 Id, float MinX, float MinY, float MaxX, float MaxY)
-		{
-			FItem Item;
-			Item.Id = Id;
-			Item.MinX = Cell(MinX);
-			Item.MinY = Cell(MinY);
-			Item.MaxX = Cell(MaxX);
-			Item.MaxY = Cell(MaxY);
-			if (Item.MaxX < Item.MinX || Item.MaxY < Item.MinY) return;
-			MaxSpanX = std::max(MaxSpanX, Item.MaxX - Item.MinX + 1);
-			MaxSpanY = std::max(MaxSpanY, Item.MaxY - Item.MinY + 1);
-			Items.push_back(Item);
-			bSorted = false;
-		}
-
-		int32 QueryItems(float MinX, float MinY, float MaxX, float MaxY, int32* Ids, int32 MaxIds)
-		{
-			if (!bSorted)
-			{
-				std::sort(Items.begin(), Items.end(), [](const FItem& A, const FItem& B) {
-					if (A.MinY != B.MinY) return A.MinY < B.MinY;
-					return A.MinX != B.MinX ? A.MinX < B.MinX : A.Id < B.Id;
-				});
-				// Where each row's footprints begin in the sorted list.
-				FirstRow = Items.empty() ? 0 : Items.front().MinY;
-				const int32 Rows = Items.empty() ? 0 : Items.back().MinY - FirstRow + 1;
-				RowStarts.assign(static_cast<size_t>(Rows) + 1, 0);
-				for (const FItem& Item : Items) ++RowStarts[static_cast<size_t>(Item.MinY - FirstRow) + 1];
-				for (int32 Row = 0; Row < Rows; ++Row) RowStarts[static_cast<size_t>(Row) + 1] += RowStarts[static_cast<size_t>(Row)];
-				bSorted = true;
-			}
-			const int32 QMinX = Cell(MinX), QMinY = Cell(MinY), QMaxX = Cell(MaxX), QMaxY = Cell(MaxY);
-			Found.clear();
-			// Footprints reaching into the box start at most a span short of it, row by row.
-			const int32 LastRow = FirstRow + static_cast<int32>(RowStarts.size()) - 2;
-			for (int32 Row = std::max(QMinY - MaxSpanY + 1, FirstRow); Row <= std::min(QMaxY, LastRow); ++Row)
-			{
-				const auto RowEnd = Items.begin() + RowStarts[static_cast<size_t>(Row - FirstRow) + 1];
-				auto It = std::lower_bound(Items.begin() + RowStarts[static_cast<size_t>(Row - FirstRow)], RowEnd, QMinX - MaxSpanX + 1,
-					[](const FItem& Item, int32 X) { return Item.MinX < X; });
-				for (; It != RowEnd && It->MinX <= QMaxX; ++It)
-				{
-					if (It->MaxX < QMinX || It->MaxY < QMinY) continue;
-					// The first cell of the box, row by row, that the footprint covers.
-					Found.push_back({std::max(It->MinY, QMinY), std::max(It->MinX, QMinX), It->Id});
-				}
-			}
-			std::sort(Found.begin(), Found.end(), [](const FHit& A, const FHit& B) {
-				if (A.Y != B.Y) return A.Y < B.Y;
-				if (A.X != B.X) return A.X < B.X;
-				return A.Id > B.Id;
-			});
-			const int32 Count = std::min<int32>(static_cast<int32>(Found.size()), MaxIds);
-			for (int32 i = 0; i < Count; ++i) Ids[i] = Found[i].Id;
-			return Count;
-		}
-
-	private:
-		struct FItem
-		{
-			int32 Id, MinX, MinY, MaxX, MaxY;
-		};
-		struct FHit
-		{
-			int32 Y, X, Id;
-		};
-
-		int32 Cell(float Coordinate) const { return static_cast<int32>(std::floor(Coordinate * InvCellSize)); }
-
-		float InvCellSize;
-		TArray<FItem> Items;
-		TArray<FHit> Found;
-		TArray<int32> RowStarts;
-		int32 FirstRow = 0;
-		int32 MaxSpanX = 1;
-		int32 MaxSpanY = 1;
-		bool bSorted = true;
-	};
 }
 
 struct UCrowdManager::FNavState
 {
 	std::unique_ptr<dtNavMeshQuery, FQueryDeleter> Query{dtAllocNavMeshQuery()};
 	std::unique_ptr<dtObstacleAvoidanceQuery, FAvoidanceDeleter> Avoidance{dtAllocObstacleAvoidanceQuery()};
-	FNeighbourGrid Grid{GridCellSize};
+	FCrowdNeighbourGrid Grid{GridCellSize};
 	// What the neighbour search reads of every agent, side by side for the step.
 	struct FNeighbourInfo
 	{
@@ -191,6 +97,11 @@ struct UCrowdManager::FAgent
 	float Disp[3] = {0, 0, 0};
 	bool bOnMesh = false;
 	bool bHasTarget = false;
+	// The last surface walk of the corridor's position: its feet, where it ended and on which polygon.
+	bool bPositionSynced = false;
+	float SyncedFeet[3] = {0, 0, 0};
+	float SyncedPos[3] = {0, 0, 0};
+	dtPolyRef SyncedPoly = 0;
 	bool bSteering = false;
 	float TargetPos[3] = {0, 0, 0};
 	dtPolyRef TargetRef = 0;
@@ -429,28 +340,43 @@ bool UCrowdManager::Replan(FAgent& Agent)
 void UCrowdManager::SyncAgent(FAgent& Agent)
 {
 	const UCrowdFollowingComponent* Owner = Agent.Owner.Get();
-	const FCrowdAgentSettings Settings = Owner->GetCrowdAgentSettings();
+	FCrowdAgentSettings Settings;
+	FVector FeetLocation, Velocity;
+	Owner->ReadCrowdAgentState(Settings, FeetLocation, Velocity);
 	if (!Agent.bSettingsApplied || !(Settings == Agent.Settings))
 	{
 		Agent.Settings = Settings;
 		ApplySettings(Agent);
 	}
-	const APawn* Pawn = Owner->GetPawn();
-	const FVector Velocity = Pawn ? Pawn->GetVelocity() : FVector::ZeroVector;
 	FNavigationMath::ToRecast(FVector(Velocity.X, Velocity.Y, 0), Agent.Vel);
 	const dtQueryFilter* Filter = Agent.GetFilter(*Nav);
 
 	float Feet[3];
-	FNavigationMath::ToRecast(Owner->GetAgentFeetLocation(), Feet);
+	FNavigationMath::ToRecast(FeetLocation, Feet);
 	bool bPlaced = Agent.bOnMesh && Nav->Query->isValidPolyRef(Agent.Corridor.getFirstPoly(), Filter);
 	if (bPlaced)
 	{
-		Agent.Corridor.movePosition(Feet, Nav->Query.get(), Filter);
+		// A pawn standing where the corridor already put it, on the same polygon, would be moved to the
+		// very same point: standing agents skip the surface walk.
+		const float* Pos = Agent.Corridor.getPos();
+		const bool bStill = Agent.bPositionSynced && Agent.SyncedPoly == Agent.Corridor.getFirstPoly() && std::memcmp(Feet, Agent.SyncedFeet, sizeof(Feet)) == 0 &&
+			std::memcmp(Pos, Agent.SyncedPos, sizeof(Agent.SyncedPos)) == 0;
+		if (!bStill)
+		{
+			Agent.Corridor.movePosition(Feet, Nav->Query.get(), Filter);
+			Pos = Agent.Corridor.getPos();
+			// Only a move that ended exactly at the feet (inside a polygon) repeats itself exactly.
+			Agent.bPositionSynced = Pos[0] == Feet[0] && Pos[2] == Feet[2];
+			dtVcopy(Agent.SyncedFeet, Feet);
+			dtVcopy(Agent.SyncedPos, Pos);
+			Agent.SyncedPoly = Agent.Corridor.getFirstPoly();
+		}
 		// A pawn that jumped (a teleport) is found again rather than dragged along the surface.
 		if (dtVdist2DSqr(Agent.Corridor.getPos(), Feet) > dtSqr(std::max(Agent.Settings.Radius, 20.f))) bPlaced = false;
 	}
 	if (!bPlaced)
 	{
+		Agent.bPositionSynced = false;
 		if (PlaceOnMesh(Agent) && Agent.bHasTarget) Replan(Agent);
 	}
 	dtVcopy(Agent.Pos, Agent.bOnMesh ? Agent.Corridor.getPos() : Feet);
@@ -461,32 +387,37 @@ void UCrowdManager::FindNeighbours(int32 Index)
 	FAgent& Agent = *Agents[Index];
 	Agent.NumNeighbours = 0;
 	float Distances[MaxNeighbours];
+	uint64 Orders[MaxNeighbours];
 	const float Range = Agent.CollisionQueryRange;
-	int32 Ids[64];
-	const int32 Count = Nav->Grid.QueryItems(Agent.Pos[0] - Range, Agent.Pos[2] - Range, Agent.Pos[0] + Range, Agent.Pos[2] + Range, Ids, 64);
+	FCrowdNeighbourGrid::FHit Hits[64];
+	const int32 Count = Nav->Grid.QueryItems(Agent.Pos[0] - Range, Agent.Pos[2] - Range, Agent.Pos[0] + Range, Agent.Pos[2] + Range, Hits, 64);
+	const int32 Known = static_cast<int32>(Nav->Neighbourhood.size());
 	for (int32 i = 0; i < Count; ++i)
 	{
-		const int32 OtherIndex = Ids[i];
-		if (OtherIndex == Index || OtherIndex >= static_cast<int32>(Nav->Neighbourhood.size())) continue;
-		const FNavState::FNeighbourInfo& Other = Nav->Neighbourhood[OtherIndex];
+		const int32 OtherIndex = Hits[i].Id;
+		if (OtherIndex == Index || OtherIndex >= Known) continue;
+		const FNavState::FNeighbourInfo& Other = Nav->Neighbourhood[static_cast<size_t>(OtherIndex)];
 		if (!Other.bOnMesh) continue;
 		// The masks decide who this agent swerves for; the other agent decides for itself.
 		if ((Agent.Settings.GroupsToIgnore & Other.AvoidanceGroup) != 0) continue;
 		if (std::fabs(Agent.Pos[1] - Other.Pos[1]) >= (Agent.Settings.Height + Other.Height) * 0.5f) continue;
 		const float DistSqr = dtVdist2DSqr(Agent.Pos, Other.Pos);
 		if (DistSqr > dtSqr(Range)) continue;
-		// Keep the nearest, sorted.
+		// Keep the nearest, sorted; of two as near, the one the grid's walk meets first.
+		const uint64 Order = Hits[i].Order;
 		int32 Slot = Agent.NumNeighbours;
-		while (Slot > 0 && Distances[Slot - 1] > DistSqr) --Slot;
+		while (Slot > 0 && (Distances[Slot - 1] > DistSqr || (Distances[Slot - 1] == DistSqr && Orders[Slot - 1] > Order))) --Slot;
 		if (Slot >= MaxNeighbours) continue;
 		const int32 Last = std::min(Agent.NumNeighbours, MaxNeighbours - 1);
 		for (int32 j = Last; j > Slot; --j)
 		{
 			Agent.Neighbours[j] = Agent.Neighbours[j - 1];
 			Distances[j] = Distances[j - 1];
+			Orders[j] = Orders[j - 1];
 		}
 		Agent.Neighbours[Slot] = OtherIndex;
 		Distances[Slot] = DistSqr;
+		Orders[Slot] = Order;
 		Agent.NumNeighbours = std::min(Agent.NumNeighbours + 1, MaxNeighbours);
 	}
 }

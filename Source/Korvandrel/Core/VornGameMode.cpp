@@ -82,18 +82,34 @@ void AVornGameMode::InitGame(const FString& MapName, const FString& Options, FSt
 {
 	Super::InitGame(MapName, Options, ErrorMessage);
 
-	// A present option with a missing or non-numeric value reads as 0, by its leading digits.
-	auto ReadCount = [&Options](const char* Key, int32& Field) {
-		if (UGameplayStatics::HasOption(Options, Key)) Field = std::atoi(UGameplayStatics::ParseOption(Options, Key).c_str());
+	// A present option with a missing or non-numeric value reads as 0, by its leading digits; anything that is
+	// not a plain whole number is still read so, but the operator hears which option it was.
+	auto ReadCount = [&Options](const char* Key, std::initializer_list<int32*> Fields) {
+		if (!UGameplayStatics::HasOption(Options, Key)) return;
+		const FString Text = UGameplayStatics::ParseOption(Options, Key);
+		const int32 Value = UGameplayStatics::GetIntOption(Options, Key, 0);
+		for (int32* Field : Fields) *Field = Value;
+		int64 Whole = 0;
+		if (!StringUtil::ParseInt(Text, Whole))
+			VORN_LOG(LogVorn, Warning, "Opcao %s=\"%s\" nao e um numero inteiro; lida como %d", Key, Text.c_str(), Value);
 	};
-	ReadCount("Bots", BotsWest);
-	ReadCount("Bots", BotsEast);
-	ReadCount("BotsWest", BotsWest);
-	ReadCount("BotsEast", BotsEast);
+	ReadCount("Bots", {&BotsWest, &BotsEast});
+	ReadCount("BotsWest", {&BotsWest});
+	ReadCount("BotsEast", {&BotsEast});
 	if (UGameplayStatics::HasOption(Options, "BotDifficulty"))
-		AVornBotController::ParseDifficulty(UGameplayStatics::ParseOption(Options, "BotDifficulty"), BotDifficulty);
-	BotsWest = std::clamp(BotsWest, 0, 5);
-	BotsEast = std::clamp(BotsEast, 0, 5);
+	{
+		const FString Text = UGameplayStatics::ParseOption(Options, "BotDifficulty");
+		if (!AVornBotController::ParseDifficulty(Text, BotDifficulty))
+			VORN_LOG(LogVorn, Warning, "Opcao BotDifficulty=\"%s\" desconhecida; os bots ficam em %s", Text.c_str(),
+				AVornBotController::GetDifficultyDisplayName(BotDifficulty).c_str());
+	}
+	auto ClampCount = [](const char* Name, int32& Field) {
+		const int32 Clamped = std::clamp(Field, 0, 5);
+		if (Clamped != Field) VORN_LOG(LogVorn, Warning, "%s=%d fora de 0..5; usando %d", Name, Field, Clamped);
+		Field = Clamped;
+	};
+	ClampCount("BotsWest", BotsWest);
+	ClampCount("BotsEast", BotsEast);
 
 	AirstrikeMode = UVornGameSettings::Get()->AirstrikeMode;
 	if (UGameplayStatics::HasOption(Options, "Airstrike"))

@@ -17,6 +17,7 @@
 #include "Korvandrel/Core/VornCursors.h"
 #include "Korvandrel/VornTypes.h"
 
+#include <functional>
 #include <optional>
 
 class AVornCameraPawn;
@@ -680,6 +681,25 @@ public:
 	// A hover outline forced by a developer command until the end time.
 	TWeakObjectPtr<AVornUnitBase> ForcedOutlineUnit;
 	float ForcedOutlineEndTime = 0.f;
+
+	// ---- Console commands for clicks, keys, orders and selection (VornPlayerControllerConsoleClicks.cpp) ------
+public:
+	// Nonzero Shift queues the order, nonzero Alt sends it to the squad.
+	void VornRightClick(float X, float Y, int32 bShift, int32 bAlt);
+	// Shift "shift" (any case) queues the attack.
+	void VornAttackClick(float X, float Y, const FString& Shift);
+	void VornDig(float X1, float Y1, float X2, float Y2);
+	void VornTurretFocus(float X, float Y);
+	// Slots below 10 are the commander's abilities, from 10 the inventory's.
+	void VornPress(int32 AbilityIndex);
+	void VornRelease(int32 AbilityIndex);
+	void VornSell(int32 SlotIndex);
+	void VornSquadMode(const FString& Mode);
+	void VornShowRange(int32 bOn);
+	void VornQuickCast(int32 Mode);
+	// The unit of the world nearest From (horizontally) strictly within MaxDistance that passes the test.
+	static AVornUnitBase* FindNearestUnitWhere(const UWorld* World, const FVector& From, double MaxDistance,
+		const std::function<bool(const AVornUnitBase*)>& Passes);
 
 	// ---- Sound at the start of play (VornPlayerControllerAudio.cpp) ------------------------------------------
 public:

@@ -236,17 +236,5 @@ void AVornPlayerController::HandleTurretFocusClick(AVornUnitBase* Unit)
 
 AVornUnitBase* AVornPlayerController::FindNearestUnitAt(const UWorld* World, const FVector& Point, float Radius)
 {
-	AVornUnitBase* Best = nullptr;
-	double BestDistance = double(Radius) * Radius;
-	for (TActorIterator<AVornUnitBase> It(World); It; ++It)
-	{
-		if (!IsSeenHere(*It)) continue;
-		const double Distance = HorizontalDistanceSquared(Point, It->GetActorLocation());
-		if (Distance < BestDistance)
-		{
-			Best = *It;
-			BestDistance = Distance;
-		}
-	}
-	return Best;
+	return FindNearestUnitWhere(World, Point, Radius, IsSeenHere);
 }

@@ -17,6 +17,7 @@
 #include "Korvandrel/Korvandrel.h"
 #include "Korvandrel/Map/VornIntelCase.h"
 #include "Korvandrel/Orders/VornOrderComponent.h"
+#include "Korvandrel/Units/VornHandIKInstance.h"
 #include "Korvandrel/Units/VornUnitBase.h"
 
 #include <functional>
@@ -79,59 +80,47 @@ namespace
 		using PC = AVornPlayerController;
 		using A = const TArray<FString>&;
 		static const TArray<FVornConsoleCommand> Commands = {
+			{"VornRightClick", {F::Float, F::Float, F::Int, F::Int}, 2, "VornRightClick <X> <Y> [Shift 0|1] [Alt 0|1]",
+				[](PC& P, A Args) { P.VornRightClick(ArgFloat(Args, 0), ArgFloat(Args, 1), ArgInt(Args, 2), ArgInt(Args, 3)); }},
+			{"VornAttackClick", {F::Float, F::Float, F::Word}, 1, "VornAttackClick <X> <Y> [shift]",
+				[](PC& P, A Args) { P.VornAttackClick(ArgFloat(Args, 0), ArgFloat(Args, 1), Args.size() > 2 ? Args[2] : FString()); }},
 			{"VornOrder", {F::Word, F::Float, F::Float}, 0, "VornOrder <Move|MoveNoAttack|AttackMove|Stop|Hold> <X> <Y>",
 				[](PC& P, A Args) { P.VornOrder(Args[0], ArgFloat(Args, 1), ArgFloat(Args, 2)); }},
 			{"VornOrderCommander", {F::Word, F::Float, F::Float}, 0, "VornOrderCommander <Move|MoveNoAttack|AttackMove|Stop|Hold> <X> <Y>",
 				[](PC& P, A Args) { P.VornOrderCommander(Args[0], ArgFloat(Args, 1), ArgFloat(Args, 2)); }},
 			{"VornOrderSquad", {F::Word, F::Float, F::Float}, 0, "VornOrderSquad <Move|MoveNoAttack|AttackMove|Stop|Hold> <X> <Y>",
 				[](PC& P, A Args) { P.VornOrderSquad(Args[0], ArgFloat(Args, 1), ArgFloat(Args, 2)); }},
+			{"VornDig", {F::Float, F::Float, F::Float, F::Float}, 0, "VornDig <X1> <Y1> <X2> <Y2>",
+				[](PC& P, A Args) { P.VornDig(ArgFloat(Args, 0), ArgFloat(Args, 1), ArgFloat(Args, 2), ArgFloat(Args, 3)); }},
 			{"VornPickUp", {}, 0, "VornPickUp", [](PC& P, A) { P.VornPickUp(); }},
+			{"VornTurretFocus", {F::Float, F::Float}, 0, "VornTurretFocus <X> <Y>",
+				[](PC& P, A Args) { P.VornTurretFocus(ArgFloat(Args, 0), ArgFloat(Args, 1)); }},
 			{"VornCast", {F::Int, F::Float, F::Float}, 0, "VornCast <slot> <X> <Y>",
 				[](PC& P, A Args) { P.VornCast(ArgInt(Args, 0), ArgFloat(Args, 1), ArgFloat(Args, 2)); }},
 			{"VornCastAlly", {F::Int}, 0, "VornCastAlly <slot>", [](PC& P, A Args) { P.VornCastAlly(ArgInt(Args, 0)); }},
 			{"VornUseItem", {F::Int, F::Float, F::Float}, 0, "VornUseItem <slot do inventario> <X> <Y>",
 				[](PC& P, A Args) { P.VornUseItem(ArgInt(Args, 0), ArgFloat(Args, 1), ArgFloat(Args, 2)); }},
+			{"VornPress", {F::Int}, 0, "VornPress <slot>", [](PC& P, A Args) { P.VornPress(ArgInt(Args, 0)); }},
+			{"VornRelease", {F::Int}, 0, "VornRelease <slot>", [](PC& P, A Args) { P.VornRelease(ArgInt(Args, 0)); }},
 			{"VornSelect", {F::Word, F::Float, F::Float, F::Float, F::Float}, 4, "VornSelect comandante | esquadrao | drone | soldado | ponto X Y | caixa X1 Y1 X2 Y2",
 				[](PC& P, A Args) { P.VornSelect(Args[0], Args.size(), ArgFloat(Args, 1), ArgFloat(Args, 2), ArgFloat(Args, 3), ArgFloat(Args, 4)); }},
 			{"VornCamera", {F::Float, F::Float}, 0, "VornCamera <X> <Y>", [](PC& P, A Args) { P.VornCamera(ArgFloat(Args, 0), ArgFloat(Args, 1)); }},
 			{"VornCameraLock", {F::Int}, 0, "VornCameraLock <0|1>", [](PC& P, A Args) { P.VornCameraLock(ArgInt(Args, 0)); }},
 			{"VornCinematic", {F::Word}, 0, "VornCinematic <morte|fim|vitrine|tutorial|parar>", [](PC& P, A Args) { P.VornCinematic(Args[0]); }},
+			{"VornShowRange", {F::Int}, 0, "VornShowRange <0|1>", [](PC& P, A Args) { P.VornShowRange(ArgInt(Args, 0)); }},
 			{"VornLook", {F::Int}, 0, "VornLook <0|1>", [](PC& P, A Args) { P.VornLook(ArgInt(Args, 0)); }},
 			{"VornBuy", {F::Word}, 0, "VornBuy <item>", [](PC& P, A Args) { P.VornBuy(Args[0]); }},
+			{"VornSell", {F::Int}, 0, "VornSell <slot do inventario>", [](PC& P, A Args) { P.VornSell(ArgInt(Args, 0)); }},
 			{"VornLevelUp", {F::Int}, 0, "VornLevelUp <slot>", [](PC& P, A Args) { P.VornLevelUp(ArgInt(Args, 0)); }},
 			{"VornTalent", {F::Int, F::Int}, 0, "VornTalent <nivel> <opcao>", [](PC& P, A Args) { P.VornTalent(ArgInt(Args, 0), ArgInt(Args, 1)); }},
 			{"VornPick", {F::Word}, 0, "VornPick <Assault|Drones|Sniper|Engineer|Medic>", [](PC& P, A Args) { P.VornPick(Args[0]); }},
+			{"VornSquadMode", {F::Word}, 0, "VornSquadMode <escolta|defensivo>", [](PC& P, A Args) { P.VornSquadMode(Args[0]); }},
 			{"VornAddBot", {F::Word, F::Word, F::Word}, 0, "VornAddBot <time> <comandante> <dificuldade>",
 				[](PC& P, A Args) { P.VornAddBot(Args[0], Args[1], Args[2]); }},
+			{"VornQuickCast", {F::Int}, 0, "VornQuickCast <0|1|2>", [](PC& P, A Args) { P.VornQuickCast(ArgInt(Args, 0)); }},
 			{"VornWhere", {}, 0, "VornWhere", [](PC& P, A) { P.VornWhere(); }},
 		};
 		return Commands;
-	}
-
-	// The units of the world, nearest first by horizontal distance to From, that pass the test; none when
-	// none is within MaxDistance.
-	AVornUnitBase* FindNearestUnit(UWorld* World, const FVector& From, double MaxDistance, const std::function<bool(AVornUnitBase*)>& Passes)
-	{
-		AVornUnitBase* Best = nullptr;
-		double BestDistance = MaxDistance * MaxDistance;
-		for (TActorIterator<AVornUnitBase> It(World); It; ++It)
-		{
-			AVornUnitBase* Unit = *It;
-			if (!Passes(Unit)) continue;
-			const double Distance = FVector::DistSquared2D(Unit->GetActorLocation(), From);
-			if (Distance >= BestDistance) continue;
-			Best = Unit;
-			BestDistance = Distance;
-		}
-		return Best;
-	}
-
-	FString JoinNames(const TArray<AVornUnitBase*>& Units, const char* Empty)
-	{
-		TArray<FString> Names;
-		for (const AVornUnitBase* Unit : Units)
-			if (Unit) Names.push_back(Unit->GetName());
-		return Names.empty() ? FString(Empty) : StringUtil::Join(Names, ", ");
 	}
 
 	FVornOrder MakePointOrder(EVornOrderType Type, float X, float Y)
@@ -273,8 +262,8 @@ void AVornPlayerController::VornCast(int32 AbilityIndex, float X, float Y)
 	{
 		if (X != 0.f || Y != 0.f)
 			Order.TargetLocation = FVector(X, Y, Commander->GetActorLocation().Z);
-		else if (AVornUnitBase* Target = FindNearestUnit(GetWorld(), Commander->GetActorLocation(), 2500.0,
-					 [&](AVornUnitBase* Unit) {
+		else if (AVornUnitBase* Target = FindNearestUnitWhere(GetWorld(), Commander->GetActorLocation(), 2500.0,
+					 [&](const AVornUnitBase* Unit) {
 						 return Unit->IsAlive() && Commander->IsEnemyOf(Unit) && (!Ability->bBotCommandersOnly || Unit->GetUnitKind() == EVornUnitKind::Commander);
 					 }))
 		{
@@ -291,7 +280,7 @@ void AVornPlayerController::VornCastAlly(int32 AbilityIndex)
 {
 	AVornUnitBase* Commander = GetVornPlayerState() ? GetCommander() : nullptr;
 	if (!Commander || !Commander->GetAbilityInSlot(AbilityIndex)) return;
-	AVornUnitBase* Target = FindNearestUnit(GetWorld(), Commander->GetActorLocation(), 2500.0, [&](AVornUnitBase* Unit) {
+	AVornUnitBase* Target = FindNearestUnitWhere(GetWorld(), Commander->GetActorLocation(), 2500.0, [&](const AVornUnitBase* Unit) {
 		return Unit != Commander && Unit->IsAlive() && Commander->IsAllyOf(Unit) && Unit->GetUnitKind() != EVornUnitKind::Structure
 			&& Unit->GetUnitKind() != EVornUnitKind::Ancient;
 	});
@@ -310,39 +299,6 @@ void AVornPlayerController::VornUseItem(int32 SlotIndex, float X, float Y)
 }
 
 // ---- Selection and camera ---------------------------------------------------------------------------------
-
-void AVornPlayerController::VornSelect(const FString& What, size_t ArgCount, float X1, float Y1, float X2, float Y2)
-{
-	const FString Word = StringUtil::ToLower(What);
-	// Each keyword takes its own number of coordinates: anything else is a usage error.
-	const size_t Wanted = Word == "ponto" ? 3 : (Word == "caixa" ? 5 : 1);
-	const bool bKnown = Word == "comandante" || Word == "caixa";
-	if (!bKnown || ArgCount != Wanted)
-	{
-		VORN_LOG(LogVorn, Warning, "VornSelect: use comandante | esquadrao | drone | soldado | ponto X Y | caixa X1 Y1 X2 Y2");
-		return;
-	}
-	if (Word == "comandante")
-		SelectCommander();
-	else
-	{
-		const double MinX = FMath::Min(X1, X2), MaxX = FMath::Max(X1, X2), MinY = FMath::Min(Y1, Y2), MaxY = FMath::Max(Y1, Y2);
-		const AVornPlayerState* Player = GetVornPlayerState();
-		TArray<AVornUnitBase*> Inside;
-		for (TActorIterator<AVornUnitBase> It(GetWorld()); It; ++It)
-		{
-			AVornUnitBase* Unit = *It;
-			const FVector Location = Unit->GetActorLocation();
-			if (!Player || !Unit->IsControlledBy(Player) || !Unit->IsAlive()) continue;
-			if (Location.X > MinX && Location.X < MaxX && Location.Y > MinY && Location.Y < MaxY) Inside.push_back(Unit);
-		}
-		SelectUnits(Inside, false);
-	}
-	int32 WithoutCommander = 0;
-	for (const AVornUnitBase* Unit : GetSelectedUnits())
-		if (Unit != GetCommander()) ++WithoutCommander;
-	VORN_LOG(LogVorn, Log, "VornSelect %s: selecao = %s (temporaria: %d)", What.c_str(), JoinNames(GetSelectedUnits(), "nada").c_str(), WithoutCommander);
-}
 
 void AVornPlayerController::VornCamera(float X, float Y)
 {
@@ -420,4 +376,7 @@ void AVornPlayerController::VornWhere()
 		Commander->GetHealth(), Commander->GetMaxHealth(), Commander->GetMoveSpeed(), EnumToString(Order.Type).c_str(),
 		Orders ? Orders->GetOrderText(Order).c_str() : "", static_cast<int32>(GetControllableSelection().size()), static_cast<int32>(GetSelectedUnits().size()), static_cast<int32>(GetPendingCommand()),
 		bCameraLocked ? 1 : 0);
+	if (const UVornHandIKInstance* Hand = Commander->SupportHandIK.Get())
+		VORN_LOG(LogVorn, Log, "VornWhere: mao de apoio no fuzil a %.1f da pega na animacao e %.1f depois do IK, peso aplicado %.2f (pedido %.0f x sequencia %.0f)",
+			Hand->GetAnimatedGripDistance(), Commander->GetSupportHandGripDistance(), Hand->GetAppliedGripWeight(), Hand->IKAlpha, Hand->PoseWeight);
 }

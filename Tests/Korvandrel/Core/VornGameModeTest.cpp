@@ -30,6 +30,8 @@ TEST_F(VornGameMode, TravelOptionsAreReadClampedAndParsed)
 		int32 East;
 		EVornBotDifficulty Difficulty;
 		EVornAirstrikeMode Airstrike;
+		// Bad values are read by the rules above, each with one warning naming it.
+		TArray<const char*> Warnings = {};
 	};
 	const EVornBotDifficulty Medium = EVornBotDifficulty::Medium;
 	const EVornAirstrikeMode Hangar = EVornAirstrikeMode::Hangar;
@@ -37,14 +39,19 @@ TEST_F(VornGameMode, TravelOptionsAreReadClampedAndParsed)
 		{"", 0, 0, Medium, Hangar},
 		{"?Bots=3?BotsEast=1", 3, 1, Medium, Hangar},
 		{"?BotsEast=1?Bots=3", 3, 1, Medium, Hangar}, // the side options apply after "Bots", wherever written
-		{"?Bots=9", 5, 5, Medium, Hangar},
-		{"?BotsWest=-2?BotsEast=4x", 0, 4, Medium, Hangar},
-		{"?Bots=abc", 0, 0, Medium, Hangar},
-		{"?Bots", 0, 0, Medium, Hangar},
+		{"?Bots=9", 5, 5, Medium, Hangar, {"BotsWest=9 fora de 0..5; usando 5", "BotsEast=9 fora de 0..5; usando 5"}},
+		{"?BotsWest=-2?BotsEast=4x", 0, 4, Medium, Hangar,
+			{"BotsWest=-2 fora de 0..5; usando 0", "Opcao BotsEast=\"4x\" nao e um numero inteiro; lida como 4"}},
+		{"?Bots=abc", 0, 0, Medium, Hangar, {"Opcao Bots=\"abc\" nao e um numero inteiro; lida como 0"}},
+		{"?Bots", 0, 0, Medium, Hangar, {"Opcao Bots=\"\" nao e um numero inteiro"}},
+		{"?Bots=99999999999", 5, 5, Medium, Hangar, {"BotsWest=2147483647 fora de 0..5", "BotsEast=2147483647 fora"}},
+		{"?Bots=2?BotsWest=x", 0, 2, Medium, Hangar, {"Opcao BotsWest=\"x\" nao e um numero inteiro; lida como 0"}},
 		{"?BotDifficulty=DIFICIL", 0, 0, EVornBotDifficulty::Hard, Hangar},
 		{"?BotDifficulty=Facil", 0, 0, EVornBotDifficulty::Easy, Hangar},
 		{"?BotDifficulty=3", 0, 0, EVornBotDifficulty::Hard, Hangar},
-		{"?BotDifficulty=insane", 0, 0, Medium, Hangar},
+		{"?BotDifficulty=insane", 0, 0, Medium, Hangar, {"Opcao BotDifficulty=\"insane\" desconhecida; os bots ficam em Media"}},
+		{"?BotDifficulty=Hard?BotDifficulty=x", 0, 0, EVornBotDifficulty::Hard, Hangar}, // the first one given counts
+		{"?BotDifficulty", 0, 0, Medium, Hangar, {"Opcao BotDifficulty=\"\" desconhecida"}},
 		{"?Airstrike=frequent", 0, 0, Medium, EVornAirstrikeMode::Frequent},
 		{"?Airstrike=OFF", 0, 0, Medium, EVornAirstrikeMode::Off},
 		{"?Airstrike=always", 0, 0, Medium, Hangar},
@@ -53,7 +60,12 @@ TEST_F(VornGameMode, TravelOptionsAreReadClampedAndParsed)
 	{
 		CreateTestWorld(NM_Standalone);
 		FString Error;
+		FTestLogSink Log;
 		GameMode->InitGame("L_Test", Case.Options, Error);
+		int32 WarningLines = 0;
+		for (const FTestLogSink::FLine& Line : Log.GetLines()) WarningLines += Line.Verbosity == ELogVerbosity::Warning;
+		EXPECT_EQ(WarningLines, int32(Case.Warnings.size())) << Case.Options;
+		for (const char* Warning : Case.Warnings) EXPECT_TRUE(Log.Contains(Warning, ELogVerbosity::Warning)) << Warning;
 		EXPECT_TRUE(Error.empty());
 		EXPECT_EQ(GameMode->BotsWest, Case.West) << Case.Options;
 		EXPECT_EQ(GameMode->BotsEast, Case.East) << Case.Options;
