@@ -5,6 +5,7 @@
 //
 // A frame on a machine with local players: TickInput before the world ticks, Draw after it.
 #include "Engine/Core/Math.h"
+#include "Engine/Framework/InputMode.h"
 #include "Engine/Input/InputEventQueue.h"
 #include "Engine/Input/MouseCursor.h"
 #include "Engine/Object/WeakObjectPtr.h"
@@ -83,4 +84,12 @@ private:
 	FInputEventQueue InputQueue;
 	bool bHasFocus = true;
 	TMap<uint8, FHardwareCursor> HardwareCursors;
+
+	// Mouse capture and lock (set through the controller's input mode, honoured by the window).
+public:
+	const FViewportMouseSettings& GetMouseSettings() const { return MouseSettings; }
+	void SetMouseSettings(const FViewportMouseSettings& InSettings) { MouseSettings = InSettings; }
+
+private:
+	FViewportMouseSettings MouseSettings;
 };

@@ -51,6 +51,7 @@ void APlayerController::SetPlayer(UPlayer* InPlayer)
 	{
 		bIsLocalPlayerController = true;
 		InitInputSystem();
+		ApplyPendingInputMode();
 	}
 }
 

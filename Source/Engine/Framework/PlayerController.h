@@ -8,9 +8,12 @@
 #include "Engine/Collision/CollisionTypes.h"
 #include "Engine/Framework/Controller.h"
 #include "Engine/Framework/HUD.h"
+#include "Engine/Framework/InputMode.h"
 #include "Engine/Input/Key.h"
 #include "Engine/Input/MouseCursor.h"
 #include "Engine/Net/RemoteFunction.h"
+
+#include <optional>
 
 class APlayerCameraManager;
 class USceneComponent;
@@ -150,4 +153,13 @@ private:
 	TWeakObjectPtr<USceneComponent> AudioListenerComponent;
 	FVector AudioListenerLocation = FVector::ZeroVector;
 	FRotator AudioListenerRotation = FRotator::ZeroRotator;
+
+	// Input mode: how the local player's viewport takes the mouse. Set before a local player arrives
+	// (a client's controller begins play before it is given its player), it waits for that player.
+public:
+	void SetInputMode(const FInputModeDataBase& InData);
+
+private:
+	void ApplyPendingInputMode();
+	std::optional<FViewportMouseSettings> PendingMouseSettings;
 };

@@ -1,6 +1,7 @@
 #include "Engine/Navigation/CrowdManager.h"
 
 #include "Engine/Framework/Pawn.h"
+#include "Engine/Navigation/CrowdAvoidance.h"
 #include "Engine/Navigation/CrowdFollowingComponent.h"
 #include "Engine/Navigation/CrowdNeighbourGrid.h"
 #include "Engine/Navigation/NavigationPath.h"
@@ -13,7 +14,6 @@
 #include <recastnavigation/DetourLocalBoundary.h>
 #include <recastnavigation/DetourNavMesh.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
-#include <recastnavigation/DetourObstacleAvoidance.h>
 #include <recastnavigation/DetourPathCorridor.h>
 
 #include <algorithm>
@@ -34,7 +34,8 @@ namespace
 	constexpr float GridCellSize = 100.f;
 
 	struct FQueryDeleter { void operator()(dtNavMeshQuery* P) const { dtFreeNavMeshQuery(P); } };
-	struct FAvoidanceDeleter { void operator()(dtObstacleAvoidanceQuery* P) const { dtFreeObstacleAvoidanceQuery(P); } };
+	// The walls near an agent that its avoidance weighs, at most.
+	constexpr int32 MaxAvoidanceSegments = 8;
 
 	// Sampling patterns by avoidance quality, from coarse to fine.
 	dtObstacleAvoidanceParams MakeAvoidanceParams(unsigned char Divs, unsigned char Rings, unsigned char Depth)
@@ -58,7 +59,7 @@ namespace
 struct UCrowdManager::FNavState
 {
 	std::unique_ptr<dtNavMeshQuery, FQueryDeleter> Query{dtAllocNavMeshQuery()};
-	std::unique_ptr<dtObstacleAvoidanceQuery, FAvoidanceDeleter> Avoidance{dtAllocObstacleAvoidanceQuery()};
+	FCrowdAvoidance Avoidance{MaxNeighbours, MaxAvoidanceSegments};
 	FCrowdNeighbourGrid Grid{GridCellSize};
 	// What the neighbour search reads of every agent, side by side for the step.
 	struct FNeighbourInfo
@@ -75,7 +76,6 @@ struct UCrowdManager::FNavState
 	uint32 Generation = 0;
 	TWeakObjectPtr<ARecastNavMesh> NavData;
 	FSharedConstNavQueryFilter DefaultFilter;
-	bool bAvoidanceReady = false;
 };
 
 struct UCrowdManager::FAgent
@@ -263,7 +263,7 @@ bool UCrowdManager::PrepareNavigation()
 	const UNavigationSystemV1* NavSys = UNavigationSystemV1::GetCurrent(GetWorld());
 	ARecastNavMesh* NavMesh = NavSys ? NavSys->GetRecastNavMesh() : nullptr;
 	const dtNavMesh* Mesh = NavMesh ? NavMesh->GetDetourNavMesh() : nullptr;
-	if (!Mesh || !Nav->Query || !Nav->Avoidance) return false;
+	if (!Mesh || !Nav->Query) return false;
 	if (Nav->Mesh != Mesh || Nav->Generation != NavMesh->GetBuildGeneration() || Nav->NavData.Get() != NavMesh)
 	{
 		if (dtStatusFailed(Nav->Query->init(Mesh, CrowdSearchNodes))) return false;
@@ -278,11 +278,6 @@ bool UCrowdManager::PrepareNavigation()
 		}
 	}
 	Nav->DefaultFilter = NavMesh->GetDefaultQueryFilter();
-	if (!Nav->bAvoidanceReady)
-	{
-		Nav->Avoidance->init(MaxNeighbours, 8);
-		Nav->bAvoidanceReady = true;
-	}
 	return true;
 }
 
@@ -385,9 +380,16 @@ void UCrowdManager::SyncAgent(FAgent& Agent)
 void UCrowdManager::FindNeighbours(int32 Index)
 {
 	FAgent& Agent = *Agents[Index];
-	Agent.NumNeighbours = 0;
-	float Distances[MaxNeighbours];
-	uint64 Orders[MaxNeighbours];
+	// The nearest so far, sorted; of two as near, the one the grid's walk meets first.
+	struct FNear
+	{
+		float DistSqr;
+		uint64 Order;
+		int32 Index;
+		bool operator<(const FNear& Other) const { return DistSqr < Other.DistSqr || (DistSqr == Other.DistSqr && Order < Other.Order); }
+	};
+	FNear Nearest[MaxNeighbours];
+	int32 NumNearest = 0;
 	const float Range = Agent.CollisionQueryRange;
 	FCrowdNeighbourGrid::FHit Hits[64];
 	const int32 Count = Nav->Grid.QueryItems(Agent.Pos[0] - Range, Agent.Pos[2] - Range, Agent.Pos[0] + Range, Agent.Pos[2] + Range, Hits, 64);
@@ -401,25 +403,20 @@ void UCrowdManager::FindNeighbours(int32 Index)
 		// The masks decide who this agent swerves for; the other agent decides for itself.
 		if ((Agent.Settings.GroupsToIgnore & Other.AvoidanceGroup) != 0) continue;
 		if (std::fabs(Agent.Pos[1] - Other.Pos[1]) >= (Agent.Settings.Height + Other.Height) * 0.5f) continue;
-		const float DistSqr = dtVdist2DSqr(Agent.Pos, Other.Pos);
-		if (DistSqr > dtSqr(Range)) continue;
-		// Keep the nearest, sorted; of two as near, the one the grid's walk meets first.
-		const uint64 Order = Hits[i].Order;
-		int32 Slot = Agent.NumNeighbours;
-		while (Slot > 0 && (Distances[Slot - 1] > DistSqr || (Distances[Slot - 1] == DistSqr && Orders[Slot - 1] > Order))) --Slot;
-		if (Slot >= MaxNeighbours) continue;
-		const int32 Last = std::min(Agent.NumNeighbours, MaxNeighbours - 1);
-		for (int32 j = Last; j > Slot; --j)
+		const FNear Candidate{dtVdist2DSqr(Agent.Pos, Other.Pos), Hits[i].Order, OtherIndex};
+		if (Candidate.DistSqr > dtSqr(Range)) continue;
+		int32 Slot = NumNearest;
+		if (Slot == MaxNeighbours)
 		{
-			Agent.Neighbours[j] = Agent.Neighbours[j - 1];
-			Distances[j] = Distances[j - 1];
-			Orders[j] = Orders[j - 1];
+			if (!(Candidate < Nearest[MaxNeighbours - 1])) continue;
+			--Slot;
 		}
-		Agent.Neighbours[Slot] = OtherIndex;
-		Distances[Slot] = DistSqr;
-		Orders[Slot] = Order;
-		Agent.NumNeighbours = std::min(Agent.NumNeighbours + 1, MaxNeighbours);
+		for (; Slot > 0 && Candidate < Nearest[Slot - 1]; --Slot) Nearest[Slot] = Nearest[Slot - 1];
+		Nearest[Slot] = Candidate;
+		NumNearest = std::min(NumNearest + 1, MaxNeighbours);
 	}
+	for (int32 i = 0; i < NumNearest; ++i) Agent.Neighbours[i] = Nearest[i].Index;
+	Agent.NumNeighbours = NumNearest;
 }
 
 void UCrowdManager::SteerAgent(FAgent& Agent, float DeltaTime)
@@ -512,12 +509,12 @@ void UCrowdManager::SteerAgent(FAgent& Agent, float DeltaTime)
 
 	if (S.bObstacleAvoidance)
 	{
-		dtObstacleAvoidanceQuery& Avoidance = *Nav->Avoidance;
-		Avoidance.reset();
+		FCrowdAvoidance& Avoidance = Nav->Avoidance;
+		Avoidance.Reset();
 		for (int32 i = 0; i < Agent.NumNeighbours; ++i)
 		{
 			const FAgent& Other = *Agents[Agent.Neighbours[i]];
-			Avoidance.addCircle(Other.Pos, Other.Settings.Radius, Other.Vel, Other.DVel);
+			Avoidance.AddCircle(Other.Pos, Other.Settings.Radius, Other.Vel, Other.DVel);
 		}
 		if (dtVdist2DSqr(Agent.Pos, Agent.Boundary.getCenter()) > dtSqr(Agent.CollisionQueryRange * 0.25f) ||
 			!Agent.Boundary.isValid(Query, Filter))
@@ -527,10 +524,10 @@ void UCrowdManager::SteerAgent(FAgent& Agent, float DeltaTime)
 			const float* Segment = Agent.Boundary.getSegment(i);
 			// Walls the agent stands behind do not constrain it.
 			if (dtTriArea2D(Agent.Pos, Segment, Segment + 3) < 0.f) continue;
-			Avoidance.addSegment(Segment, Segment + 3);
+			Avoidance.AddSegment(Segment, Segment + 3);
 		}
 		const int32 Quality = std::clamp<int32>(S.AvoidanceQuality, 0, 3);
-		Avoidance.sampleVelocityAdaptive(Agent.Pos, S.Radius, S.MaxSpeed, Agent.Vel, Agent.DVel, Agent.NVel, &Nav->AvoidanceParams[Quality]);
+		Avoidance.SampleVelocityAdaptive(Agent.Pos, S.Radius, S.MaxSpeed, Agent.Vel, Agent.DVel, Agent.NVel, Nav->AvoidanceParams[Quality]);
 	}
 	else
 		dtVcopy(Agent.NVel, Agent.DVel);

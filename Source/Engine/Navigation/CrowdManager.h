@@ -2,12 +2,14 @@
 // The crowd of a world: every AI pawn whose controller follows paths with a UCrowdFollowingComponent is
 // an agent. Each tick, after the pawns have moved, every moving agent walks its polygon corridor (Detour
 // path corridors), looks at the agents around it that its groups-to-ignore mask does not exclude,
-// samples a velocity that avoids them and the walls (Detour obstacle avoidance), resolves overlaps, and
-// hands the velocity to its path follower, which passes it to the pawn's movement.
+// samples a velocity that avoids them and the walls (FCrowdAvoidance, which chooses as Detour's obstacle
+// avoidance does), resolves overlaps, and hands the velocity to its path follower, which passes it to the
+// pawn's movement.
 //
-// The steering loop is our own over DetourCrowd's parts (corridor, local boundary, obstacle avoidance,
-// proximity grid) because the library's crowd has no avoidance groups: here agent A ignores agent B
-// when (A.GroupsToIgnore & B.AvoidanceGroup) != 0, which may hold one way only.
+// The steering loop is our own over DetourCrowd's parts (corridor, local boundary) with our own sampler
+// and neighbour grid (FCrowdNeighbourGrid, built once per step), because the library's crowd has no
+// avoidance groups: here agent A ignores agent B when (A.GroupsToIgnore & B.AvoidanceGroup) != 0, which
+// may hold one way only.
 #include "Engine/Navigation/NavigationTypes.h"
 #include "Engine/World/TickableWorldSubsystem.h"
 

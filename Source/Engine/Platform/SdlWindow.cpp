@@ -123,9 +123,13 @@ struct FSdlWindow::FState
 	int32 CanvasWidth = 0, CanvasHeight = 0;
 	FImage CanvasPixels;
 	bool bVideoStarted = false;
+	// Mouse buttons down over the window (SDL_BUTTON masks), from its own events: what decides capture.
+	uint32 ButtonsDown = 0;
 
 	~FState()
 	{
+		if (Window) SDL_SetWindowMouseGrab(Window, SDL_FALSE);
+		SDL_ShowCursor(SDL_ENABLE);
 		for (auto& [Key, Entry] : Textures)
 			if (Entry.Texture) SDL_DestroyTexture(Entry.Texture);
 		if (CanvasTexture) SDL_DestroyTexture(CanvasTexture);
@@ -185,6 +189,19 @@ struct FSdlWindow::FState
 			Entry.Revision = Source->GetResourceRevision();
 		}
 		return Entry.Texture;
+	}
+
+	// Applies the viewport's mouse settings for the buttons now held. SDL already keeps reporting a
+	// mouse dragged out of the window while a button is down; what is left is the lock and the cursor.
+	void UpdateMouseHold(const FViewportMouseSettings& Settings)
+	{
+		const bool bCaptured = Settings.IsCaptured(ButtonsDown != 0, (ButtonsDown & SDL_BUTTON_RMASK) != 0);
+		const bool bFullscreen = (SDL_GetWindowFlags(Window) & SDL_WINDOW_FULLSCREEN) != 0;
+		const SDL_bool bLock = Settings.IsLocked(bCaptured, bFullscreen) ? SDL_TRUE : SDL_FALSE;
+		// SDL holds the grab while the window has the input focus and takes it up again when it returns.
+		if (((SDL_GetWindowFlags(Window) & SDL_WINDOW_MOUSE_GRABBED) != 0) != (bLock == SDL_TRUE)) SDL_SetWindowMouseGrab(Window, bLock);
+		const int Shown = Settings.IsCursorHidden(bCaptured) ? SDL_DISABLE : SDL_ENABLE;
+		if (SDL_ShowCursor(SDL_QUERY) != Shown) SDL_ShowCursor(Shown);
 	}
 
 	void DropStaleTextures()
@@ -338,7 +355,11 @@ void FSdlWindow::PumpEvents(UGameViewportClient* Viewport)
 			case SDL_WINDOWEVENT_RESTORED:
 			case SDL_WINDOWEVENT_SHOWN: bRedrawRequested = true; break;
 			case SDL_WINDOWEVENT_FOCUS_GAINED: if (Viewport) Viewport->SetFocus(true); break;
-			case SDL_WINDOWEVENT_FOCUS_LOST: if (Viewport) Viewport->SetFocus(false); break;
+			case SDL_WINDOWEVENT_FOCUS_LOST:
+				// Another window has the mouse now: no button of ours is held any more.
+				State->ButtonsDown = 0;
+				if (Viewport) Viewport->SetFocus(false);
+				break;
 			case SDL_WINDOWEVENT_LEAVE:
 				if (Viewport)
 				{
@@ -363,6 +384,11 @@ void FSdlWindow::PumpEvents(UGameViewportClient* Viewport)
 			break;
 		case SDL_MOUSEBUTTONDOWN:
 		case SDL_MOUSEBUTTONUP:
+			if (Event.button.windowID != WindowId && Event.button.windowID != 0) break;
+			if (Event.type == SDL_MOUSEBUTTONDOWN)
+				State->ButtonsDown |= SDL_BUTTON(Event.button.button);
+			else
+				State->ButtonsDown &= ~SDL_BUTTON(Event.button.button);
 			if (Queue)
 			{
 				const FVector2D Position = State->ToPixels(Event.button.x, Event.button.y);
@@ -392,6 +418,7 @@ void FSdlWindow::PumpEvents(UGameViewportClient* Viewport)
 			break;
 		}
 	}
+	State->UpdateMouseHold(Viewport ? Viewport->GetMouseSettings() : FViewportMouseSettings());
 	if (Viewport)
 	{
 		int32 Width = 0, Height = 0;
@@ -439,6 +466,16 @@ bool FSdlWindow::ReadPixels(FImage& Out) const
 void FSdlWindow::Present()
 {
 	if (IsOpen()) SDL_RenderPresent(State->Renderer);
+}
+
+bool FSdlWindow::IsMouseLocked() const
+{
+	return IsOpen() && (SDL_GetWindowFlags(State->Window) & SDL_WINDOW_MOUSE_GRABBED) != 0;
+}
+
+bool FSdlWindow::IsCursorHidden() const
+{
+	return IsOpen() && SDL_ShowCursor(SDL_QUERY) == SDL_DISABLE;
 }
 
 uint32 FSdlWindow::GetId() const

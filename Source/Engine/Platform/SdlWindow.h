@@ -49,8 +49,13 @@ public:
 	bool ConsumeRedrawRequest() { return std::exchange(bRedrawRequested, false); }
 
 	// Takes every waiting event of the window. With a viewport, its size, mouse position and focus
-	// follow the window, and input events go into its input queue.
+	// follow the window, and input events go into its input queue; the mouse is kept inside the window
+	// and the cursor hidden as the viewport's mouse settings say for the buttons held.
 	void PumpEvents(UGameViewportClient* Viewport);
+	// The window keeps the mouse inside it (SDL's grab, in force whenever the window has the focus).
+	bool IsMouseLocked() const;
+	// The cursor is hidden over the window.
+	bool IsCursorHidden() const;
 	// Size of the drawing area in pixels (larger than the window on a high-density screen).
 	void GetDrawableSize(int32& OutWidth, int32& OutHeight) const;
 

@@ -1,6 +1,11 @@
 #include "Korvandrel/Core/VornChat.h"
 
+#include "Engine/Core/Log.h"
+#include "Engine/Core/StringFormat.h"
+#include "Engine/Framework/GameStateBase.h"
+#include "Engine/Framework/PlayerState.h"
 #include "Engine/Render/Utf8.h"
+#include "Korvandrel/Korvandrel.h"
 
 #include <nlohmann/json.hpp>
 
@@ -105,5 +110,114 @@ namespace VornChat
 		case EVornChatChannel::System: return "Sistema";
 		default: return "Time";
 		}
+	}
+
+	FVornChatCommand ParseChatLine(const FString& Text, EVornChatChannel Channel, int32 MaxLength)
+	{
+		FVornChatCommand Command;
+		Command.bAll = Channel == EVornChatChannel::All;
+		const FString Line = StringUtil::Trim(Text);
+		if (Line.empty()) return Command;
+		const auto Say = [&](const FString& Words) {
+			Command.Text = SanitizeText(Words, MaxLength);
+			Command.Kind = Command.Text.empty() ? EVornChatCommandKind::None : EVornChatCommandKind::Say;
+		};
+		if (Line[0] != '/')
+		{
+			Say(Line);
+			return Command;
+		}
+		const size_t Space = Line.find(' ');
+		const FString Word = StringUtil::ToLower(Line.substr(0, Space));
+		const FString Arg = Space == FString::npos ? FString() : StringUtil::Trim(Line.substr(Space + 1));
+		const auto Is = [&](std::initializer_list<const char*> Aliases) {
+			for (const char* Alias : Aliases)
+				if (Word == Alias) return true;
+			return false;
+		};
+		if (Is({"/todos", "/all", "/a"}))
+		{
+			Command.bAll = true;
+			Say(Arg);
+		}
+		else if (Is({"/time", "/team"}))
+		{
+			Command.bAll = false;
+			Say(Arg);
+		}
+		else if (Is({"/mute", "/silenciar", "/m"}))
+		{
+			Command.Kind = EVornChatCommandKind::Mute;
+			Command.Arg = SanitizeText(Arg, 40);
+		}
+		else if (Is({"/ajuda", "/help", "/?", "/h"}))
+			Command.Kind = EVornChatCommandKind::Help;
+		else
+		{
+			Command.Kind = EVornChatCommandKind::Unknown;
+			Command.Arg = SanitizeText(Word, 30);
+		}
+		return Command;
+	}
+
+	bool FindPlayerByName(const AGameStateBase* GameState, const APlayerState* Self, const FString& Query, APlayerState*& OutPlayer, FString& OutError)
+	{
+		OutPlayer = nullptr;
+		TArray<APlayerState*> Candidates;
+		const FString Lower = StringUtil::ToLower(Query);
+		if (GameState)
+			for (APlayerState* Player : GameState->PlayerArray)
+			{
+				if (!Player || Player == Self || Player->IsABot()) continue;
+				// An exact name wins over any number of partial ones, wherever it stands.
+				if (StringUtil::EqualsIgnoreCase(Player->GetPlayerName(), Query))
+				{
+					Candidates = {Player};
+					break;
+				}
+				if (StringUtil::ToLower(Player->GetPlayerName()).find(Lower) != FString::npos) Candidates.push_back(Player);
+			}
+		if (Candidates.size() == 1)
+		{
+			OutPlayer = Candidates[0];
+			return true;
+		}
+		if (Candidates.empty())
+		{
+			OutError = Printf("Nenhum jogador com \"%s\" no nome.", Query.c_str());
+			return false;
+		}
+		TArray<FString> Names;
+		for (const APlayerState* Player : Candidates) Names.push_back(Player->GetPlayerName());
+		OutError = Printf("Mais de um jogador: %s. Escreva mais do nome.", StringUtil::Join(Names, ", ").c_str());
+		return false;
+	}
+
+	FString HandleMuteCommand(const AGameStateBase* GameState, const APlayerState* Self, const FString& Arg, TSet<int32>& MutedIds, bool& bMuteAll)
+	{
+		if (Arg.empty()) return "Use /mute nome ou /mute todos.";
+		if (StringUtil::EqualsIgnoreCase(Arg, "todos") || StringUtil::EqualsIgnoreCase(Arg, "all"))
+		{
+			bMuteAll = !bMuteAll;
+			VORN_LOG(LogVorn, Log, "Chat: /mute todos -> %s", bMuteAll ? "silenciados" : "de volta");
+			return bMuteAll ? "Todos os jogadores silenciados ate o fim da partida." : "Mensagens dos jogadores de volta.";
+		}
+		APlayerState* Player = nullptr;
+		FString Error;
+		if (!FindPlayerByName(GameState, Self, Arg, Player, Error)) return Error;
+		const FString Name = Player->GetPlayerName();
+		const bool bWasMuted = MutedIds.erase(Player->GetPlayerId()) > 0;
+		if (!bWasMuted) MutedIds.insert(Player->GetPlayerId());
+		VORN_LOG(LogVorn, Log, "Chat: /mute %s -> %s", EscapeForLog(Name).c_str(), bWasMuted ? "de volta" : "silenciado");
+		return bWasMuted ? Printf("%s pode falar no seu chat de novo.", Name.c_str()) : Printf("%s silenciado ate o fim da partida.", Name.c_str());
+	}
+
+	TArray<FString> GetHelpLines()
+	{
+		return {
+			"Enter: mensagem para o time. Shift+Enter: para todos. Tab troca o canal; Esc fecha.",
+			"/todos texto: so esta mensagem para todos. /time texto: so para o time.",
+			"/mute nome (ou /mute todos): silencia ate o fim da partida; repita para voltar.",
+		};
 	}
 }

@@ -4,8 +4,25 @@
 #include "Engine/Core/Archive.h"
 #include "Korvandrel/VornTypes.h"
 
+class AGameStateBase;
+class APlayerState;
+
 // Log words: "Time", "Todos", "Sistema".
 VORN_ENUM(EVornChatChannel, uint8, Team, All, System)
+
+// What a typed line asks for: text to send, or a command the player's own machine answers.
+VORN_ENUM(EVornChatCommandKind, uint8, None, Say, Mute, Help, Unknown)
+
+struct FVornChatCommand
+{
+	EVornChatCommandKind Kind = EVornChatCommandKind::None;
+	// The text goes to everybody, else to the own side.
+	bool bAll = false;
+	// The cleaned text of a Say line.
+	FString Text;
+	// The cleaned argument of Mute, or the word of an unknown command.
+	FString Arg;
+};
 
 struct FVornChatMessage
 {
@@ -49,4 +66,14 @@ namespace VornChat
 	FString EscapeForLog(const FString& Text);
 	// "Time", "Todos", "Sistema".
 	const char* GetChannelWord(EVornChatChannel Channel);
+
+	// A line starting with "/" is a command (its word in any case); anything else is text for Channel.
+	FVornChatCommand ParseChatLine(const FString& Text, EVornChatChannel Channel, int32 MaxLength);
+	// The human player (never Self, never a bot) whose name is Query, else the only one whose name holds
+	// it (letter case ignored); false with the answer for the player in OutError.
+	bool FindPlayerByName(const AGameStateBase* GameState, const APlayerState* Self, const FString& Query, APlayerState*& OutPlayer, FString& OutError);
+	// "/mute name" flips that player's mute; "/mute todos" (or "all") flips the mute of everybody. The
+	// answer for the player.
+	FString HandleMuteCommand(const AGameStateBase* GameState, const APlayerState* Self, const FString& Arg, TSet<int32>& MutedIds, bool& bMuteAll);
+	TArray<FString> GetHelpLines();
 }

@@ -18,6 +18,7 @@ namespace
 
 	std::optional<int> QuickCastOption;
 	std::optional<bool> MinimapLargeOption;
+	std::optional<int32> TutorialProgressOption;
 
 	int ReadInt(const char* Key, int Default)
 	{
@@ -75,10 +76,27 @@ void VornInterfaceOptions::SetMinimapLarge(bool bLarge)
 {
 	MinimapLargeOption = bLarge;
 	Save("MinimapLarge", bLarge ? "True" : "False");
+	VORN_LOG(LogVorn, Log, "Interface: minimapa %s", bLarge ? "grande" : "compacto");
+}
+
+int32 VornInterfaceOptions::GetTutorialProgress()
+{
+	if (!TutorialProgressOption) TutorialProgressOption = ReadInt("TutorialProgress", 0) & 7;
+	return *TutorialProgressOption;
+}
+
+void VornInterfaceOptions::SetTutorialProgress(int32 Progress)
+{
+	TutorialProgressOption = Progress & 7;
+	const int32 Bits = *TutorialProgressOption;
+	Save("TutorialProgress", std::to_string(Bits));
+	VORN_LOG(LogVorn, Log, "Interface: progresso do tutorial %d (partes concluidas: %s%s%s)", Bits, (Bits & 1) ? "1 " : "", (Bits & 2) ? "2 " : "",
+		(Bits & 4) ? "3" : "");
 }
 
 void VornInterfaceOptions::ForgetCachedOptions()
 {
 	QuickCastOption.reset();
 	MinimapLargeOption.reset();
+	TutorialProgressOption.reset();
 }

@@ -21,6 +21,9 @@ namespace VornInterfaceOptions
 	// The large minimap (off by default).
 	bool GetMinimapLarge();
 	void SetMinimapLarge(bool bLarge);
+	// The tutorial parts done: bit n for part n + 1; only the low three bits are kept.
+	int32 GetTutorialProgress();
+	void SetTutorialProgress(int32 Progress);
 	// Tests: the next read goes back to the file.
 	void ForgetCachedOptions();
 }

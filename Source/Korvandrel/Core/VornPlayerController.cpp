@@ -70,6 +70,7 @@ AVornPlayerController::AVornPlayerController()
 void AVornPlayerController::BeginPlay()
 {
 	Super::BeginPlay();
+	SetMatchInputMode();
 	ApplyAudioAtStart();
 	LogCheatsAtStartup(GetWorld());
 }

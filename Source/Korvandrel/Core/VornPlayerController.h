@@ -682,6 +682,52 @@ public:
 	TWeakObjectPtr<AVornUnitBase> ForcedOutlineUnit;
 	float ForcedOutlineEndTime = 0.f;
 
+	// ---- Interface and tutorial console commands (VornPlayerControllerConsoleInterface.cpp) ------------------
+public:
+	void VornGameMenu();
+	void VornShop();
+	// "talentos", "selecao" or "ajuda" (any case) opens that tab of the HUD; any other word closes it.
+	void VornHudTab(const FString& Tab);
+	void VornMinimapLarge(int32 bLarge);
+	void VornChat(const FString& Text);
+	void VornChatAll(const FString& Text);
+	// "fechar" discards, "enviar" sends the typed line, "todos" or "all" opens to everybody, else to the team.
+	void VornChatOpen(const FString& Mode);
+	void VornTutorialExit();
+	// Step counted from 1, clamped to the part's steps.
+	void VornTutorialGoto(int32 Step);
+	// Skips the step; on the completion screen opens the next part, or goes to the menu after the last.
+	void VornTutorialNext();
+	void VornTutorialPart(int32 NewPart);
+
+	// ---- Chat on the player's machine (VornPlayerControllerChat.cpp) -------------------------------------
+public:
+	// A typed line: a slash command is answered here, anything else goes to the server's relay.
+	void SubmitChatText(const FString& Text, EVornChatChannel Channel);
+	// A local line of the system, never hidden.
+	void ShowSystemChatLine(const FString& Text);
+	// Lines back from the newest (positive is older); back at 0 the mark of new lines below goes.
+	void ScrollChatHistory(int32 Delta);
+	void ToggleChatChannel();
+	// Recalls a sent line (+1 older, -1 newer); false when nothing changed.
+	bool StepChatHistory(int32 Step, FString& OutText);
+	const FString& GetChatInputText() const { return ChatInputText; }
+	// The wheel over the open chat panel scrolls the history; false when it is not over it.
+	bool ScrollChatUnderMouse(float WheelValue);
+
+	// How many lines the open panel is scrolled back from the newest.
+	int32 ChatScrollOffset = 0;
+	// A line arrived while the panel was scrolled back.
+	bool bChatNewBelow = false;
+	// Lines this player sent, newest first, at most MaxSentLines; -1 when none is recalled.
+	TArray<FString> SentLines;
+	int32 SentLineIndex = -1;
+	// Players muted until the end of the match, by player id, and everybody at once.
+	TSet<int32> MutedIds;
+	bool bMuteAll = false;
+
+	static constexpr int32 MaxSentLines = 20;
+
 	// ---- Console commands for clicks, keys, orders and selection (VornPlayerControllerConsoleClicks.cpp) ------
 public:
 	// Nonzero Shift queues the order, nonzero Alt sends it to the squad.
@@ -700,6 +746,12 @@ public:
 	// The unit of the world nearest From (horizontally) strictly within MaxDistance that passes the test.
 	static AVornUnitBase* FindNearestUnitWhere(const UWorld* World, const FVector& From, double MaxDistance,
 		const std::function<bool(const AVornUnitBase*)>& Passes);
+
+	// ---- Input mode (VornPlayerControllerInputMode.cpp) -----------------------------------------------------
+public:
+	// On the local copy: game and interface input, the mouse kept in the viewport while a button holds
+	// it, the cursor left visible.
+	void SetMatchInputMode();
 
 	// ---- Sound at the start of play (VornPlayerControllerAudio.cpp) ------------------------------------------
 public:

@@ -44,6 +44,8 @@ void AVornPlayerController::OnCameraPan(const FVector2D& Value)
 
 void AVornPlayerController::OnCameraZoom(float Value)
 {
+	// Over the open chat panel the wheel scrolls the history and the camera stays.
+	if (ScrollChatUnderMouse(Value)) return;
 	if (AVornCameraPawn* Pawn = GetCameraPawn()) Pawn->Zoom(Value);
 }
 

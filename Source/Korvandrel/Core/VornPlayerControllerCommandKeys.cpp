@@ -177,22 +177,6 @@ void AVornPlayerController::OnChatKey()
 	OpenChatInput(IsQueueModifierDown() ? EVornChatChannel::All : EVornChatChannel::Team);
 }
 
-void AVornPlayerController::OpenChatInput(EVornChatChannel Channel)
-{
-	bChatOpen = true;
-	ChatInputChannel = Channel;
-	ChatInputText.clear();
-}
-
-void AVornPlayerController::CloseChatInput(bool bSubmit)
-{
-	if (!bChatOpen) return;
-	bChatOpen = false;
-	const FString Text = VornChat::SanitizeText(ChatInputText, UVornGameSettings::Get()->ChatMaxLength);
-	ChatInputText.clear();
-	if (bSubmit && !Text.empty()) ServerSendChat(Text, ChatInputChannel);
-}
-
 void AVornPlayerController::OnMinimapKeyPressed()
 {
 	bMinimapKeyHeld = true;

@@ -119,6 +119,18 @@ namespace
 				[](PC& P, A Args) { P.VornAddBot(Args[0], Args[1], Args[2]); }},
 			{"VornQuickCast", {F::Int}, 0, "VornQuickCast <0|1|2>", [](PC& P, A Args) { P.VornQuickCast(ArgInt(Args, 0)); }},
 			{"VornWhere", {}, 0, "VornWhere", [](PC& P, A) { P.VornWhere(); }},
+			{"VornEsc", {}, 0, "VornEsc", [](PC& P, A) { P.VornEsc(); }},
+			{"VornGameMenu", {}, 0, "VornGameMenu", [](PC& P, A) { P.VornGameMenu(); }},
+			{"VornShop", {}, 0, "VornShop", [](PC& P, A) { P.VornShop(); }},
+			{"VornHudTab", {F::Word}, 0, "VornHudTab <talentos|selecao|ajuda|nenhuma>", [](PC& P, A Args) { P.VornHudTab(Args[0]); }},
+			{"VornMinimapLarge", {F::Int}, 0, "VornMinimapLarge <0|1>", [](PC& P, A Args) { P.VornMinimapLarge(ArgInt(Args, 0)); }},
+			{"VornChat", {F::Text}, 0, "VornChat <texto>", [](PC& P, A Args) { P.VornChat(Args[0]); }},
+			{"VornChatAll", {F::Text}, 0, "VornChatAll <texto>", [](PC& P, A Args) { P.VornChatAll(Args[0]); }},
+			{"VornChatOpen", {F::Word}, 0, "VornChatOpen <time|todos|enviar|fechar>", [](PC& P, A Args) { P.VornChatOpen(Args[0]); }},
+			{"VornTutorialExit", {}, 0, "VornTutorialExit", [](PC& P, A) { P.VornTutorialExit(); }},
+			{"VornTutorialGoto", {F::Int}, 0, "VornTutorialGoto <passo>", [](PC& P, A Args) { P.VornTutorialGoto(ArgInt(Args, 0)); }},
+			{"VornTutorialNext", {}, 0, "VornTutorialNext", [](PC& P, A) { P.VornTutorialNext(); }},
+			{"VornTutorialPart", {F::Int}, 0, "VornTutorialPart <1|2|3>", [](PC& P, A Args) { P.VornTutorialPart(ArgInt(Args, 0)); }},
 		};
 		return Commands;
 	}

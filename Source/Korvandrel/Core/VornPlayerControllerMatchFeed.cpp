@@ -56,6 +56,14 @@ void AVornPlayerController::ClientChatMessage_Implementation(const FVornChatMess
 
 void AVornPlayerController::ReceiveChatMessage(const FVornChatMessage& Message)
 {
+	const AVornPlayerState* Self = GetVornPlayerState();
+	const bool bOwn = Self && Message.Channel != EVornChatChannel::System && Message.SenderId == Self->GetPlayerId();
+	// System lines and the player's own are never hidden.
+	if (!bOwn && Message.Channel != EVornChatChannel::System && (bMuteAll || MutedIds.contains(Message.SenderId)))
+	{
+		VORN_LOG(LogVorn, Log, "Chat: mensagem de %s escondida (silenciado ou opcao do chat)", VornChat::EscapeForLog(Message.SenderName).c_str());
+		return;
+	}
 	FVornChatHistoryEntry Entry;
 	Entry.Serial = ++ChatSerial;
 	Entry.Message = Message;
@@ -64,6 +72,12 @@ void AVornPlayerController::ReceiveChatMessage(const FVornChatMessage& Message)
 	ChatHistory.push_back(std::move(Entry));
 	const size_t Keep = static_cast<size_t>(std::max(UVornGameSettings::Get()->ChatHistorySize, 0));
 	if (ChatHistory.size() > Keep) ChatHistory.erase(ChatHistory.begin(), ChatHistory.end() - static_cast<std::ptrdiff_t>(Keep));
+	// Scrolled back, the lines in view stay in view and the panel marks what arrived below.
+	if (bChatOpen && ChatScrollOffset > 0)
+	{
+		bChatNewBelow = true;
+		ChatScrollOffset = std::min(ChatScrollOffset + 1, static_cast<int32>(ChatHistory.size()) - 1);
+	}
 	VORN_LOG(LogVorn, Log, "Chat recebido: [%s] %s%s%s", VornChat::GetChannelWord(Message.Channel),
 		VornChat::EscapeForLog(Message.SenderName).c_str(), Message.SenderName.empty() ? "" : ": ", VornChat::EscapeForLog(Message.Text).c_str());
 }

@@ -18,6 +18,7 @@
 #include "Engine/Render/Canvas.h"
 #include "Engine/Render/Image.h"
 #include "Engine/Render/ImageWriter.h"
+#include "Korvandrel/Core/VornCameraPawn.h"
 #include "Korvandrel/Core/VornGameMode.h"
 #include "Korvandrel/Core/VornPlayerController.h"
 #include "Korvandrel/Core/VornPlayerState.h"
@@ -30,6 +31,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <memory>
 
 
@@ -135,6 +137,50 @@ protected:
 		return Screen;
 	}
 
+	// Events as the desktop posts them to the window.
+	static void Post(SDL_Event Event) { EXPECT_EQ(SDL_PushEvent(&Event), 1); }
+	static void PostKey(Uint32 Type, SDL_Keycode Code)
+	{
+		SDL_Event Event{};
+		Event.type = Type;
+		Event.key.state = Type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+		Event.key.keysym.sym = Code;
+		Post(Event);
+	}
+	static void PostButton(Uint32 Type, uint8 Button, const FVector2D& At)
+	{
+		SDL_Event Event{};
+		Event.type = Type;
+		Event.button.button = Button;
+		Event.button.state = Type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+		Event.button.clicks = 1;
+		Event.button.x = int32(At.X);
+		Event.button.y = int32(At.Y);
+		Post(Event);
+	}
+	static void PostMotion(const FVector2D& At)
+	{
+		SDL_Event Event{};
+		Event.type = SDL_MOUSEMOTION;
+		Event.motion.x = int32(At.X);
+		Event.motion.y = int32(At.Y);
+		Post(Event);
+	}
+	void PostFocusLost()
+	{
+		SDL_Event Event{};
+		Event.type = SDL_WINDOWEVENT;
+		Event.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+		Event.window.windowID = Window.GetWindow().GetId();
+		Post(Event);
+	}
+	// One frame of input as the game runs it: the window's events, then the viewport hands them over.
+	void InputFrame()
+	{
+		Window.GetWindow().PumpEvents(Viewport);
+		Viewport->TickInput(ClientWorld(), Session->GetStep());
+	}
+
 	std::unique_ptr<FVornNetSession> Session;
 	ULocalPlayer* Local = nullptr;
 	UGameViewportClient* Viewport = nullptr;
@@ -231,39 +277,12 @@ TEST_F(VornWindowFrame, DesktopEventsReachThePlayerAndARightClickOrdersTheComman
 
 	const FVector Ground(-250, 350, 0);
 	const FVector2D At = Project(Ground);
-	auto Post = [](SDL_Event Event) { EXPECT_EQ(SDL_PushEvent(&Event), 1); };
-	auto Key = [&Post](Uint32 Type, SDL_Keycode Code) {
-		SDL_Event Event{};
-		Event.type = Type;
-		Event.key.state = Type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-		Event.key.keysym.sym = Code;
-		Post(Event);
-	};
-	auto Button = [&Post, &At](Uint32 Type) {
-		SDL_Event Event{};
-		Event.type = Type;
-		Event.button.button = SDL_BUTTON_RIGHT;
-		Event.button.state = Type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-		Event.button.clicks = 1;
-		Event.button.x = int32(At.X);
-		Event.button.y = int32(At.Y);
-		Post(Event);
-	};
-	// One frame of input as the game runs it: the window's events, then the viewport hands them over.
-	auto InputFrame = [&] {
-		Window.GetWindow().PumpEvents(Viewport);
-		Viewport->TickInput(ClientWorld(), Session->GetStep());
-	};
 	UEnhancedPlayerInput* Input = Controller()->GetInputSubsystem()->GetPlayerInput();
 	ASSERT_NE(Input, nullptr);
 
-	Key(SDL_KEYDOWN, SDLK_RIGHT);
-	SDL_Event Motion{};
-	Motion.type = SDL_MOUSEMOTION;
-	Motion.motion.x = int32(At.X);
-	Motion.motion.y = int32(At.Y);
-	Post(Motion);
-	Button(SDL_MOUSEBUTTONDOWN);
+	PostKey(SDL_KEYDOWN, SDLK_RIGHT);
+	PostMotion(At);
+	PostButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, At);
 	InputFrame();
 	EXPECT_TRUE(Input->IsPressed(EKeys::Right));
 	EXPECT_TRUE(Input->WasJustPressed(EKeys::RightMouseButton));
@@ -282,22 +301,128 @@ TEST_F(VornWindowFrame, DesktopEventsReachThePlayerAndARightClickOrdersTheComman
 		return Order.Type == EVornOrderType::Move && FVector::Dist2D(Order.TargetLocation, Ground) < 25.0;
 	}, 2.f)) << "the server's commander goes where the click landed";
 
-	Key(SDL_KEYUP, SDLK_RIGHT);
-	Button(SDL_MOUSEBUTTONUP);
+	PostKey(SDL_KEYUP, SDLK_RIGHT);
+	PostButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, At);
 	InputFrame();
 	EXPECT_FALSE(Input->IsPressed(EKeys::Right));
 	EXPECT_FALSE(Input->IsPressed(EKeys::RightMouseButton));
 
 	// Losing the keyboard releases what is held.
-	Key(SDL_KEYDOWN, SDLK_a);
+	PostKey(SDL_KEYDOWN, SDLK_a);
 	InputFrame();
 	EXPECT_TRUE(Input->IsPressed(EKeys::A));
-	SDL_Event Focus{};
-	Focus.type = SDL_WINDOWEVENT;
-	Focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-	Focus.window.windowID = Window.GetWindow().GetId();
-	Post(Focus);
+	PostFocusLost();
 	InputFrame();
 	EXPECT_FALSE(Viewport->HasFocus());
 	EXPECT_FALSE(Input->IsPressed(EKeys::A));
+}
+
+// The person looks through the camera pawn: held arrow keys, a middle-button drag and the mouse resting
+// on the screen's edge move it, and the window draws from where it went. Each is seen as a person sees
+// it: the ground that was in the middle of the screen slides the other way.
+TEST_F(VornWindowFrame, KeysADragAndTheScreenEdgePanTheCameraPawnTheWindowDrawsFrom)
+{
+	AVornCameraPawn* Pawn = nullptr;
+	ASSERT_TRUE(Session->TickUntil([&] { return (Pawn = Controller()->GetCameraPawn()) != nullptr; }, 3.f));
+	ASSERT_EQ(Controller()->GetViewTarget(), Pawn);
+	const FVector2D Centre(Width / 2, Height / 2);
+	// One frame as the game loop runs it: the window draws and takes its events, the viewport hands
+	// them over, the worlds tick.
+	auto GameFrame = [&] {
+		Window.Tick(ClientWorld(), Viewport);
+		Viewport->TickInput(ClientWorld(), Session->GetStep());
+		Session->Tick(Session->GetStep());
+	};
+	GameFrame();
+
+	struct FCase
+	{
+		const char* Name;
+		std::function<void()> Begin, During, End;
+		// +1: the ground slides right on the screen; -1: left.
+		double Slide;
+	};
+	const FCase Cases[] = {
+		{"right arrow", [] { PostKey(SDL_KEYDOWN, SDLK_RIGHT); }, [] {}, [] { PostKey(SDL_KEYUP, SDLK_RIGHT); }, -1.0},
+		{"left arrow", [] { PostKey(SDL_KEYDOWN, SDLK_LEFT); }, [] {}, [] { PostKey(SDL_KEYUP, SDLK_LEFT); }, 1.0},
+		// The map follows the mouse.
+		{"middle-button drag to the right", [&] { PostButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, Centre); },
+			[&, Step = 0]() mutable { PostMotion(Centre + FVector2D(12.0 * ++Step, 0)); },
+			[&] { PostButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, Centre + FVector2D(120, 0)); }, 1.0},
+		{"mouse on the left edge", [] { PostMotion(FVector2D(2, Height / 2)); }, [] {}, [&] { PostMotion(Centre); }, 1.0},
+	};
+	for (const FCase& Case : Cases)
+	{
+		const FVector Middle = Pawn->GetActorLocation();
+		const int64 FramesBefore = Window.GetFramesDrawn();
+		Case.Begin();
+		GameFrame();
+		for (int32 Frame = 0; Frame < 10; ++Frame)
+		{
+			Case.During();
+			GameFrame();
+		}
+		Case.End();
+		GameFrame();
+		GameFrame();
+		EXPECT_GT(FVector::Dist2D(Pawn->GetActorLocation(), Middle), 50.0) << Case.Name << ": the camera pawn moved";
+		EXPECT_GT(Window.GetFramesDrawn(), FramesBefore) << Case.Name;
+		FVector2D Now;
+		ASSERT_TRUE(Window.GetView().ProjectWorldToScreen(Middle, FVector2D(Width, Height), Now)) << Case.Name;
+		EXPECT_GT((Now.X - Centre.X) * Case.Slide, 20.0) << Case.Name << ": the old middle is now at " << Now.X << "," << Now.Y;
+		EXPECT_NEAR(Now.Y, Centre.Y, 40.0) << Case.Name;
+	}
+}
+
+// The match's input mode reaches the window: the local controller's mode waits for its local player,
+// and then a held button keeps the mouse in the window until the last button comes up, with the cursor
+// in sight. A mode set later takes effect at once.
+TEST_F(VornWindowFrame, AHeldButtonKeepsTheMouseInTheWindowAsTheInputModeSays)
+{
+	const FViewportMouseSettings& Settings = Viewport->GetMouseSettings();
+	EXPECT_EQ(Settings.LockMode, EMouseLockMode::LockOnCapture);
+	EXPECT_EQ(Settings.CaptureMode, EMouseCaptureMode::CaptureDuringMouseDown);
+	EXPECT_FALSE(Settings.bHideCursorDuringCapture);
+
+	const FVector2D At(Width / 2, Height / 2);
+	struct FStep
+	{
+		Uint32 Type;
+		uint8 Button;
+		bool bLocked;
+	};
+	const FStep Steps[] = {
+		{SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, true},
+		{SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, true},
+		{SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, true},
+		{SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, false},
+		{SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, true},
+		{SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, false},
+	};
+	EXPECT_FALSE(Window.GetWindow().IsMouseLocked());
+	for (const FStep& Step : Steps)
+	{
+		PostButton(Step.Type, Step.Button, At);
+		InputFrame();
+		EXPECT_EQ(Window.GetWindow().IsMouseLocked(), Step.bLocked) << "after button " << int32(Step.Button) << (Step.Type == SDL_MOUSEBUTTONDOWN ? " down" : " up");
+		EXPECT_FALSE(Window.GetWindow().IsCursorHidden());
+	}
+	// Another window taking the focus mid-drag lets the mouse go.
+	PostButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, At);
+	InputFrame();
+	ASSERT_TRUE(Window.GetWindow().IsMouseLocked());
+	PostFocusLost();
+	InputFrame();
+	EXPECT_FALSE(Window.GetWindow().IsMouseLocked());
+
+	// A plain game-and-interface mode on the local controller: no lock, the cursor hidden while held.
+	Controller()->SetInputMode(FInputModeGameAndUI());
+	EXPECT_EQ(Viewport->GetMouseSettings().LockMode, EMouseLockMode::DoNotLock);
+	PostButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, At);
+	InputFrame();
+	EXPECT_FALSE(Window.GetWindow().IsMouseLocked());
+	EXPECT_TRUE(Window.GetWindow().IsCursorHidden());
+	PostButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, At);
+	InputFrame();
+	EXPECT_FALSE(Window.GetWindow().IsCursorHidden());
 }
