@@ -207,6 +207,9 @@ void UCollisionScene::UpdateBody(int32 Index)
 		}
 		Body.Shape = Primitive->GetCollisionShape();
 		Body.ObjectType = Primitive->GetCollisionObjectType();
+		Body.Responses = Primitive->GetCollisionResponseToChannels();
+		Body.bQueryEnabled = Primitive->IsQueryCollisionEnabled();
+		Body.Owner = Primitive->GetOwner();
 		if (Primitive->GetAttachParent())
 		{
 			const FTransform Transform = Primitive->GetComponentTransform();

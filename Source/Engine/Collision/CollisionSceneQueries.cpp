@@ -255,16 +255,16 @@ bool UCollisionScene::ResolveBody(const FBody& Body, const FCollisionQuery& Quer
 	// their components.
 	if (Query.bByObjectType ? !Query.ObjectParams.Contains(Body.ObjectType) : Query.Responses.GetResponse(Body.ObjectType) == ECR_Ignore)
 		return false;
-	ECollisionChannel ObjectType;
-	const FCollisionResponseContainer* Responses;
+	const ECollisionChannel ObjectType = Body.ObjectType;
+	const FCollisionResponseContainer* Responses = &Body.Responses;
 	if (Body.Source == FBody::ESource::Primitive)
 	{
+		// The record holds the primitive's settings as of its last change (queries flush changes first).
+		if (!Body.bQueryEnabled) return false;
 		UPrimitiveComponent* Primitive = Body.Primitive.Get();
-		if (!Primitive || !Primitive->IsQueryCollisionEnabled() || Query.Params->IsComponentIgnored(Primitive)) return false;
+		if (!Primitive || Query.Params->IsComponentIgnored(Primitive)) return false;
 		OutComponent = Primitive;
-		OutActor = Primitive->GetOwner();
-		ObjectType = Primitive->GetCollisionObjectType();
-		Responses = &Primitive->GetCollisionResponseToChannels();
+		OutActor = Body.Owner;
 	}
 	else
 	{
@@ -272,8 +272,6 @@ bool UCollisionScene::ResolveBody(const FBody& Body, const FCollisionQuery& Quer
 		if (!Actor || !Actor->GetActorEnableCollision()) return false;
 		OutComponent = nullptr;
 		OutActor = Actor;
-		ObjectType = Body.ObjectType;
-		Responses = &Body.Responses;
 	}
 	if (OutActor && Query.Params->IsActorIgnored(OutActor)) return false;
 	ECollisionResponse Response;

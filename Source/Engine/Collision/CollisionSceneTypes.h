@@ -51,6 +51,11 @@ struct UCollisionScene::FBody
 	// primitives with their own.
 	ECollisionChannel ObjectType = ECC_WorldStatic;
 	FCollisionResponseContainer Responses;
+	// A primitive's query switch (its own and its actor's) and its owner, also copied at each update
+	// with its responses above: a query answers from the record without reading the component, which
+	// in a crowd is a cache miss per body met. Every collision setting change marks the body dirty.
+	bool bQueryEnabled = false;
+	AActor* Owner = nullptr;
 	FName PhysicalMaterialName;
 	// Grid cells covered (inclusive).
 	int32 CellX0 = 0, CellY0 = 0, CellX1 = -1, CellY1 = -1;

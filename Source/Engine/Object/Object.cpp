@@ -101,14 +101,15 @@ UClass::UClass(FString InName, UClass* InSuper, FFactory InFactory)
 	, Super(InSuper)
 	, Factory(InFactory)
 {
+	if (InSuper) Lineage = InSuper->Lineage;
+	Lineage.push_back(this);
 }
 
 bool UClass::IsChildOf(const UClass* Other) const
 {
 	if (!Other) return false;
-	for (const UClass* C = this; C; C = C->Super)
-		if (C == Other) return true;
-	return false;
+	const size_t Depth = Other->Lineage.size();
+	return Depth <= Lineage.size() && Lineage[Depth - 1] == Other;
 }
 
 UObject* UClass::GetDefaultObject()

@@ -53,6 +53,9 @@ private:
 	FString Name;
 	FString CppName;
 	UClass* Super = nullptr;
+	// This class and its ancestors, root first: a class is a child of Other when Other sits at Other's
+	// own depth in this chain, one look instead of a walk up the parents (casts run in every query).
+	TArray<const UClass*> Lineage;
 	FFactory Factory = nullptr;
 	std::unique_ptr<UObject> DefaultObject;
 };

@@ -54,6 +54,10 @@ void AActor::SetActorEnableCollision(bool bNewActorEnableCollision)
 {
 	if (bActorEnableCollision == bNewActorEnableCollision) return;
 	bActorEnableCollision = bNewActorEnableCollision;
+	// The scene keeps each body's query switch, which includes the actor's.
+	if (UCollisionScene* Scene = UCollisionScene::Get(GetWorld()))
+		for (UActorComponent* Component : OwnedComponents)
+			if (UPrimitiveComponent* Primitive = Cast<UPrimitiveComponent>(Component)) Scene->MarkPrimitiveDirty(Primitive);
 	UpdateOverlaps();
 }
 

@@ -70,5 +70,6 @@ bool FActorComponentTickFunction::IsReadyToTick() const
 
 void FActorComponentTickFunction::ExecuteTick(float DeltaTime, ELevelTick TickType)
 {
-	if (IsReadyToTick()) Target->TickComponent(DeltaTime, TickType, this);
+	// The world asked IsReadyToTick just before this call.
+	Target->TickComponent(DeltaTime, TickType, this);
 }

@@ -26,6 +26,7 @@ struct FTickFunction
 	FTickFunction& operator=(const FTickFunction&) = delete;
 	virtual ~FTickFunction();
 
+	// Run by the world only, right after IsReadyToTick said yes.
 	virtual void ExecuteTick(float DeltaTime, ELevelTick TickType) = 0;
 	// Whether the target wants this frame's tick at all; a function that is not ready neither runs nor
 	// counts down its interval.

@@ -52,14 +52,26 @@ const TArray<AVornUnitBase*>& UVornOrderComponent::GatherUnits(const UWorld* Wor
 	// Game thread only: one pair of buffers serves every query of the order components.
 	static TArray<FOverlapResult> Overlaps;
 	static TArray<AVornUnitBase*> Units;
+	static uint32 Stamp = 0;
 	Overlaps.clear();
 	Units.clear();
 	if (!World || !(Radius > 0.f)) return Units;
 	World->OverlapMultiByObjectType(Overlaps, Center, FQuat::Identity, FCollisionObjectQueryParams(ECC_Pawn), FCollisionShape::MakeSphere(Radius));
+	// Each listed unit is stamped with this call's number, so a repeat is one comparison instead of a
+	// search through the list (a crowd gives dozens of units per call).
+	if (++Stamp == 0) Stamp = 1;
 	for (const FOverlapResult& Overlap : Overlaps)
 	{
 		AVornUnitBase* Unit = Cast<AVornUnitBase>(Overlap.GetActor());
-		if (Unit && std::find(Units.begin(), Units.end(), Unit) == Units.end()) Units.push_back(Unit);
+		if (!Unit) continue;
+		if (UVornOrderComponent* Orders = Unit->GetOrderComponent())
+		{
+			if (Orders->GatherStamp == Stamp) continue;
+			Orders->GatherStamp = Stamp;
+		}
+		else if (std::find(Units.begin(), Units.end(), Unit) != Units.end())
+			continue;
+		Units.push_back(Unit);
 	}
 	return Units;
 }

@@ -233,4 +233,6 @@ private:
 
 	// The handle of OnMoveFinished on BoundPathFollowing.
 	FDelegateHandle MoveFinishedHandle;
+	// The last GatherUnits call that listed this unit, so that a unit with several bodies is listed once.
+	uint32 GatherStamp = 0;
 };

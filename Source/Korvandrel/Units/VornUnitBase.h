@@ -722,4 +722,11 @@ private:
 	FDelegateHandle MoveSpeedChangedHandle;
 	FDelegateHandle InvisibleTagHandle;
 	FDelegateHandle RevealedTagHandle;
+
+	// ---- Ticks a death pauses (VornUnitBaseDeath.cpp) ----------------------------------------------------
+	// A dead unit's order and walking ticks have nothing to do until it is revived: death switches off
+	// those that were on, revive switches the same ones on again.
+	void PauseTicksForDeath(bool bPause);
+	bool bOrderTickPausedByDeath = false;
+	bool bMovementTickPausedByDeath = false;
 };

@@ -84,6 +84,7 @@ void AVornUnitBase::Die(AVornUnitBase* Killer)
 		Movement->DisableMovement();
 	}
 	if (UCapsuleComponent* Capsule = GetCapsuleComponent()) Capsule->SetCollisionEnabled(ECollisionEnabled::NoCollision);
+	PauseTicksForDeath(true);
 
 	if (AbilitySystem) AbilitySystem->AddLooseGameplayTag(TAG_State_Dead);
 	DeathServerTime = static_cast<float>(GetServerTimeSeconds());
@@ -121,6 +122,7 @@ void AVornUnitBase::Revive(const FVector& Location, float HealthFraction)
 
 	if (UCapsuleComponent* Capsule = GetCapsuleComponent()) Capsule->SetCollisionEnabled(ECollisionEnabled::QueryAndPhysics);
 	if (UCharacterMovementComponent* Movement = GetCharacterMovement()) Movement->SetMovementMode(Movement->DefaultLandMovementMode);
+	PauseTicksForDeath(false);
 
 	if (AbilitySystem && Attributes)
 	{
@@ -137,6 +139,26 @@ void AVornUnitBase::Revive(const FVector& Location, float HealthFraction)
 	if (IsStructure()) CachedHealthFraction = GetHealthFraction();
 
 	RefreshLifeStateVisuals();
+}
+
+void AVornUnitBase::PauseTicksForDeath(bool bPause)
+{
+	UVornOrderComponent* Orders = OrderComponent.Get();
+	UCharacterMovementComponent* Movement = GetCharacterMovement();
+	if (bPause)
+	{
+		bOrderTickPausedByDeath = Orders && Orders->IsComponentTickEnabled();
+		if (bOrderTickPausedByDeath) Orders->SetComponentTickEnabled(false);
+		// A commander's walking tick also runs the clock that hands its troops' right of way back; it
+		// keeps ticking so that clock stays where it would be after a respawn.
+		bMovementTickPausedByDeath = Movement && Movement->IsComponentTickEnabled() && UnitKind != EVornUnitKind::Commander;
+		if (bMovementTickPausedByDeath) Movement->SetComponentTickEnabled(false);
+		return;
+	}
+	if (bOrderTickPausedByDeath && Orders) Orders->SetComponentTickEnabled(true);
+	if (bMovementTickPausedByDeath && Movement) Movement->SetComponentTickEnabled(true);
+	bOrderTickPausedByDeath = false;
+	bMovementTickPausedByDeath = false;
 }
 
 void AVornUnitBase::MarkLifeStart()

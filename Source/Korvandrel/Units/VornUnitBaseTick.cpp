@@ -45,7 +45,8 @@ void AVornUnitBase::Tick(float DeltaSeconds)
 			bInTrenchShown = bInTrench;
 			UpdateMeshPlacement();
 		}
-		UpdateWaterDepth();
+		// A corpse's sinking is only ever drawn.
+		if (!bIsDead || VornUnitHelpers::Renders(this)) UpdateWaterDepth();
 	}
 
 	UpdateWaterRipple(DeltaSeconds);

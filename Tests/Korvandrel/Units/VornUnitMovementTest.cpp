@@ -20,6 +20,7 @@
 #include "Korvandrel/Map/VornPhysicalMaterial.h"
 #include "Korvandrel/Orders/VornOrderComponent.h"
 #include "Korvandrel/Units/VornCharacterMovement.h"
+#include "Korvandrel/Units/VornStructure.h"
 #include "Korvandrel/Units/VornUnitBase.h"
 #include "Korvandrel/Vision/VornVisionComponent.h"
 #include "Korvandrel/VornConsoleObjects.h"
@@ -84,6 +85,14 @@ namespace
 	double Yaw(const AVornUnitBase* Unit)
 	{
 		return Unit->GetActorRotation().Yaw;
+	}
+
+	void KillOutright(AVornUnitBase* Unit)
+	{
+		FVornDamageInfo Blow;
+		Blow.Amount = 1e7f;
+		Blow.Type = EVornDamageType::Pure;
+		Unit->ReceiveDamage(Blow);
 	}
 
 	bool Ignores(const AVornUnitBase* Unit, const AActor* Other)
@@ -567,4 +576,53 @@ TEST(VornUnitMovementNet, AClientMovingItsOwnUnitChangesNothingOnTheServer)
 	const size_t Expected = bReportedBefore ? 0u : 1u;
 	ASSERT_EQ(Warnings.Lines.size(), Expected) << "one warning per run";
 	if (Expected == 1u) { EXPECT_EQ(Warnings.Lines[0], "Movimento enviado por cliente ignorado (" + Unit->GetName() + ")"); }
+}
+
+// Death switches off the dead unit's order and walking ticks; revive brings back the same ones, so the
+// unit walks again. A commander keeps its walking tick (it runs the right-of-way clock of its troops).
+TEST_F(VornUnitMovement, DeathPausesTheOrderAndWalkingTicksAndReviveResumesThem)
+{
+	struct Case
+	{
+		EVornUnitKind Kind;
+		bool bWalkingTickWhileDead;
+	};
+	const Case Cases[] = {{EVornUnitKind::LaneCreep, false}, {EVornUnitKind::SquadSoldier, false}, {EVornUnitKind::Commander, true}};
+	double Y = 1500.0;
+	for (const Case& C : Cases)
+	{
+		const FVector Start(-600, Y, StandZ);
+		Y += 300.0;
+		AVornUnitBase* Unit = Spawn(EVornTeam::West, C.Kind, Start);
+		Advance(0.25, 1.f / 32.f);
+		UVornOrderComponent* Orders = Unit->GetOrderComponent();
+		ASSERT_TRUE(Orders->IsComponentTickEnabled());
+		ASSERT_TRUE(MovementOf(Unit)->IsComponentTickEnabled());
+
+		KillOutright(Unit);
+		ASSERT_TRUE(Unit->bIsDead);
+		EXPECT_FALSE(Orders->IsComponentTickEnabled());
+		EXPECT_EQ(MovementOf(Unit)->IsComponentTickEnabled(), C.bWalkingTickWhileDead);
+		Advance(1.0, 1.f / 32.f);
+
+		Unit->Revive(Start, 1.f);
+		EXPECT_TRUE(Orders->IsComponentTickEnabled());
+		EXPECT_TRUE(MovementOf(Unit)->IsComponentTickEnabled());
+		WalkTo(Unit, Start + FVector(1000, 0, 0));
+		Advance(1.0, 1.f / 32.f);
+		EXPECT_GT(Unit->GetActorLocation().X, Start.X + 150.0) << "walks again after the revive";
+	}
+}
+
+// A structure never walks: its revive leaves the walking tick off.
+TEST_F(VornUnitMovement, ReviveLeavesAStructuresWalkingTickOff)
+{
+	AVornUnitBase* Bunker =
+		SpawnUnit(EVornTeam::West, EVornUnitKind::Structure, FVector(-600, 1500, StandZ), nullptr, FUnitSetup(), AVornStructure::StaticClass());
+	ASSERT_NE(Cast<AVornStructure>(Bunker), nullptr);
+	ASSERT_FALSE(MovementOf(Bunker)->IsComponentTickEnabled());
+	KillOutright(Bunker);
+	ASSERT_TRUE(Bunker->bIsDead);
+	Bunker->Revive(Bunker->GetActorLocation(), 1.f);
+	EXPECT_FALSE(MovementOf(Bunker)->IsComponentTickEnabled());
 }
