@@ -157,6 +157,9 @@ static void BM_WindowSceneZuzez400Units(benchmark::State& State)
 		FWorldRenderer::Render(WorldScene, Context.View, Frame);
 	}
 	State.counters["Triangles"] = Frame.GetNumTriangles();
+	// What the game handed over, before culling.
+	State.counters["SceneTriangles"] = WorldScene.GetNumTriangles();
+	State.counters["Groups"] = static_cast<double>(WorldScene.GetGroups().size());
 }
 BENCHMARK(BM_WindowSceneZuzez400Units)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

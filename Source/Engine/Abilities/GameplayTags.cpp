@@ -63,6 +63,9 @@ bool FGameplayTag::MatchesTag(const FGameplayTag& Other) const
 {
 	if (!IsValid() || !Other.IsValid()) return false;
 	if (TagName == Other.TagName) return true;
+	// Tags seldom carry a number: their bases are their whole texts, read without building a string.
+	if (TagName.GetNumber() == 0 && Other.TagName.GetNumber() == 0)
+		return IsSameOrChildOf(TagName.GetPlainNameString(), Other.TagName.GetPlainNameString());
 	return IsSameOrChildOf(TagName.GetPlainString(), Other.TagName.GetPlainString());
 }
 
@@ -82,7 +85,7 @@ bool FGameplayTag::MatchesAnyExact(const FGameplayTagContainer& Container) const
 
 FGameplayTag FGameplayTag::RequestDirectParent() const
 {
-	const FString& Text = TagName.GetPlainString();
+	const FString Text = TagName.GetPlainString();
 	const size_t Dot = Text.rfind('.');
 	if (Dot == FString::npos) return FGameplayTag();
 	// Parents are registered with their child, so the name is always known to the manager.
@@ -234,7 +237,7 @@ UGameplayTagsManager& UGameplayTagsManager::Get()
 
 FGameplayTag UGameplayTagsManager::AddNativeGameplayTag(FName TagName, const FString& Comment, const FString& SourceModule)
 {
-	const FString& Text = TagName.GetPlainString();
+	const FString Text = TagName.GetPlainString();
 	if (!IsValidTagName(Text))
 	{
 		VORN_LOG(LogGameplayTags, Error, "Gameplay tag \"%s\" of %s is not a valid tag name", Text.c_str(), SourceModule.c_str());
@@ -279,7 +282,7 @@ void UGameplayTagsManager::RemoveNativeGameplayTag(FName TagName)
 		if (NodeIt == Nodes.end()) break;
 		if (NodeIt->second.Info.bExplicit) break;
 		const bool bHasChildren = std::any_of(Nodes.begin(), Nodes.end(), [&](const auto& Pair) {
-			const FString& Other = Pair.first.GetPlainString();
+			const FString Other = Pair.first.GetPlainString();
 			return Other.size() > Name.size() && IsSameOrChildOf(Other, Name);
 		});
 		if (bHasChildren) break;

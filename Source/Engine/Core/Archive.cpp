@@ -94,7 +94,8 @@ FArchive& operator<<(FArchive& Ar, FString& Value)
 
 FArchive& operator<<(FArchive& Ar, FName& Value)
 {
-	FString Text = Value.GetPlainString();
+	// On the wire a name is its whole text, so both ends need not share a table.
+	FString Text = Ar.IsSaving() ? Value.GetPlainString() : FString();
 	Ar << Text;
 	if (Ar.IsLoading()) Value = Ar.IsError() ? FName() : FName(Text);
 	return Ar;

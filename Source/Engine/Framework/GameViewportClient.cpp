@@ -79,9 +79,26 @@ void UGameViewportClient::TickInput(UWorld* World, float DeltaSeconds)
 {
 	// Reported mouse moves keep their place among the clicks; the viewport's own mouse state is only
 	// forwarded when the reports did not already end on it.
-	const TArray<FInputEvent> Reported = InputQueue.Drain();
-	for (const FInputEvent& Event : Reported)
+	const TArray<FInputEvent> Drained = InputQueue.Drain();
+	TArray<FInputEvent> Reported;
+	for (const FInputEvent& Event : Drained)
 	{
+		if (Event.Type == EInputEventType::FocusLost) KeyboardFocus.reset();
+		// A focused widget takes key presses and text; the widget may give the focus up on any of them.
+		if (const std::shared_ptr<IViewportKeyboardFocus> Focus = KeyboardFocus.lock())
+		{
+			if (Event.Type == EInputEventType::KeyDown && !Event.Key.IsMouseButton())
+			{
+				Focus->OnFocusKeyDown(Event.Key, Event.bRepeat);
+				continue;
+			}
+			if (Event.Type == EInputEventType::Text)
+			{
+				Focus->OnFocusText(Event.Text);
+				continue;
+			}
+		}
+		Reported.push_back(Event);
 		if (Event.Type == EInputEventType::MouseMove)
 		{
 			ForwardedMousePosition = Event.Position;

@@ -10,9 +10,22 @@
 #include "Engine/Input/MouseCursor.h"
 #include "Engine/Object/WeakObjectPtr.h"
 
+#include <memory>
+
 class UCanvas;
 class UGameInstance;
 class UWorld;
+
+// A widget that takes the keyboard while it holds the focus (a text box): key presses and typed text go
+// to it instead of the local players' input. Key releases, mouse buttons, moves and the wheel still reach
+// the players, so a key held before the widget took the focus is released as usual.
+class IViewportKeyboardFocus
+{
+public:
+	virtual ~IViewportKeyboardFocus() = default;
+	virtual void OnFocusKeyDown(FKey Key, bool bRepeat) = 0;
+	virtual void OnFocusText(const FString& Text) = 0;
+};
 
 class UGameViewportClient : public UObject
 {
@@ -44,6 +57,11 @@ public:
 	// Whether the window has the keyboard. Losing it releases every held key of the local players.
 	bool HasFocus() const { return bHasFocus; }
 	void SetFocus(bool bInHasFocus);
+	// The widget that has the keyboard, or none (the game has it). The window losing the focus takes it
+	// away from the widget too; the widget's owner gives it back.
+	void SetKeyboardFocus(const std::shared_ptr<IViewportKeyboardFocus>& Widget) { KeyboardFocus = Widget; }
+	void ClearKeyboardFocus() { KeyboardFocus.reset(); }
+	std::shared_ptr<IViewportKeyboardFocus> GetKeyboardFocus() const { return KeyboardFocus.lock(); }
 
 	// The input of every local player of this viewport with a controller in the world: events queued
 	// since the last frame become key state, action events and calls to the bound handlers.
@@ -83,6 +101,7 @@ private:
 	FWeakObjectPtr Canvas;
 	FInputEventQueue InputQueue;
 	bool bHasFocus = true;
+	std::weak_ptr<IViewportKeyboardFocus> KeyboardFocus;
 	TMap<uint8, FHardwareCursor> HardwareCursors;
 
 	// Mouse capture and lock (set through the controller's input mode, honoured by the window).

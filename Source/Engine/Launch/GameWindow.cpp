@@ -11,7 +11,7 @@
 #include "Engine/Render/Texture2D.h"
 #include "Engine/World/ActorIterator.h"
 
-#include <cstring>
+#include <utility>
 
 FString FGameWindow::GetHeadlessReason(const FString& CommandLine)
 {
@@ -24,8 +24,9 @@ FString FGameWindow::GetHeadlessReason(const FString& CommandLine)
 bool FGameWindow::Open(const FSdlWindowSettings& Settings, FString& OutError)
 {
 	FramesDrawn = 0;
-	ShownVertices.clear();
-	ShownBatches.clear();
+	ShownScene.Reset();
+	ShownCanvasCalls.clear();
+	ShownTextureRevisions.clear();
 	return Window.Open(Settings, OutError);
 }
 
@@ -40,22 +41,30 @@ APlayerController* FGameWindow::FindViewer(UWorld* World, const UGameViewportCli
 	return nullptr;
 }
 
-bool FGameWindow::IsSameAsShown(const UCanvas* Canvas) const
+namespace
 {
-	const bool bHasCanvas = Canvas && !Canvas->GetDrawCalls().empty();
-	if (bHasCanvas || bShownHadCanvas) return false;
-	if (Frame.Vertices.size() != ShownVertices.size() || Frame.Batches.size() != ShownBatches.size()) return false;
-	if (!Frame.Vertices.empty() && std::memcmp(Frame.Vertices.data(), ShownVertices.data(), Frame.Vertices.size() * sizeof(FWorldRenderVertex)) != 0)
-		return false;
-	for (size_t Index = 0; Index < Frame.Batches.size(); ++Index)
+	bool IsSameView(const FMinimalViewInfo& A, const FMinimalViewInfo& B)
 	{
-		const FWorldRenderBatch& A = Frame.Batches[Index];
-		const FWorldRenderBatch& B = ShownBatches[Index];
-		if (A.Texture != B.Texture || A.FirstVertex != B.FirstVertex || A.NumVertices != B.NumVertices) return false;
-		// A texture rewritten in place (the fog) changes the picture without moving a vertex.
-		if (A.Texture && A.Texture->GetResourceRevision() != ShownTextureRevisions[Index]) return false;
+		return A.Location == B.Location && A.Rotation == B.Rotation && A.FOV == B.FOV && A.AspectRatio == B.AspectRatio;
 	}
-	return true;
+
+	void GatherTextureRevisions(const FWorldScene& Scene, const UCanvas* Canvas, TArray<uint32>& Out)
+	{
+		Out.clear();
+		for (const FWorldSceneGroup& Group : Scene.GetGroups())
+			if (Group.Texture) Out.push_back(Group.Texture->GetResourceRevision());
+		if (!Canvas) return;
+		for (const FCanvasDrawCall& Call : Canvas->GetDrawCalls())
+			if (const UTexture2D* Texture = Call.Texture.Get()) Out.push_back(Texture->GetResourceRevision());
+	}
+}
+
+bool FGameWindow::IsSameAsShown(int32 Width, int32 Height, bool bHasView, const FMinimalViewInfo& NewView, const UCanvas* Canvas) const
+{
+	if (FramesDrawn == 0 || Width != Frame.Width || Height != Frame.Height || bHasView != bShownHasView) return false;
+	if (bHasView && !IsSameView(NewView, View)) return false;
+	if (TextureRevisions != ShownTextureRevisions || !(Scene == ShownScene)) return false;
+	return Canvas ? Canvas->GetDrawCalls() == ShownCanvasCalls : ShownCanvasCalls.empty();
 }
 
 bool FGameWindow::DrawFrame(UWorld* World, UGameViewportClient* Viewport, bool bEvenIfUnchanged)
@@ -63,31 +72,36 @@ bool FGameWindow::DrawFrame(UWorld* World, UGameViewportClient* Viewport, bool b
 	if (!Window.IsOpen()) return false;
 	int32 Width = 0, Height = 0;
 	Window.GetDrawableSize(Width, Height);
-	Frame.Reset(Width, Height);
 	Scene.Reset();
 	APlayerController* Viewer = FindViewer(World, Viewport);
 	const APlayerCameraManager* Camera = Viewer ? Viewer->PlayerCameraManager.Get() : nullptr;
+	FMinimalViewInfo NewView = View;
 	if (Camera)
 	{
-		View = Camera->GetCameraCacheView();
+		NewView = Camera->GetCameraCacheView();
 		FWorldViewContext Context;
 		Context.World = World;
 		Context.Viewer = Viewer;
-		Context.View = View;
+		Context.View = NewView;
 		Context.ViewportSize = FVector2D(Width, Height);
 		FWorldRenderer::BuildScene(Context, Scene);
-		FWorldRenderer::Render(Scene, View, Frame);
 	}
 	const UCanvas* Canvas = Viewport ? Viewport->GetCanvas() : nullptr;
+	GatherTextureRevisions(Scene, Canvas, TextureRevisions);
 	const bool bRedraw = Window.ConsumeRedrawRequest();
-	if (!bRedraw && !bEvenIfUnchanged && IsSameAsShown(Canvas)) return false;
+	if (!bRedraw && !bEvenIfUnchanged && IsSameAsShown(Width, Height, Camera != nullptr, NewView, Canvas)) return false;
 
+	View = NewView;
+	bShownHasView = Camera != nullptr;
+	Frame.Reset(Width, Height);
+	if (Camera) FWorldRenderer::Render(Scene, View, Frame);
 	Window.Draw(Frame, Canvas);
-	ShownVertices = Frame.Vertices;
-	ShownBatches = Frame.Batches;
-	ShownTextureRevisions.clear();
-	for (const FWorldRenderBatch& Batch : Frame.Batches) ShownTextureRevisions.push_back(Batch.Texture ? Batch.Texture->GetResourceRevision() : 0u);
-	bShownHadCanvas = Canvas && !Canvas->GetDrawCalls().empty();
+	std::swap(Scene, ShownScene);
+	std::swap(TextureRevisions, ShownTextureRevisions);
+	if (Canvas)
+		ShownCanvasCalls = Canvas->GetDrawCalls();
+	else
+		ShownCanvasCalls.clear();
 	++FramesDrawn;
 	return true;
 }

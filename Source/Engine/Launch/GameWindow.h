@@ -2,11 +2,13 @@
 // The window front end of a game client: each frame, after the world ticked and the local player's HUD
 // drew its canvas, it draws the world from that player's camera view with the canvas on top, shows it,
 // and takes the window's events into the viewport for the next frame's input. A frame that would look
-// exactly like the one on screen is not drawn again. Closing the window asks the program to quit.
+// exactly like the one on screen (the same view, world scene, canvas calls and texture contents) is
+// neither projected nor drawn again. Closing the window asks the program to quit.
 //
 // A client opens one when it has a display and was not asked for no rendering ("-nullrhi"); a
 // dedicated server never does. Without one the client runs headless, exactly as before.
 #include "Engine/Platform/SdlWindow.h"
+#include "Engine/Render/CanvasDrawCall.h"
 #include "Engine/Render/WorldRenderer.h"
 
 class APlayerController;
@@ -34,22 +36,27 @@ public:
 	static APlayerController* FindViewer(UWorld* World, const UGameViewportClient* Viewport);
 
 	FSdlWindow& GetWindow() { return Window; }
-	const FWorldScene& GetScene() const { return Scene; }
+	// The scene of the last drawn frame.
+	const FWorldScene& GetScene() const { return ShownScene; }
 	const FWorldRenderFrame& GetFrame() const { return Frame; }
 	// The view the last frame was drawn with.
 	const FMinimalViewInfo& GetView() const { return View; }
 	int64 GetFramesDrawn() const { return FramesDrawn; }
 
 private:
-	bool IsSameAsShown(const UCanvas* Canvas) const;
+	bool IsSameAsShown(int32 Width, int32 Height, bool bHasView, const FMinimalViewInfo& NewView, const UCanvas* Canvas) const;
 
 	FSdlWindow Window;
+	// This frame's scene and the one on screen, swapped when a frame is drawn.
 	FWorldScene Scene;
+	FWorldScene ShownScene;
 	FWorldRenderFrame Frame;
 	FMinimalViewInfo View;
-	TArray<FWorldRenderVertex> ShownVertices;
-	TArray<FWorldRenderBatch> ShownBatches;
+	bool bShownHasView = false;
+	TArray<FCanvasDrawCall> ShownCanvasCalls;
+	// Every texture the frame samples (the scene's, then the canvas's), by its contents' revision: a
+	// texture rewritten in place (the fog) changes the picture without any call changing.
+	TArray<uint32> TextureRevisions;
 	TArray<uint32> ShownTextureRevisions;
-	bool bShownHadCanvas = true;
 	int64 FramesDrawn = 0;
 };

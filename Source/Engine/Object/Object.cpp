@@ -107,6 +107,7 @@ UClass::UClass(FString InName, UClass* InSuper, FFactory InFactory)
 
 bool UClass::IsChildOf(const UClass* Other) const
 {
+	if (this == Other) return true;
 	if (!Other) return false;
 	const size_t Depth = Other->Lineage.size();
 	return Depth <= Lineage.size() && Lineage[Depth - 1] == Other;
@@ -372,7 +373,8 @@ UObject* NewObjectOfClass(UObject* Outer, UClass* Class, FName Name, uint32 Flag
 	if (Name.IsNone())
 	{
 		uint32& Counter = Registry().NameCounters[Class];
-		Name = FName(Printf("%s_%u", Class->GetName().c_str(), Counter++));
+		// One table entry for the class's base, however many objects it makes.
+		Name = FName(Class->GetName(), ++Counter);
 	}
 
 	FPendingInit& Init = PendingInit();

@@ -5,6 +5,7 @@
 #include "Engine/Input/InputEventQueue.h"
 #include "Engine/Render/Canvas.h"
 #include "Engine/Render/CanvasDrawCall.h"
+#include "Engine/Render/CanvasGeometry.h"
 #include "Engine/Render/CanvasRasterizer.h"
 #include "Engine/Render/ColorSpace.h"
 #include "Engine/Render/Image.h"
@@ -13,6 +14,8 @@
 
 #include <SDL.h>
 
+#include <cmath>
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <unordered_map>
@@ -102,6 +105,151 @@ namespace
 		}
 	}
 
+	SDL_BlendMode ToSdlBlend(ESimpleElementBlendMode Mode)
+	{
+		switch (Mode)
+		{
+		case SE_BLEND_Opaque: return SDL_BLENDMODE_NONE;
+		case SE_BLEND_Additive: return SDL_BLENDMODE_ADD;
+		case SE_BLEND_Modulate: return SDL_BLENDMODE_MOD;
+		// Masked and premultiplied calls blend by their alpha as translucent ones do.
+		default: return SDL_BLENDMODE_BLEND;
+		}
+	}
+
+	SDL_Vertex ToSdlVertex(const FVector2D& Position, const FVector2D& UV, const FLinearColor& Color)
+	{
+		const FColor C = Color.ToFColor(true);
+		return SDL_Vertex{{float(Position.X), float(Position.Y)}, {C.R, C.G, C.B, C.A}, {float(UV.X), float(UV.Y)}};
+	}
+
+	// What the rasteriser drew over transparent black, as straight-alpha sRGB bytes for the device.
+	void ResolveStraight(const FCanvasRasterizer& Rasterizer, FImage& Out)
+	{
+		const int32 Width = Rasterizer.GetWidth(), Height = Rasterizer.GetHeight();
+		Out.Init(Width, Height, FColor(0, 0, 0, 0));
+		for (int32 Y = 0; Y < Height; ++Y)
+		{
+			uint8* Row = Out.GetRow(Y);
+			for (int32 X = 0; X < Width; ++X)
+			{
+				const FLinearColor C = Rasterizer.GetLinearPixel(X, Y);
+				if (C.A <= 0.f) continue;
+				// Blended over transparent black, the colours come premultiplied by coverage.
+				const float Alpha = FMath::Clamp(C.A, 0.f, 1.f);
+				uint8* P = Row + size_t(X) * 4;
+				P[0] = ColorSpace::LinearToSRGB(C.R / Alpha);
+				P[1] = ColorSpace::LinearToSRGB(C.G / Alpha);
+				P[2] = ColorSpace::LinearToSRGB(C.B / Alpha);
+				P[3] = uint8(FMath::RoundToInt(Alpha * 255.f));
+			}
+		}
+	}
+
+	// A text of the canvas drawn once in software into a picture of its own, kept while frames keep
+	// drawing the same text in the same place within a pixel.
+	struct FTextPicture
+	{
+		SDL_Texture* Texture = nullptr;
+		int32 Width = 0, Height = 0;
+		// The picture's top-left corner relative to the whole pixel the text starts in.
+		int32 OffsetX = 0, OffsetY = 0;
+		bool bUsed = false;
+	};
+
+	// Everything that shapes a text's pixels, but not where on screen its whole-pixel origin is.
+	FString TextPictureKey(const FCanvasDrawCall& Call, const FVector2D& Fraction)
+	{
+		const FLinearColor Colors[4] = {Call.Color, Call.ShadowColor, Call.OutlineColor, FLinearColor(float(Fraction.X), float(Fraction.Y), 0.f, 0.f)};
+		FString Key = Call.Text;
+		Key.push_back('\0');
+		auto Append = [&Key](const void* Data, size_t Size) { Key.append(static_cast<const char*>(Data), Size); };
+		const UFont* Font = Call.Font.FontObject.Get();
+		const double Numbers[] = {Call.Font.Size, Call.Scale.X, Call.Scale.Y, Call.ShadowOffset.X, Call.ShadowOffset.Y, Call.DPIScale,
+			Call.Transform.M[0][0], Call.Transform.M[1][1], Call.TextSize.X, Call.TextSize.Y};
+		Append(&Font, sizeof(Font));
+		Append(Numbers, sizeof(Numbers));
+		Append(Colors, sizeof(Colors));
+		const uint8 Flags[] = {uint8(Call.bShadow), uint8(Call.bOutlined), uint8(Call.BlendMode)};
+		Append(Flags, sizeof(Flags));
+		Key += Call.Font.TypefaceFontName.ToString();
+		return Key;
+	}
+
+	// Fills the frame's triangles into 32-bit pixels (R, G, B, A bytes) scanline by scanline, pixel
+	// centres at half pixels with a top-left rule. SDL's software renderer tests every pixel of each
+	// triangle's bounding box and blends through a scratch surface; spans touch only what is covered,
+	// which makes a whole frame several times cheaper on the processor. Untextured triangles only.
+	void FillSpans(const FWorldRenderVertex* V, uint8* Pixels, int32 Pitch, int32 Width, int32 Height, bool bOpaque)
+	{
+		// Corners sorted top to bottom.
+		const FWorldRenderVertex* P[3] = {&V[0], &V[1], &V[2]};
+		std::sort(std::begin(P), std::end(P), [](const FWorldRenderVertex* A, const FWorldRenderVertex* B) { return A->Y < B->Y; });
+		const double Area = (double(V[1].X) - V[0].X) * (double(V[2].Y) - V[0].Y) - (double(V[2].X) - V[0].X) * (double(V[1].Y) - V[0].Y);
+		if (!(std::abs(Area) > 1e-12)) return;
+		const bool bUniform = V[0].R == V[1].R && V[0].G == V[1].G && V[0].B == V[1].B && V[0].A == V[1].A && V[0].R == V[2].R && V[0].G == V[2].G
+			&& V[0].B == V[2].B && V[0].A == V[2].A;
+		// Each channel as a plane over the screen: value = X * DX + Y * DY + At0.
+		double DX[4] = {}, DY[4] = {}, At0[4] = {};
+		if (!bUniform)
+		{
+			const double X0 = V[0].X, Y0 = V[0].Y, X1 = V[1].X, Y1 = V[1].Y, X2 = V[2].X, Y2 = V[2].Y;
+			for (int32 C = 0; C < 4; ++C)
+			{
+				auto Channel = [C](const FWorldRenderVertex& W) { return double(C == 0 ? W.R : C == 1 ? W.G : C == 2 ? W.B : W.A); };
+				const double C0 = Channel(V[0]), C1 = Channel(V[1]), C2 = Channel(V[2]);
+				DX[C] = ((C1 - C0) * (Y2 - Y0) - (C2 - C0) * (Y1 - Y0)) / Area;
+				DY[C] = ((C2 - C0) * (X1 - X0) - (C1 - C0) * (X2 - X0)) / Area;
+				At0[C] = C0 - DX[C] * X0 - DY[C] * Y0;
+			}
+		}
+		const int32 FirstRow = std::max(0, int32(std::ceil(P[0]->Y - 0.5))), EndRow = std::min(Height, int32(std::ceil(P[2]->Y - 0.5)));
+		// X where an edge crosses a row's centre line.
+		auto EdgeX = [](const FWorldRenderVertex* A, const FWorldRenderVertex* B, double Y) {
+			return B->Y == A->Y ? double(A->X) : A->X + (Y - A->Y) * (double(B->X) - A->X) / (double(B->Y) - A->Y);
+		};
+		const uint32 Flat = uint32(V[0].R) | uint32(V[0].G) << 8 | uint32(V[0].B) << 16 | 0xFF000000u;
+		for (int32 Row = FirstRow; Row < EndRow; ++Row)
+		{
+			const double Y = Row + 0.5;
+			// The long edge (top to bottom) against the short one of this half.
+			const double Long = EdgeX(P[0], P[2], Y);
+			const double Short = Y < P[1]->Y ? EdgeX(P[0], P[1], Y) : EdgeX(P[1], P[2], Y);
+			const double Left = std::min(Long, Short), Right = std::max(Long, Short);
+			const int32 Start = std::max(0, int32(std::ceil(Left - 0.5))), End = std::min(Width, int32(std::ceil(Right - 0.5)));
+			if (Start >= End) continue;
+			uint32* Out = reinterpret_cast<uint32*>(Pixels + size_t(Row) * size_t(Pitch)) + Start;
+			if (bUniform && bOpaque)
+			{
+				std::fill(Out, Out + (End - Start), Flat);
+				continue;
+			}
+			if (bUniform)
+			{
+				// One colour over the span: integer blending by its alpha.
+				const uint32 Alpha = V[0].A, Keep = 255 - Alpha;
+				const uint32 Source[3] = {V[0].R * Alpha + 127, V[0].G * Alpha + 127, V[0].B * Alpha + 127};
+				for (int32 X = Start; X < End; ++X, ++Out)
+				{
+					uint8* D = reinterpret_cast<uint8*>(Out);
+					for (int32 C = 0; C < 3; ++C) D[C] = uint8((Source[C] + D[C] * Keep) / 255);
+					D[3] = 255;
+				}
+				continue;
+			}
+			for (int32 X = Start; X < End; ++X, ++Out)
+			{
+				double Color[4] = {double(V[0].R), double(V[0].G), double(V[0].B), double(V[0].A)};
+				if (!bUniform)
+					for (int32 C = 0; C < 4; ++C) Color[C] = std::clamp((X + 0.5) * DX[C] + Y * DY[C] + At0[C], 0.0, 255.0);
+				uint8* D = reinterpret_cast<uint8*>(Out);
+				const double Alpha = bOpaque ? 1.0 : Color[3] / 255.0;
+				for (int32 C = 0; C < 3; ++C) D[C] = uint8(Color[C] * Alpha + D[C] * (1.0 - Alpha) + 0.5);
+				D[3] = 255;
+			}
+		}
+	}
+
 	// A texture's pixels on the graphics device, refreshed when the texture's resource changes.
 	struct FDeviceTexture
 	{
@@ -118,11 +266,17 @@ struct FSdlWindow::FState
 	SDL_Renderer* Renderer = nullptr;
 	FSdlWindowSettings Settings;
 	std::unordered_map<const UTexture2D*, FDeviceTexture> Textures;
-	// The canvas of the frame, rasterised with alpha.
+	// The canvas of the frame, rasterised with alpha when it cannot go to the device as it is.
 	SDL_Texture* CanvasTexture = nullptr;
 	int32 CanvasWidth = 0, CanvasHeight = 0;
 	FImage CanvasPixels;
+	TArray<SDL_Vertex> CanvasVertices;
+	std::unordered_map<FString, FTextPicture> TextPictures;
 	bool bVideoStarted = false;
+	// SDL's software renderer: the world is filled in spans into a picture of the frame's size instead.
+	bool bSoftware = false;
+	SDL_Texture* FrameTexture = nullptr;
+	int32 FrameWidth = 0, FrameHeight = 0;
 	// Mouse buttons down over the window (SDL_BUTTON masks), from its own events: what decides capture.
 	uint32 ButtonsDown = 0;
 
@@ -133,6 +287,9 @@ struct FSdlWindow::FState
 		for (auto& [Key, Entry] : Textures)
 			if (Entry.Texture) SDL_DestroyTexture(Entry.Texture);
 		if (CanvasTexture) SDL_DestroyTexture(CanvasTexture);
+		if (FrameTexture) SDL_DestroyTexture(FrameTexture);
+		for (auto& [Key, Picture] : TextPictures)
+			if (Picture.Texture) SDL_DestroyTexture(Picture.Texture);
 		if (Renderer) SDL_DestroyRenderer(Renderer);
 		if (Window) SDL_DestroyWindow(Window);
 		if (bVideoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -204,6 +361,40 @@ struct FSdlWindow::FState
 		if (SDL_ShowCursor(SDL_QUERY) != Shown) SDL_ShowCursor(Shown);
 	}
 
+	// The world's triangles filled in spans (see FillSpans); false when the frame needs the device (a
+	// textured batch) or the picture cannot be made.
+	bool DrawWorldInSpans(const FWorldRenderFrame& Frame, FColor Clear)
+	{
+		if (!bSoftware || Frame.Width <= 0 || Frame.Height <= 0) return false;
+		for (const FWorldRenderBatch& Batch : Frame.Batches)
+			if (Batch.Texture) return false;
+		if (!FrameTexture || FrameWidth != Frame.Width || FrameHeight != Frame.Height)
+		{
+			if (FrameTexture) SDL_DestroyTexture(FrameTexture);
+			FrameTexture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, Frame.Width, Frame.Height);
+			FrameWidth = Frame.Width;
+			FrameHeight = Frame.Height;
+			if (!FrameTexture) return false;
+			SDL_SetTextureBlendMode(FrameTexture, SDL_BLENDMODE_NONE);
+		}
+		void* Pixels = nullptr;
+		int Pitch = 0;
+		if (SDL_LockTexture(FrameTexture, nullptr, &Pixels, &Pitch) != 0) return false;
+		uint8* Bytes = static_cast<uint8*>(Pixels);
+		const uint32 ClearPixel = uint32(Clear.R) | uint32(Clear.G) << 8 | uint32(Clear.B) << 16 | 0xFF000000u;
+		for (int32 Row = 0; Row < Frame.Height; ++Row)
+		{
+			uint32* Line = reinterpret_cast<uint32*>(Bytes + size_t(Row) * size_t(Pitch));
+			std::fill(Line, Line + Frame.Width, ClearPixel);
+		}
+		for (const FWorldRenderBatch& Batch : Frame.Batches)
+			for (int32 Offset = 0; Offset + 2 < Batch.NumVertices; Offset += 3)
+				FillSpans(&Frame.Vertices[size_t(Batch.FirstVertex + Offset)], Bytes, Pitch, Frame.Width, Frame.Height, Batch.bOpaque);
+		SDL_UnlockTexture(FrameTexture);
+		SDL_RenderCopy(Renderer, FrameTexture, nullptr, nullptr);
+		return true;
+	}
+
 	void DropStaleTextures()
 	{
 		for (auto It = Textures.begin(); It != Textures.end();)
@@ -220,28 +411,150 @@ struct FSdlWindow::FState
 		}
 	}
 
+	// The canvas with the device's own triangles, texts as pictures of their own; a text under a turned
+	// or mirrored transform sends the whole canvas through the software rasteriser instead.
 	void DrawCanvas(const UCanvas& Canvas, int32 Width, int32 Height)
 	{
-		if (Canvas.GetDrawCalls().empty() || Width <= 0 || Height <= 0) return;
-		FCanvasRasterizer Rasterizer(Width, Height, FLinearColor(0, 0, 0, 0));
-		for (const FCanvasDrawCall& Call : Canvas.GetDrawCalls()) Rasterizer.Draw(Call);
-		// The rasteriser blends over transparent black, so its colours come premultiplied by coverage.
-		CanvasPixels.Init(Width, Height, FColor(0, 0, 0, 0));
-		for (int32 Y = 0; Y < Height; ++Y)
-		{
-			uint8* Row = CanvasPixels.GetRow(Y);
-			for (int32 X = 0; X < Width; ++X)
+		const TArray<FCanvasDrawCall>& Calls = Canvas.GetDrawCalls();
+		if (Calls.empty() || Width <= 0 || Height <= 0) return;
+		for (const FCanvasDrawCall& Call : Calls)
+			if (Call.Kind == ECanvasDrawKind::Text && !IsPlainTextTransform(Call.Transform))
 			{
-				const FLinearColor C = Rasterizer.GetLinearPixel(X, Y);
-				if (C.A <= 0.f) continue;
-				const float Alpha = FMath::Clamp(C.A, 0.f, 1.f);
-				uint8* P = Row + size_t(X) * 4;
-				P[0] = ColorSpace::LinearToSRGB(C.R / Alpha);
-				P[1] = ColorSpace::LinearToSRGB(C.G / Alpha);
-				P[2] = ColorSpace::LinearToSRGB(C.B / Alpha);
-				P[3] = uint8(FMath::RoundToInt(Alpha * 255.f));
+				RasterizeCanvas(Canvas, Width, Height);
+				return;
+			}
+		for (auto& [Key, Picture] : TextPictures) Picture.bUsed = false;
+		SDL_Texture* BatchTexture = nullptr;
+		SDL_BlendMode BatchBlend = SDL_BLENDMODE_BLEND;
+		auto Flush = [&] {
+			if (CanvasVertices.empty()) return;
+			SDL_SetRenderDrawBlendMode(Renderer, BatchBlend);
+			if (BatchTexture) SDL_SetTextureBlendMode(BatchTexture, BatchBlend);
+			SDL_RenderGeometry(Renderer, BatchTexture, CanvasVertices.data(), int(CanvasVertices.size()), nullptr, 0);
+			CanvasVertices.clear();
+		};
+		auto Begin = [&](SDL_Texture* Texture, SDL_BlendMode Blend) {
+			if (Texture != BatchTexture || Blend != BatchBlend) Flush();
+			BatchTexture = Texture;
+			BatchBlend = Blend;
+		};
+		auto Quad = [&](const FVector2D (&Corners)[4], const FVector2D (&UVs)[4], const FLinearColor& Color) {
+			for (const int32 Index : {0, 1, 2, 0, 2, 3}) CanvasVertices.push_back(ToSdlVertex(Corners[Index], UVs[Index], Color));
+		};
+		const FVector2D NoUVs[4];
+		for (const FCanvasDrawCall& Call : Calls)
+		{
+			SDL_Texture* Texture = nullptr;
+			if (const UTexture2D* Source = Call.Texture.Get())
+			{
+				Texture = GetDeviceTexture(Source);
+				// Nothing to sample yet: nothing drawn, as in software.
+				if (!Texture) continue;
+			}
+			switch (Call.Kind)
+			{
+			case ECanvasDrawKind::Tile:
+			{
+				if (Call.Size.X == 0 || Call.Size.Y == 0) break;
+				FVector2D Corners[4], UVs[4];
+				CanvasGeometry::GetTileCorners(Call, Corners, UVs);
+				Begin(Texture, ToSdlBlend(Call.BlendMode));
+				Quad(Corners, UVs, Call.Color);
+				break;
+			}
+			case ECanvasDrawKind::Triangles:
+				Begin(Texture, ToSdlBlend(Call.BlendMode));
+				for (const FCanvasUVTri& Tri : Call.Triangles)
+				{
+					CanvasVertices.push_back(ToSdlVertex(Call.Transform.TransformPoint2D(Tri.V0_Pos), Tri.V0_UV, Tri.V0_Color));
+					CanvasVertices.push_back(ToSdlVertex(Call.Transform.TransformPoint2D(Tri.V1_Pos), Tri.V1_UV, Tri.V1_Color));
+					CanvasVertices.push_back(ToSdlVertex(Call.Transform.TransformPoint2D(Tri.V2_Pos), Tri.V2_UV, Tri.V2_Color));
+				}
+				break;
+			case ECanvasDrawKind::Line:
+			case ECanvasDrawKind::Box:
+			{
+				// Lines blend by their alpha whatever the call's mode, as in software.
+				Begin(nullptr, SDL_BLENDMODE_BLEND);
+				FVector2D Sides[4][2] = {{Call.Position, Call.EndPosition}};
+				const int32 NumSides = Call.Kind == ECanvasDrawKind::Box ? 4 : 1;
+				if (Call.Kind == ECanvasDrawKind::Box) CanvasGeometry::GetBoxSides(Call, Sides);
+				for (int32 Side = 0; Side < NumSides; ++Side)
+				{
+					FVector2D Corners[4];
+					CanvasGeometry::GetLineCorners(Sides[Side][0], Sides[Side][1], Call.Thickness, Call.Transform, Corners);
+					Quad(Corners, NoUVs, Call.Color);
+				}
+				break;
+			}
+			case ECanvasDrawKind::Text:
+				Flush();
+				DrawTextPicture(Call);
+				break;
 			}
 		}
+		Flush();
+		// Pictures of texts this frame no longer drew go.
+		for (auto It = TextPictures.begin(); It != TextPictures.end();)
+		{
+			if (It->second.bUsed)
+			{
+				++It;
+				continue;
+			}
+			if (It->second.Texture) SDL_DestroyTexture(It->second.Texture);
+			It = TextPictures.erase(It);
+		}
+	}
+
+	static bool IsPlainTextTransform(const FMatrix& Transform)
+	{
+		return Transform.IsAxisAligned2D() && Transform.M[0][0] > 0 && Transform.M[1][1] > 0;
+	}
+
+	// The text as the software rasteriser draws it, made once into a picture just large enough and laid
+	// on the screen at its whole-pixel origin.
+	void DrawTextPicture(const FCanvasDrawCall& Call)
+	{
+		if (!Call.Font.FontObject.Get() || Call.Text.empty()) return;
+		const double ScaleX = Call.Transform.M[0][0], ScaleY = Call.Transform.M[1][1];
+		const FVector2D Screen = Call.Transform.TransformPoint2D(Call.TextOrigin);
+		const FVector2D Whole(std::floor(Screen.X), std::floor(Screen.Y));
+		const FVector2D Fraction = Screen - Whole;
+		const FString Key = TextPictureKey(Call, Fraction);
+		auto Found = TextPictures.find(Key);
+		if (Found == TextPictures.end())
+		{
+			FTextPicture Picture;
+			// Room around the measured size for the outline, the shadow and glyphs reaching past their advance.
+			const int32 Margin = 4 + int32(std::ceil(std::max(std::abs(Call.ShadowOffset.X) * ScaleX, std::abs(Call.ShadowOffset.Y) * ScaleY)));
+			Picture.Width = int32(std::ceil(Call.TextSize.X * ScaleX)) + 2 * Margin + 1;
+			Picture.Height = int32(std::ceil(Call.TextSize.Y * ScaleY)) + 2 * Margin + 1;
+			Picture.OffsetX = Picture.OffsetY = -Margin;
+			FCanvasDrawCall Local = Call;
+			Local.Transform = FMatrix::MakeScale(ScaleX, ScaleY, 1.0);
+			Local.TextOrigin = FVector2D((Margin + Fraction.X) / ScaleX, (Margin + Fraction.Y) / ScaleY);
+			FCanvasRasterizer Rasterizer(Picture.Width, Picture.Height, FLinearColor(0, 0, 0, 0));
+			Rasterizer.Draw(Local);
+			ResolveStraight(Rasterizer, CanvasPixels);
+			Picture.Texture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, Picture.Width, Picture.Height);
+			if (!Picture.Texture) return;
+			SDL_SetTextureBlendMode(Picture.Texture, SDL_BLENDMODE_BLEND);
+			SDL_UpdateTexture(Picture.Texture, nullptr, CanvasPixels.Pixels.data(), Picture.Width * 4);
+			Found = TextPictures.emplace(Key, Picture).first;
+		}
+		FTextPicture& Picture = Found->second;
+		Picture.bUsed = true;
+		const SDL_Rect Target{int(Whole.X) + Picture.OffsetX, int(Whole.Y) + Picture.OffsetY, Picture.Width, Picture.Height};
+		SDL_RenderCopy(Renderer, Picture.Texture, nullptr, &Target);
+	}
+
+	// The whole canvas in software over transparent black, laid over the frame.
+	void RasterizeCanvas(const UCanvas& Canvas, int32 Width, int32 Height)
+	{
+		FCanvasRasterizer Rasterizer(Width, Height, FLinearColor(0, 0, 0, 0));
+		for (const FCanvasDrawCall& Call : Canvas.GetDrawCalls()) Rasterizer.Draw(Call);
+		ResolveStraight(Rasterizer, CanvasPixels);
 		if (!CanvasTexture || CanvasWidth != Width || CanvasHeight != Height)
 		{
 			if (CanvasTexture) SDL_DestroyTexture(CanvasTexture);
@@ -303,7 +616,17 @@ bool FSdlWindow::Open(const FSdlWindowSettings& Settings, FString& OutError)
 		OutError = SDL_GetError();
 		return false;
 	}
+	// A driver named in the settings, else the environment's or SDL's choice; the hint is put back for
+	// the windows after this one.
+	const char* OldDriver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+	const FString SavedDriver = OldDriver ? FString(OldDriver) : FString();
+	if (!Settings.RenderDriver.empty()) SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, Settings.RenderDriver.c_str(), SDL_HINT_OVERRIDE);
 	NewState->Renderer = SDL_CreateRenderer(NewState->Window, -1, 0);
+	if (!Settings.RenderDriver.empty())
+	{
+		SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+		if (OldDriver) SDL_SetHint(SDL_HINT_RENDER_DRIVER, SavedDriver.c_str());
+	}
 	if (!NewState->Renderer)
 	{
 		OutError = SDL_GetError();
@@ -311,6 +634,7 @@ bool FSdlWindow::Open(const FSdlWindowSettings& Settings, FString& OutError)
 	}
 	SDL_SetRenderDrawBlendMode(NewState->Renderer, SDL_BLENDMODE_BLEND);
 	State = std::move(NewState);
+	State->bSoftware = GetRendererName() == "software";
 	VORN_LOG(LogEngine, Log, "Window: %dx%d \"%s\" on the %s renderer", Settings.Width, Settings.Height, Settings.Title.c_str(),
 		GetRendererName().c_str());
 	return true;
@@ -435,6 +759,13 @@ void FSdlWindow::Draw(const FWorldRenderFrame& Frame, const UCanvas* Canvas)
 	SDL_SetRenderDrawColor(Renderer, Clear.R, Clear.G, Clear.B, 255);
 	SDL_RenderClear(Renderer);
 	State->DropStaleTextures();
+	int32 Width = 0, Height = 0;
+	GetDrawableSize(Width, Height);
+	if (State->DrawWorldInSpans(Frame, Clear))
+	{
+		if (Canvas) State->DrawCanvas(*Canvas, Width, Height);
+		return;
+	}
 	const SDL_Vertex* Vertices = reinterpret_cast<const SDL_Vertex*>(Frame.Vertices.data());
 	for (const FWorldRenderBatch& Batch : Frame.Batches)
 	{
@@ -446,10 +777,10 @@ void FSdlWindow::Draw(const FWorldRenderFrame& Frame, const UCanvas* Canvas)
 			if (!Texture) continue;
 		}
 		SDL_SetRenderDrawBlendMode(Renderer, Batch.bOpaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+		// The canvas may have left the texture in another mode.
+		if (Texture) SDL_SetTextureBlendMode(Texture, SDL_BLENDMODE_BLEND);
 		SDL_RenderGeometry(Renderer, Texture, Vertices + Batch.FirstVertex, Batch.NumVertices, nullptr, 0);
 	}
-	int32 Width = 0, Height = 0;
-	GetDrawableSize(Width, Height);
 	if (Canvas) State->DrawCanvas(*Canvas, Width, Height);
 }
 

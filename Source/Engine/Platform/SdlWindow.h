@@ -22,6 +22,9 @@ struct FSdlWindowSettings
 	int32 Width = 1280;
 	int32 Height = 720;
 	bool bResizable = true;
+	// SDL's renderer by name ("software", "opengl", ...); empty leaves the choice to SDL_RENDER_DRIVER
+	// or SDL. It holds for renderers made after it in the process.
+	FString RenderDriver;
 	// Colour behind everything (where no ground is drawn).
 	FColor ClearColor = FColor(18, 22, 26, 255);
 };

@@ -50,4 +50,5 @@ struct FCanvasDrawCall
 	// Measured size in canvas units, and the top-left corner after centring.
 	FVector2D TextSize;
 	FVector2D TextOrigin;
+	bool operator==(const FCanvasDrawCall&) const = default;
 };

@@ -21,6 +21,7 @@ struct FCanvasUVTri
 	FVector2D V0_Pos, V1_Pos, V2_Pos;
 	FVector2D V0_UV, V1_UV, V2_UV;
 	FLinearColor V0_Color = FLinearColor::White, V1_Color = FLinearColor::White, V2_Color = FLinearColor::White;
+	bool operator==(const FCanvasUVTri&) const = default;
 };
 
 // A rectangle, textured or flat (no texture draws white times the colour). Texture coordinates run

@@ -1,6 +1,7 @@
 #include "Engine/Render/CanvasRasterizer.h"
 
 #include "Engine/Render/CanvasDrawCall.h"
+#include "Engine/Render/CanvasGeometry.h"
 #include "Engine/Render/ColorSpace.h"
 #include "Engine/Render/FontFace.h"
 #include "Engine/Render/Image.h"
@@ -203,12 +204,9 @@ void FCanvasRasterizer::Draw(const FCanvasDrawCall& Call)
 	case ECanvasDrawKind::Line: DrawLine(Call.Position, Call.EndPosition, Call.Thickness, Call.Color, Call.Transform); break;
 	case ECanvasDrawKind::Box:
 	{
-		const FVector2D P = Call.Position, S = Call.Size;
-		const FVector2D TL = P, TR(P.X + S.X, P.Y), BR(P.X + S.X, P.Y + S.Y), BL(P.X, P.Y + S.Y);
-		DrawLine(TL, TR, Call.Thickness, Call.Color, Call.Transform);
-		DrawLine(TR, BR, Call.Thickness, Call.Color, Call.Transform);
-		DrawLine(BR, BL, Call.Thickness, Call.Color, Call.Transform);
-		DrawLine(BL, TL, Call.Thickness, Call.Color, Call.Transform);
+		FVector2D Sides[4][2];
+		CanvasGeometry::GetBoxSides(Call, Sides);
+		for (const auto& Side : Sides) DrawLine(Side[0], Side[1], Call.Thickness, Call.Color, Call.Transform);
 		break;
 	}
 	case ECanvasDrawKind::Text: DrawText(Call); break;
@@ -226,22 +224,10 @@ void FCanvasRasterizer::DrawTile(const FCanvasDrawCall& Call)
 		Sampler.Texture = Texture->GetResource();
 		if (!Sampler.Texture) return;
 	}
-	const FVector2D P = Call.Position, S = Call.Size;
-	FVector2D Local[4] = {P, FVector2D(P.X + S.X, P.Y), FVector2D(P.X + S.X, P.Y + S.Y), FVector2D(P.X, P.Y + S.Y)};
-	if (Call.Rotation != 0)
-	{
-		const FVector2D Pivot(P.X + S.X * Call.PivotPoint.X, P.Y + S.Y * Call.PivotPoint.Y);
-		const double Radians = FMath::DegreesToRadians(Call.Rotation);
-		const double Cos = std::cos(Radians), Sin = std::sin(Radians);
-		for (FVector2D& Corner : Local)
-		{
-			const FVector2D D = Corner - Pivot;
-			Corner = FVector2D(Pivot.X + D.X * Cos - D.Y * Sin, Pivot.Y + D.X * Sin + D.Y * Cos);
-		}
-	}
-	const FVector2D UV[4] = {Call.UV0, FVector2D(Call.UV1.X, Call.UV0.Y), Call.UV1, FVector2D(Call.UV0.X, Call.UV1.Y)};
+	FVector2D Screen[4], UV[4];
+	CanvasGeometry::GetTileCorners(Call, Screen, UV);
 	FVertex Corners[4];
-	for (int32 I = 0; I < 4; ++I) Corners[I] = {Call.Transform.TransformPoint2D(Local[I]), UV[I], Call.Color};
+	for (int32 I = 0; I < 4; ++I) Corners[I] = {Screen[I], UV[I], Call.Color};
 	FillQuad(Corners, Sampler, Call.BlendMode);
 }
 
@@ -264,44 +250,9 @@ void FCanvasRasterizer::DrawTriangles(const FCanvasDrawCall& Call)
 
 void FCanvasRasterizer::DrawLine(const FVector2D& From, const FVector2D& To, float Thickness, const FLinearColor& Color, const FMatrix& Transform)
 {
-	FVector2D A, B;
-	double HalfWidth = 0.5;
-	if (Thickness <= 1.f)
-	{
-		// A hairline is one screen pixel wide, centred on the pixel row or column its coordinates name.
-		A = Transform.TransformPoint2D(From) + FVector2D(0.5, 0.5);
-		B = Transform.TransformPoint2D(To) + FVector2D(0.5, 0.5);
-	}
-	else
-	{
-		A = Transform.TransformPoint2D(From);
-		B = Transform.TransformPoint2D(To);
-		// Thick lines scale with the transform (its mean axis scale).
-		const double SX = FVector2D(Transform.M[0][0], Transform.M[0][1]).Size();
-		const double SY = FVector2D(Transform.M[1][0], Transform.M[1][1]).Size();
-		HalfWidth = Thickness * 0.5 * (SX + SY) * 0.5;
-	}
-	const FVector2D D = B - A;
-	const double Length = D.Size();
-	FVector2D Normal;
-	FVector2D Along;
-	if (Length < 1e-9)
-	{
-		// A zero-length line still marks its point.
-		Along = FVector2D(HalfWidth, 0);
-		Normal = FVector2D(0, HalfWidth);
-	}
-	else
-	{
-		Normal = FVector2D(-D.Y / Length * HalfWidth, D.X / Length * HalfWidth);
-		Along = FVector2D::ZeroVector;
-	}
-	const FVertex Corners[4] = {
-		{A - Along + Normal, {}, Color},
-		{B + Along + Normal, {}, Color},
-		{B + Along - Normal, {}, Color},
-		{A - Along - Normal, {}, Color},
-	};
+	FVector2D Screen[4];
+	CanvasGeometry::GetLineCorners(From, To, Thickness, Transform, Screen);
+	const FVertex Corners[4] = {{Screen[0], {}, Color}, {Screen[1], {}, Color}, {Screen[2], {}, Color}, {Screen[3], {}, Color}};
 	FillQuad(Corners, FSampler(), SE_BLEND_Translucent);
 }
 

@@ -53,6 +53,14 @@ namespace Utf8
 		return Count;
 	}
 
+	FString Left(std::string_view Text, int32 Count)
+	{
+		size_t Index = 0;
+		uint32 Code = 0;
+		for (int32 Taken = 0; Taken < Count && DecodeNext(Text, Index, Code); ++Taken) {}
+		return FString(Text.substr(0, Index));
+	}
+
 	void Append(FString& Out, uint32 CodePoint)
 	{
 		if (CodePoint > 0x10FFFF || (CodePoint >= 0xD800 && CodePoint <= 0xDFFF)) CodePoint = ReplacementCharacter;

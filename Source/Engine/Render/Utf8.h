@@ -11,5 +11,7 @@ namespace Utf8
 	bool DecodeNext(std::string_view Text, size_t& Index, uint32& OutCodePoint);
 	TArray<uint32> Decode(std::string_view Text);
 	int32 CountCodePoints(std::string_view Text);
+	// The first Count code points of Text (all of it when it is shorter; nothing for Count 0 or less).
+	FString Left(std::string_view Text, int32 Count);
 	void Append(FString& Out, uint32 CodePoint);
 }

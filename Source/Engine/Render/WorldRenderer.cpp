@@ -215,7 +215,6 @@ void FWorldRenderer::Render(const FWorldScene& Scene, const FMinimalViewInfo& Vi
 	if (OutFrame.Width <= 0 || OutFrame.Height <= 0) return;
 	const FProjector Projector(View, OutFrame.Width, OutFrame.Height);
 	const TArray<FWorldSceneGroup>& Groups = Scene.GetGroups();
-	const TArray<FWorldSceneVertex>& Vertices = Scene.GetVertices();
 
 	auto AppendBatch = [&OutFrame](const UTexture2D* Texture, int32 First)
 	{
@@ -244,16 +243,17 @@ void FWorldRenderer::Render(const FWorldScene& Scene, const FMinimalViewInfo& Vi
 		for (const auto& [GroupDepth, GroupIndex] : Order)
 		{
 			const FWorldSceneGroup& Group = Groups[size_t(GroupIndex)];
+			const FWorldSceneVertex* GroupVertices = Scene.GetGroupVertices(Group);
 			const int32 First = int32(OutFrame.Vertices.size());
 			// Each kept triangle in clip space, with its depth (the mean view depth of its corners, which
 			// clip space carries as w).
 			Clipped.clear();
 			for (int32 Offset = 0; Offset + 2 < Group.NumVertices; Offset += 3)
 			{
-				const int32 Start = Group.FirstVertex + Offset;
-				if (Group.bCullBackFaces && FacesAway(&Vertices[size_t(Start)], Projector.GetEye())) continue;
+				const FWorldSceneVertex* Corners = GroupVertices + Offset;
+				if (Group.bCullBackFaces && FacesAway(Corners, Projector.GetEye())) continue;
 				FClippedTriangle& Triangle = Clipped.emplace_back();
-				for (int32 Corner = 0; Corner < 3; ++Corner) Triangle.Corners[Corner] = Projector.ToClip(Vertices[size_t(Start + Corner)]);
+				for (int32 Corner = 0; Corner < 3; ++Corner) Triangle.Corners[Corner] = Projector.ToClip(Corners[Corner]);
 				// Wholly beyond one side of the view: neither sorted nor drawn.
 				if (IsOutsideView(Triangle.Corners))
 				{

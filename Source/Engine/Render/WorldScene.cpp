@@ -37,10 +37,29 @@ void FWorldScene::BeginGroup(EWorldSceneLayer Layer, const FVector& Anchor, cons
 	Groups.push_back(Group);
 }
 
+void FWorldScene::AddSharedGroup(EWorldSceneLayer Layer, const FVector& Anchor, const TArray<FWorldSceneVertex>& Triangles, uint64 Revision,
+	bool bCullBackFaces, bool bSortTriangles)
+{
+	BeginGroup(Layer, Anchor, nullptr, bCullBackFaces, bSortTriangles);
+	FWorldSceneGroup& Group = Groups.back();
+	Group.FirstVertex = 0;
+	Group.NumVertices = int32(Triangles.size()) / 3 * 3;
+	Group.SharedVertices = &Triangles;
+	Group.SharedRevision = Revision;
+}
+
+int32 FWorldScene::GetNumTriangles() const
+{
+	int32 Shared = 0;
+	for (const FWorldSceneGroup& Group : Groups)
+		if (Group.SharedVertices) Shared += Group.NumVertices / 3;
+	return int32(Vertices.size()) / 3 + Shared;
+}
+
 void FWorldScene::AddTriangle(const FWorldSceneVertex& A, const FWorldSceneVertex& B, const FWorldSceneVertex& C)
 {
-	// Triangles before any group belong to an object group of their own.
-	if (Groups.empty()) BeginGroup(EWorldSceneLayer::Objects, A.Position);
+	// Triangles before any group, or after a shared one, belong to an object group of their own.
+	if (Groups.empty() || Groups.back().SharedVertices) BeginGroup(EWorldSceneLayer::Objects, A.Position);
 	Vertices.push_back(A);
 	Vertices.push_back(B);
 	Vertices.push_back(C);

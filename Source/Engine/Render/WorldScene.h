@@ -26,6 +26,7 @@ struct FWorldSceneVertex
 	FVector Position = FVector::ZeroVector;
 	FColor Color = FColor::White;
 	FVector2D UV = FVector2D(0, 0);
+	bool operator==(const FWorldSceneVertex&) const = default;
 };
 
 struct FWorldSceneGroup
@@ -40,6 +41,11 @@ struct FWorldSceneGroup
 	// Its triangles: three vertices each, from FirstVertex.
 	int32 FirstVertex = 0;
 	int32 NumVertices = 0;
+	// Triangles its maker keeps from frame to frame (a terrain), drawn from there instead of copied in
+	// every frame; the revision changes whenever they do.
+	const TArray<FWorldSceneVertex>* SharedVertices = nullptr;
+	uint64 SharedRevision = 0;
+	bool operator==(const FWorldSceneGroup&) const = default;
 };
 
 struct FWorldSceneLine
@@ -49,6 +55,7 @@ struct FWorldSceneLine
 	FVector End = FVector::ZeroVector;
 	FColor Color = FColor::White;
 	float WidthPixels = 2.f;
+	bool operator==(const FWorldSceneLine&) const = default;
 };
 
 class FWorldScene
@@ -60,6 +67,9 @@ public:
 	// counter-clockwise seen from outside (from above, for the ground).
 	void BeginGroup(EWorldSceneLayer Layer, const FVector& Anchor, const UTexture2D* Texture = nullptr, bool bCullBackFaces = false,
 		bool bSortTriangles = false);
+	// A group of shared triangles (see FWorldSceneGroup), which must outlive the scene's use.
+	void AddSharedGroup(EWorldSceneLayer Layer, const FVector& Anchor, const TArray<FWorldSceneVertex>& Triangles, uint64 Revision,
+		bool bCullBackFaces = false, bool bSortTriangles = false);
 	void AddTriangle(const FWorldSceneVertex& A, const FWorldSceneVertex& B, const FWorldSceneVertex& C);
 	void AddTriangle(const FVector& A, const FVector& B, const FVector& C, FColor Color);
 	// Corners in order around the quad.
@@ -82,7 +92,14 @@ public:
 	const TArray<FWorldSceneGroup>& GetGroups() const { return Groups; }
 	const TArray<FWorldSceneVertex>& GetVertices() const { return Vertices; }
 	const TArray<FWorldSceneLine>& GetLines() const { return Lines; }
-	int32 GetNumTriangles() const { return int32(Vertices.size()) / 3; }
+	// The first vertex of a group's triangles, wherever they are kept.
+	const FWorldSceneVertex* GetGroupVertices(const FWorldSceneGroup& Group) const
+	{
+		return Group.SharedVertices ? Group.SharedVertices->data() : Vertices.data() + Group.FirstVertex;
+	}
+	int32 GetNumTriangles() const;
+	// The same groups, triangles and lines: the same picture through the same view.
+	bool operator==(const FWorldScene&) const = default;
 
 	// A colour lit by a surface facing Normal: the scene's one light comes from above and the
 	// south-west, so slopes and walls read apart.

@@ -300,7 +300,7 @@ FName UWorld::MakeUniqueActorName(const UClass* Class)
 	int32& Counter = NameCounters[Class];
 	for (;;)
 	{
-		const FName Candidate(Printf("%s_%d", Class->GetName().c_str(), Counter++));
+		const FName Candidate(Class->GetName(), static_cast<uint32>(Counter++) + 1);
 		if (!ActorNames.count(Candidate)) return Candidate;
 	}
 }

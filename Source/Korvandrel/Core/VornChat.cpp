@@ -5,6 +5,7 @@
 #include "Engine/Framework/GameStateBase.h"
 #include "Engine/Framework/PlayerState.h"
 #include "Engine/Render/Utf8.h"
+#include "Korvandrel/Core/VornInterfaceOptions.h"
 #include "Korvandrel/Korvandrel.h"
 
 #include <nlohmann/json.hpp>
@@ -150,6 +151,15 @@ namespace VornChat
 			Command.Kind = EVornChatCommandKind::Mute;
 			Command.Arg = SanitizeText(Arg, 40);
 		}
+		else if (Is({"/ignore", "/ignorar", "/ig", "/bloquear"}))
+		{
+			Command.Kind = EVornChatCommandKind::Ignore;
+			Command.Arg = SanitizeText(Arg, 40);
+		}
+		else if (Is({"/ignorados", "/ignorelist", "/bloqueados"}))
+			Command.Kind = EVornChatCommandKind::IgnoreList;
+		else if (Is({"/filtro", "/chatfilter", "/filter"}))
+			Command.Kind = EVornChatCommandKind::Filter;
 		else if (Is({"/ajuda", "/help", "/?", "/h"}))
 			Command.Kind = EVornChatCommandKind::Help;
 		else
@@ -212,12 +222,78 @@ namespace VornChat
 		return bWasMuted ? Printf("%s pode falar no seu chat de novo.", Name.c_str()) : Printf("%s silenciado ate o fim da partida.", Name.c_str());
 	}
 
+	bool IsNameIgnored(const FString& Name)
+	{
+		if (Name.empty()) return false;
+		const TArray<FString>& Names = VornInterfaceOptions::GetIgnoredPlayers();
+		return std::any_of(Names.begin(), Names.end(), [&](const FString& Entry) { return StringUtil::EqualsIgnoreCase(Entry, Name); });
+	}
+
+	bool SetNameIgnored(const FString& Name, bool bIgnore)
+	{
+		TArray<FString> Names = VornInterfaceOptions::GetIgnoredPlayers();
+		const FString Clean = Utf8::Left(StringUtil::Trim(Name), 40);
+		if (Clean.empty()) return true;
+		const auto Found = std::find_if(Names.begin(), Names.end(), [&](const FString& Entry) { return StringUtil::EqualsIgnoreCase(Entry, Clean); });
+		if (bIgnore && Found == Names.end())
+		{
+			if (static_cast<int32>(Names.size()) >= MaxIgnoredPlayers) return false;
+			Names.push_back(Clean);
+		}
+		else if (!bIgnore && Found != Names.end())
+			Names.erase(Found);
+		else
+			return true;
+		VornInterfaceOptions::SetIgnoredPlayers(Names);
+		return true;
+	}
+
+	FString HandleIgnoreCommand(const AGameStateBase* GameState, const APlayerState* Self, const FString& Arg)
+	{
+		if (Arg.empty()) return "Use /ignore nome (vale tambem nas proximas partidas). /ignorados mostra a lista.";
+		APlayerState* Player = nullptr;
+		FString Error;
+		FString Name;
+		if (FindPlayerByName(GameState, Self, Arg, Player, Error))
+			Name = Player->GetPlayerName();
+		else
+		{
+			// Someone who left the match can still be taken off by the full name.
+			const TArray<FString>& Names = VornInterfaceOptions::GetIgnoredPlayers();
+			const auto Listed = std::find_if(Names.begin(), Names.end(), [&](const FString& Entry) { return StringUtil::EqualsIgnoreCase(Entry, Arg); });
+			if (Listed == Names.end()) return Error;
+			Name = *Listed;
+		}
+		const bool bWasIgnored = IsNameIgnored(Name);
+		if (!SetNameIgnored(Name, !bWasIgnored))
+			return Printf("A lista de ignorados esta cheia (%d nomes): tire alguem com /ignore nome.", MaxIgnoredPlayers);
+		VORN_LOG(LogVorn, Log, "Chat: /ignore %s -> %s", EscapeForLog(Name).c_str(), bWasIgnored ? "fora da lista" : "ignorado");
+		return bWasIgnored ? Printf("%s saiu da lista de ignorados.", Name.c_str())
+						   : Printf("%s ignorado: as mensagens somem nesta e nas proximas partidas. /ignore %s de novo desfaz.", Name.c_str(), Name.c_str());
+	}
+
+	FString DescribeIgnoreList()
+	{
+		const TArray<FString>& Names = VornInterfaceOptions::GetIgnoredPlayers();
+		if (Names.empty()) return "Ninguem ignorado. /ignore nome ignora um jogador em todas as partidas.";
+		return Printf("Ignorados (%d): %s", static_cast<int32>(Names.size()), StringUtil::Join(Names, ", ").c_str());
+	}
+
+	FString ToggleChatFilter()
+	{
+		const bool bWasOn = VornInterfaceOptions::GetChatFilter();
+		VornInterfaceOptions::SetChatFilter(!bWasOn);
+		VORN_LOG(LogVorn, Log, "Chat: filtro de palavroes %s", bWasOn ? "desligado" : "ligado");
+		return bWasOn ? "Filtro de palavroes desligado (tambem nas Configuracoes > Interface)." : "Filtro de palavroes ligado.";
+	}
+
 	TArray<FString> GetHelpLines()
 	{
 		return {
 			"Enter: mensagem para o time. Shift+Enter: para todos. Tab troca o canal; Esc fecha.",
 			"/todos texto: so esta mensagem para todos. /time texto: so para o time.",
 			"/mute nome (ou /mute todos): silencia ate o fim da partida; repita para voltar.",
+			"/ignore nome: esconde o jogador nesta e nas proximas partidas. /ignorados lista. /filtro liga ou desliga o filtro de palavroes.",
 		};
 	}
 }

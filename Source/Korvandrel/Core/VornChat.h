@@ -11,7 +11,7 @@ class APlayerState;
 VORN_ENUM(EVornChatChannel, uint8, Team, All, System)
 
 // What a typed line asks for: text to send, or a command the player's own machine answers.
-VORN_ENUM(EVornChatCommandKind, uint8, None, Say, Mute, Help, Unknown)
+VORN_ENUM(EVornChatCommandKind, uint8, None, Say, Mute, Ignore, IgnoreList, Filter, Help, Unknown)
 
 struct FVornChatCommand
 {
@@ -20,7 +20,7 @@ struct FVornChatCommand
 	bool bAll = false;
 	// The cleaned text of a Say line.
 	FString Text;
-	// The cleaned argument of Mute, or the word of an unknown command.
+	// The cleaned argument of Mute and Ignore, or the word of an unknown command.
 	FString Arg;
 };
 
@@ -75,5 +75,17 @@ namespace VornChat
 	// "/mute name" flips that player's mute; "/mute todos" (or "all") flips the mute of everybody. The
 	// answer for the player.
 	FString HandleMuteCommand(const AGameStateBase* GameState, const APlayerState* Self, const FString& Arg, TSet<int32>& MutedIds, bool& bMuteAll);
+	// "/ignore name" puts the name on the saved ignore list or takes it off; a name no longer in the match
+	// can be taken off by its full name. The answer for the player.
+	FString HandleIgnoreCommand(const AGameStateBase* GameState, const APlayerState* Self, const FString& Arg);
+	FString DescribeIgnoreList();
+	// Flips and saves the word filter option; the answer for the player.
+	FString ToggleChatFilter();
+	// False only when an addition finds the list full; an empty name changes nothing.
+	bool SetNameIgnored(const FString& Name, bool bIgnore);
+	// The whole name, letter case ignored.
+	bool IsNameIgnored(const FString& Name);
 	TArray<FString> GetHelpLines();
+
+	constexpr int32 MaxIgnoredPlayers = 100;
 }

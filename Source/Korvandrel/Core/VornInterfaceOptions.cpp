@@ -1,6 +1,9 @@
 #include "Korvandrel/Core/VornInterfaceOptions.h"
 
 #include "Engine/Core/Config.h"
+#include "Engine/Core/Log.h"
+#include "Engine/Core/StringFormat.h"
+#include "Engine/Render/Utf8.h"
 #include "Korvandrel/Korvandrel.h"
 
 #include <algorithm>
@@ -19,6 +22,8 @@ namespace
 	std::optional<int> QuickCastOption;
 	std::optional<bool> MinimapLargeOption;
 	std::optional<int32> TutorialProgressOption;
+	std::optional<bool> ChatFilterOption;
+	std::optional<TArray<FString>> IgnoredPlayersOption;
 
 	int ReadInt(const char* Key, int Default)
 	{
@@ -33,6 +38,9 @@ namespace
 			return Default;
 		}
 	}
+
+	constexpr size_t MaxIgnoredPlayers = 100;
+	constexpr int32 MaxIgnoredNameLength = 40;
 
 	// Options are written and flushed at once, so a crash keeps the choice.
 	void Save(const char* Key, const FString& Value)
@@ -99,4 +107,42 @@ void VornInterfaceOptions::ForgetCachedOptions()
 	QuickCastOption.reset();
 	MinimapLargeOption.reset();
 	TutorialProgressOption.reset();
+	ChatFilterOption.reset();
+	IgnoredPlayersOption.reset();
+}
+
+bool VornInterfaceOptions::GetChatFilter()
+{
+	if (!ChatFilterOption) ChatFilterOption = ReadInt("ChatFilter", 1) > 0;
+	return *ChatFilterOption;
+}
+
+void VornInterfaceOptions::SetChatFilter(bool bOn)
+{
+	ChatFilterOption = bOn;
+	Save("ChatFilter", bOn ? "1" : "0");
+	VORN_LOG(LogVorn, Log, "Interface: %s %d", "ChatFilter", bOn ? 1 : 0);
+}
+
+const TArray<FString>& VornInterfaceOptions::GetIgnoredPlayers()
+{
+	if (IgnoredPlayersOption) return *IgnoredPlayersOption;
+	TArray<FString> Names;
+	for (const FString& Entry : FConfigCache::Get(SettingsFile).GetArray(Section, "IgnoredPlayers"))
+	{
+		const FString Name = StringUtil::Trim(Entry);
+		const bool bKnown = std::any_of(Names.begin(), Names.end(), [&](const FString& Kept) { return StringUtil::EqualsIgnoreCase(Kept, Name); });
+		if (Name.empty() || bKnown) continue;
+		Names.push_back(Utf8::Left(Name, MaxIgnoredNameLength));
+	}
+	if (Names.size() > MaxIgnoredPlayers) Names.resize(MaxIgnoredPlayers);
+	IgnoredPlayersOption = std::move(Names);
+	return *IgnoredPlayersOption;
+}
+
+void VornInterfaceOptions::SetIgnoredPlayers(const TArray<FString>& Names)
+{
+	IgnoredPlayersOption = Names;
+	FConfigCache::Get(SettingsFile).SetArray(Section, "IgnoredPlayers", Names);
+	FConfigCache::Flush(SettingsFile);
 }

@@ -24,6 +24,14 @@ namespace VornInterfaceOptions
 	// The tutorial parts done: bit n for part n + 1; only the low three bits are kept.
 	int32 GetTutorialProgress();
 	void SetTutorialProgress(int32 Progress);
+	// The chat's word filter (on by default): the chat panel shows the filtered text while it is on.
+	bool GetChatFilter();
+	void SetChatFilter(bool bOn);
+	// The names the player ignores in the chat, across matches: read once, each trimmed and cut to 40
+	// characters, no two equal ignoring case, at most 100.
+	const TArray<FString>& GetIgnoredPlayers();
+	// Keeps and saves the list as given.
+	void SetIgnoredPlayers(const TArray<FString>& Names);
 	// Tests: the next read goes back to the file.
 	void ForgetCachedOptions();
 }

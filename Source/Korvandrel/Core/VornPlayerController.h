@@ -18,10 +18,12 @@
 #include "Korvandrel/VornTypes.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AVornCameraPawn;
 class AVornHUD;
+class SVornChatInput;
 class AVornPlayerState;
 class AVornTurret;
 class UInputAction;
@@ -550,7 +552,6 @@ public:
 	double MinimapKeyDownTime = 0.0;
 	bool bChatOpen = false;
 	EVornChatChannel ChatInputChannel = EVornChatChannel::Team;
-	FString ChatInputText;
 	// World time of the last left click on the HUD minimap (the HUD writes it).
 	float LastMinimapClickTime = -1.f;
 
@@ -711,7 +712,13 @@ public:
 	void ToggleChatChannel();
 	// Recalls a sent line (+1 older, -1 newer); false when nothing changed.
 	bool StepChatHistory(int32 Step, FString& OutText);
-	const FString& GetChatInputText() const { return ChatInputText; }
+	// The text being typed; empty before the chat first opened.
+	FString GetChatInputText() const;
+	// Every local frame while the chat is open: closed when chat is no longer allowed, else the text box
+	// gets the keyboard back once the window has it again.
+	void ChatInputStep();
+	// The text box leaves the viewport with the controller.
+	void EndPlay(EEndPlayReason::Type EndPlayReason) override;
 	// The wheel over the open chat panel scrolls the history; false when it is not over it.
 	bool ScrollChatUnderMouse(float WheelValue);
 
@@ -725,6 +732,9 @@ public:
 	// Players muted until the end of the match, by player id, and everybody at once.
 	TSet<int32> MutedIds;
 	bool bMuteAll = false;
+
+	// The chat's text box, made on the first opening and kept for the next ones.
+	std::shared_ptr<SVornChatInput> ChatInput;
 
 	static constexpr int32 MaxSentLines = 20;
 

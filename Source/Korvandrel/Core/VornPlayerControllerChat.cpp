@@ -4,17 +4,36 @@
 
 #include "Engine/Core/Log.h"
 #include "Engine/Core/StringFormat.h"
+#include "Engine/Framework/GameViewportClient.h"
 #include "Engine/Framework/GameplayStatics.h"
+#include "Engine/Framework/LocalPlayer.h"
 #include "Engine/World/World.h"
 #include "Korvandrel/Core/VornGameMode.h"
 #include "Korvandrel/Core/VornPlayerState.h"
 #include "Korvandrel/Korvandrel.h"
+#include "Korvandrel/UI/VornChatInput.h"
 #include "Korvandrel/UI/VornHUD.h"
 #include "Korvandrel/Units/VornUnitBase.h"
 #include "Korvandrel/VornGameSettings.h"
 
 #include <algorithm>
 #include <cmath>
+
+namespace
+{
+	UGameViewportClient* GetOwnViewport(const APlayerController& Controller)
+	{
+		const ULocalPlayer* Local = Controller.GetLocalPlayer();
+		return Local ? Local->GetViewportClient() : nullptr;
+	}
+
+	// The game gets the keyboard back, unless something else took it meanwhile.
+	void ReleaseKeyboard(const APlayerController& Controller, const SVornChatInput* Box)
+	{
+		UGameViewportClient* Viewport = GetOwnViewport(Controller);
+		if (Viewport && Box && Viewport->GetKeyboardFocus().get() == Box) Viewport->ClearKeyboardFocus();
+	}
+}
 
 void AVornPlayerController::OpenChatInput(EVornChatChannel Channel)
 {
@@ -24,23 +43,55 @@ void AVornPlayerController::OpenChatInput(EVornChatChannel Channel)
 	bChatNewBelow = false;
 	SentLineIndex = -1;
 	// A second opening only switches the channel; the typed text stays.
-	if (bChatOpen) return;
-	ChatInputText.clear();
+	if (bChatOpen || !GetWorld() || !GetOwnViewport(*this)) return;
+	if (!ChatInput) ChatInput = std::make_shared<SVornChatInput>(this);
+	ChatInput->SetText(FString());
 	bChatOpen = true;
+	ChatInput->FocusEditBox();
 	VORN_LOG(LogVorn, Verbose, "Chat: caixa aberta em [%s]", VornChat::GetChannelWord(Channel));
 }
 
 void AVornPlayerController::CloseChatInput(bool bSubmit)
 {
 	if (!bChatOpen) return;
-	const FString Text = ChatInputText;
+	// Taken before the box is emptied: an empty box submits an empty line, which sends nothing.
+	const FString Text = GetChatInputText();
 	bChatOpen = false;
 	ChatScrollOffset = 0;
 	bChatNewBelow = false;
 	SentLineIndex = -1;
-	ChatInputText.clear();
+	if (ChatInput)
+	{
+		ChatInput->SetText(FString());
+		ReleaseKeyboard(*this, ChatInput.get());
+	}
 	VORN_LOG(LogVorn, Verbose, "Chat: caixa fechada (%s)", bSubmit ? "Enter" : "Esc");
 	if (bSubmit) SubmitChatText(Text, ChatInputChannel);
+}
+
+FString AVornPlayerController::GetChatInputText() const
+{
+	return ChatInput ? ChatInput->GetText() : FString();
+}
+
+void AVornPlayerController::ChatInputStep()
+{
+	if (!bChatOpen) return;
+	if (!IsChatEnabled(this))
+	{
+		CloseChatInput(false);
+		return;
+	}
+	const UGameViewportClient* Viewport = GetOwnViewport(*this);
+	if (ChatInput && Viewport && Viewport->HasFocus() && !ChatInput->HasEditBoxFocus()) ChatInput->FocusEditBox();
+}
+
+void AVornPlayerController::EndPlay(EEndPlayReason::Type EndPlayReason)
+{
+	if (ChatInput) ReleaseKeyboard(*this, ChatInput.get());
+	ChatInput.reset();
+	bChatOpen = false;
+	Super::EndPlay(EndPlayReason);
 }
 
 void AVornPlayerController::ToggleChatChannel()
@@ -80,6 +131,15 @@ void AVornPlayerController::SubmitChatText(const FString& Text, EVornChatChannel
 		break;
 	case EVornChatCommandKind::Mute:
 		ShowSystemChatLine(VornChat::HandleMuteCommand(UGameplayStatics::GetGameState(this), PlayerState.Get(), Command.Arg, MutedIds, bMuteAll));
+		break;
+	case EVornChatCommandKind::Ignore:
+		ShowSystemChatLine(VornChat::HandleIgnoreCommand(UGameplayStatics::GetGameState(this), PlayerState.Get(), Command.Arg));
+		break;
+	case EVornChatCommandKind::IgnoreList:
+		ShowSystemChatLine(VornChat::DescribeIgnoreList());
+		break;
+	case EVornChatCommandKind::Filter:
+		ShowSystemChatLine(VornChat::ToggleChatFilter());
 		break;
 	case EVornChatCommandKind::Help:
 		for (const FString& Line : VornChat::GetHelpLines()) ShowSystemChatLine(Line);

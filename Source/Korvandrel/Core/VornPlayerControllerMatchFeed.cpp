@@ -59,10 +59,15 @@ void AVornPlayerController::ReceiveChatMessage(const FVornChatMessage& Message)
 	const AVornPlayerState* Self = GetVornPlayerState();
 	const bool bOwn = Self && Message.Channel != EVornChatChannel::System && Message.SenderId == Self->GetPlayerId();
 	// System lines and the player's own are never hidden.
-	if (!bOwn && Message.Channel != EVornChatChannel::System && (bMuteAll || MutedIds.contains(Message.SenderId)))
+	if (!bOwn && Message.Channel != EVornChatChannel::System)
 	{
-		VORN_LOG(LogVorn, Log, "Chat: mensagem de %s escondida (silenciado ou opcao do chat)", VornChat::EscapeForLog(Message.SenderName).c_str());
-		return;
+		const bool bIgnored = VornChat::IsNameIgnored(Message.SenderName);
+		if (bMuteAll || MutedIds.contains(Message.SenderId) || bIgnored)
+		{
+			VORN_LOG(LogVorn, Log, "Chat: mensagem de %s escondida (%s)", VornChat::EscapeForLog(Message.SenderName).c_str(),
+				bIgnored ? "ignorado" : "silenciado ou opcao do chat");
+			return;
+		}
 	}
 	FVornChatHistoryEntry Entry;
 	Entry.Serial = ++ChatSerial;

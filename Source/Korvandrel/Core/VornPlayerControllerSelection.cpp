@@ -148,8 +148,7 @@ void AVornPlayerController::PlayerTick(float DeltaSeconds)
 	if (!IsLocalController()) return;
 	PruneSelection();
 	SelectionStep();
-	// The chat closes as with Esc once it is no longer allowed.
-	if (bChatOpen && !IsChatEnabled(this)) CloseChatInput(false);
+	ChatInputStep();
 	RunDebugScript(DeltaSeconds);
 	// The director has nothing to direct before the camera pawn exists (its tick would stop at once).
 	if (Cinematics || GetCameraPawn()) GetOrCreateCinematics()->Tick(DeltaSeconds);

@@ -46,64 +46,6 @@ namespace
 		return ToColor(VornTeamUtil::GetTeamColor(Team));
 	}
 
-	// The ground mesh of a terrain: built once, since the ground never changes shape during a match.
-	struct FTerrainMesh
-	{
-		TWeakObjectPtr<const ALandscape> Landscape;
-		int32 Subdivision = 1;
-		TArray<FWorldSceneVertex> Triangles;
-		FVector Centre;
-		// The corners' colours under the fog, redone only when the fog texture changes (every 0.2 s).
-		TArray<FColor> FoggedColors;
-		TWeakObjectPtr<const UTexture2D> FoggedBy;
-		uint32 FoggedRevision = 0;
-	};
-
-	// The ground mesh of a terrain, its cells cut into Subdivision x Subdivision pieces so the fog can
-	// vary across a cell: built once per terrain, since the ground never changes shape during a match.
-	FTerrainMesh& GetTerrainMesh(const ALandscape& Landscape, int32 Subdivision)
-	{
-		// One per world that draws (a test keeps a server and a client world side by side).
-		static TArray<FTerrainMesh> Meshes;
-		std::erase_if(Meshes, [](const FTerrainMesh& Mesh) { return !Mesh.Landscape.Get(); });
-		for (FTerrainMesh& Mesh : Meshes)
-			if (Mesh.Landscape.Get() == &Landscape && Mesh.Subdivision == Subdivision) return Mesh;
-
-		FTerrainMesh Mesh;
-		Mesh.Landscape = &Landscape;
-		Mesh.Subdivision = Subdivision;
-		const FHeightField& Field = Landscape.GetHeightField();
-		Mesh.Centre = Field.GetBounds().GetCenter();
-		const double Step = Field.CellSize / Subdivision;
-		auto Point = [&Field](double X, double Y) { return FVector(X, Y, Field.GetHeightAt(X, Y)); };
-		for (int32 Row = 0; Row + 1 < Field.Rows; ++Row)
-			for (int32 Column = 0; Column + 1 < Field.Columns; ++Column)
-			{
-				const FVector Corner = Field.GetVertex(Column, Row);
-				const FColor Base = VornWorldView::GetTerrainColor(Field.GetMaterialAt(Corner.X + Field.CellSize * 0.5, Corner.Y + Field.CellSize * 0.5));
-				// A faint checker keeps flat ground from reading as one sheet.
-				const FColor Cell = ((Row + Column) & 1) ? Scaled(Base, 0.96f) : Base;
-				for (int32 J = 0; J < Subdivision; ++J)
-					for (int32 I = 0; I < Subdivision; ++I)
-					{
-						const double X0 = Corner.X + I * Step, Y0 = Corner.Y + J * Step;
-						const FVector P00 = Point(X0, Y0), P10 = Point(X0 + Step, Y0), P01 = Point(X0, Y0 + Step), P11 = Point(X0 + Step, Y0 + Step);
-						// Split along the (0, 0)-(1, 1) diagonal, as the height field's own triangles are; both
-						// halves face up.
-						const FColor ColorA = FWorldScene::Shade(Cell, FVector::CrossProduct(P10 - P00, P11 - P00));
-						const FColor ColorB = FWorldScene::Shade(Cell, FVector::CrossProduct(P11 - P00, P01 - P00));
-						Mesh.Triangles.push_back({P00, ColorA, {}});
-						Mesh.Triangles.push_back({P10, ColorA, {}});
-						Mesh.Triangles.push_back({P11, ColorA, {}});
-						Mesh.Triangles.push_back({P00, ColorB, {}});
-						Mesh.Triangles.push_back({P11, ColorB, {}});
-						Mesh.Triangles.push_back({P01, ColorB, {}});
-					}
-			}
-		Meshes.push_back(std::move(Mesh));
-		return Meshes.back();
-	}
-
 	// The fog's darkening at a world point: the fog texture's value and opacity, read between texel
 	// centres as the texture's bilinear filter would; 1 (nothing) without fog.
 	float SampleFog(const UVornVisionSubsystem* Vision, const FVector& Location)
@@ -129,6 +71,145 @@ namespace
 		return Top * (1.f - FY) + Bottom * FY;
 	}
 
+	// One piece of the ground: a terrain cell, or a part of one when cells are cut finer so the fog can
+	// vary across a cell. Split along its (0, 0)-(1, 1) diagonal, as the height field's own triangles are.
+	struct FTerrainPiece
+	{
+		FVector P00, P10, P01, P11;
+		// The lit colours of the halves (P00, P10, P11) and (P00, P11, P01).
+		FColor ColorA, ColorB;
+		// All four corners at one height: both halves lie in one plane facing straight up.
+		bool bFlat = false;
+	};
+
+	// The ground of a terrain. Its pieces never change shape during a match, so they are made once; the
+	// triangles drawn are remade when the fog changes (every 0.2 s). Each triangle has one colour (a
+	// software renderer fills those several times faster than colours blended across a triangle), and
+	// flat pieces of one colour merge into larger rectangles, so open ground is a few big triangles.
+	struct FTerrainMesh
+	{
+		TWeakObjectPtr<const ALandscape> Landscape;
+		int32 Subdivision = 1;
+		int32 PiecesX = 0, PiecesY = 0;
+		TArray<FTerrainPiece> Pieces;
+		FVector Centre;
+		TArray<FWorldSceneVertex> Triangles;
+		uint64 Revision = 0;
+		// The fog the triangles were coloured with.
+		bool bBuilt = false;
+		bool bFogged = false;
+		TWeakObjectPtr<const UTexture2D> FoggedBy;
+		uint32 FoggedRevision = 0;
+	};
+
+	// Rectangles merge within square chunks of this many terrain cells, so that sorting the ground's
+	// triangles far to near still works on pieces of a moderate size.
+	constexpr int32 TerrainMergeCells = 8;
+	// The faint checker that keeps flat ground from reading as one sheet, in terrain cells per square.
+	constexpr int32 TerrainCheckerCells = 2;
+
+	FTerrainMesh& GetTerrainMesh(const ALandscape& Landscape, int32 Subdivision)
+	{
+		// One per world that draws (a test keeps a server and a client world side by side).
+		static TArray<FTerrainMesh> Meshes;
+		std::erase_if(Meshes, [](const FTerrainMesh& Mesh) { return !Mesh.Landscape.Get(); });
+		for (FTerrainMesh& Mesh : Meshes)
+			if (Mesh.Landscape.Get() == &Landscape && Mesh.Subdivision == Subdivision) return Mesh;
+
+		FTerrainMesh Mesh;
+		Mesh.Landscape = &Landscape;
+		Mesh.Subdivision = Subdivision;
+		const FHeightField& Field = Landscape.GetHeightField();
+		Mesh.Centre = Field.GetBounds().GetCenter();
+		Mesh.PiecesX = std::max(Field.Columns - 1, 0) * Subdivision;
+		Mesh.PiecesY = std::max(Field.Rows - 1, 0) * Subdivision;
+		Mesh.Pieces.resize(size_t(Mesh.PiecesX) * size_t(Mesh.PiecesY));
+		const double Step = Field.CellSize / Subdivision;
+		auto Point = [&Field](double X, double Y) { return FVector(X, Y, Field.GetHeightAt(X, Y)); };
+		for (int32 Row = 0; Row + 1 < Field.Rows; ++Row)
+			for (int32 Column = 0; Column + 1 < Field.Columns; ++Column)
+			{
+				const FVector Corner = Field.GetVertex(Column, Row);
+				const FColor Base = VornWorldView::GetTerrainColor(Field.GetMaterialAt(Corner.X + Field.CellSize * 0.5, Corner.Y + Field.CellSize * 0.5));
+				const FColor Cell = ((Row / TerrainCheckerCells + Column / TerrainCheckerCells) & 1) ? Scaled(Base, 0.96f) : Base;
+				for (int32 J = 0; J < Subdivision; ++J)
+					for (int32 I = 0; I < Subdivision; ++I)
+					{
+						FTerrainPiece& Piece = Mesh.Pieces[size_t(Row * Subdivision + J) * size_t(Mesh.PiecesX) + size_t(Column * Subdivision + I)];
+						const double X0 = Corner.X + I * Step, Y0 = Corner.Y + J * Step;
+						Piece.P00 = Point(X0, Y0);
+						Piece.P10 = Point(X0 + Step, Y0);
+						Piece.P01 = Point(X0, Y0 + Step);
+						Piece.P11 = Point(X0 + Step, Y0 + Step);
+						Piece.ColorA = FWorldScene::Shade(Cell, FVector::CrossProduct(Piece.P10 - Piece.P00, Piece.P11 - Piece.P00));
+						Piece.ColorB = FWorldScene::Shade(Cell, FVector::CrossProduct(Piece.P11 - Piece.P00, Piece.P01 - Piece.P00));
+						Piece.bFlat = Piece.P00.Z == Piece.P10.Z && Piece.P00.Z == Piece.P01.Z && Piece.P00.Z == Piece.P11.Z;
+					}
+			}
+		Meshes.push_back(std::move(Mesh));
+		return Meshes.back();
+	}
+
+	// Remakes the triangles drawn under the fog (none: 1 everywhere).
+	void ColourTerrain(FTerrainMesh& Mesh, const UVornVisionSubsystem* Vision)
+	{
+		static uint64 NextRevision = 0;
+		Mesh.Revision = ++NextRevision;
+		Mesh.Triangles.clear();
+		const size_t Count = Mesh.Pieces.size();
+		// The fogged colour of each flat piece (at its middle); sloped pieces are fogged per half.
+		TArray<FColor> Flat(Count);
+		for (size_t Index = 0; Index < Count; ++Index)
+		{
+			const FTerrainPiece& Piece = Mesh.Pieces[Index];
+			if (Piece.bFlat) Flat[Index] = Scaled(Piece.ColorA, SampleFog(Vision, (Piece.P00 + Piece.P11) * 0.5));
+		}
+		auto Emit = [&Mesh](const FVector& A, const FVector& B, const FVector& C, FColor Color) {
+			Mesh.Triangles.push_back({A, Color, {}});
+			Mesh.Triangles.push_back({B, Color, {}});
+			Mesh.Triangles.push_back({C, Color, {}});
+		};
+		TArray<bool> Done(Count, false);
+		const int32 Chunk = std::max(TerrainMergeCells * Mesh.Subdivision, 1);
+		auto At = [&Mesh](int32 X, int32 Y) { return size_t(Y) * size_t(Mesh.PiecesX) + size_t(X); };
+		for (int32 Y = 0; Y < Mesh.PiecesY; ++Y)
+			for (int32 X = 0; X < Mesh.PiecesX; ++X)
+			{
+				const size_t Index = At(X, Y);
+				if (Done[Index]) continue;
+				const FTerrainPiece& Piece = Mesh.Pieces[Index];
+				if (!Piece.bFlat)
+				{
+					Done[Index] = true;
+					const FVector MiddleA = (Piece.P00 + Piece.P10 + Piece.P11) / 3.0, MiddleB = (Piece.P00 + Piece.P11 + Piece.P01) / 3.0;
+					Emit(Piece.P00, Piece.P10, Piece.P11, Scaled(Piece.ColorA, SampleFog(Vision, MiddleA)));
+					Emit(Piece.P00, Piece.P11, Piece.P01, Scaled(Piece.ColorB, SampleFog(Vision, MiddleB)));
+					continue;
+				}
+				// The largest rectangle of flat pieces alike that starts here, row by row, inside the chunk.
+				auto Joins = [&](int32 OtherX, int32 OtherY) {
+					const size_t Other = At(OtherX, OtherY);
+					return !Done[Other] && Mesh.Pieces[Other].bFlat && Mesh.Pieces[Other].P00.Z == Piece.P00.Z && Flat[Other] == Flat[Index];
+				};
+				const int32 EndX = std::min((X / Chunk + 1) * Chunk, Mesh.PiecesX), EndY = std::min((Y / Chunk + 1) * Chunk, Mesh.PiecesY);
+				int32 Wide = 1;
+				while (X + Wide < EndX && Joins(X + Wide, Y)) ++Wide;
+				int32 High = 1;
+				for (; Y + High < EndY; ++High)
+				{
+					bool bRow = true;
+					for (int32 I = 0; I < Wide && bRow; ++I) bRow = Joins(X + I, Y + High);
+					if (!bRow) break;
+				}
+				for (int32 J = 0; J < High; ++J)
+					for (int32 I = 0; I < Wide; ++I) Done[At(X + I, Y + J)] = true;
+				const FVector P00 = Piece.P00, P10 = Mesh.Pieces[At(X + Wide - 1, Y)].P10;
+				const FVector P11 = Mesh.Pieces[At(X + Wide - 1, Y + High - 1)].P11, P01 = Mesh.Pieces[At(X, Y + High - 1)].P01;
+				Emit(P00, P10, P11, Flat[Index]);
+				Emit(P00, P11, P01, Flat[Index]);
+			}
+	}
+
 	void AddTerrain(const FWorldViewContext& Context, FWorldScene& Scene, const UVornVisionSubsystem* Vision)
 	{
 		const ALandscape* Landscape = ALandscape::FindLandscape(Context.World);
@@ -138,29 +219,17 @@ namespace
 		const double FogStep = Vision ? 2.0 * Vision->GetCellSize() : CellSize;
 		const int32 Subdivision = std::clamp(static_cast<int32>(std::ceil(CellSize / std::max(FogStep, 1.0) - 1e-6)), 1, 4);
 		FTerrainMesh& Mesh = GetTerrainMesh(*Landscape, Subdivision);
-		Scene.BeginGroup(EWorldSceneLayer::Ground, Mesh.Centre, nullptr, /*bCullBackFaces=*/true, /*bSortTriangles=*/true);
-		// The local team's fog texture laid over the ground: it darkens each corner by what the team sees.
+		// The local team's fog texture laid over the ground: it darkens each piece by what the team sees.
 		const UTexture2D* Fog = Vision && UVornGameSettings::Get()->bFogOfWarEnabled ? Vision->GetFogTexture() : nullptr;
-		if (!Fog)
+		if (!Mesh.bBuilt || Mesh.bFogged != (Fog != nullptr) || Mesh.FoggedBy.Get() != Fog || (Fog && Mesh.FoggedRevision != Fog->GetResourceRevision()))
 		{
-			for (size_t Index = 0; Index + 2 < Mesh.Triangles.size(); Index += 3)
-				Scene.AddTriangle(Mesh.Triangles[Index], Mesh.Triangles[Index + 1], Mesh.Triangles[Index + 2]);
-			return;
-		}
-		if (Mesh.FoggedBy.Get() != Fog || Mesh.FoggedRevision != Fog->GetResourceRevision() || Mesh.FoggedColors.size() != Mesh.Triangles.size())
-		{
-			Mesh.FoggedColors.resize(Mesh.Triangles.size());
-			for (size_t Index = 0; Index < Mesh.Triangles.size(); ++Index)
-				Mesh.FoggedColors[Index] = Scaled(Mesh.Triangles[Index].Color, SampleFog(Vision, Mesh.Triangles[Index].Position));
+			ColourTerrain(Mesh, Fog ? Vision : nullptr);
+			Mesh.bBuilt = true;
+			Mesh.bFogged = Fog != nullptr;
 			Mesh.FoggedBy = Fog;
-			Mesh.FoggedRevision = Fog->GetResourceRevision();
+			Mesh.FoggedRevision = Fog ? Fog->GetResourceRevision() : 0;
 		}
-		for (size_t Index = 0; Index + 2 < Mesh.Triangles.size(); Index += 3)
-		{
-			FWorldSceneVertex Corners[3] = {Mesh.Triangles[Index], Mesh.Triangles[Index + 1], Mesh.Triangles[Index + 2]};
-			for (size_t Corner = 0; Corner < 3; ++Corner) Corners[Corner].Color = Mesh.FoggedColors[Index + Corner];
-			Scene.AddTriangle(Corners[0], Corners[1], Corners[2]);
-		}
+		Scene.AddSharedGroup(EWorldSceneLayer::Ground, Mesh.Centre, Mesh.Triangles, Mesh.Revision, /*bCullBackFaces=*/true, /*bSortTriangles=*/true);
 	}
 
 	void AddWater(const FWorldViewContext& Context, FWorldScene& Scene)
@@ -168,11 +237,18 @@ namespace
 		const FColor Water = VornWorldView::GetTerrainColor(FName("Water"));
 		for (AWaterBody* Body : TActorRange<AWaterBody>(Context.World))
 		{
-			const FBox Box = Body->GetSurfaceBounds();
-			const double Z = Body->GetSurfaceZ() + 1.0;
-			Scene.BeginGroup(EWorldSceneLayer::Ground, FVector(Box.GetCenter().X, Box.GetCenter().Y, Z));
-			Scene.AddQuad(FVector(Box.Min.X, Box.Min.Y, Z), FVector(Box.Max.X, Box.Min.Y, Z), FVector(Box.Max.X, Box.Max.Y, Z),
-				FVector(Box.Min.X, Box.Max.Y, Z), WithAlpha(Water, 0.85f));
+			// The surface as it lies, turned with the body (a river across the map is no square).
+			const FTransform Transform = Body->GetActorTransform();
+			const double Half = AWaterBody::LocalHalfSize, Z = Body->GetSurfaceZ() + 1.0;
+			FVector Corners[4];
+			const double Signs[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+			for (int32 Index = 0; Index < 4; ++Index)
+			{
+				Corners[Index] = Transform.TransformPosition(FVector(Signs[Index][0] * Half, Signs[Index][1] * Half, 0));
+				Corners[Index].Z = Z;
+			}
+			Scene.BeginGroup(EWorldSceneLayer::Ground, FVector(Transform.GetLocation().X, Transform.GetLocation().Y, Z));
+			Scene.AddQuad(Corners[0], Corners[1], Corners[2], Corners[3], WithAlpha(Water, 0.85f));
 		}
 	}
 

@@ -28,9 +28,11 @@ public:
 	double MinimapMinX = 0, MinimapMinY = 0, MinimapMaxX = 0, MinimapMaxY = 0;
 	float HudScale = 1.f;
 
-	// The chat panel, in unscaled HUD units.
+	// The open chat panel of this frame, in unscaled HUD units; not valid while the chat is closed.
 	bool bChatPanelValid = false;
 	double ChatPanelLeft = 0, ChatPanelTop = 0, ChatPanelRight = 0, ChatPanelBottom = 0;
+	// The height of one chat line, measured each frame.
+	float ChatLineHeight = 14.f;
 
 	// "talentos", "selecao", "ajuda" or none.
 	FName OpenInfoTab;
@@ -48,6 +50,10 @@ public:
 	bool HandleRightClick(const FVector2D& ScreenPoint);
 
 	AVornPlayerController* GetVornController() const;
+
+	void DrawHUD() override;
+	// The open chat: its frame, the history from the scrolled line up, the channel tag and the typed text.
+	void DrawChatPanel();
 
 private:
 	float GetSafeScale() const { return HudScale < 0.1f ? 0.1f : HudScale; }

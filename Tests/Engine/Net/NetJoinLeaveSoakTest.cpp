@@ -3,6 +3,7 @@
 // seen hundreds of players holds exactly what it held after the first. A peer that connects and never
 // logs in gives its slot back after the login timeout.
 #include "Engine/Core/Log.h"
+#include "Engine/Core/Name.h"
 #include "Engine/Framework/GameModeBase.h"
 #include "Engine/Framework/Pawn.h"
 #include "Engine/Framework/PlayerController.h"
@@ -112,7 +113,8 @@ namespace
 
 // A few hundred players join over UDP and leave, by a goodbye or by the transport closing under them:
 // the live objects of the process come back to the same count each time. VORN_SOAK_JOINS sets the number
-// of joins (scripts/join_leave_soak.sh runs thousands and reports the figures printed here).
+// of joins (scripts/join_leave_soak.sh runs thousands and reports the figures printed here). The name
+// table does not grow either.
 TEST(NetJoinLeaveSoak, PlayersWhoJoinAndLeaveOverUdpLeaveNothingBehind)
 {
 	const int32 Port = FindFreeUdpPort();
@@ -124,6 +126,7 @@ TEST(NetJoinLeaveSoak, PlayersWhoJoinAndLeaveOverUdpLeaveNothingBehind)
 	ASSERT_TRUE(Server.bListening);
 
 	int32 LiveAfterWarmUp = 0;
+	uint32 NamesAfterWarmUp = 0;
 	int64 ResidentAfterWarmUp = 0;
 	const auto Start = std::chrono::steady_clock::now();
 	for (int32 Index = 0; Index < Joins; ++Index)
@@ -149,15 +152,20 @@ TEST(NetJoinLeaveSoak, PlayersWhoJoinAndLeaveOverUdpLeaveNothingBehind)
 		if (Index + 1 == WarmUp)
 		{
 			LiveAfterWarmUp = FUObjectArray::NumLiveObjects();
+			NamesAfterWarmUp = FName::GetNumNameEntries();
 			ResidentAfterWarmUp = ResidentKiB();
 		}
 	}
 	const int32 LiveAtEnd = FUObjectArray::NumLiveObjects();
+	const uint32 NamesAtEnd = FName::GetNumNameEntries();
 	const int64 ResidentAtEnd = ResidentKiB();
 	const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-	std::printf("join-leave soak: %d joins in %.1f s; live objects %d after %d joins, %d at the end; resident %lld KiB -> %lld KiB\n", Joins,
-		Seconds, LiveAfterWarmUp, WarmUp, LiveAtEnd, static_cast<long long>(ResidentAfterWarmUp), static_cast<long long>(ResidentAtEnd));
+	std::printf("join-leave soak: %d joins in %.1f s; live objects %d after %d joins, %d at the end; names %u -> %u; resident %lld KiB -> %lld KiB\n",
+		Joins, Seconds, LiveAfterWarmUp, WarmUp, LiveAtEnd, NamesAfterWarmUp, NamesAtEnd, static_cast<long long>(ResidentAfterWarmUp),
+		static_cast<long long>(ResidentAtEnd));
 	EXPECT_EQ(LiveAtEnd, LiveAfterWarmUp);
+	// Generated object names share their class's entry in the name table: a join adds none for good.
+	EXPECT_EQ(NamesAtEnd, NamesAfterWarmUp);
 	EXPECT_TRUE(Server.World->GetActorsOfClass<APlayerController>().empty());
 	EXPECT_TRUE(Server.World->GetActorsOfClass<APawn>().empty());
 }

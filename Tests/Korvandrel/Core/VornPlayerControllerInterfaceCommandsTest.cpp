@@ -11,6 +11,7 @@
 #include "Korvandrel/Core/VornPlayerController.h"
 #include "Korvandrel/Core/VornPlayerState.h"
 #include "Korvandrel/Core/VornTutorialGameMode.h"
+#include "Korvandrel/UI/VornChatInput.h"
 #include "Korvandrel/UI/VornHUD.h"
 #include "Korvandrel/Units/VornUnitBase.h"
 #include "Korvandrel/VornGameSettings.h"
@@ -329,6 +330,7 @@ protected:
 	{
 		ASSERT_TRUE(Session.IsReady());
 		FLog::AddSink(&Log);
+		VornInterfaceOptions::ForgetCachedOptions();
 		const std::pair<int32, const char*> Names[] = {{Ana, "Ana"}, {Bia, "Bianca"}, {Caio, "Bia"}};
 		for (const auto& [Index, Name] : Names)
 		{
@@ -338,7 +340,11 @@ protected:
 		}
 		Session.Tick(0.5f);
 	}
-	void TearDown() override { FLog::RemoveSink(&Log); }
+	void TearDown() override
+	{
+		FLog::RemoveSink(&Log);
+		VornInterfaceOptions::ForgetCachedOptions();
+	}
 
 	AVornPlayerController* Client(int32 Index) const { return Cast<AVornPlayerController>(Session.GetClientController(Index)); }
 	TArray<FString> Texts(int32 Index) const
@@ -362,6 +368,8 @@ protected:
 		return S;
 	}
 
+	// Saved options (the ignore list, the filter) go to a folder of the test's own.
+	std::unique_ptr<FVornScopedProjectDir> ProjectDir = std::make_unique<FVornScopedProjectDir>();
 	FVornNetSession Session{Settings()};
 	FVornTestLogSink Log;
 };
@@ -415,27 +423,37 @@ TEST_F(VornChatCommands, SlashCommandsAreAnsweredOnThePlayersOwnMachine)
 	EXPECT_EQ(Texts(Ana).back(), "ainda me vejo");
 }
 
-TEST_F(VornChatCommands, ChatOpenTakesItsModeInAnyCase)
+TEST_F(VornChatCommands, IgnoredNamesStayHiddenAcrossMatchesAndTheFilterFlips)
 {
-	AVornPlayerController* Own = Client(Ana);
-	Type(Ana, "VornChatOpen ALL");
-	ASSERT_TRUE(Own->IsChatInputOpen());
-	EXPECT_EQ(Own->GetChatInputChannel(), EVornChatChannel::All);
-	Own->ChatInputText = "texto digitado";
-	Type(Ana, "VornChatOpen time");
-	EXPECT_EQ(Own->GetChatInputChannel(), EVornChatChannel::Team) << "opening again switches the channel";
-	EXPECT_EQ(Own->GetChatInputText(), "texto digitado") << "and keeps the text";
-	Type(Ana, "VornChatOpen Enviar");
-	EXPECT_FALSE(Own->IsChatInputOpen());
-	EXPECT_EQ(Texts(Bia), (TArray<FString>{"texto digitado"}));
-	EXPECT_TRUE(Texts(Caio).empty());
+	Type(Ana, "VornChat /ignorados");
+	EXPECT_EQ(Texts(Ana).back(), "Ninguem ignorado. /ignore nome ignora um jogador em todas as partidas.");
+	Type(Ana, "VornChat /IGNORE bianca");
+	EXPECT_EQ(Texts(Ana).back(), "Bianca ignorado: as mensagens somem nesta e nas proximas partidas. /ignore Bianca de novo desfaz.");
+	Type(Bia, "VornChatAll sou eu");
+	EXPECT_NE(Texts(Ana).back(), "sou eu");
+	EXPECT_TRUE(Log.Contains("Chat: mensagem de Bianca escondida (ignorado)"));
+	EXPECT_EQ(Texts(Bia).back(), "sou eu") << "the ignored player still sees the own line";
+	VornInterfaceOptions::ForgetCachedOptions();
+	EXPECT_TRUE(VornChat::IsNameIgnored("BIANCA")) << "the list is saved for the next matches";
+	Type(Ana, "VornChat /ignorados");
+	EXPECT_EQ(Texts(Ana).back(), "Ignorados (1): Bianca");
 
-	Type(Ana, "VornChatOpen todos");
-	Own->ChatInputText = "descartado";
-	Type(Ana, "VornChatOpen FECHAR");
-	EXPECT_FALSE(Own->IsChatInputOpen());
-	EXPECT_EQ(Texts(Bia).size(), 1u);
-	EXPECT_EQ(Own->SentLines, (TArray<FString>{"texto digitado"})) << "a discarded line is not remembered";
+	// Someone no longer in the match comes off the list by the full name; a full list refuses more.
+	TArray<FString> Full{"Bianca"};
+	for (int32 Name = 1; Name < VornChat::MaxIgnoredPlayers; ++Name) Full.push_back("Ausente" + std::to_string(Name));
+	VornInterfaceOptions::SetIgnoredPlayers(Full);
+	Type(Ana, "VornChat /ignore Bia");
+	EXPECT_EQ(Texts(Ana).back(), "A lista de ignorados esta cheia (100 nomes): tire alguem com /ignore nome.");
+	Type(Ana, "VornChat /ignore ausente7");
+	EXPECT_EQ(Texts(Ana).back(), "Ausente7 saiu da lista de ignorados.");
+	EXPECT_EQ(VornInterfaceOptions::GetIgnoredPlayers().size(), 99u);
+
+	Type(Ana, "VornChat /filtro");
+	EXPECT_EQ(Texts(Ana).back(), "Filtro de palavroes desligado (tambem nas Configuracoes > Interface).");
+	VornInterfaceOptions::ForgetCachedOptions();
+	EXPECT_FALSE(VornInterfaceOptions::GetChatFilter());
+	Type(Ana, "VornChat /filter");
+	EXPECT_EQ(Texts(Ana).back(), "Filtro de palavroes ligado.");
 }
 
 TEST_F(VornChatCommands, SentLinesAreRecalledNewestFirstWithoutRepeats)
@@ -526,4 +544,140 @@ TEST_F(VornChatWheel, WheelOverTheOpenChatScrollsItAndDoesNotZoom)
 	Wheel(1.f);
 	EXPECT_LT(Pawn->GetDesiredArmLength(), Zoomed);
 	EXPECT_EQ(Controller->ChatScrollOffset, 0);
+}
+
+// ---- Typing into the chat through the window's input -------------------------------------------------------
+
+class VornChatTyping : public FVornInputTest
+{
+protected:
+	// As a window reports them: through the viewport, where a focused text box takes the keyboard.
+	void WindowKey(FKey Key)
+	{
+		Viewport->GetInputQueue().PushKeyDown(Key);
+		Frame();
+		Viewport->GetInputQueue().PushKeyUp(Key);
+		Frame();
+	}
+	void WindowText(const FString& Text)
+	{
+		Viewport->GetInputQueue().PushText(Text);
+		Frame();
+	}
+	TArray<FString> Texts(int32 Client) const
+	{
+		TArray<FString> Lines;
+		for (const FVornChatHistoryEntry& Entry : ClientController(Client)->ChatHistory) Lines.push_back(Entry.Message.Text);
+		return Lines;
+	}
+	bool Relayed(int32 Client, const FString& Text)
+	{
+		return FramesUntil([&] {
+			const TArray<FString> Lines = Texts(Client);
+			return std::find(Lines.begin(), Lines.end(), Text) != Lines.end();
+		}, 0.5f);
+	}
+};
+
+TEST_F(VornChatTyping, ChatOpenTakesItsModeInAnyCaseAndTheBoxTakesTheKeyboard)
+{
+	AVornPlayerController* Own = ClientController();
+	Own->ConsoleCommand("VornChatOpen ALL");
+	ASSERT_TRUE(Own->IsChatInputOpen());
+	EXPECT_EQ(Own->GetChatInputChannel(), EVornChatChannel::All);
+	WindowText("vamos q");
+	WindowKey(EKeys::F9);
+	WindowKey(EKeys::Q);
+	EXPECT_FALSE(Own->IsShopOpen()) << "keys typed into the chat reach no binding of the game";
+	EXPECT_EQ(Own->GetChatInputText(), "vamos q");
+	WindowKey(EKeys::BackSpace);
+	WindowKey(EKeys::BackSpace);
+	Own->ConsoleCommand("VornChatOpen time");
+	EXPECT_EQ(Own->GetChatInputChannel(), EVornChatChannel::Team) << "opening again switches the channel";
+	EXPECT_EQ(Own->GetChatInputText(), "vamos") << "and keeps the text";
+	WindowKey(EKeys::Tab);
+	EXPECT_EQ(Own->GetChatInputChannel(), EVornChatChannel::All);
+	WindowKey(EKeys::Tab);
+	Own->ConsoleCommand("VornChatOpen Enviar");
+	EXPECT_FALSE(Own->IsChatInputOpen());
+	EXPECT_TRUE(Relayed(West, "vamos"));
+	EXPECT_TRUE(Texts(East).empty()) << "a team line stays with the side";
+
+	// Enter sends from the box; Esc and "fechar" discard and remember nothing.
+	WindowKey(EKeys::Enter);
+	ASSERT_TRUE(Own->IsChatInputOpen()) << "the game's Enter opens the chat";
+	WindowText("para todos");
+	WindowKey(EKeys::Tab);
+	WindowKey(EKeys::Enter);
+	EXPECT_FALSE(Own->IsChatInputOpen());
+	EXPECT_TRUE(Relayed(East, "para todos"));
+	Own->ConsoleCommand("VornChatOpen todos");
+	WindowText("descartado");
+	Own->ConsoleCommand("VornChatOpen FECHAR");
+	WindowKey(EKeys::Enter);
+	WindowText("tambem descartado");
+	WindowKey(EKeys::Escape);
+	EXPECT_FALSE(Own->IsChatInputOpen());
+	EXPECT_FALSE(Own->IsGameMenuOpen()) << "Esc in the box is the box's";
+	Frames(10);
+	EXPECT_EQ(Texts(East), (TArray<FString>{"para todos"}));
+	EXPECT_EQ(Own->SentLines, (TArray<FString>{"para todos", "vamos"}));
+
+	// Once closed, the keys are the game's again.
+	WindowKey(EKeys::F9);
+	EXPECT_TRUE(Own->IsShopOpen());
+}
+
+TEST_F(VornChatTyping, TheBoxRecallsSentLinesCutsLongTextAndGetsTheKeyboardBack)
+{
+	AVornPlayerController* Own = ClientController();
+	for (const char* Line : {"um", "dois", "tres"}) Own->SubmitChatText(Line, EVornChatChannel::Team);
+	WindowKey(EKeys::Enter);
+	ASSERT_TRUE(Own->IsChatInputOpen());
+	const struct
+	{
+		FKey Key;
+		const char* Text;
+	} Steps[] = {{EKeys::Up, "tres"}, {EKeys::Up, "dois"}, {EKeys::Up, "um"}, {EKeys::Up, "um"}, {EKeys::Down, "dois"},
+		{EKeys::Down, "tres"}, {EKeys::Down, ""}};
+	for (const auto& S : Steps)
+	{
+		WindowKey(S.Key);
+		EXPECT_EQ(Own->GetChatInputText(), S.Text);
+	}
+
+	WindowText(FString(400, 'x'));
+	EXPECT_EQ(Own->GetChatInputText(), FString(150, 'x'));
+	WindowText("y");
+	EXPECT_EQ(Own->GetChatInputText(), FString(150, 'x')) << "typing beyond the limit has no effect";
+
+	// The window loses the keyboard and gets it back: the box has it again on the next frame.
+	Viewport->SetFocus(false);
+	Frame();
+	EXPECT_EQ(Viewport->GetKeyboardFocus(), nullptr);
+	Viewport->SetFocus(true);
+	Frame();
+	EXPECT_EQ(Viewport->GetKeyboardFocus().get(), Own->ChatInput.get());
+	WindowKey(EKeys::Escape);
+	EXPECT_FALSE(Own->IsChatInputOpen());
+	EXPECT_EQ(Viewport->GetKeyboardFocus(), nullptr);
+}
+
+TEST_F(VornChatTyping, TheOpenPanelIsWhereTheWheelScrollsIt)
+{
+	AVornPlayerController* Own = ClientController();
+	AVornHUD* HUD = Own->GetVornHUD();
+	ASSERT_TRUE(HUD);
+	for (int32 Line = 0; Line < 3; ++Line) Own->ShowSystemChatLine("linha " + std::to_string(Line));
+	Viewport->Draw(Session->GetClientWorld(West));
+	EXPECT_FALSE(HUD->bChatPanelValid) << "no panel while the chat is closed";
+	WindowKey(EKeys::Enter);
+	Viewport->Draw(Session->GetClientWorld(West));
+	ASSERT_TRUE(HUD->bChatPanelValid);
+	const double Scale = HUD->HudScale;
+	EXPECT_TRUE(HUD->IsPointOverHud(FVector2D((HUD->ChatPanelLeft + 20) * Scale, (HUD->ChatPanelBottom - 5) * Scale)));
+	MoveMouse((HUD->ChatPanelLeft + 20) * Scale, (HUD->ChatPanelTop + 30) * Scale);
+	Local->GetInputSubsystem()->GetEventQueue().PushMouseWheel(1.f);
+	Frame();
+	EXPECT_EQ(Own->ChatScrollOffset, 1);
 }

@@ -16,6 +16,9 @@
 #include "Engine/Input/EnhancedPlayerInput.h"
 #include "Engine/Launch/GameWindow.h"
 #include "Engine/Render/Canvas.h"
+#include "Engine/Render/CanvasDrawCall.h"
+#include "Engine/Render/CanvasRasterizer.h"
+#include "Engine/Render/Font.h"
 #include "Engine/Render/Image.h"
 #include "Engine/Render/ImageWriter.h"
 #include "Korvandrel/Core/VornCameraPawn.h"
@@ -31,6 +34,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -425,4 +429,143 @@ TEST_F(VornWindowFrame, AHeldButtonKeepsTheMouseInTheWindowAsTheInputModeSays)
 	PostButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, At);
 	InputFrame();
 	EXPECT_FALSE(Window.GetWindow().IsCursorHidden());
+}
+
+// A frame like the one on screen is not drawn again, and any change a person would see is: the world
+// (a unit moving on the server, the local selection), the view, and what the HUD draws on the canvas.
+TEST_F(VornWindowFrame, OnlyAFrameThatLooksDifferentIsDrawnAgain)
+{
+	AVornUnitBase* West = Spawn(EVornTeam::West, FVector(-700, -200, 0), 0.f);
+	AVornUnitBase* Mine = nullptr;
+	ASSERT_TRUE(Session->TickUntil([&] { return (Mine = Session->FindClientActor<AVornUnitBase>(0, West)) != nullptr; }, 2.f));
+	LookAt(FVector(-500, 0, 0));
+	// The HUD's canvas of one frame: empty, or one tile in a colour.
+	FColor HudColor(0, 0, 0, 0);
+	auto Frame = [&] {
+		Viewport->Draw(ClientWorld());
+		if (HudColor.A > 0)
+		{
+			UCanvas* Canvas = Viewport->GetCanvas();
+			Canvas->DrawColor = HudColor;
+			Canvas->DrawTile(nullptr, 10, 10, 40, 20, 0, 0, 1, 1, SE_BLEND_Opaque);
+		}
+		return Window.DrawFrame(ClientWorld(), Viewport);
+	};
+	Frame();
+	struct FCase
+	{
+		const char* Name;
+		std::function<void()> Change;
+		bool bDrawn;
+	};
+	const FCase Cases[] = {
+		{"nothing", [] {}, false},
+		{"the unit walks on the server", [&] {
+			 West->SetActorLocation(FVector(-650, -150, West->GetActorLocation().Z));
+			 Session->Tick(0.3f);
+		 }, true},
+		{"nothing again", [] {}, false},
+		{"the unit is selected", [&] { Controller()->SelectUnits({Mine}, false); }, true},
+		{"the camera moves", [&] { LookAt(FVector(-480, 0, 0)); }, true},
+		{"the HUD draws a tile", [&] { HudColor = FColor(255, 0, 255, 255); }, true},
+		{"the same tile", [] {}, false},
+		{"the tile in another colour", [&] { HudColor = FColor(0, 255, 0, 255); }, true},
+		{"the HUD draws nothing", [&] { HudColor = FColor(0, 0, 0, 0); }, true},
+	};
+	for (const FCase& Case : Cases)
+	{
+		Case.Change();
+		EXPECT_EQ(Frame(), Case.bDrawn) << Case.Name;
+	}
+}
+
+// The HUD's canvas goes to the graphics device as triangles and pictures of its texts: over the same
+// world it looks as the software rasteriser draws it, shape for shape (tiles turned or not, lines,
+// boxes, triangles, texts plain, shadowed, outlined and centred).
+TEST_F(VornWindowFrame, TheCanvasOnTheDeviceLooksAsTheSoftwareRasteriserDrawsIt)
+{
+	LookAt(FVector(-300, 0, 0));
+	const FImage World = DrawAndRead();
+	ASSERT_TRUE(World.IsValid());
+
+	Viewport->Draw(ClientWorld());
+	UCanvas* Canvas = Viewport->GetCanvas();
+	ASSERT_NE(Canvas, nullptr);
+	Canvas->Reset();
+	const UFont* Font = UFont::GetLargeFont();
+	Canvas->DrawColor = FColor(40, 200, 90, 255);
+	Canvas->DrawTile(nullptr, 12, 14, 90, 30, 0, 0, 1, 1, SE_BLEND_Opaque);
+	Canvas->K2_DrawTexture(nullptr, FVector2D(130, 20), FVector2D(60, 40), FVector2D(0, 0), FVector2D(1, 1), FLinearColor(1, 0.2f, 0.1f, 0.6f),
+		SE_BLEND_Translucent, 30.f);
+	Canvas->K2_DrawLine(FVector2D(20, 80), FVector2D(200, 130), 3.f, FLinearColor(1, 1, 0, 1));
+	Canvas->K2_DrawLine(FVector2D(20, 150), FVector2D(200, 150), 1.f, FLinearColor::White);
+	Canvas->K2_DrawBox(FVector2D(240, 20), FVector2D(100, 60), 2.f, FLinearColor(0, 1, 1, 1));
+	Canvas->K2_DrawPolygon(nullptr, FVector2D(400, 70), FVector2D(40, 30), 7, FLinearColor(0.3f, 0.3f, 1, 0.8f));
+	Canvas->K2_DrawText(Font, "Ouro 1250", FVector2D(30.4, 180.6), FVector2D(1, 1), FLinearColor::White);
+	Canvas->K2_DrawText(Font, "Sombra", FVector2D(30, 220), FVector2D(1.5, 1.5), FLinearColor(1, 0.8f, 0.2f, 1), FLinearColor::Black, FVector2D(2, 2));
+	Canvas->K2_DrawText(Font, "Contorno", FVector2D(360, 200), FVector2D(1, 1), FLinearColor::White, FLinearColor::Transparent, FVector2D(1, 1),
+		/*bCentreX=*/true, /*bCentreY=*/true, /*bOutlined=*/true, FLinearColor::Red);
+	ASSERT_TRUE(Window.DrawFrame(ClientWorld(), Viewport));
+	FImage OnDevice;
+	ASSERT_TRUE(Window.GetWindow().ReadPixels(OnDevice));
+	Window.GetWindow().Present();
+
+	FCanvasRasterizer Software(World);
+	for (const FCanvasDrawCall& Call : Canvas->GetDrawCalls()) Software.Draw(Call);
+	FImage Expected;
+	Software.Resolve(Expected);
+	// Edges fall a pixel either way and the device blends in sRGB: count the pixels far apart, and the
+	// pixels the canvas changed, which must be many.
+	int32 Changed = 0, Apart = 0;
+	for (int32 Y = 0; Y < Height; ++Y)
+		for (int32 X = 0; X < Width; ++X)
+		{
+			const FColor A = OnDevice.GetPixel(X, Y), B = Expected.GetPixel(X, Y), W = World.GetPixel(X, Y);
+			auto Distance = [](FColor P, FColor Q) { return std::max({std::abs(P.R - Q.R), std::abs(P.G - Q.G), std::abs(P.B - Q.B)}); };
+			Changed += Distance(B, W) > 30 ? 1 : 0;
+			Apart += Distance(A, B) > 60 ? 1 : 0;
+		}
+	EXPECT_GT(Changed, 8000);
+	EXPECT_LT(Apart, Changed / 50) << "of " << Changed << " pixels the canvas changed";
+}
+
+// Under SDL's software renderer the world is filled in spans by the window itself: the same frame looks
+// as the graphics device draws it, the units in their colours and the fogged ground as dark.
+TEST_F(VornWindowFrame, TheSoftwareRenderersFrameLooksAsTheDevicesFrame)
+{
+	const AVornUnitBase* West = Spawn(EVornTeam::West, FVector(-900, 0, 0), 0.f);
+	const AVornUnitBase* East = Spawn(EVornTeam::East, FVector(-500, 250, 0), 180.f);
+	ASSERT_TRUE(Session->TickUntil([&] {
+		const UVornVisionSubsystem* Vision = UVornVisionSubsystem::Get(ClientWorld());
+		return Vision && Vision->GetFogTexture() && Session->FindClientActor<AVornUnitBase>(0, West) && Session->FindClientActor<AVornUnitBase>(0, East);
+	}, 3.f));
+	Session->Tick(0.5f);
+	LookAt(FVector(-300, 0, 0));
+	const FImage OnDevice = DrawAndRead();
+	ASSERT_TRUE(OnDevice.IsValid());
+
+	FGameWindow Software;
+	FSdlWindowSettings Settings;
+	Settings.Title = "VornWorldViewTest software";
+	Settings.Width = Width;
+	Settings.Height = Height;
+	Settings.bResizable = false;
+	Settings.RenderDriver = "software";
+	FString Error;
+	ASSERT_TRUE(Software.Open(Settings, Error)) << Error;
+	ASSERT_EQ(Software.GetWindow().GetRendererName(), "software");
+	ASSERT_TRUE(Software.DrawFrame(ClientWorld(), Viewport, /*bEvenIfUnchanged=*/true));
+	FImage InSpans;
+	ASSERT_TRUE(Software.GetWindow().ReadPixels(InSpans));
+	Software.Close();
+
+	int32 Apart = 0;
+	for (int32 Y = 0; Y < Height; ++Y)
+		for (int32 X = 0; X < Width; ++X)
+		{
+			const FColor A = OnDevice.GetPixel(X, Y), B = InSpans.GetPixel(X, Y);
+			Apart += std::max({std::abs(A.R - B.R), std::abs(A.G - B.G), std::abs(A.B - B.B)}) > 40 ? 1 : 0;
+		}
+	// Only edges may fall a pixel apart.
+	EXPECT_LT(Apart, Width * Height / 50);
 }
