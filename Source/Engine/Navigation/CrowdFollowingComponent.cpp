@@ -55,8 +55,7 @@ void UCrowdFollowingComponent::UpdateCrowdAgentParams() const
 
 bool UCrowdFollowingComponent::IsCrowdAgentRegistered() const
 {
-	const UCrowdManager* Crowd = CrowdManagerOf(this);
-	return Crowd && Crowd->IsAgentRegistered(this);
+	return bInCrowd;
 }
 
 void UCrowdFollowingComponent::SetCrowdSimulationState(ECrowdSimulationState NewState)

@@ -108,6 +108,10 @@ protected:
 private:
 	void RefreshRegistration() const;
 
+	// The crowd marks its agents as it takes and drops them, so that the per-tick question whether this
+	// move is steered needs no look-up in the crowd.
+	friend class UCrowdManager;
+	bool bInCrowd = false;
 	// The steering choices of this agent; its shape and speed are read from the pawn when sent.
 	FCrowdAgentSettings Steering;
 	bool bRotateToVelocity = true;

@@ -61,13 +61,20 @@ struct UCrowdManager::FNavState
 	std::unique_ptr<dtNavMeshQuery, FQueryDeleter> Query{dtAllocNavMeshQuery()};
 	FCrowdAvoidance Avoidance{MaxNeighbours, MaxAvoidanceSegments};
 	FCrowdNeighbourGrid Grid{GridCellSize};
-	// What the neighbour search reads of every agent, side by side for the step.
+	// What the neighbour search, the avoidance and the overlap pushes read of every agent, side by side
+	// for the step, so that an agent's neighbours are read without touching their whole records.
 	struct FNeighbourInfo
 	{
 		float Pos[3];
 		float Height;
+		float Radius;
+		// The velocity at the start of the step, and the desired velocity as last steered.
+		float Vel[3], DVel[3];
+		// Where the step moves the agent, and the push the overlap pass gives it.
+		float NPos[3], Disp[3];
 		int32 AvoidanceGroup;
 		bool bOnMesh;
+		bool bSteering;
 	};
 	TArray<FNeighbourInfo> Neighbourhood;
 	dtObstacleAvoidanceParams AvoidanceParams[4] = {
@@ -94,7 +101,6 @@ struct UCrowdManager::FAgent
 	float DVel[3] = {0, 0, 0};
 	float NVel[3] = {0, 0, 0};
 	float NPos[3] = {0, 0, 0};
-	float Disp[3] = {0, 0, 0};
 	bool bOnMesh = false;
 	bool bHasTarget = false;
 	// The last surface walk of the corridor's position: its feet, where it ended and on which polygon.
@@ -137,6 +143,8 @@ bool UCrowdManager::ShouldCreateSubsystem(UObject* Outer) const
 
 void UCrowdManager::Deinitialize()
 {
+	for (const std::unique_ptr<FAgent>& Agent : Agents)
+		if (UCrowdFollowingComponent* Owner = Agent->Owner.Get()) Owner->bInCrowd = false;
 	Agents.clear();
 	AgentsByKey.clear();
 	Super::Deinitialize();
@@ -165,6 +173,7 @@ void UCrowdManager::RegisterAgent(UCrowdFollowingComponent* Agent)
 	New->Key = Agent;
 	AgentsByKey[Agent] = New.get();
 	Agents.push_back(std::move(New));
+	Agent->bInCrowd = true;
 	UpdateAgentParams(Agent);
 }
 
@@ -172,6 +181,7 @@ void UCrowdManager::UnregisterAgent(UCrowdFollowingComponent* Agent)
 {
 	std::erase_if(Agents, [Agent](const std::unique_ptr<FAgent>& A) { return A->Key == Agent; });
 	AgentsByKey.erase(Agent);
+	if (Agent) Agent->bInCrowd = false;
 }
 
 bool UCrowdManager::IsAgentRegistered(const UCrowdFollowingComponent* Agent) const
@@ -488,7 +498,7 @@ void UCrowdManager::SteerAgent(FAgent& Agent, float DeltaTime)
 		float Weight = 0.f;
 		for (int32 i = 0; i < Agent.NumNeighbours; ++i)
 		{
-			const FAgent& Other = *Agents[Agent.Neighbours[i]];
+			const FNavState::FNeighbourInfo& Other = Nav->Neighbourhood[static_cast<size_t>(Agent.Neighbours[i])];
 			float Diff[3];
 			dtVsub(Diff, Agent.Pos, Other.Pos);
 			Diff[1] = 0;
@@ -513,8 +523,8 @@ void UCrowdManager::SteerAgent(FAgent& Agent, float DeltaTime)
 		Avoidance.Reset();
 		for (int32 i = 0; i < Agent.NumNeighbours; ++i)
 		{
-			const FAgent& Other = *Agents[Agent.Neighbours[i]];
-			Avoidance.AddCircle(Other.Pos, Other.Settings.Radius, Other.Vel, Other.DVel);
+			const FNavState::FNeighbourInfo& Other = Nav->Neighbourhood[static_cast<size_t>(Agent.Neighbours[i])];
+			Avoidance.AddCircle(Other.Pos, Other.Radius, Other.Vel, Other.DVel);
 		}
 		if (dtVdist2DSqr(Agent.Pos, Agent.Boundary.getCenter()) > dtSqr(Agent.CollisionQueryRange * 0.25f) ||
 			!Agent.Boundary.isValid(Query, Filter))
@@ -537,8 +547,9 @@ void UCrowdManager::Tick(float DeltaTime)
 {
 	Super::Tick(DeltaTime);
 	std::erase_if(Agents, [this](const std::unique_ptr<FAgent>& A) {
-		const UCrowdFollowingComponent* Owner = A->Owner.Get();
+		UCrowdFollowingComponent* Owner = A->Owner.Get();
 		if (Owner && !Owner->IsBeingDestroyed()) return false;
+		if (Owner) Owner->bInCrowd = false;
 		AgentsByKey.erase(A->Key);
 		return true;
 	});
@@ -549,23 +560,29 @@ void UCrowdManager::Tick(float DeltaTime)
 
 	Nav->Grid.Clear();
 	Nav->Neighbourhood.resize(static_cast<size_t>(Count));
+	TArray<FNavState::FNeighbourInfo>& Infos = Nav->Neighbourhood;
 	for (int32 i = 0; i < Count; ++i)
 	{
 		FAgent& Agent = *Agents[i];
-		FNavState::FNeighbourInfo& Info = Nav->Neighbourhood[static_cast<size_t>(i)];
-		dtVcopy(Info.Pos, Agent.Pos);
-		Info.Height = Agent.Settings.Height;
-		Info.AvoidanceGroup = Agent.Settings.AvoidanceGroup;
-		Info.bOnMesh = Agent.bOnMesh;
+		FNavState::FNeighbourInfo& Info = Infos[static_cast<size_t>(i)];
 		Agent.NumNeighbours = 0;
 		Agent.bSteering = Agent.bOnMesh && Agent.bHasTarget && Agent.Settings.State == ECrowdSimulationState::Enabled && Agent.Owner.IsValid() &&
 			Agent.Owner->WantsCrowdSteering();
 		if (!Agent.bSteering) dtVset(Agent.DVel, 0, 0, 0);
+		dtVcopy(Info.Pos, Agent.Pos);
+		Info.Height = Agent.Settings.Height;
+		Info.Radius = Agent.Settings.Radius;
+		dtVcopy(Info.Vel, Agent.Vel);
+		dtVcopy(Info.DVel, Agent.DVel);
+		Info.AvoidanceGroup = Agent.Settings.AvoidanceGroup;
+		Info.bOnMesh = Agent.bOnMesh;
+		Info.bSteering = Agent.bSteering;
 		if (!Agent.bOnMesh || Agent.Settings.State == ECrowdSimulationState::Disabled) continue;
 		const float R = Agent.Settings.Radius;
 		Nav->Grid.AddItem(i, Agent.Pos[0] - R, Agent.Pos[2] - R, Agent.Pos[0] + R, Agent.Pos[2] + R);
 	}
 
+	// One agent after another: those steered later see the desired velocities of those steered before.
 	for (int32 i = 0; i < Count; ++i)
 	{
 		FAgent& Agent = *Agents[i];
@@ -573,23 +590,27 @@ void UCrowdManager::Tick(float DeltaTime)
 		if (!Agent.bSteering) continue;
 		FindNeighbours(i);
 		SteerAgent(Agent, DeltaTime);
+		dtVcopy(Infos[static_cast<size_t>(i)].DVel, Agent.DVel);
 	}
 
 	// Velocities change no faster than the agent can accelerate.
-	for (const std::unique_ptr<FAgent>& Pointer : Agents)
+	for (int32 i = 0; i < Count; ++i)
 	{
-		FAgent& Agent = *Pointer;
-		if (!Agent.bSteering) continue;
-		float Change[3];
-		dtVsub(Change, Agent.NVel, Agent.Vel);
-		const float ChangeLen = dtVlen(Change);
-		const float MaxChange = Agent.Settings.MaxAcceleration * DeltaTime;
-		if (ChangeLen > MaxChange) dtVscale(Change, Change, MaxChange / ChangeLen);
-		dtVadd(Agent.Vel, Agent.Vel, Change);
-		if (dtVlen(Agent.Vel) > 0.0001f)
-			dtVmad(Agent.NPos, Agent.Pos, Agent.Vel, DeltaTime);
-		else
-			dtVset(Agent.Vel, 0, 0, 0);
+		FAgent& Agent = *Agents[i];
+		if (Agent.bSteering)
+		{
+			float Change[3];
+			dtVsub(Change, Agent.NVel, Agent.Vel);
+			const float ChangeLen = dtVlen(Change);
+			const float MaxChange = Agent.Settings.MaxAcceleration * DeltaTime;
+			if (ChangeLen > MaxChange) dtVscale(Change, Change, MaxChange / ChangeLen);
+			dtVadd(Agent.Vel, Agent.Vel, Change);
+			if (dtVlen(Agent.Vel) > 0.0001f)
+				dtVmad(Agent.NPos, Agent.Pos, Agent.Vel, DeltaTime);
+			else
+				dtVset(Agent.Vel, 0, 0, 0);
+		}
+		dtVcopy(Infos[static_cast<size_t>(i)].NPos, Agent.NPos);
 	}
 
 	// Overlapping agents push each other apart, each only from the agents it does not ignore.
@@ -597,18 +618,19 @@ void UCrowdManager::Tick(float DeltaTime)
 	{
 		for (int32 i = 0; i < Count; ++i)
 		{
-			FAgent& Agent = *Agents[i];
-			dtVset(Agent.Disp, 0, 0, 0);
-			if (!Agent.bSteering) continue;
+			FNavState::FNeighbourInfo& Info = Infos[static_cast<size_t>(i)];
+			dtVset(Info.Disp, 0, 0, 0);
+			if (!Info.bSteering) continue;
+			const FAgent& Agent = *Agents[i];
 			float Weight = 0.f;
 			for (int32 n = 0; n < Agent.NumNeighbours; ++n)
 			{
-				const FAgent& Other = *Agents[Agent.Neighbours[n]];
+				const FNavState::FNeighbourInfo& Other = Infos[static_cast<size_t>(Agent.Neighbours[n])];
 				float Diff[3];
-				dtVsub(Diff, Agent.NPos, Other.NPos);
+				dtVsub(Diff, Info.NPos, Other.NPos);
 				Diff[1] = 0;
 				const float DistSqr = dtVlenSqr(Diff);
-				const float Reach = Agent.Settings.Radius + Other.Settings.Radius;
+				const float Reach = Info.Radius + Other.Radius;
 				if (DistSqr > dtSqr(Reach)) continue;
 				const float Dist = dtMathSqrtf(DistSqr);
 				float Pen = Reach - Dist;
@@ -623,14 +645,16 @@ void UCrowdManager::Tick(float DeltaTime)
 				}
 				else
 					Pen = (1.f / Dist) * (Pen * 0.5f) * CollisionResolveFactor;
-				dtVmad(Agent.Disp, Agent.Disp, Diff, Pen);
+				dtVmad(Info.Disp, Info.Disp, Diff, Pen);
 				Weight += 1.f;
 			}
-			if (Weight > 0.0001f) dtVscale(Agent.Disp, Agent.Disp, 1.f / Weight);
+			if (Weight > 0.0001f) dtVscale(Info.Disp, Info.Disp, 1.f / Weight);
 		}
-		for (const std::unique_ptr<FAgent>& Pointer : Agents)
-			if (Pointer->bSteering) dtVadd(Pointer->NPos, Pointer->NPos, Pointer->Disp);
+		for (FNavState::FNeighbourInfo& Info : Infos)
+			if (Info.bSteering) dtVadd(Info.NPos, Info.NPos, Info.Disp);
 	}
+	for (int32 i = 0; i < Count; ++i)
+		if (Agents[i]->bSteering) dtVcopy(Agents[i]->NPos, Infos[static_cast<size_t>(i)].NPos);
 
 	for (const std::unique_ptr<FAgent>& Pointer : Agents)
 	{

@@ -61,6 +61,9 @@ int32 FCrowdNeighbourGrid::QueryItems(float MinX, float MinY, float MaxX, float 
 	const int32 LastRow = FirstRow + static_cast<int32>(RowStarts.size()) - 2;
 	for (int32 Row = std::max(QMinY - MaxSpanY + 1, FirstRow); Row <= std::min(QMaxY, LastRow); ++Row)
 	{
+		// Rows up to the box's first fold into its first row of cells; past it, each row comes wholly
+		// after the ones before, so once enough are found the rest cannot be among the first.
+		if (Row > QMinY && static_cast<int32>(Found.size()) >= MaxHits) break;
 		const auto RowEnd = Items.begin() + RowStarts[static_cast<size_t>(Row - FirstRow) + 1];
 		auto It = std::lower_bound(Items.begin() + RowStarts[static_cast<size_t>(Row - FirstRow)], RowEnd, QMinX - MaxSpanX + 1,
 			[](const FItem& Item, int32 X) { return Item.MinX < X; });

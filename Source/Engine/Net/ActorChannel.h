@@ -1,6 +1,6 @@
 #pragma once
-// What one server connection knows about one replicated actor it sees: the shadow of the fields last
-// sent (actor and subobjects), the role sent, and when it was last relevant and sent. Opened when the
+// What one server connection knows about one replicated actor it sees: which change of each field it was
+// last sent (actor and subobjects, counted by the driver's change trackers), the role sent, and when it was last relevant and sent. Opened when the
 // actor becomes relevant to the connection, closed (the client's copy destroyed) when it is not any more
 // or is destroyed.
 #include "Engine/Net/NetworkGUID.h"
@@ -19,12 +19,14 @@ struct FActorChannel
 	{
 		FNetworkGUID GUID;
 		TWeakObjectPtr<UObject> Object;
-		std::unique_ptr<FRepShadowState> Shadow;
+		// Per field of the subobject's layout: the tracker's change count last sent, 0 for never.
+		TArray<uint32> SentVersions;
 	};
 
 	FNetworkGUID GUID;
 	TWeakObjectPtr<AActor> Actor;
-	std::unique_ptr<FRepShadowState> Shadow;
+	// Per field of the actor's layout: the tracker's change count last sent, 0 for never.
+	TArray<uint32> SentVersions;
 	TArray<FSubobject> Subobjects;
 	ENetRole SentRole = ROLE_None;
 	// The movement last sent (the basis of the next delta); kept here rather than in the shadow so that

@@ -140,6 +140,17 @@ private:
 		bool bEncodedThisFrame = false;
 		// The gathering that last found the actor replicated.
 		uint64 SeenFrame = 0;
+		// The actor's fields and its subobjects' as last compared (one look a frame for every connection).
+		std::unique_ptr<FRepChangeTracker> Changes;
+		struct FSubobjectChanges
+		{
+			FNetworkGUID GUID;
+			TWeakObjectPtr<UObject> Object;
+			std::unique_ptr<FRepChangeTracker> Changes;
+		};
+		TArray<FSubobjectChanges> SubobjectChanges;
+		// The tracker of a subobject, made on first use (and again for another object under that id).
+		FRepChangeTracker& GetSubobjectChanges(FNetworkGUID GUID, UObject* Object, const FRepLayout& Layout);
 	};
 	// Per actor copy on the client.
 	struct FClientSubobject
@@ -227,7 +238,8 @@ private:
 	bool WriteActor(UNetConnection* Connection, FActorChannel& Channel, FServerActorInfo& Info, AActor* Actor, bool bOpen, TArray<uint8>& Out);
 	// The object's changed fields (index, size, bytes each) into OutBlock; returns how many.
 	// For an actor, Info and Channel give the movement field its delta form.
-	int32 WriteFields(const FRepLayout& Layout, UObject* Object, FRepShadowState& Shadow, const FReplicationConditionContext& Context,
+	// Writes the fields whose change count moved since SentVersions was last brought up to date.
+	int32 WriteFields(UObject* Object, FRepChangeTracker& Changes, TArray<uint32>& SentVersions, const FReplicationConditionContext& Context,
 		TArray<uint8>& OutBlock, FServerActorInfo* Info = nullptr, FActorChannel* Channel = nullptr);
 	const TArray<uint8>& EncodeMovement(FServerActorInfo& Info, const FActorChannel& Channel);
 	void OpenChannel(UNetConnection* Connection, AActor* Actor, FNetworkGUID GUID);

@@ -133,6 +133,9 @@ ENetRole UNetDriver::GetRoleFor(const AActor* Actor, const UNetConnection* Conne
 
 void UNetDriver::ServerReplicateActors(float DeltaSeconds)
 {
+	// With nobody connected there is nobody to send to: a server alone (a bots match) skips the walk over
+	// every actor. Actors that went meanwhile are found and dropped by the first gather after a join.
+	if (ClientConnections.empty()) return;
 	ServerGatherActors();
 	const double Rate = static_cast<double>(Settings.MaxClientRate);
 	struct FCandidate
@@ -226,7 +229,7 @@ void UNetDriver::OpenChannel(UNetConnection* Connection, AActor* Actor, FNetwork
 	auto Channel = std::make_unique<FActorChannel>();
 	Channel->GUID = GUID;
 	Channel->Actor = Actor;
-	if (const FRepLayout* Layout = FRepLayout::Get(Actor)) Channel->Shadow = std::make_unique<FRepShadowState>(*Layout);
+	if (const FRepLayout* Layout = FRepLayout::Get(Actor)) Channel->SentVersions.assign(Layout->Num(), 0);
 	Channel->LastRelevantTime = ElapsedTime;
 	Channel->LastSendTime = ElapsedTime;
 	Connection->Channels[GUID] = std::move(Channel);
@@ -261,9 +264,30 @@ const TArray<uint8>& UNetDriver::EncodeMovement(FServerActorInfo& Info, const FA
 	return Info.EncodedMovement;
 }
 
-int32 UNetDriver::WriteFields(const FRepLayout& Layout, UObject* Object, FRepShadowState& Shadow,
+FRepChangeTracker& UNetDriver::FServerActorInfo::GetSubobjectChanges(FNetworkGUID GUID, UObject* Object, const FRepLayout& Layout)
+{
+	for (FSubobjectChanges& Entry : SubobjectChanges)
+	{
+		if (Entry.GUID != GUID) continue;
+		if (Entry.Object.Get() != Object || &Entry.Changes->GetLayout() != &Layout)
+		{
+			Entry.Object = Object;
+			Entry.Changes = std::make_unique<FRepChangeTracker>(Layout);
+		}
+		return *Entry.Changes;
+	}
+	// Subobjects that are gone make room first, so the list stays as long as the actor's present ones.
+	std::erase_if(SubobjectChanges, [](const FSubobjectChanges& Entry) { return !Entry.Object.IsValid(); });
+	SubobjectChanges.push_back({GUID, Object, std::make_unique<FRepChangeTracker>(Layout)});
+	return *SubobjectChanges.back().Changes;
+}
+
+int32 UNetDriver::WriteFields(UObject* Object, FRepChangeTracker& Changes, TArray<uint32>& SentVersions,
 	const FReplicationConditionContext& Context, TArray<uint8>& OutBlock, FServerActorInfo* Info, FActorChannel* Channel)
 {
+	const FRepLayout& Layout = Changes.GetLayout();
+	Changes.Update(Object, GatherFrame);
+	SentVersions.resize(Layout.Num(), 0);
 	OutBlock.clear();
 	FNetWriter BlockWriter(OutBlock, this);
 	int32 Count = 0;
@@ -287,14 +311,15 @@ int32 UNetDriver::WriteFields(const FRepLayout& Layout, UObject* Object, FRepSha
 			++Count;
 			continue;
 		}
-		if (Shadow.HasValue(Index) && !Shadow.IsDifferent(Index, Object)) continue;
+		const uint32 Version = Changes.GetVersion(Index);
+		if (SentVersions[Index] == Version) continue;
+		SentVersions[Index] = Version;
 		ValueScratch.clear();
 		FNetWriter ValueWriter(ValueScratch, this);
 		Property.Ops->Serialize(ValueWriter, Property.GetValuePtr(Object));
 		VornNetWire::WritePacked(BlockWriter, static_cast<uint32>(Index));
 		VornNetWire::WritePacked(BlockWriter, static_cast<uint32>(ValueScratch.size()));
 		BlockWriter.Serialize(ValueScratch.data(), static_cast<int64>(ValueScratch.size()));
-		Shadow.Store(Index, Object);
 		++Count;
 	}
 	return Count;
@@ -303,7 +328,8 @@ int32 UNetDriver::WriteFields(const FRepLayout& Layout, UObject* Object, FRepSha
 bool UNetDriver::WriteActor(UNetConnection* Connection, FActorChannel& Channel, FServerActorInfo& Info, AActor* Actor, bool bOpen, TArray<uint8>& Out)
 {
 	const FRepLayout* Layout = FRepLayout::Get(Actor);
-	if (!Layout || !Channel.Shadow) return false;
+	if (!Layout) return false;
+	if (!Info.Changes || &Info.Changes->GetLayout() != Layout) Info.Changes = std::make_unique<FRepChangeTracker>(*Layout);
 	const ENetRole Role = GetRoleFor(Actor, Connection);
 	const bool bRoleChanged = Role != Channel.SentRole;
 	Channel.SentRole = Role;
@@ -316,7 +342,7 @@ bool UNetDriver::WriteActor(UNetConnection* Connection, FActorChannel& Channel, 
 	Context.bIsOwner = GetOwningConnection(Actor) == Connection;
 	Context.bIsInitial = bOpen;
 	Context.Role = Role;
-	const int32 NumFields = WriteFields(*Layout, Actor, *Channel.Shadow, Context, ActorFieldScratch, &Info, &Channel);
+	const int32 NumFields = WriteFields(Actor, *Info.Changes, Channel.SentVersions, Context, ActorFieldScratch, &Info, &Channel);
 
 	// Subobjects: new ones open with their class and name, gone ones are removed, the rest send changes.
 	GatherSubobjects(Actor, SubobjectScratch);
@@ -335,12 +361,13 @@ bool UNetDriver::WriteActor(UNetConnection* Connection, FActorChannel& Channel, 
 		if (bSubOpen)
 		{
 			if (Channel.Subobjects.size() >= VornNetProtocol::MaxSubobjectsPerActor) continue;
-			Channel.Subobjects.push_back({SubGUID, Sub, std::make_unique<FRepShadowState>(*SubLayout)});
+			Channel.Subobjects.push_back({SubGUID, Sub, TArray<uint32>(SubLayout->Num(), 0)});
 			State = &Channel.Subobjects.back();
 		}
 		FReplicationConditionContext SubContext = Context;
 		SubContext.bIsInitial = bOpen || bSubOpen;
-		const int32 SubChanges = WriteFields(*SubLayout, Sub, *State->Shadow, SubContext, SubFieldScratch);
+		FRepChangeTracker& SubTracker = Info.GetSubobjectChanges(SubGUID, Sub, *SubLayout);
+		const int32 SubChanges = WriteFields(Sub, SubTracker, State->SentVersions, SubContext, SubFieldScratch);
 		if (!bSubOpen && SubChanges == 0) continue;
 		VornNetWire::WriteGUID(BlockWriter, SubGUID);
 		uint8 Flags = bSubOpen ? SubobjectOpen : 0;

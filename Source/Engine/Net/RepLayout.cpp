@@ -121,3 +121,17 @@ void FRepShadowState::Store(int32 Index, const UObject* Object)
 	else
 		Values[Index] = Property.Ops->NewValue(Current);
 }
+
+void FRepChangeTracker::Update(const UObject* Object, uint64 Frame)
+{
+	if (bLooked && LastFrame == Frame) return;
+	bLooked = true;
+	LastFrame = Frame;
+	const int32 MovementIndex = GetLayout().GetMovementIndex();
+	for (int32 Index = 0; Index < GetLayout().Num(); ++Index)
+	{
+		if (Index == MovementIndex || (Latest.HasValue(Index) && !Latest.IsDifferent(Index, Object))) continue;
+		Latest.Store(Index, Object);
+		++Versions[Index];
+	}
+}

@@ -1,7 +1,7 @@
 #pragma once
 // The replicated fields of one class in a fixed order that both ends share (a field's position is its id
-// on the wire), built once from the class's GetLifetimeReplicatedProps; and the shadow of what one
-// connection was last sent, so that only changed fields travel.
+// on the wire), built once from the class's GetLifetimeReplicatedProps; a shadow of field values; and the
+// server's change tracker of one object, so that only changed fields travel.
 #include "Engine/Net/LifetimeProperty.h"
 
 class FRepLayout
@@ -50,4 +50,24 @@ public:
 private:
 	const FRepLayout* Layout;
 	TArray<void*> Values;
+};
+
+// The server's view of one replicated object's fields, shared by every connection that sees it: what they
+// held at the last look and a change count per field. The fields are compared once a frame however many
+// connections are sent the object; a connection then sends the fields whose count moved since it last sent
+// them (its channel keeps those counts, 0 for never). Movement is left out: it travels on its own path.
+class FRepChangeTracker
+{
+public:
+	explicit FRepChangeTracker(const FRepLayout& InLayout) : Latest(InLayout), Versions(InLayout.Num(), 0) {}
+	const FRepLayout& GetLayout() const { return Latest.GetLayout(); }
+	// Compares the object's fields with the last look; further calls with the same frame number do nothing.
+	void Update(const UObject* Object, uint64 Frame);
+	uint32 GetVersion(int32 Index) const { return Versions[Index]; }
+
+private:
+	FRepShadowState Latest;
+	TArray<uint32> Versions;
+	uint64 LastFrame = 0;
+	bool bLooked = false;
 };

@@ -107,6 +107,7 @@ UClass::UClass(FString InName, UClass* InSuper, FFactory InFactory)
 
 bool UClass::IsChildOf(const UClass* Other) const
 {
+	if (this == Other) return true;
 	if (!Other) return false;
 	const size_t Depth = Other->Lineage.size();
 	return Depth <= Lineage.size() && Lineage[Depth - 1] == Other;

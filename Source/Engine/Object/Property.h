@@ -31,8 +31,11 @@ template <class T> bool PropertyIdentical(const T& A, const T& B)
 		return A == B;
 	else
 	{
-		// Records without == compare by their serialized bytes.
-		TArray<uint8> BytesA, BytesB;
+		// Records without == compare by their serialized bytes, in buffers kept per thread: replication
+		// compares its fields every frame.
+		thread_local TArray<uint8> BytesA, BytesB;
+		BytesA.clear();
+		BytesB.clear();
 		FMemoryWriter WA(BytesA), WB(BytesB);
 		WA << const_cast<T&>(A);
 		WB << const_cast<T&>(B);

@@ -45,8 +45,8 @@ void AVornUnitBase::Tick(float DeltaSeconds)
 			bInTrenchShown = bInTrench;
 			UpdateMeshPlacement();
 		}
-		// A corpse's sinking is only ever drawn.
-		if (!bIsDead || VornUnitHelpers::Renders(this)) UpdateWaterDepth();
+		// Sinking only places what is drawn: a dedicated server loads no models and draws no body.
+		if (VornUnitHelpers::Renders(this)) UpdateWaterDepth();
 	}
 
 	UpdateWaterRipple(DeltaSeconds);

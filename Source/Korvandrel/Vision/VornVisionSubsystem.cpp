@@ -199,7 +199,8 @@ EVornTeam UVornVisionSubsystem::GetLocalTeam() const
 {
 	if (CachedLocalTeam != EVornTeam::None) return CachedLocalTeam;
 	const UWorld* World = GetWorld();
-	if (!World) return EVornTeam::None;
+	// A dedicated server never has a local player: no walk over its actors on every update.
+	if (!World || World->IsNetMode(NM_DedicatedServer)) return EVornTeam::None;
 	// The local controller: on a listen server the first controller may be a remote player's.
 	for (APlayerController* Controller : World->GetActorsOfClass<APlayerController>())
 	{

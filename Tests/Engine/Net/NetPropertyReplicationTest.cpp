@@ -219,6 +219,45 @@ TEST_F(NetPropertyReplication, LosingRelevancyClosesTheChannelAndDestroysTheCopy
 	EXPECT_EQ(Copy(1, Actor)->GetActorLocation(), FVector(0, 100, 0));
 }
 
+TEST_F(NetPropertyReplication, AConnectionLeftBehindCatchesUpOnItsOpenChannel)
+{
+	ASSERT_TRUE(Session.IsReady());
+	// The server compares an object's fields once a frame for all connections. Client 1 loses sight
+	// of the actor while its channel stays open, and misses changes that its owner, client 0, gets.
+	// When client 1 can see the actor again it gets the latest values only, and nothing that did not
+	// change is sent again.
+	Session.GetServerDriver()->Settings.RelevantTimeout = 30.f;
+	ANetTestActor* Actor = SpawnOwned();
+	Actor->NetCullDistanceSquared = 500.f * 500.f;
+	Actor->SetActorLocation(FVector(100, 0, 0));
+	Actor->Health = 1;
+	Actor->Component->Ammo = 5;
+	Actor->Subobject->Charge = 0.5f;
+	ASSERT_TRUE(WaitForCopies(Actor));
+	ANetTestActor* Behind = Copy(1, Actor);
+	ASSERT_EQ(Behind->Component->AmmoSeen, TArray<int32>{5});
+	const size_t ChargesSeen = Behind->Subobject->ChargeSeen.size();
+
+	Actor->SetActorLocation(FVector(2000, 0, 0));
+	for (int32 Value : {2, 3})
+	{
+		Actor->Health = Value;
+		Actor->Component->Ammo = Value * 10;
+		Session.Tick(0.1f);
+		EXPECT_EQ(Copy(0, Actor)->Health, Value);
+		EXPECT_EQ(Copy(0, Actor)->Component->Ammo, Value * 10);
+	}
+	EXPECT_EQ(Behind->Health, 1);
+
+	Actor->SetActorLocation(FVector(0, 100, 0));
+	Session.Tick(0.1f);
+	ASSERT_EQ(Copy(1, Actor), Behind) << "the channel stayed open: the same copy";
+	EXPECT_EQ(Behind->Health, 3);
+	EXPECT_EQ(Behind->Component->AmmoSeen, (TArray<int32>{5, 30}));
+	EXPECT_EQ(Behind->Subobject->ChargeSeen.size(), ChargesSeen);
+	EXPECT_FLOAT_EQ(Behind->Subobject->Charge, 0.5f);
+}
+
 TEST_F(NetPropertyReplication, RelevancyTimeoutKeepsTheChannelOpenForAWhile)
 {
 	ASSERT_TRUE(Session.IsReady());
