@@ -1,5 +1,6 @@
 #include "Engine/World/World.h"
 
+#include "Engine/Audio/AudioDevice.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Core/StringFormat.h"
 #include "Engine/World/GameInstance.h"
@@ -18,6 +19,13 @@ namespace
 }
 
 UWorld::UWorld() : TimerManager(std::make_unique<FTimerManager>()), Subsystems(UWorldSubsystem::StaticClass()) {}
+
+FAudioDevice* UWorld::GetAudioDevice() const
+{
+	if (IsDedicatedServer()) return nullptr;
+	if (!AudioDevice) AudioDevice = std::make_unique<FAudioDevice>();
+	return AudioDevice.get();
+}
 
 UWorld::~UWorld()
 {

@@ -18,6 +18,7 @@
 
 #include <memory>
 
+class FAudioDevice;
 class FTimerManager;
 class UGameInstance;
 class UWorldSubsystem;
@@ -228,6 +229,9 @@ public:
 	UWorldSubsystem* GetSubsystemBase(const UClass* SubsystemClass) const;
 	const TArray<USubsystem*>& GetSubsystemArray() const { return Subsystems.GetSubsystems(); }
 
+	// The device this world's sounds play through, made on first use; none on a dedicated server.
+	FAudioDevice* GetAudioDevice() const;
+
 	// The game instance (it outlives the world); null for worlds made without one.
 	UGameInstance* GetGameInstance() const;
 	template <class T> T* GetGameInstance() const { return Cast<T>(GetGameInstance()); }
@@ -260,6 +264,7 @@ private:
 	bool ResolveSpawnCollision(AActor* Actor, FTransform& RootTransform);
 
 	std::unique_ptr<FTimerManager> TimerManager;
+	mutable std::unique_ptr<FAudioDevice> AudioDevice;
 	FSubsystemCollectionBase Subsystems;
 	TWeakObjectPtr<UGameInstance> OwningGameInstance;
 

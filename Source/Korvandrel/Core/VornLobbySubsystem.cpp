@@ -1,14 +1,44 @@
 #include "Korvandrel/Core/VornLobbySubsystem.h"
 
+#include "Engine/Audio/AudioDevice.h"
 #include "Engine/Core/Config.h"
+#include "Engine/Core/CoreGlobals.h"
 #include "Engine/Core/StringFormat.h"
 #include "Engine/World/GameInstance.h"
 #include "Engine/World/World.h"
 #include "Korvandrel/Core/VornRoomAccess.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 VORN_IMPLEMENT_CLASS(UVornLobbySubsystem)
+
+namespace
+{
+	const char* const SettingsFile = "GameUserSettings";
+	const char* const AudioSection = "/Script/Korvandrel.VornAudioOptions";
+
+	float ClampVolume(float Volume)
+	{
+		return std::isfinite(Volume) ? std::clamp(Volume, 0.f, 1.f) : 1.f;
+	}
+
+	// The saved master volume, 1 when absent or unreadable.
+	float ReadSavedMasterVolume()
+	{
+		FString Text;
+		if (!FConfigCache::Get(SettingsFile).GetString(AudioSection, "MasterVolume", Text)) return 1.f;
+		try
+		{
+			return ClampVolume(std::stof(Text));
+		}
+		catch (const std::exception&)
+		{
+			return 1.f;
+		}
+	}
+}
 
 UVornLobbySubsystem* UVornLobbySubsystem::Get(const UObject* WorldContext)
 {
@@ -68,9 +98,24 @@ void UVornLobbySubsystem::ClearLocalLobbyChoice()
 	ExpectedPlayers = 0;
 }
 
-void UVornLobbySubsystem::SetMasterVolume(float Volume)
+void UVornLobbySubsystem::Initialize(FSubsystemCollectionBase& Collection)
 {
-	MasterVolume = std::clamp(Volume, 0.f, 1.f);
-	FConfigCache::Get("GameUserSettings").SetString("/Script/Korvandrel.VornAudioOptions", "MasterVolume", Printf("%.6f", MasterVolume));
-	FConfigCache::Flush("GameUserSettings");
+	Super::Initialize(Collection);
+	if (IsRunningDedicatedServer()) return;
+	MasterVolume = ReadSavedMasterVolume();
+}
+
+void UVornLobbySubsystem::SetMasterVolume(float Volume, const UObject* WorldContext)
+{
+	// Tenths, so repeated steps land on the same values.
+	MasterVolume = ClampVolume(std::floor(Volume * 10.f + 0.5f) * 0.1f);
+	FConfigCache::Get(SettingsFile).SetString(AudioSection, "MasterVolume", Printf("%.6f", MasterVolume));
+	FConfigCache::Flush(SettingsFile);
+	ApplyMasterVolume(WorldContext ? WorldContext->GetWorld() : nullptr);
+}
+
+void UVornLobbySubsystem::ApplyMasterVolume(const UWorld* World) const
+{
+	FAudioDevice* Device = World ? World->GetAudioDevice() : &FAudioDevice::GetMainAudioDevice();
+	if (Device) Device->SetTransientPrimaryVolume(MasterVolume);
 }

@@ -40,9 +40,19 @@ public:
 	int32 ExpectedPlayers = 0;
 
 	// ---- Master volume: 0 to 1, saved as "MasterVolume" of "/Script/Korvandrel.VornAudioOptions" ----------
+	// A client process starts from the saved volume.
+	void Initialize(FSubsystemCollectionBase& Collection) override;
 	float MasterVolume = 1.f;
-	// Stores, saves and flushes the volume.
-	void SetMasterVolume(float Volume);
+	// Rounds the volume to a tenth, clamps it to 0..1, saves and flushes it and applies it to the world of
+	// the context (the main audio device without one).
+	void SetMasterVolume(float Volume, const UObject* WorldContext = nullptr);
+	// The world's audio device, or the main device without a world, plays at the master volume; nothing
+	// for a world without a device (a dedicated server).
+	void ApplyMasterVolume(const UWorld* World) const;
+
+	// Set once a match controller applied the volume or the title screen went on: the menu shows the
+	// title screen only before that.
+	bool bTitleScreenPassed = false;
 
 private:
 	TArray<std::pair<FString, FVornLobbyHandOff>> HandOffChoices;

@@ -71,6 +71,7 @@ void AVornPlayerController::BeginPlay()
 {
 	Super::BeginPlay();
 	SetMatchInputMode();
+	ApplyAudioAtStart();
 	LogCheatsAtStartup(GetWorld());
 }
 

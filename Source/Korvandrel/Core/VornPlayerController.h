@@ -762,4 +762,10 @@ public:
 	// On the local copy: game and interface input, the mouse kept in the viewport while a button holds
 	// it, the cursor left visible.
 	void SetMatchInputMode();
+
+	// ---- Sound at the start of play (VornPlayerControllerAudio.cpp) ------------------------------------------
+public:
+	// A local controller puts the saved master volume on its world's audio device and marks the title
+	// screen as passed, so a player back from a match goes straight to the menu.
+	void ApplyAudioAtStart();
 };

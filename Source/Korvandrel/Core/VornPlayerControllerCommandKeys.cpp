@@ -218,7 +218,7 @@ void AVornPlayerController::AdjustMasterVolume(float Delta)
 	if (!Lobby) return;
 	// Steps of a tenth, so repeated presses land on the same values.
 	const float Volume = std::clamp(std::floor((Lobby->MasterVolume + Delta) * 10.f + 0.5f) * 0.1f, 0.f, 1.f);
-	Lobby->SetMasterVolume(Volume);
+	Lobby->SetMasterVolume(Volume, this);
 	UVornAudioLibrary::PlayUI(this, EVornUISound::Buy);
 }
 

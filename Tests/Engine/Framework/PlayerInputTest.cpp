@@ -5,6 +5,8 @@
 #include "Engine/Input/InputAction.h"
 #include "Engine/Input/InputMappingContext.h"
 
+#include <memory>
+
 // Binds its own action when the local player's input is set up for it.
 class AFrameworkTestInputPawn : public AFrameworkTestPawn
 {
@@ -76,4 +78,54 @@ TEST_F(FrameworkInput, KeysAndMouseReachTheControllerAndPawnBindings)
 	EXPECT_EQ(Pawn->Presses, 1);
 	EXPECT_FALSE(Input->GetPlayerInput()->GetMousePosition(Mouse));
 	AFrameworkTestInputPawn::Action = nullptr;
+}
+
+// A text box with the keyboard focus: presses and typed text are its own, releases and the mouse stay the
+// player's, and the window losing the focus takes the keyboard back for the game.
+class FFrameworkTestTextBox : public IViewportKeyboardFocus
+{
+public:
+	TArray<FKey> Keys;
+	FString Text;
+	void OnFocusKeyDown(FKey Key, bool) override { Keys.push_back(Key); }
+	void OnFocusText(const FString& Typed) override { Text += Typed; }
+};
+
+TEST_F(FrameworkInput, AFocusedTextBoxTakesKeysAndTextButNotTheMouse)
+{
+	UWorld* World = MakeWorld();
+	AFrameworkTestGameMode* GameMode = StartGame(World);
+	ULocalPlayer* Local = MakeLocalPlayer();
+	FString Error;
+	ASSERT_TRUE(GameMode->SpawnLocalPlayerController(Local, "", &Error));
+	UEnhancedPlayerInput* PlayerInput = Local->GetSubsystem<UEnhancedInputLocalPlayerSubsystem>()->GetPlayerInput();
+	UGameViewportClient* Viewport = Local->GetViewportClient();
+	FInputEventQueue& Window = Viewport->GetInputQueue();
+
+	Window.PushKeyDown(EKeys::W);
+	Viewport->TickInput(World, 1.f / 30.f);
+	const auto Box = std::make_shared<FFrameworkTestTextBox>();
+	Viewport->SetKeyboardFocus(Box);
+	Window.PushKeyDown(EKeys::Q);
+	Window.PushText("oi");
+	Window.PushKeyDown(EKeys::LeftMouseButton);
+	Window.PushKeyUp(EKeys::W);
+	Window.PushMouseWheel(1.f);
+	Viewport->TickInput(World, 1.f / 30.f);
+	EXPECT_EQ(Box->Keys, (TArray<FKey>{EKeys::Q}));
+	EXPECT_EQ(Box->Text, "oi");
+	EXPECT_TRUE(PlayerInput->GetTextThisFrame().empty());
+	EXPECT_FALSE(PlayerInput->IsPressed(EKeys::Q));
+	EXPECT_TRUE(PlayerInput->IsPressed(EKeys::LeftMouseButton));
+	EXPECT_FALSE(PlayerInput->IsPressed(EKeys::W)) << "a key held before the focus is released as usual";
+	EXPECT_EQ(PlayerInput->GetKeyValue(EKeys::MouseWheelAxis), 1.f);
+
+	Viewport->SetFocus(false);
+	Viewport->TickInput(World, 1.f / 30.f);
+	EXPECT_EQ(Viewport->GetKeyboardFocus(), nullptr);
+	Viewport->SetFocus(true);
+	Window.PushKeyDown(EKeys::E);
+	Viewport->TickInput(World, 1.f / 30.f);
+	EXPECT_TRUE(PlayerInput->IsPressed(EKeys::E));
+	EXPECT_EQ(Box->Keys.size(), 1u);
 }

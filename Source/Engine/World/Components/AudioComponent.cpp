@@ -1,6 +1,8 @@
 #include "Engine/World/Components/AudioComponent.h"
 
+#include "Engine/Audio/AudioDevice.h"
 #include "Engine/World/Assets/SoundBase.h"
+#include "Engine/World/World.h"
 
 VORN_IMPLEMENT_CLASS(UAudioComponent)
 
@@ -21,6 +23,18 @@ void UAudioComponent::Deactivate()
 	if (!IsActive()) return;
 	Stop();
 	Super::Deactivate();
+}
+
+FAudioDevice* UAudioComponent::GetAudioDevice() const
+{
+	const UWorld* World = GetWorld();
+	return World ? World->GetAudioDevice() : &FAudioDevice::GetMainAudioDevice();
+}
+
+float UAudioComponent::GetEffectiveVolume() const
+{
+	const FAudioDevice* Device = GetAudioDevice();
+	return VolumeMultiplier * FadeVolume * (Device ? Device->GetTransientPrimaryVolume() : 1.f);
 }
 
 void UAudioComponent::SetSound(USoundBase* NewSound)

@@ -3,12 +3,14 @@
 // multipliers, and its play, pause and fade state. Activating plays the sound (so with bAutoActivate a
 // component that has a sound starts with its actor) and deactivating stops it. Headless nothing is heard;
 // playback time advances with the pitch, a sound of known length finishes by itself unless it loops, and
-// an auto-destroy component then destroys itself.
+// an auto-destroy component then destroys itself. What it puts out is scaled by its world's audio device
+// (the engine's main device for a component without a world).
 #include "Engine/Core/SoftObjectPath.h"
 #include "Engine/World/SceneComponent.h"
 
 #include <functional>
 
+class FAudioDevice;
 class USoundBase;
 
 class UAudioComponent : public USceneComponent
@@ -47,8 +49,11 @@ public:
 	void FadeOut(float FadeOutDuration, float FadeVolumeLevel);
 	// The fade's current factor on the volume (1 without a fade).
 	float GetFadeVolume() const { return FadeVolume; }
-	// VolumeMultiplier times the fade.
-	float GetEffectiveVolume() const { return VolumeMultiplier * FadeVolume; }
+	// What the component puts out: VolumeMultiplier times the fade times its device's primary volume.
+	float GetEffectiveVolume() const;
+	// The device the component plays through: its world's, the main device without a world, none on a
+	// dedicated server.
+	FAudioDevice* GetAudioDevice() const;
 	float GetPlaybackTime() const { return PlaybackTime; }
 
 	void TickComponent(float DeltaTime, ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction) override;
