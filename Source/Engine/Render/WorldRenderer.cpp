@@ -230,6 +230,8 @@ void FWorldRenderer::Render(const FWorldScene& Scene, const FMinimalViewInfo& Vi
 
 	TArray<std::pair<double, int32>> Order;
 	TArray<FClippedTriangle> Clipped;
+	// A height field's kept triangles far to near, by index: the triangles themselves are large to move.
+	TArray<std::pair<double, int32>> TriangleOrder;
 	for (int32 LayerIndex = 0; LayerIndex < int32(EWorldSceneLayer::Num); ++LayerIndex)
 	{
 		const EWorldSceneLayer Layer = static_cast<EWorldSceneLayer>(LayerIndex);
@@ -248,12 +250,24 @@ void FWorldRenderer::Render(const FWorldScene& Scene, const FMinimalViewInfo& Vi
 			// Each kept triangle in clip space, with its depth (the mean view depth of its corners, which
 			// clip space carries as w).
 			Clipped.clear();
+			// Neighbouring triangles share corners (a quad's diagonal, a fan's centre): the last triangle's
+			// corners are reused instead of projected again.
+			const FWorldSceneVertex* Previous = nullptr;
+			FClipVertex PreviousClip[3];
 			for (int32 Offset = 0; Offset + 2 < Group.NumVertices; Offset += 3)
 			{
 				const FWorldSceneVertex* Corners = GroupVertices + Offset;
 				if (Group.bCullBackFaces && FacesAway(Corners, Projector.GetEye())) continue;
 				FClippedTriangle& Triangle = Clipped.emplace_back();
-				for (int32 Corner = 0; Corner < 3; ++Corner) Triangle.Corners[Corner] = Projector.ToClip(Corners[Corner]);
+				for (int32 Corner = 0; Corner < 3; ++Corner)
+				{
+					int32 Shared = -1;
+					for (int32 Other = 0; Previous && Other < 3 && Shared < 0; ++Other)
+						if (Previous[Other] == Corners[Corner]) Shared = Other;
+					Triangle.Corners[Corner] = Shared >= 0 ? PreviousClip[Shared] : Projector.ToClip(Corners[Corner]);
+				}
+				Previous = Corners;
+				std::copy(std::begin(Triangle.Corners), std::end(Triangle.Corners), std::begin(PreviousClip));
 				// Wholly beyond one side of the view: neither sorted nor drawn.
 				if (IsOutsideView(Triangle.Corners))
 				{
@@ -263,8 +277,16 @@ void FWorldRenderer::Render(const FWorldScene& Scene, const FMinimalViewInfo& Vi
 				Triangle.Depth = Triangle.Corners[0].W + Triangle.Corners[1].W + Triangle.Corners[2].W;
 			}
 			if (Group.bSortTriangles)
-				std::sort(Clipped.begin(), Clipped.end(), [](const FClippedTriangle& A, const FClippedTriangle& B) { return A.Depth > B.Depth; });
-			for (const FClippedTriangle& Triangle : Clipped) Projector.EmitTriangle(Triangle.Corners, OutFrame.Vertices);
+			{
+				TriangleOrder.clear();
+				for (int32 Index = 0; Index < int32(Clipped.size()); ++Index) TriangleOrder.emplace_back(Clipped[size_t(Index)].Depth, Index);
+				std::sort(TriangleOrder.begin(), TriangleOrder.end(), [](const auto& A, const auto& B) { return A.first > B.first; });
+				for (const auto& [Depth, Index] : TriangleOrder) Projector.EmitTriangle(Clipped[size_t(Index)].Corners, OutFrame.Vertices);
+			}
+			else
+			{
+				for (const FClippedTriangle& Triangle : Clipped) Projector.EmitTriangle(Triangle.Corners, OutFrame.Vertices);
+			}
 			AppendBatch(Group.Texture, First);
 		}
 

@@ -111,22 +111,26 @@ void FWorldScene::AddPrism(const FVector& Base, float Radius, float Height, int3
 	Sides = std::max(Sides, 3);
 	BeginGroup(Layer, Base, nullptr, /*bCullBackFaces=*/true);
 	const FVector Up(0, 0, Height);
-	TArray<FVector> Ring(static_cast<size_t>(Sides));
+	// Every unit and tree is one, every frame: the ring is worked out without allocating, one angle per corner.
+	constexpr int32 MaxSides = 64;
+	Sides = std::min(Sides, MaxSides);
+	FVector Ring[MaxSides];
+	const double YawRadians = FMath::DegreesToRadians(static_cast<double>(Yaw));
 	for (int32 Index = 0; Index < Sides; ++Index)
 	{
-		const double Angle = 2.0 * FMath::Pi * (Index + 0.5) / Sides;
-		Ring[size_t(Index)] = Base + RotateYaw(FVector2D(Radius * std::cos(Angle), Radius * std::sin(Angle)), Yaw);
+		const double Angle = 2.0 * FMath::Pi * (Index + 0.5) / Sides + YawRadians;
+		Ring[Index] = Base + FVector(Radius * std::cos(Angle), Radius * std::sin(Angle), 0.0);
 	}
 	for (int32 Index = 0; Index < Sides; ++Index)
 	{
-		const FVector& A = Ring[size_t(Index)];
-		const FVector& B = Ring[size_t((Index + 1) % Sides)];
+		const FVector& A = Ring[Index];
+		const FVector& B = Ring[(Index + 1) % Sides];
 		const FVector Middle = (A + B) * 0.5 - Base;
 		const FColor Lit = Shade(SideColor, FVector(Middle.X, Middle.Y, 0.0).GetSafeNormal());
 		AddQuad(A, B, B + Up, A + Up, Lit);
 	}
 	for (int32 Index = 1; Index + 1 < Sides; ++Index)
-		AddTriangle(Ring[0] + Up, Ring[size_t(Index)] + Up, Ring[size_t(Index + 1)] + Up, TopColor);
+		AddTriangle(Ring[0] + Up, Ring[Index] + Up, Ring[Index + 1] + Up, TopColor);
 }
 
 void FWorldScene::AddBox(const FVector& Base, const FVector2D& HalfExtent, float Height, float Yaw, FColor TopColor, FColor SideColor,

@@ -80,8 +80,8 @@ public:
 	void AddDisc(EWorldSceneLayer Layer, const FVector& Centre, float Radius, FColor Color, int32 Segments = 20);
 	// A flat ring facing up between the two radii.
 	void AddRing(EWorldSceneLayer Layer, const FVector& Centre, float InnerRadius, float OuterRadius, FColor Color, int32 Segments = 24);
-	// An upright prism on a regular polygon standing on Base: its top in TopColor, its sides shaded from
-	// SideColor by how they face the light.
+	// An upright prism on a regular polygon (3 to 64 sides) standing on Base: its top in TopColor, its
+	// sides shaded from SideColor by how they face the light.
 	void AddPrism(const FVector& Base, float Radius, float Height, int32 Sides, float Yaw, FColor TopColor, FColor SideColor,
 		EWorldSceneLayer Layer = EWorldSceneLayer::Objects);
 	// A box standing on Base (half extents X and Y, full height).
