@@ -15,6 +15,8 @@
 #include "Korvandrel/Units/VornUnitBase.h"
 #include "VornBenchmarkWorld.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 
@@ -126,11 +128,20 @@ static void BM_WindowFrameZuzez400Units(benchmark::State& State)
 	FWindowScene Scene;
 	if (!OpenOrSkip(State, Scene)) return;
 	UWorld* World = Scene.Session->GetClientWorld(0);
+	// Where a frame's time goes: making and drawing it, and showing it through the display.
+	double DrawSeconds = 0, PresentSeconds = 0;
 	for (auto _ : State)
 	{
+		const auto Start = std::chrono::steady_clock::now();
 		Scene.Window.DrawFrame(World, Scene.Viewport, /*bEvenIfUnchanged=*/true);
+		const auto Drawn = std::chrono::steady_clock::now();
 		Scene.Window.GetWindow().Present();
+		DrawSeconds += std::chrono::duration<double>(Drawn - Start).count();
+		PresentSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - Drawn).count();
 	}
+	const double Frames = std::max<double>(double(State.iterations()), 1.0);
+	State.counters["DrawMs"] = DrawSeconds * 1000.0 / Frames;
+	State.counters["PresentMs"] = PresentSeconds * 1000.0 / Frames;
 	ReportScene(State, Scene);
 }
 BENCHMARK(BM_WindowFrameZuzez400Units)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -20,6 +20,10 @@
 #include <cstdlib>
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The frame's vertices go to SDL as they are.
 static_assert(sizeof(FWorldRenderVertex) == sizeof(SDL_Vertex));
 static_assert(offsetof(FWorldRenderVertex, X) == offsetof(SDL_Vertex, position));
@@ -180,7 +184,47 @@ namespace
 	// centres at half pixels with a top-left rule. SDL's software renderer tests every pixel of each
 	// triangle's bounding box and blends through a scratch surface; spans touch only what is covered,
 	// which makes a whole frame several times cheaper on the processor. Untextured triangles only.
-	void FillSpans(const FWorldRenderVertex* V, uint8* Pixels, int32 Pitch, int32 Width, int32 Height, bool bOpaque)
+	//
+	// Where red, green and blue sit in a 32-bit pixel (byte 3 is alpha or unused): the window's own
+	// surface has the display's order, which is often not the R, G, B, A bytes of a texture.
+	struct FPixelLayout
+	{
+		int32 Byte[3] = {0, 1, 2};
+
+		uint32 Pack(uint8 R, uint8 G, uint8 B) const
+		{
+			return uint32(R) << (8 * Byte[0]) | uint32(G) << (8 * Byte[1]) | uint32(B) << (8 * Byte[2]) | 0xFF000000u;
+		}
+
+		// The layout of a 32-bit surface format with whole-byte channels below the top byte; false for any other.
+		static bool FromFormat(const SDL_PixelFormat* Format, FPixelLayout& Out)
+		{
+			if (!Format || Format->BytesPerPixel != 4 || SDL_BYTEORDER != SDL_LIL_ENDIAN) return false;
+			const uint32 Masks[3] = {Format->Rmask, Format->Gmask, Format->Bmask};
+			for (int32 C = 0; C < 3; ++C)
+			{
+				int32 Found = -1;
+				for (int32 Byte = 0; Byte < 3; ++Byte)
+					if (Masks[C] == 0xFFu << (8 * Byte)) Found = Byte;
+				if (Found < 0) return false;
+				Out.Byte[C] = Found;
+			}
+			return true;
+		}
+	};
+
+	// One colour over a run of pixels, four at a time where the processor can: most of a frame is spans
+	// of one colour, and a plain loop is stored one pixel at a time.
+	void FillPixels(uint32* Out, int32 Count, uint32 Pixel)
+	{
+#if defined(__SSE2__)
+		const __m128i Four = _mm_set1_epi32(int(Pixel));
+		for (; Count >= 4; Count -= 4, Out += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(Out), Four);
+#endif
+		for (; Count > 0; --Count) *Out++ = Pixel;
+	}
+
+	void FillSpans(const FWorldRenderVertex* V, uint8* Pixels, int32 Pitch, int32 Width, int32 Height, bool bOpaque, const FPixelLayout& Layout)
 	{
 		// Corners sorted top to bottom.
 		const FWorldRenderVertex* P[3] = {&V[0], &V[1], &V[2]};
@@ -205,23 +249,27 @@ namespace
 		}
 		const int32 FirstRow = std::max(0, int32(std::ceil(P[0]->Y - 0.5))), EndRow = std::min(Height, int32(std::ceil(P[2]->Y - 0.5)));
 		// X where an edge crosses a row's centre line.
-		auto EdgeX = [](const FWorldRenderVertex* A, const FWorldRenderVertex* B, double Y) {
-			return B->Y == A->Y ? double(A->X) : A->X + (Y - A->Y) * (double(B->X) - A->X) / (double(B->Y) - A->Y);
+		// X where an edge crosses a row's centre line, from the edge's slope worked out once.
+		auto Slope = [](const FWorldRenderVertex* A, const FWorldRenderVertex* B) {
+			return B->Y == A->Y ? 0.0 : (double(B->X) - A->X) / (double(B->Y) - A->Y);
 		};
-		const uint32 Flat = uint32(V[0].R) | uint32(V[0].G) << 8 | uint32(V[0].B) << 16 | 0xFF000000u;
+		const double LongSlope = Slope(P[0], P[2]), UpperSlope = Slope(P[0], P[1]), LowerSlope = Slope(P[1], P[2]);
+		auto EdgeX = [](const FWorldRenderVertex* A, double EdgeSlope, double Y) { return A->X + (Y - A->Y) * EdgeSlope; };
+		const uint32 Flat = Layout.Pack(V[0].R, V[0].G, V[0].B);
+		const int32(&At)[3] = Layout.Byte;
 		for (int32 Row = FirstRow; Row < EndRow; ++Row)
 		{
 			const double Y = Row + 0.5;
 			// The long edge (top to bottom) against the short one of this half.
-			const double Long = EdgeX(P[0], P[2], Y);
-			const double Short = Y < P[1]->Y ? EdgeX(P[0], P[1], Y) : EdgeX(P[1], P[2], Y);
+			const double Long = EdgeX(P[0], LongSlope, Y);
+			const double Short = Y < P[1]->Y ? EdgeX(P[0], UpperSlope, Y) : EdgeX(P[1], LowerSlope, Y);
 			const double Left = std::min(Long, Short), Right = std::max(Long, Short);
 			const int32 Start = std::max(0, int32(std::ceil(Left - 0.5))), End = std::min(Width, int32(std::ceil(Right - 0.5)));
 			if (Start >= End) continue;
 			uint32* Out = reinterpret_cast<uint32*>(Pixels + size_t(Row) * size_t(Pitch)) + Start;
 			if (bUniform && bOpaque)
 			{
-				std::fill(Out, Out + (End - Start), Flat);
+				FillPixels(Out, End - Start, Flat);
 				continue;
 			}
 			if (bUniform)
@@ -232,7 +280,7 @@ namespace
 				for (int32 X = Start; X < End; ++X, ++Out)
 				{
 					uint8* D = reinterpret_cast<uint8*>(Out);
-					for (int32 C = 0; C < 3; ++C) D[C] = uint8((Source[C] + D[C] * Keep) / 255);
+					for (int32 C = 0; C < 3; ++C) D[At[C]] = uint8((Source[C] + D[At[C]] * Keep) / 255);
 					D[3] = 255;
 				}
 				continue;
@@ -244,7 +292,7 @@ namespace
 					for (int32 C = 0; C < 4; ++C) Color[C] = std::clamp((X + 0.5) * DX[C] + Y * DY[C] + At0[C], 0.0, 255.0);
 				uint8* D = reinterpret_cast<uint8*>(Out);
 				const double Alpha = bOpaque ? 1.0 : Color[3] / 255.0;
-				for (int32 C = 0; C < 3; ++C) D[C] = uint8(Color[C] * Alpha + D[C] * (1.0 - Alpha) + 0.5);
+				for (int32 C = 0; C < 3; ++C) D[At[C]] = uint8(Color[C] * Alpha + D[At[C]] * (1.0 - Alpha) + 0.5);
 				D[3] = 255;
 			}
 		}
@@ -361,13 +409,25 @@ struct FSdlWindow::FState
 		if (SDL_ShowCursor(SDL_QUERY) != Shown) SDL_ShowCursor(Shown);
 	}
 
-	// The world's triangles filled in spans (see FillSpans); false when the frame needs the device (a
-	// textured batch) or the picture cannot be made.
+	// The world's triangles filled in spans (see FillSpans) straight into the window's own pixels, which
+	// the software renderer draws into and shows; through a picture of the frame's size when those
+	// cannot be written. False when the frame needs the device (a textured batch) or neither works.
 	bool DrawWorldInSpans(const FWorldRenderFrame& Frame, FColor Clear)
 	{
 		if (!bSoftware || Frame.Width <= 0 || Frame.Height <= 0) return false;
 		for (const FWorldRenderBatch& Batch : Frame.Batches)
 			if (Batch.Texture) return false;
+		FPixelLayout Layout;
+		SDL_Surface* Surface = SDL_GetWindowSurface(Window);
+		if (Surface && Surface->w == Frame.Width && Surface->h == Frame.Height && FPixelLayout::FromFormat(Surface->format, Layout))
+		{
+			// What the renderer still holds queued must land before the spans, not over them.
+			SDL_RenderFlush(Renderer);
+			if (SDL_MUSTLOCK(Surface) && SDL_LockSurface(Surface) != 0) return false;
+			FillFrame(Frame, Clear, static_cast<uint8*>(Surface->pixels), Surface->pitch, Layout);
+			if (SDL_MUSTLOCK(Surface)) SDL_UnlockSurface(Surface);
+			return true;
+		}
 		if (!FrameTexture || FrameWidth != Frame.Width || FrameHeight != Frame.Height)
 		{
 			if (FrameTexture) SDL_DestroyTexture(FrameTexture);
@@ -380,19 +440,23 @@ struct FSdlWindow::FState
 		void* Pixels = nullptr;
 		int Pitch = 0;
 		if (SDL_LockTexture(FrameTexture, nullptr, &Pixels, &Pitch) != 0) return false;
-		uint8* Bytes = static_cast<uint8*>(Pixels);
-		const uint32 ClearPixel = uint32(Clear.R) | uint32(Clear.G) << 8 | uint32(Clear.B) << 16 | 0xFF000000u;
-		for (int32 Row = 0; Row < Frame.Height; ++Row)
-		{
-			uint32* Line = reinterpret_cast<uint32*>(Bytes + size_t(Row) * size_t(Pitch));
-			std::fill(Line, Line + Frame.Width, ClearPixel);
-		}
-		for (const FWorldRenderBatch& Batch : Frame.Batches)
-			for (int32 Offset = 0; Offset + 2 < Batch.NumVertices; Offset += 3)
-				FillSpans(&Frame.Vertices[size_t(Batch.FirstVertex + Offset)], Bytes, Pitch, Frame.Width, Frame.Height, Batch.bOpaque);
+		FillFrame(Frame, Clear, static_cast<uint8*>(Pixels), Pitch, FPixelLayout());
 		SDL_UnlockTexture(FrameTexture);
 		SDL_RenderCopy(Renderer, FrameTexture, nullptr, nullptr);
 		return true;
+	}
+
+	static void FillFrame(const FWorldRenderFrame& Frame, FColor Clear, uint8* Bytes, int32 Pitch, const FPixelLayout& Layout)
+	{
+		const uint32 ClearPixel = Layout.Pack(Clear.R, Clear.G, Clear.B);
+		for (int32 Row = 0; Row < Frame.Height; ++Row)
+		{
+			uint32* Line = reinterpret_cast<uint32*>(Bytes + size_t(Row) * size_t(Pitch));
+			FillPixels(Line, Frame.Width, ClearPixel);
+		}
+		for (const FWorldRenderBatch& Batch : Frame.Batches)
+			for (int32 Offset = 0; Offset + 2 < Batch.NumVertices; Offset += 3)
+				FillSpans(&Frame.Vertices[size_t(Batch.FirstVertex + Offset)], Bytes, Pitch, Frame.Width, Frame.Height, Batch.bOpaque, Layout);
 	}
 
 	void DropStaleTextures()
@@ -756,16 +820,17 @@ void FSdlWindow::Draw(const FWorldRenderFrame& Frame, const UCanvas* Canvas)
 	if (!IsOpen()) return;
 	SDL_Renderer* Renderer = State->Renderer;
 	const FColor Clear = State->Settings.ClearColor;
-	SDL_SetRenderDrawColor(Renderer, Clear.R, Clear.G, Clear.B, 255);
-	SDL_RenderClear(Renderer);
 	State->DropStaleTextures();
 	int32 Width = 0, Height = 0;
 	GetDrawableSize(Width, Height);
-	if (State->DrawWorldInSpans(Frame, Clear))
+	// The spans clear the whole frame themselves.
+	if (Width == Frame.Width && Height == Frame.Height && State->DrawWorldInSpans(Frame, Clear))
 	{
 		if (Canvas) State->DrawCanvas(*Canvas, Width, Height);
 		return;
 	}
+	SDL_SetRenderDrawColor(Renderer, Clear.R, Clear.G, Clear.B, 255);
+	SDL_RenderClear(Renderer);
 	const SDL_Vertex* Vertices = reinterpret_cast<const SDL_Vertex*>(Frame.Vertices.data());
 	for (const FWorldRenderBatch& Batch : Frame.Batches)
 	{
