@@ -13,6 +13,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 VORN_IMPLEMENT_CLASS(UVornVisionSubsystem)
 
@@ -218,26 +219,32 @@ EVornTeam UVornVisionSubsystem::GetLocalTeam() const
 void UVornVisionSubsystem::RegisterSource(UVornVisionComponent* Source)
 {
 	if (!Source) return;
-	for (const TWeakObjectPtr<UVornVisionComponent>& Existing : Sources)
-		if (Existing == Source) return;
-	Sources.push_back(Source);
+	for (const FSourceEntry& Existing : Sources)
+		if (Existing.Source == Source) return;
+	FSourceEntry& Entry = Sources.emplace_back();
+	Entry.Source = Source;
 	// A unit that arrives sees from its first frame, not only from the next update: its disc joins the
 	// current grids now (the update would stamp the same).
 	bool bNight = false;
 	bool bRaining = false;
 	ReadConditions(bNight, bRaining);
-	StampSource(*Source, bNight, bRaining);
+	FStamp Stamp;
+	if (ReadStamp(*Source, bNight, bRaining, Stamp)) StampInto(WestGrids, EastGrids, Stamp);
 	for (FVornTeamVisionGrids* Grids : {&WestGrids, &EastGrids}) MarkExplored(*Grids);
 }
 
 void UVornVisionSubsystem::UnregisterSource(UVornVisionComponent* Source)
 {
-	std::erase_if(Sources, [Source](const TWeakObjectPtr<UVornVisionComponent>& Existing) { return Existing == Source; });
+	std::erase_if(Sources, [this, Source](const FSourceEntry& Existing) {
+		if (Existing.Source != Source) return false;
+		if (Existing.bSettled) bSettledStale[Existing.Stamp.bEast] = true;
+		return true;
+	});
 }
 
 int32 UVornVisionSubsystem::GetNumSources() const
 {
-	return static_cast<int32>(std::count_if(Sources.begin(), Sources.end(), [](const auto& S) { return S.IsValid(); }));
+	return static_cast<int32>(std::count_if(Sources.begin(), Sources.end(), [](const FSourceEntry& S) { return S.Source.IsValid(); }));
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -255,22 +262,85 @@ void UVornVisionSubsystem::RecomputeVision()
 		if (Grids->Explored.NumBits != NumCells) Grids->Explored.Reset(NumCells);
 	}
 
+	for (int32 Side = 0; Side < 2; ++Side)
+	{
+		FVornTeamVisionGrids& Settled = SettledGrids[Side];
+		if (Settled.Ground.NumBits == NumCells) continue;
+		for (FVornBitGrid* Bits : {&Settled.Ground, &Settled.Aerial, &Settled.Detection}) Bits->Reset(NumCells);
+		bSettledStale[Side] = true;
+	}
+
 	bool bNight = false;
 	bool bRaining = false;
 	ReadConditions(bNight, bRaining);
 	for (int32 Index = static_cast<int32>(Sources.size()) - 1; Index >= 0; --Index)
 	{
-		const UVornVisionComponent* Source = Sources[Index].Get();
+		FSourceEntry& Entry = Sources[Index];
+		const UVornVisionComponent* Source = Entry.Source.Get();
 		if (!Source)
 		{
-			Sources[Index] = Sources.back();
+			if (Entry.bSettled) bSettledStale[Entry.Stamp.bEast] = true;
+			Sources[Index] = std::move(Sources.back());
 			Sources.pop_back();
 			continue;
 		}
-		StampSource(*Source, bNight, bRaining);
+		FStamp Stamp;
+		const bool bHasStamp = ReadStamp(*Source, bNight, bRaining, Stamp);
+		if (bHasStamp != Entry.bHasStamp || (bHasStamp && !(Stamp == Entry.Stamp)))
+		{
+			if (Entry.bSettled) bSettledStale[Entry.Stamp.bEast] = true;
+			Entry.bSettled = false;
+			Entry.SteadyUpdates = 0;
+			Entry.Stamp = Stamp;
+			Entry.bHasStamp = bHasStamp;
+		}
+		else if (Entry.SteadyUpdates < SettleUpdates)
+			++Entry.SteadyUpdates;
+		if (!Entry.bHasStamp) continue;
+		if (!Entry.bSettled && Entry.SteadyUpdates >= SettleUpdates)
+		{
+			// Settled grids only gain: a newcomer is ORed in (a stale side is stamped again below anyway).
+			Entry.bSettled = true;
+			if (!bSettledStale[Stamp.bEast]) StampInto(SettledGrids[0], SettledGrids[1], Stamp);
+		}
+		if (!Entry.bSettled) StampInto(WestGrids, EastGrids, Stamp);
+	}
+	for (int32 Side = 0; Side < 2; ++Side)
+	{
+		if (bSettledStale[Side]) RebuildSettled(Side == 1);
+		FVornTeamVisionGrids& Grids = Side ? EastGrids : WestGrids;
+		const FVornTeamVisionGrids& Settled = SettledGrids[Side];
+		const std::pair<FVornBitGrid*, const FVornBitGrid*> Layers[] = {
+			{&Grids.Ground, &Settled.Ground}, {&Grids.Aerial, &Settled.Aerial}, {&Grids.Detection, &Settled.Detection}};
+		for (const auto& [Live, Kept] : Layers)
+			for (size_t Word = 0; Word < Live->Words.size(); ++Word) Live->Words[Word] |= Kept->Words[Word];
 	}
 	// Every cell stamped this update is explored: one pass instead of a third row per stamp.
 	for (FVornTeamVisionGrids* Grids : {&WestGrids, &EastGrids}) MarkExplored(*Grids);
+}
+
+void UVornVisionSubsystem::RebuildSettled(bool bEast)
+{
+	// Cleared first: stamping may drop the kept masks, which marks the side stale for the next update.
+	bSettledStale[bEast] = false;
+	FVornTeamVisionGrids& Settled = SettledGrids[bEast];
+	for (FVornBitGrid* Bits : {&Settled.Ground, &Settled.Aerial, &Settled.Detection}) Bits->Reset(NumCells);
+	for (const FSourceEntry& Entry : Sources)
+		if (Entry.bSettled && Entry.Stamp.bEast == bEast && Entry.Source.IsValid()) StampInto(SettledGrids[0], SettledGrids[1], Entry.Stamp);
+}
+
+void UVornVisionSubsystem::ComputeVisionFromScratch(FVornTeamVisionGrids& OutWest, FVornTeamVisionGrids& OutEast)
+{
+	for (FVornTeamVisionGrids* Grids : {&OutWest, &OutEast})
+		for (FVornBitGrid* Bits : {&Grids->Ground, &Grids->Aerial, &Grids->Detection}) Bits->Reset(NumCells);
+	bool bNight = false;
+	bool bRaining = false;
+	ReadConditions(bNight, bRaining);
+	for (const FSourceEntry& Entry : Sources)
+	{
+		FStamp Stamp;
+		if (const UVornVisionComponent* Source = Entry.Source.Get(); Source && ReadStamp(*Source, bNight, bRaining, Stamp)) StampInto(OutWest, OutEast, Stamp);
+	}
 }
 
 void UVornVisionSubsystem::MarkExplored(FVornTeamVisionGrids& Grids)
@@ -286,22 +356,27 @@ void UVornVisionSubsystem::ReadConditions(bool& bOutNight, bool& bOutRaining) co
 	bOutRaining = GameState && GameState->IsRaining();
 }
 
-void UVornVisionSubsystem::StampSource(const UVornVisionComponent& Source, bool bNight, bool bRaining)
+bool UVornVisionSubsystem::ReadStamp(const UVornVisionComponent& Source, bool bNight, bool bRaining, FStamp& OutStamp) const
 {
-	if (!Source.IsActiveSource()) return;
-	FVornTeamVisionGrids& Grids = Source.GetSourceTeam() == EVornTeam::West ? WestGrids : EastGrids;
-	if (Grids.Ground.IsEmpty()) return;
+	if (!Source.IsActiveSource()) return false;
 	const int32 Cell = CellIndexOf(Source.GetSourceLocation());
-	if (Cell < 0) return;
+	if (Cell < 0) return false;
 	const double Radius = Source.GetRadius(bNight, bRaining);
-	if (std::isnan(Radius)) return;
-	FStamp Stamp;
-	Stamp.CellX = Cell % GridSize;
-	Stamp.CellY = Cell / GridSize;
+	if (std::isnan(Radius)) return false;
+	OutStamp.CellX = Cell % GridSize;
+	OutStamp.CellY = Cell / GridSize;
 	const double CellsPerUnit = (GridSize / 2) / static_cast<double>(HalfExtent);
-	Stamp.RadiusCells = static_cast<int32>(std::clamp(std::ceil(Radius * CellsPerUnit), 0.0, double(MaxRadiusCells)));
-	Stamp.bAerial = Source.bFlying;
-	Stamp.bDetector = Source.bRevealsInvisible;
+	OutStamp.RadiusCells = static_cast<int32>(std::clamp(std::ceil(Radius * CellsPerUnit), 0.0, double(MaxRadiusCells)));
+	OutStamp.bAerial = Source.bFlying;
+	OutStamp.bDetector = Source.bRevealsInvisible;
+	OutStamp.bEast = Source.GetSourceTeam() != EVornTeam::West;
+	return true;
+}
+
+void UVornVisionSubsystem::StampInto(FVornTeamVisionGrids& West, FVornTeamVisionGrids& East, const FStamp& Stamp)
+{
+	FVornTeamVisionGrids& Grids = Stamp.bEast ? East : West;
+	if (Grids.Ground.NumBits != NumCells) return;
 	StampVisionDisc(Grids, Stamp);
 }
 
@@ -473,4 +548,6 @@ void UVornVisionSubsystem::ForgetMasks()
 	MaskRows.clear();
 	DiscMasks.clear();
 	SightMasks.clear();
+	// Settled stamps were made from the dropped masks, which may have been of other blockers or heights.
+	bSettledStale[0] = bSettledStale[1] = true;
 }

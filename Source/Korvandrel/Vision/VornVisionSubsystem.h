@@ -22,7 +22,14 @@
 // heights never change during a world's life, the line-of-sight mask of a ground source depends only on
 // its cell and its radius in cells, so it is worked out once and kept for later updates: the disc cells
 // each Bresenham line crosses are bit sets kept per radius, so a new cell's mask is a few word ANDs per
-// target against the cells that stop the view there. A query is one bit lookup.
+// target against the cells that stop the view there. A query is one bit lookup, inside a frame or out of
+// it (a timer, a bot's think): it reads the last update's grids and gathers no source.
+//
+// A source whose cell, radius in cells and flags stayed the same over SettleUpdates updates (a building,
+// a ward, a unit holding its ground) settles: its disc goes into its side's settled grids, which are
+// kept, and each update ORs them in instead of stamping it again. When a settled source changes or
+// leaves, its side's settled grids are stamped again from the sources still settled. Walking units,
+// whose cell changes every few updates, never settle and are stamped every update.
 #include "Engine/Core/Math.h"
 #include "Engine/Object/WeakObjectPtr.h"
 #include "Engine/Render/Texture2D.h"
@@ -127,6 +134,11 @@ public:
 
 	// Clears and restamps both sides' sight from every source (the 0.2 s update; tests may call it).
 	void RecomputeVision();
+	// The ground, aerial and detection sight every source stamps now, from nothing (Explored is left as
+	// it is): what RecomputeVision's settled stamps must add up to.
+	void ComputeVisionFromScratch(FVornTeamVisionGrids& OutWest, FVornTeamVisionGrids& OutEast);
+	// Updates a source must keep its stamp over before it settles.
+	static constexpr int32 SettleUpdates = 5;
 	// Blockers and heights from the map; run when the world begins play.
 	void BuildBlockerCells();
 	void BuildCellHeights();
@@ -154,6 +166,18 @@ private:
 		int32 RadiusCells = 0;
 		bool bAerial = false;
 		bool bDetector = false;
+		bool bEast = false;
+		bool operator==(const FStamp&) const = default;
+	};
+	// A registered source and what it stamped at the last update.
+	struct FSourceEntry
+	{
+		TWeakObjectPtr<UVornVisionComponent> Source;
+		FStamp Stamp;
+		// False while the source stamps nothing (inactive, off the grid).
+		bool bHasStamp = false;
+		bool bSettled = false;
+		int32 SteadyUpdates = 0;
 	};
 	// Rows of a disc mask: row dy + R holds bit dx + R for each offset (dx, dy) that is stamped.
 	const uint64* GetDiscMask(int32 RadiusCells);
@@ -167,8 +191,12 @@ private:
 	};
 	const FRadiusLines& GetRadiusLines(int32 RadiusCells);
 	void ReadConditions(bool& bOutNight, bool& bOutRaining) const;
-	// Stamps one source into its side's grids when it is active, on the grid and the grids are sized.
-	void StampSource(const UVornVisionComponent& Source, bool bNight, bool bRaining);
+	// The stamp of a source; false when it stamps nothing (inactive, off the grid, no radius).
+	bool ReadStamp(const UVornVisionComponent& Source, bool bNight, bool bRaining, FStamp& OutStamp) const;
+	// Stamps into the side's grids of the stamp (nothing while they are not sized).
+	void StampInto(FVornTeamVisionGrids& West, FVornTeamVisionGrids& East, const FStamp& Stamp);
+	// Stamps the settled sources of the side into its settled grids, from clear ones.
+	void RebuildSettled(bool bEast);
 	void StampVisionDisc(FVornTeamVisionGrids& Grids, const FStamp& Stamp);
 	// Explored gains every cell the side sees now.
 	static void MarkExplored(FVornTeamVisionGrids& Grids);
@@ -181,9 +209,13 @@ private:
 	void ForgetMasks();
 
 	float HalfExtent = DefaultHalfExtent;
-	TArray<TWeakObjectPtr<UVornVisionComponent>> Sources;
+	TArray<FSourceEntry> Sources;
 	FVornTeamVisionGrids WestGrids;
 	FVornTeamVisionGrids EastGrids;
+	// The OR of the settled sources' stamps per side (Explored unused), and whether it must be stamped
+	// again (a settled source changed or left, or the masks were dropped). West first.
+	FVornTeamVisionGrids SettledGrids[2];
+	bool bSettledStale[2] = {true, true};
 	FVornBitGrid BlockerCells;
 	TArray<float> CellHeights;
 	bool bBlockersBuilt = false;

@@ -1,6 +1,7 @@
 // The fog-of-war grid: the map square's cells, line of sight across blockers and heights, who sees whom
 // (buildings, carriers, camouflage, smoke, the air), the sight radius rules, sources that are no units,
-// explored cells, the stamped discs against a cell-by-cell walk, and the fog texture's pixels.
+// explored cells, the stamped discs against a cell-by-cell walk, settled stamps against stamping every
+// source, answers between frames, and the fog texture's pixels.
 #include "Korvandrel/VornTestWorld.h"
 
 #include "Common/VornNetSession.h"
@@ -522,6 +523,90 @@ TEST_F(VornVisionSubsystem, StampsAgreeWithACellByCellWalk)
 	const TArray<uint32> First = Vision->GetTeamGrids(EVornTeam::West)->Ground.Words;
 	Vision->RecomputeVision();
 	EXPECT_EQ(Vision->GetTeamGrids(EVornTeam::West)->Ground.Words, First);
+}
+
+// Between frames (a timer, a bot's think) a unit's view answers from the last update's grid, however often
+// it is asked: a scout that settled and then walked off still sees where it stood until the next update,
+// which follows the walk; a settled scout's death shows at the next update too. A unit that walks is
+// looked up in the cell it stands in now.
+TEST_F(VornVisionSubsystem, OutsideTheFrameAnswersTheLastUpdate)
+{
+	AVornUnitBase* Scout = Spawn(EVornTeam::West, EVornUnitKind::SquadSoldier, FVector(0, 0, 0));
+	AVornUnitBase* Enemy = Tagged(EVornTeam::East, FVector(1000, 0, 0), {});
+	// Long enough for the scout's stamp to settle.
+	Advance(UVornVisionSubsystem::SettleUpdates * 0.25 + 0.5);
+	ASSERT_TRUE(Scout->CanSee(Enemy));
+
+	Scout->SetActorLocation(FVector(4200, 0, 0));
+	for (int32 Call = 0; Call < 3; ++Call) EXPECT_TRUE(Scout->CanSee(Enemy)) << "the last update saw it from the old spot";
+	Advance(0.25);
+	EXPECT_FALSE(Scout->CanSee(Enemy)) << "the next update follows the walk";
+	EXPECT_FALSE(Vision->IsVisibleToTeam(FVector(0, 0, 0), EVornTeam::West)) << "nothing left of the old disc";
+	Enemy->SetActorLocation(FVector(5000, 0, 0));
+	EXPECT_TRUE(Scout->CanSee(Enemy)) << "walked into the new disc";
+
+	// Settled again, then dead: its side sees nothing from the next update.
+	Advance(UVornVisionSubsystem::SettleUpdates * 0.25 + 0.5);
+	ASSERT_TRUE(Scout->CanSee(Enemy));
+	Scout->Die(nullptr);
+	EXPECT_TRUE(Vision->IsUnitVisibleToTeam(Enemy, EVornTeam::West));
+	Advance(0.25);
+	EXPECT_FALSE(Vision->IsUnitVisibleToTeam(Enemy, EVornTeam::West));
+}
+
+// The update skips stamping sources that settled: over a small moving scene (walkers, sources that stand,
+// change radius or flags, leave, arrive, a blocker raised and night falling) its grids stay those every
+// source would stamp from nothing.
+TEST_F(VornVisionSubsystem, SettledStampsAgreeWithStampingEverySource)
+{
+	FRandomStream Random(77);
+	Terrain([](int32 X, int32 Y) { return (X / 8 + Y / 8) % 5 == 0 ? 200.f : 0.f; });
+	TArray<AVornVisionTestBeacon*> Beacons;
+	auto Add = [&] {
+		const FVector Location(Random.FRandRange(-7000.f, 7000.f), Random.FRandRange(-7000.f, 7000.f), 0.f);
+		AVornVisionTestBeacon* Placed = Beacon(Location, Random.RandBool(0.5f) ? EVornTeam::East : EVornTeam::West, Random.FRandRange(300.f, 2500.f));
+		Placed->Vision->bFlying = Random.RandBool(0.2f);
+		Placed->Vision->bRevealsInvisible = Random.RandBool(0.2f);
+		Beacons.push_back(Placed);
+	};
+	for (int32 Index = 0; Index < 30; ++Index) Add();
+	AVornUnitBase* Soldier = Spawn(EVornTeam::West, EVornUnitKind::SquadSoldier, FVector(-3000, -3000, 0));
+
+	FVornTeamVisionGrids Want[2];
+	for (int32 Step = 0; Step < 40; ++Step)
+	{
+		// A third walk every step, the rest stand; now and then one changes, leaves or arrives.
+		for (size_t Index = 0; Index < Beacons.size(); Index += 3)
+			Beacons[Index]->SetActorLocation(Beacons[Index]->GetActorLocation() + FVector(Random.FRandRange(-200.f, 200.f), Random.FRandRange(-200.f, 200.f), 0.0));
+		if (Step % 7 == 6) Beacons[1 + Step % 5]->Vision->DayRadiusOverride += 400.f;
+		if (Step % 9 == 8) Beacons[2 + Step % 4]->Vision->bRevealsInvisible ^= true;
+		if (Step % 11 == 10)
+		{
+			Beacons.back()->Destroy();
+			Beacons.pop_back();
+			Add();
+		}
+		if (Step == 15) Blocker(60, 60, 70, 62);
+		if (Step == 25) Soldier->Die(nullptr);
+		if (Step == 30)
+		{
+			// Beacons have no night radius: at night they see nothing, flying ones aside.
+			Settings()->DayNightCycleSeconds = 1.f;
+			AVornGameState::Get(World)->StartMatchClock(0.f);
+			Advance(1.25);
+			ASSERT_TRUE(AVornGameState::Get(World)->IsNight());
+		}
+		Vision->RecomputeVision();
+		Vision->ComputeVisionFromScratch(Want[0], Want[1]);
+		for (EVornTeam Team : {EVornTeam::West, EVornTeam::East})
+		{
+			const FVornTeamVisionGrids& Got = *Vision->GetTeamGrids(Team);
+			const FVornTeamVisionGrids& From = Want[Team == EVornTeam::East];
+			ASSERT_EQ(Got.Ground.Words, From.Ground.Words) << "step " << Step << " " << EnumToString(Team);
+			ASSERT_EQ(Got.Aerial.Words, From.Aerial.Words) << "step " << Step << " " << EnumToString(Team);
+			ASSERT_EQ(Got.Detection.Words, From.Detection.Words) << "step " << Step << " " << EnumToString(Team);
+		}
+	}
 }
 
 TEST_F(VornVisionSubsystem, FogTextureOfTheLocalSide)
