@@ -65,7 +65,7 @@ public:
 	bool IsComponentTickEnabled() const { return PrimaryComponentTick.IsTickFunctionEnabled(); }
 	void SetComponentTickInterval(float TickInterval);
 	float GetComponentTickInterval() const { return PrimaryComponentTick.TickInterval; }
-	void SetTickGroup(ETickingGroup NewTickGroup) { PrimaryComponentTick.TickGroup = NewTickGroup; }
+	void SetTickGroup(ETickingGroup NewTickGroup) { PrimaryComponentTick.SetTickGroup(NewTickGroup); }
 
 	bool HasBegunPlay() const { return bHasBegunPlay; }
 	bool HasBeenInitialized() const { return bHasBeenInitialized; }

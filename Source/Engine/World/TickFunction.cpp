@@ -23,6 +23,13 @@ void FTickFunction::UnRegisterTickFunction()
 	if (RegisteredWorld) RegisteredWorld->UnregisterTickFunction(this);
 }
 
+void FTickFunction::SetTickGroup(ETickingGroup NewTickGroup)
+{
+	if (TickGroup == NewTickGroup) return;
+	TickGroup = NewTickGroup;
+	if (RegisteredWorld) RegisteredWorld->OnTickFunctionChanged();
+}
+
 void FTickFunction::SetTickFunctionEnable(bool bInEnabled)
 {
 	if (!RegisteredWorld)
@@ -32,6 +39,7 @@ void FTickFunction::SetTickFunctionEnable(bool bInEnabled)
 	}
 	if (bTickEnabled == bInEnabled) return;
 	bTickEnabled = bInEnabled;
+	RegisteredWorld->OnTickFunctionChanged();
 	if (bTickEnabled)
 	{
 		// A function switched on again runs on the next frame with that frame's time, not with the time it

@@ -11,6 +11,8 @@ class UActorComponent;
 
 struct FTickFunction
 {
+	// Set directly before registration; on a registered function through SetTickGroup, which has the
+	// world file it again.
 	ETickingGroup TickGroup = TG_PrePhysics;
 	// Without it the function is never registered and enabling it does nothing.
 	bool bCanEverTick = false;
@@ -35,6 +37,9 @@ struct FTickFunction
 	void RegisterTickFunction(UWorld* World);
 	void UnRegisterTickFunction();
 	bool IsTickFunctionRegistered() const { return RegisteredWorld != nullptr; }
+
+	// On a registered function the new group counts from the next frame (this frame's order is settled).
+	void SetTickGroup(ETickingGroup NewTickGroup);
 
 	void SetTickFunctionEnable(bool bInEnabled);
 	// Before registration: the state it will start with.

@@ -88,6 +88,8 @@ void UWorld::DestroyWorld(EEndPlayReason::Type Reason)
 		F->bTickEnabled = false;
 	}
 	TickFunctions.clear();
+	for (TArray<int32>& Bucket : TickBuckets) Bucket.clear();
+	bTickBucketsDirty = true;
 	Actors.clear();
 	ActorNames.clear();
 
@@ -134,25 +136,32 @@ void UWorld::Tick(float DeltaSeconds)
 
 void UWorld::RunTickGroups(float DeltaSeconds)
 {
-	for (TArray<int32>& Bucket : TickBuckets) Bucket.clear();
-	const int32 Count = static_cast<int32>(TickFunctions.size());
-	for (int32 Index = 0; Index < Count; ++Index)
+	if (bTickBucketsDirty)
 	{
-		const FTickFunction* F = TickFunctions[Index];
-		if (!F || !F->bTickEnabled) continue;
-		if (bPaused && !F->bTickEvenWhenPaused) continue;
-		const int32 Group = std::min<int32>(F->TickGroup, TG_MAX - 1);
-		TickBuckets[Group].push_back(Index);
+		bTickBucketsDirty = false;
+		for (TArray<int32>& Bucket : TickBuckets) Bucket.clear();
+		const int32 Count = static_cast<int32>(TickFunctions.size());
+		for (int32 Index = 0; Index < Count; ++Index)
+		{
+			const FTickFunction* F = TickFunctions[Index];
+			if (F && F->bTickEnabled) TickBuckets[std::min<int32>(F->TickGroup, TG_MAX - 1)].push_back(Index);
+		}
 	}
 
-	const ELevelTick TickType = bPaused ? LEVELTICK_PauseTick : LEVELTICK_All;
-	for (const TArray<int32>& Bucket : TickBuckets)
+	const bool bPausedFrame = bPaused;
+	const ELevelTick TickType = bPausedFrame ? LEVELTICK_PauseTick : LEVELTICK_All;
+	for (int32 Group = 0; Group < TG_MAX; ++Group)
 	{
-		for (int32 Index : Bucket)
+		// Functions registered or switched on from here on wait for the next frame: they make the lists
+		// again, never this walk's.
+		for (const int32 Index : TickBuckets[Group])
 		{
 			// Earlier ticks of this frame may have unregistered or switched off this one.
 			FTickFunction* F = TickFunctions[Index];
-			if (!F || !F->bTickEnabled || !F->IsReadyToTick()) continue;
+			if (!F || !F->bTickEnabled) continue;
+			// A group written straight into a registered function: filed again for the next frame.
+			if (std::min<int32>(F->TickGroup, TG_MAX - 1) != Group) bTickBucketsDirty = true;
+			if ((bPausedFrame && !F->bTickEvenWhenPaused) || !F->IsReadyToTick()) continue;
 			F->AccumulatedDelta += DeltaSeconds;
 			if (F->TickInterval > 0.f)
 			{
@@ -208,6 +217,7 @@ void UWorld::CompactLists()
 		TickFunctions.erase(std::remove(TickFunctions.begin(), TickFunctions.end(), nullptr), TickFunctions.end());
 		for (int32 Index = 0; Index < static_cast<int32>(TickFunctions.size()); ++Index) TickFunctions[Index]->SlotIndex = Index;
 		NumTickHoles = 0;
+		bTickBucketsDirty = true;
 	}
 }
 
@@ -416,6 +426,7 @@ void UWorld::RegisterTickFunction(FTickFunction* TickFunction)
 	TickFunction->RegisteredWorld = this;
 	TickFunction->SlotIndex = static_cast<int32>(TickFunctions.size());
 	TickFunctions.push_back(TickFunction);
+	bTickBucketsDirty = true;
 	TickFunction->bTickEnabled = TickFunction->EnableRequest >= 0 ? TickFunction->EnableRequest == 1 : TickFunction->bStartWithTickEnabled;
 	TickFunction->EnableRequest = -1;
 	TickFunction->bHasTickedSinceEnabled = false;

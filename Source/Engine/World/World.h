@@ -7,7 +7,10 @@
 //      dilated delta unless paused;
 //   2. timers (skipped while paused);
 //   3. actor and component ticks, tick group by tick group, and within a group in registration order;
-//      while paused only tick functions with bTickEvenWhenPaused run;
+//      while paused only tick functions with bTickEvenWhenPaused run. What runs, and in which group, is
+//      what was registered and switched on when this step began; the lists by group are kept between
+//      frames and made again only after a registration, a switch on or off, a change of group or a
+//      compaction, so a quiet frame does not first visit every function;
 //   4. tickable world subsystems;
 //   5. end of frame: actors and components destroyed during the frame (they already had EndPlay at
 //      Destroy) are removed from the world's lists and deleted.
@@ -254,6 +257,9 @@ private:
 	void NotifyHandlers(const TArray<std::pair<int32, FActorHandler>>& Handlers, AActor* Actor);
 
 	friend class AActor;
+	friend struct FTickFunction;
+	// Called by a registered tick function switched on or off or moved to another group.
+	void OnTickFunctionChanged() { bTickBucketsDirty = true; }
 	// Called by AActor::DestroyInternal once the actor has ended play.
 	void RemoveDestroyedActor(AActor* Actor);
 	// Called by AActor::FinishSpawning once the spawn is complete.
@@ -276,7 +282,10 @@ private:
 
 	TArray<FTickFunction*> TickFunctions;
 	int32 NumTickHoles = 0;
+	// Slots of the switched-on functions by tick group, in registration order; made again at the start
+	// of the tick step when bTickBucketsDirty.
 	TArray<int32> TickBuckets[TG_MAX];
+	bool bTickBucketsDirty = true;
 
 	TArray<std::pair<int32, FActorHandler>> SpawnedHandlers;
 	TArray<std::pair<int32, FActorHandler>> DestroyedHandlers;

@@ -188,6 +188,41 @@ namespace
 		EXPECT_EQ(Composed->FindComponentByTag<UWorldTestComponent>("Missing"), nullptr);
 	}
 
+	// The lists by group are kept between frames: a change of group, a destroyed actor or a switch must
+	// still show on the frames after it, and a change made inside a frame leaves that frame's order alone.
+	TEST_F(WorldTickTest, ChangesOfGroupDestructionsAndSwitchesShowFromTheNextFrame)
+	{
+		World->BeginPlay();
+		AWorldTestActor* A = Spawn("A");
+		AWorldTestActor* B = Spawn("B");
+		AWorldTestComposedActor* X = Spawn<AWorldTestComposedActor>("X");
+		const auto Frame = [this] {
+			FWorldCallLog::Clear();
+			TickFrames(1, 0.1f);
+			return FWorldCallLog::Calls();
+		};
+		EXPECT_EQ(Frame(), (Strings{"A:Tick", "B:Tick", "X:Tick", "Recorder:Tick"}));
+
+		A->PrimaryActorTick.SetTickGroup(TG_PostPhysics);
+		X->Recorder->SetTickGroup(TG_PrePhysics);
+		EXPECT_EQ(Frame(), (Strings{"B:Tick", "X:Tick", "Recorder:Tick", "A:Tick"}));
+		EXPECT_EQ(Frame(), (Strings{"B:Tick", "X:Tick", "Recorder:Tick", "A:Tick"})) << "a quiet frame keeps the new order";
+
+		// B, ticking first, moves A back: A still runs after physics this frame, first from the next.
+		B->OnTick = [A](AWorldTestActor*) { A->PrimaryActorTick.SetTickGroup(TG_PrePhysics); };
+		EXPECT_EQ(Frame(), (Strings{"B:Tick", "X:Tick", "Recorder:Tick", "A:Tick"}));
+		B->OnTick = nullptr;
+		EXPECT_EQ(Frame(), (Strings{"A:Tick", "B:Tick", "X:Tick", "Recorder:Tick"}));
+
+		// A destroyed actor leaves holes that the world closes; the others keep ticking once each.
+		B->Destroy();
+		for (int32 Round = 0; Round < 2; ++Round) EXPECT_EQ(Frame(), (Strings{"A:Tick", "X:Tick", "Recorder:Tick"})) << "frame " << Round;
+		X->SetActorTickEnabled(false);
+		EXPECT_EQ(Frame(), (Strings{"A:Tick", "Recorder:Tick"}));
+		X->SetActorTickEnabled(true);
+		EXPECT_EQ(Frame(), (Strings{"A:Tick", "X:Tick", "Recorder:Tick"}));
+	}
+
 	TEST_F(WorldTickTest, PauseStopsGameTimeTimersAndTicksButNotTheOtherClocks)
 	{
 		FSubsystemGuard Guard;
