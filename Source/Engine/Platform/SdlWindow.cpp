@@ -214,12 +214,19 @@ namespace
 	};
 
 	// One colour over a run of pixels, four at a time where the processor can: most of a frame is spans
-	// of one colour, and a plain loop is stored one pixel at a time.
+	// of one colour, and a plain loop is stored one pixel at a time. The last four end the run exactly
+	// (overlapping the ones before), so a short span takes no loop over its leftover pixels.
 	void FillPixels(uint32* Out, int32 Count, uint32 Pixel)
 	{
 #if defined(__SSE2__)
-		const __m128i Four = _mm_set1_epi32(int(Pixel));
-		for (; Count >= 4; Count -= 4, Out += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(Out), Four);
+		if (Count >= 4)
+		{
+			const __m128i Four = _mm_set1_epi32(int(Pixel));
+			uint32* const Last = Out + (Count - 4);
+			for (; Out < Last; Out += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(Out), Four);
+			_mm_storeu_si128(reinterpret_cast<__m128i*>(Last), Four);
+			return;
+		}
 #endif
 		for (; Count > 0; --Count) *Out++ = Pixel;
 	}
