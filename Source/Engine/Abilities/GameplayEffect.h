@@ -136,7 +136,7 @@ public:
 
 	// Tags granted to the target while the effect is active (the older field; components add to it).
 	FInheritedTagContainer InheritableOwnedTagsContainer;
-	// Behaviour pieces of the effect, owned by it.
+	// Behaviour chunks of the effect, owned by it.
 	TArray<UGameplayEffectComponent*> GEComponents;
 
 	// Creates a subobject of this effect (components in constructors).

@@ -57,12 +57,12 @@ namespace
 	{
 		const size_t Dot = Path.find('.');
 		const std::string_view Head = Path.substr(0, Dot);
-		TArray<FString> Pieces;
-		if (!ConfigValue::SplitParenthesised(RecordText, Pieces)) return false;
-		for (const FString& Piece : Pieces)
+		TArray<FString> Chunks;
+		if (!ConfigValue::SplitParenthesised(RecordText, Chunks)) return false;
+		for (const FString& Chunk : Chunks)
 		{
 			FString Key, Value;
-			if (!ConfigValue::SplitKeyValue(Piece, Key, Value) || !StringUtil::EqualsIgnoreCase(StringUtil::Trim(Key), Head)) continue;
+			if (!ConfigValue::SplitKeyValue(Chunk, Key, Value) || !StringUtil::EqualsIgnoreCase(StringUtil::Trim(Key), Head)) continue;
 			if (Dot == std::string_view::npos)
 			{
 				OutText = StringUtil::Trim(Value);
@@ -193,15 +193,15 @@ namespace JsonText
 		case FJson::value_t::string: return ConfigValue::ToString(Value.get_ref<const FString&>());
 		case FJson::value_t::object:
 		{
-			TArray<FString> Pieces;
-			for (auto It = Value.begin(); It != Value.end(); ++It) Pieces.push_back(It.key() + "=" + ToConfigText(It.value()));
-			return "(" + StringUtil::Join(Pieces, ",") + ")";
+			TArray<FString> Chunks;
+			for (auto It = Value.begin(); It != Value.end(); ++It) Chunks.push_back(It.key() + "=" + ToConfigText(It.value()));
+			return "(" + StringUtil::Join(Chunks, ",") + ")";
 		}
 		case FJson::value_t::array:
 		{
-			TArray<FString> Pieces;
-			for (const FJson& Element : Value) Pieces.push_back(ToConfigText(Element));
-			return "(" + StringUtil::Join(Pieces, ",") + ")";
+			TArray<FString> Chunks;
+			for (const FJson& Element : Value) Chunks.push_back(ToConfigText(Element));
+			return "(" + StringUtil::Join(Chunks, ",") + ")";
 		}
 		default: return FString();
 		}

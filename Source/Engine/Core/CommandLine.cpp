@@ -12,7 +12,7 @@ namespace
 		return Text;
 	}
 
-	// One argument as it would be typed: pieces with blanks are quoted (only the value of Key=Value, so
+	// One argument as it would be typed: chunks with blanks are quoted (only the value of Key=Value, so
 	// that the key still starts the token).
 	FString QuoteArgument(std::string_view Arg)
 	{

@@ -112,14 +112,14 @@ namespace
 	template <class T, size_t N>
 	bool ParseFixedFields(std::string_view Text, const char* const (&Names)[N], T* const (&Fields)[N], bool (&bOutNamed)[N], FString& Error)
 	{
-		TArray<FString> Pieces;
-		if (!ConfigValue::SplitParenthesised(Text, Pieces)) { Error = "unbalanced parentheses or quotes"; return false; }
+		TArray<FString> Chunks;
+		if (!ConfigValue::SplitParenthesised(Text, Chunks)) { Error = "unbalanced parentheses or quotes"; return false; }
 		T Values[N];
 		for (size_t I = 0; I < N; ++I) { Values[I] = *Fields[I]; bOutNamed[I] = false; }
-		for (const FString& Piece : Pieces)
+		for (const FString& Chunk : Chunks)
 		{
 			FString Key, Value;
-			if (!ConfigValue::SplitKeyValue(Piece, Key, Value)) { Error = Printf("'%s' is not Field=Value", Piece.c_str()); return false; }
+			if (!ConfigValue::SplitKeyValue(Chunk, Key, Value)) { Error = Printf("'%s' is not Field=Value", Chunk.c_str()); return false; }
 			size_t Index = N;
 			for (size_t I = 0; I < N; ++I)
 				if (StringUtil::EqualsIgnoreCase(Names[I], Key)) { Index = I; break; }
@@ -300,8 +300,8 @@ namespace ConfigValue
 
 	bool Parse(std::string_view Text, FTransform& Out, FString& Error)
 	{
-		TArray<FString> Pieces;
-		if (!SplitParenthesised(Text, Pieces))
+		TArray<FString> Chunks;
+		if (!SplitParenthesised(Text, Chunks))
 		{
 			Error = "unbalanced transform";
 			return false;
@@ -309,12 +309,12 @@ namespace ConfigValue
 		FRotator Rotation = Out.GetRotation().Rotator();
 		FVector Translation = Out.GetLocation();
 		FVector Scale = Out.GetScale3D();
-		for (const FString& Piece : Pieces)
+		for (const FString& Chunk : Chunks)
 		{
 			FString Key, Value;
-			if (!SplitKeyValue(Piece, Key, Value))
+			if (!SplitKeyValue(Chunk, Key, Value))
 			{
-				Error = "transform part without a name: " + Piece;
+				Error = "transform part without a name: " + Chunk;
 				return false;
 			}
 			bool bParsed = false;
@@ -355,9 +355,9 @@ namespace ConfigValue
 		return FixedFieldsText(Names, Values);
 	}
 
-	bool SplitParenthesised(std::string_view Text, TArray<FString>& OutPieces)
+	bool SplitParenthesised(std::string_view Text, TArray<FString>& OutChunks)
 	{
-		OutPieces.clear();
+		OutChunks.clear();
 		const FString Trimmed = StringUtil::Trim(Text);
 		std::string_view Inner = Trimmed;
 
@@ -404,42 +404,42 @@ namespace ConfigValue
 			Inner = Inner.substr(1, Inner.size() - 2);
 		}
 
-		size_t PieceStart = 0;
-		TArray<FString> Pieces;
+		size_t ChunkStart = 0;
+		TArray<FString> Chunks;
 		const bool bBalanced = Scan(Inner, [&](size_t I, char C) {
 			if (C == ',')
 			{
-				Pieces.push_back(StringUtil::Trim(Inner.substr(PieceStart, I - PieceStart)));
-				PieceStart = I + 1;
+				Chunks.push_back(StringUtil::Trim(Inner.substr(ChunkStart, I - ChunkStart)));
+				ChunkStart = I + 1;
 			}
 			return true;
 		});
 		if (!bBalanced) return false;
-		Pieces.push_back(StringUtil::Trim(Inner.substr(PieceStart)));
-		if (Pieces.size() == 1 && Pieces[0].empty()) Pieces.clear(); // "()" is the empty list
-		OutPieces = std::move(Pieces);
+		Chunks.push_back(StringUtil::Trim(Inner.substr(ChunkStart)));
+		if (Chunks.size() == 1 && Chunks[0].empty()) Chunks.clear(); // "()" is the empty list
+		OutChunks = std::move(Chunks);
 		return true;
 	}
 
-	bool SplitKeyValue(std::string_view Piece, FString& OutKey, FString& OutValue)
+	bool SplitKeyValue(std::string_view Chunk, FString& OutKey, FString& OutValue)
 	{
 		bool bInQuotes = false;
-		for (size_t I = 0; I < Piece.size(); ++I)
+		for (size_t I = 0; I < Chunk.size(); ++I)
 		{
-			const char C = Piece[I];
+			const char C = Chunk[I];
 			if (bInQuotes)
 			{
-				if (C == '\\' && I + 1 < Piece.size()) ++I;
+				if (C == '\\' && I + 1 < Chunk.size()) ++I;
 				else if (C == '"') bInQuotes = false;
 				continue;
 			}
 			if (C == '"') bInQuotes = true;
 			else if (C == '=')
 			{
-				FString Key = StringUtil::Trim(Piece.substr(0, I));
+				FString Key = StringUtil::Trim(Chunk.substr(0, I));
 				if (Key.empty()) return false;
 				OutKey = std::move(Key);
-				OutValue = StringUtil::Trim(Piece.substr(I + 1));
+				OutValue = StringUtil::Trim(Chunk.substr(I + 1));
 				return true;
 			}
 		}

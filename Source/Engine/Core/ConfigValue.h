@@ -69,11 +69,11 @@ namespace ConfigValue
 	FString ToString(const FColor& V);
 	FString ToString(const FTransform& V);
 
-	// Splits "(A=1,B=(X=1),C="a,b")" into its top-level "key=value" or plain pieces. False when the
+	// Splits "(A=1,B=(X=1),C="a,b")" into its top-level "key=value" or plain chunks. False when the
 	// parentheses or quotes do not balance.
-	bool SplitParenthesised(std::string_view Text, TArray<FString>& OutPieces);
+	bool SplitParenthesised(std::string_view Text, TArray<FString>& OutChunks);
 	// Splits "Key=Value" at the first '=' outside quotes; false when there is none.
-	bool SplitKeyValue(std::string_view Piece, FString& OutKey, FString& OutValue);
+	bool SplitKeyValue(std::string_view Chunk, FString& OutKey, FString& OutValue);
 
 	// Whether a type has a text form; arrays have one when their elements do (the array overloads
 	// accept any std::vector, so they cannot answer this themselves).
@@ -93,13 +93,13 @@ namespace ConfigValue
 
 	template <CRecord T> bool Parse(std::string_view Text, T& Out, FString& Error)
 	{
-		TArray<FString> Pieces;
-		if (!SplitParenthesised(Text, Pieces)) { Error = "unbalanced parentheses or quotes"; return false; }
+		TArray<FString> Chunks;
+		if (!SplitParenthesised(Text, Chunks)) { Error = "unbalanced parentheses or quotes"; return false; }
 		T Result = Out; // fields not named keep their current values
-		for (const FString& Piece : Pieces)
+		for (const FString& Chunk : Chunks)
 		{
 			FString Key, Value;
-			if (!SplitKeyValue(Piece, Key, Value)) { Error = Printf("'%s' is not Field=Value", Piece.c_str()); return false; }
+			if (!SplitKeyValue(Chunk, Key, Value)) { Error = Printf("'%s' is not Field=Value", Chunk.c_str()); return false; }
 			bool bFound = false, bOk = true;
 			Result.VisitConfigFields([&](const char* FieldName, auto& Field) {
 				if (bFound || !StringUtil::EqualsIgnoreCase(FieldName, Key)) return;
@@ -116,13 +116,13 @@ namespace ConfigValue
 	// A whole array written as one value: "(a,b,c)".
 	template <CArray T> bool Parse(std::string_view Text, T& Out, FString& Error)
 	{
-		TArray<FString> Pieces;
-		if (!SplitParenthesised(Text, Pieces)) { Error = "unbalanced parentheses or quotes"; return false; }
+		TArray<FString> Chunks;
+		if (!SplitParenthesised(Text, Chunks)) { Error = "unbalanced parentheses or quotes"; return false; }
 		T Result;
-		for (const FString& Piece : Pieces)
+		for (const FString& Chunk : Chunks)
 		{
 			typename T::value_type Element{};
-			if (!Parse(Piece, Element, Error)) return false;
+			if (!Parse(Chunk, Element, Error)) return false;
 			Result.push_back(std::move(Element));
 		}
 		Out = std::move(Result);
@@ -138,14 +138,14 @@ namespace ConfigValue
 	template <CReflectedEnum E> FString ToString(E V) { return EnumToString(V); }
 	template <CRecord T> FString ToString(const T& V)
 	{
-		TArray<FString> Pieces;
-		const_cast<T&>(V).VisitConfigFields([&](const char* Name, auto& Field) { Pieces.push_back(FString(Name) + "=" + ToString(Field)); });
-		return "(" + StringUtil::Join(Pieces, ",") + ")";
+		TArray<FString> Chunks;
+		const_cast<T&>(V).VisitConfigFields([&](const char* Name, auto& Field) { Chunks.push_back(FString(Name) + "=" + ToString(Field)); });
+		return "(" + StringUtil::Join(Chunks, ",") + ")";
 	}
 	template <CArray T> FString ToString(const T& V)
 	{
-		TArray<FString> Pieces;
-		for (const auto& E : V) Pieces.push_back(ToString(E));
-		return "(" + StringUtil::Join(Pieces, ",") + ")";
+		TArray<FString> Chunks;
+		for (const auto& E : V) Chunks.push_back(ToString(E));
+		return "(" + StringUtil::Join(Chunks, ",") + ")";
 	}
 }

@@ -5,15 +5,15 @@
 FEnumInfo::FEnumInfo(const char* InEnumName, const char* CommaSeparatedNames) : EnumName(InEnumName ? InEnumName : "")
 {
 	if (!CommaSeparatedNames) return;
-	TArray<FString> Pieces = StringUtil::Split(CommaSeparatedNames, ',');
-	// A trailing comma in the declaration leaves one empty piece at the end.
-	if (!Pieces.empty() && StringUtil::Trim(Pieces.back()).empty()) Pieces.pop_back();
-	for (const FString& Piece : Pieces)
+	TArray<FString> Chunks = StringUtil::Split(CommaSeparatedNames, ',');
+	// A trailing comma in the declaration leaves one empty chunk at the end.
+	if (!Chunks.empty() && StringUtil::Trim(Chunks.back()).empty()) Chunks.pop_back();
+	for (const FString& Chunk : Chunks)
 	{
 		// Values count from 0 in declared order; an "= n" initialiser would break that, so only the name
 		// before it is kept.
-		const size_t Equals = Piece.find('=');
-		Names.push_back(StringUtil::Trim(Equals == FString::npos ? std::string_view(Piece) : std::string_view(Piece).substr(0, Equals)));
+		const size_t Equals = Chunk.find('=');
+		Names.push_back(StringUtil::Trim(Equals == FString::npos ? std::string_view(Chunk) : std::string_view(Chunk).substr(0, Equals)));
 	}
 }
 

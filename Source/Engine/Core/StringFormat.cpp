@@ -89,17 +89,17 @@ namespace StringUtil
 
 	TArray<FString> Split(std::string_view Text, char Separator, bool bCullEmpty)
 	{
-		TArray<FString> Pieces;
+		TArray<FString> Chunks;
 		size_t Start = 0;
 		while (true)
 		{
 			const size_t End = Text.find(Separator, Start);
-			const std::string_view Piece = Text.substr(Start, End == std::string_view::npos ? std::string_view::npos : End - Start);
-			if (!bCullEmpty || !Piece.empty()) Pieces.emplace_back(Piece);
+			const std::string_view Chunk = Text.substr(Start, End == std::string_view::npos ? std::string_view::npos : End - Start);
+			if (!bCullEmpty || !Chunk.empty()) Chunks.emplace_back(Chunk);
 			if (End == std::string_view::npos) break;
 			Start = End + 1;
 		}
-		return Pieces;
+		return Chunks;
 	}
 
 	TArray<FString> Tokenize(std::string_view Text)
@@ -112,7 +112,7 @@ namespace StringUtil
 		{
 			if (C == '"')
 			{
-				// A quoted piece counts as a token even when it is empty ("").
+				// A quoted chunk counts as a token even when it is empty ("").
 				bInQuotes = !bInQuotes;
 				bInToken = true;
 				continue;

@@ -15,9 +15,9 @@ namespace StringUtil
 	FString ToLower(std::string_view Text);
 	FString ToUpper(std::string_view Text);
 	FString Trim(std::string_view Text);
-	// Splits on Separator; with bCullEmpty, empty pieces are dropped. Pieces are not trimmed.
+	// Splits on Separator; with bCullEmpty, empty chunks are dropped. Chunks are not trimmed.
 	TArray<FString> Split(std::string_view Text, char Separator, bool bCullEmpty = false);
-	// Splits on runs of spaces and tabs; double-quoted pieces keep their spaces (quotes removed).
+	// Splits on runs of spaces and tabs; double-quoted chunks keep their spaces (quotes removed).
 	TArray<FString> Tokenize(std::string_view Text);
 	FString Join(const TArray<FString>& Parts, std::string_view Separator);
 	// Strict number parsing: the whole text (surrounding spaces allowed) must be the number.

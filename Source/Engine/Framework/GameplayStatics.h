@@ -3,7 +3,7 @@
 // game state, game instance, clocks, actors by class, screen projection; and the reading of travel
 // options.
 //
-// Options are a text of "?"-led pieces, "?Key=Value" or a bare "?Flag" ("?listen?Bots=3?Name=Ana"). Keys
+// Options are a text of "?"-led chunks, "?Key=Value" or a bare "?Flag" ("?listen?Bots=3?Name=Ana"). Keys
 // are compared without regard to letter case; values are kept as written. A key given twice answers
 // with its first value. Text before the first "?" is not an option (it is where a map name goes).
 #include "Engine/Core/Math.h"
@@ -65,9 +65,9 @@ public:
 	// The value read as a whole number by its leading digits ("12abc" is 12, "abc" 0); DefaultValue when
 	// the key is absent or has no value.
 	static int32 GetIntOption(std::string_view Options, std::string_view Key, int32 DefaultValue);
-	// Splits "Key=Value" at the first "="; a piece without "=" is all key and no value.
+	// Splits "Key=Value" at the first "="; a chunk without "=" is all key and no value.
 	static void GetKeyValue(std::string_view Pair, FString& OutKey, FString& OutValue);
-	// Takes the next "?"-led piece off the front of Options; false when none is left.
+	// Takes the next "?"-led chunk off the front of Options; false when none is left.
 	static bool GrabOption(std::string_view& Options, FString& OutResult);
 
 	// Travels to a map (with options) on the context's world. Defined with the map loading and travel.

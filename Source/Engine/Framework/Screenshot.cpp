@@ -13,7 +13,7 @@ namespace
 
 void FScreenshotRequest::RequestScreenshot(const FString& Name, bool bShowUI, bool bAddUniqueSuffix)
 {
-	// Only the last path piece of the name: a request cannot write outside the screenshot folder.
+	// Only the last path chunk of the name: a request cannot write outside the screenshot folder.
 	const FString Base = std::filesystem::path(Name).filename().string();
 	const FString Folder = FPaths::Combine(FPaths::SavedDir(), "Screenshots");
 	FString Path = FPaths::Combine(Folder, (Base.empty() ? FString("Screenshot") : Base) + ".png");

@@ -136,9 +136,9 @@ bool FURL::Parse(std::string_view Text, FURL& Out, FString& OutError)
 	const std::string_view Base = Rest.substr(0, Question);
 	if (Question != std::string_view::npos)
 	{
-		for (const FString& Piece : StringUtil::Split(Rest.substr(Question + 1), '?', true))
+		for (const FString& Chunk : StringUtil::Split(Rest.substr(Question + 1), '?', true))
 		{
-			const FString Option = StringUtil::Trim(Piece);
+			const FString Option = StringUtil::Trim(Chunk);
 			// "?=5" names nothing.
 			if (Option.empty() || Option.front() == '=') continue;
 			Result.Op.push_back(Option);

@@ -22,7 +22,7 @@ VORN_END_PROPERTIES()
 
 namespace
 {
-	constexpr double WirePieceLength = 206.0;
+	constexpr double WireChunkLength = 206.0;
 	constexpr float SlowSeconds = 0.6f;
 	constexpr float SlowMultiplier = 0.6f;
 }
@@ -30,7 +30,7 @@ namespace
 AVornBarbedWire::AVornBarbedWire()
 {
 	PulseInterval = 0.25f;
-	// A missing piece leaves the strip without wire, silently.
+	// A missing chunk leaves the strip without wire, silently.
 	const FSoftObjectPath WirePath("/Game/MilitaryPropsPack/Meshes/Barbwire01.Barbwire01");
 	if (FAssetManager::DoesAssetExist(WirePath)) WireMesh = FAssetManager::LoadAsset<UStaticMesh>(WirePath);
 }
@@ -86,24 +86,24 @@ void AVornBarbedWire::OnRep_Radius()
 	// The plain disc stretched into the strip; the actor's yaw turns it across the aim line.
 	if (DiscMesh) DiscMesh->SetRelativeScale3D(FVector(0.02 * Radius, 0.02 * HalfWidth, 0.02));
 	if (!WireMesh || !(Radius > 0.f)) return;
-	const int32 Pieces = std::max(1, static_cast<int32>(std::floor(Radius / 100.0 + 0.5)));
-	while (static_cast<int32>(WireMeshes.size()) < Pieces)
+	const int32 Chunks = std::max(1, static_cast<int32>(std::floor(Radius / 100.0 + 0.5)));
+	while (static_cast<int32>(WireMeshes.size()) < Chunks)
 	{
-		UStaticMeshComponent* Piece = NewObject<UStaticMeshComponent>(this);
-		Piece->SetStaticMesh(WireMesh.Get());
-		Piece->SetCollisionEnabled(ECollisionEnabled::NoCollision);
-		Piece->SetGenerateOverlapEvents(false);
-		Piece->SetupAttachment(GetRootComponent());
-		Piece->RegisterComponent();
-		WireMeshes.push_back(Piece);
+		UStaticMeshComponent* Chunk = NewObject<UStaticMeshComponent>(this);
+		Chunk->SetStaticMesh(WireMesh.Get());
+		Chunk->SetCollisionEnabled(ECollisionEnabled::NoCollision);
+		Chunk->SetGenerateOverlapEvents(false);
+		Chunk->SetupAttachment(GetRootComponent());
+		Chunk->RegisterComponent();
+		WireMeshes.push_back(Chunk);
 	}
-	const double PieceLength = 2.0 * Radius / Pieces;
+	const double ChunkLength = 2.0 * Radius / Chunks;
 	for (int32 i = 0; i < static_cast<int32>(WireMeshes.size()); ++i)
 	{
-		UStaticMeshComponent* Piece = WireMeshes[static_cast<size_t>(i)].Get();
-		if (!Piece) continue;
-		Piece->SetVisibility(i < Pieces, true);
-		Piece->SetRelativeLocation(FVector((i + 0.5) * PieceLength - Radius, 0.0, 34.0));
-		Piece->SetRelativeScale3D(FVector(PieceLength / WirePieceLength, 1.0, 1.0));
+		UStaticMeshComponent* Chunk = WireMeshes[static_cast<size_t>(i)].Get();
+		if (!Chunk) continue;
+		Chunk->SetVisibility(i < Chunks, true);
+		Chunk->SetRelativeLocation(FVector((i + 0.5) * ChunkLength - Radius, 0.0, 34.0));
+		Chunk->SetRelativeScale3D(FVector(ChunkLength / WireChunkLength, 1.0, 1.0));
 	}
 }

@@ -15,7 +15,7 @@ public:
 
 	void Pulse() override;
 	FColor GetZoneColor() const override;
-	// The zone's disc reshaped into the strip, and the wire pieces laid along it.
+	// The zone's disc reshaped into the strip, and the wire chunks laid along it.
 	void OnRep_Radius() override;
 
 	// Whether a unit standing at Location is on the strip.
@@ -26,7 +26,7 @@ public:
 	float DamagePerSecond = 30.f;
 	// Horizontal unit vector along the strip.
 	FVector Direction = FVector(1.0, 0.0, 0.0);
-	// One wire piece, 206 units long along its X axis; none when content lacks it.
+	// One wire chunk, 206 units long along its X axis; none when content lacks it.
 	TObjectPtr<UStaticMesh> WireMesh;
 	TArray<TObjectPtr<UStaticMeshComponent>> WireMeshes;
 

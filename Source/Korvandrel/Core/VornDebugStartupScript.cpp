@@ -41,9 +41,9 @@ namespace
 
 void AVornPlayerController::ParseDebugScript(const FString& Script)
 {
-	for (const FString& Piece : StringUtil::Split(Script, '|'))
+	for (const FString& Chunk : StringUtil::Split(Script, '|'))
 	{
-		const FString Entry = StringUtil::Trim(Piece);
+		const FString Entry = StringUtil::Trim(Chunk);
 		if (Entry.empty()) continue;
 		FString Prefix, Command;
 		if (Entry[0] == '#')

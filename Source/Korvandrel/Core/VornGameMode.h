@@ -150,7 +150,7 @@ public:
 	void RespawnCourier(TWeakObjectPtr<AVornUnitBase> Courier);
 	void ReviveHangar(TWeakObjectPtr<AVornUnitBase> Hangar);
 	// A trench segment for Team; for a dug one the team's oldest unfortified segments go first beyond 12,
-	// a trench-line piece never removes any.
+	// a trench-line section never removes any.
 	static AVornTrenchSegment* SpawnTrenchSegment(const UObject* WorldContext, EVornTeam Team, const FVector& Location,
 		const FRotator& Rotation, float DigSpeed, float HealthBonus, EVornTrenchSpawn Kind = EVornTrenchSpawn::Dug);
 

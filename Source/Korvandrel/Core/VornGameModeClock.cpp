@@ -257,18 +257,18 @@ void AVornGameMode::ScheduleStartupCommands()
 	{
 		size_t End = Setting.find('|', Start);
 		if (End == FString::npos) End = Setting.size();
-		const FString Piece = StringUtil::Trim(std::string_view(Setting).substr(Start, End - Start));
+		const FString Chunk = StringUtil::Trim(std::string_view(Setting).substr(Start, End - Start));
 		Start = End + 1;
-		if (Piece.empty()) continue;
+		if (Chunk.empty()) continue;
 		FVornScheduledCommand Scheduled;
-		Scheduled.Command = Piece;
-		const size_t Space = Piece.find_first_of(" \t");
-		if (Piece[0] == '@' && Space != FString::npos)
+		Scheduled.Command = Chunk;
+		const size_t Space = Chunk.find_first_of(" \t");
+		if (Chunk[0] == '@' && Space != FString::npos)
 		{
 			// "@5 command": the number up to the first blank, the command after it.
-			Scheduled.Seconds = std::strtof(Piece.substr(1, Space - 1).c_str(), nullptr);
+			Scheduled.Seconds = std::strtof(Chunk.substr(1, Space - 1).c_str(), nullptr);
 			if (!std::isfinite(Scheduled.Seconds)) Scheduled.Seconds = 0.f;
-			Scheduled.Command = StringUtil::Trim(std::string_view(Piece).substr(Space + 1));
+			Scheduled.Command = StringUtil::Trim(std::string_view(Chunk).substr(Space + 1));
 		}
 		if (!Scheduled.Command.empty()) ScheduledCommands.push_back(std::move(Scheduled));
 	}

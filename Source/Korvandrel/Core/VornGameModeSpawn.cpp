@@ -375,6 +375,6 @@ AVornTrenchSegment* AVornGameMode::SpawnTrenchSegment(const UObject* WorldContex
 {
 	UWorld* World = WorldContext ? WorldContext->GetWorld() : nullptr;
 	if (!World) return nullptr;
-	// The segment keeps the side's cap itself: dug segments make room, trench-line pieces never evict.
+	// The segment keeps the side's cap itself: dug segments make room, trench-line sections never evict.
 	return AVornTrenchSegment::SpawnSegment(World, Team, Location, Rotation, DigSpeed, HealthBonus, Kind);
 }

@@ -17,12 +17,12 @@ namespace
 	// The ItemId written in an entry's text, for messages about an entry that does not parse.
 	FString FindEntryItemId(std::string_view EntryText)
 	{
-		TArray<FString> Pieces;
-		if (!ConfigValue::SplitParenthesised(EntryText, Pieces)) return FString();
-		for (const FString& Piece : Pieces)
+		TArray<FString> Chunks;
+		if (!ConfigValue::SplitParenthesised(EntryText, Chunks)) return FString();
+		for (const FString& Chunk : Chunks)
 		{
 			FString Key, Value;
-			if (ConfigValue::SplitKeyValue(Piece, Key, Value) && StringUtil::EqualsIgnoreCase(Key, "ItemId")) return StringUtil::Trim(Value);
+			if (ConfigValue::SplitKeyValue(Chunk, Key, Value) && StringUtil::EqualsIgnoreCase(Key, "ItemId")) return StringUtil::Trim(Value);
 		}
 		return FString();
 	}
@@ -43,19 +43,19 @@ bool FVornCatalogEntries::ImportConfigText(std::string_view Text, FString& /*Err
 {
 	Entries.clear();
 	ParseError.clear();
-	TArray<FString> Pieces;
-	if (!ConfigValue::SplitParenthesised(Text, Pieces))
+	TArray<FString> Chunks;
+	if (!ConfigValue::SplitParenthesised(Text, Chunks))
 	{
 		ParseError = "a lista de itens nao se le (parenteses ou aspas desequilibrados)";
 		return true;
 	}
-	for (size_t Index = 0; Index < Pieces.size(); ++Index)
+	for (size_t Index = 0; Index < Chunks.size(); ++Index)
 	{
 		FVornCatalogEntry Entry;
 		FString Error;
-		if (!ConfigValue::Parse(Pieces[Index], Entry, Error))
+		if (!ConfigValue::Parse(Chunks[Index], Entry, Error))
 		{
-			const FString Id = FindEntryItemId(Pieces[Index]);
+			const FString Id = FindEntryItemId(Chunks[Index]);
 			ParseError = Id.empty() ? Printf("a entrada %d nao se le: %s", static_cast<int32>(Index), Error.c_str())
 									: Printf("o item %s nao se le: %s", Id.c_str(), Error.c_str());
 			Entries.clear();

@@ -71,9 +71,9 @@ namespace
 		return Top * (1.f - FY) + Bottom * FY;
 	}
 
-	// One piece of the ground: a terrain cell, or a part of one when cells are cut finer so the fog can
+	// One patch of the ground: a terrain cell, or a part of one when cells are cut finer so the fog can
 	// vary across a cell. Split along its (0, 0)-(1, 1) diagonal, as the height field's own triangles are.
-	struct FTerrainPiece
+	struct FTerrainPatch
 	{
 		FVector P00, P10, P01, P11;
 		// The lit colours of the halves (P00, P10, P11) and (P00, P11, P01).
@@ -82,16 +82,16 @@ namespace
 		bool bFlat = false;
 	};
 
-	// The ground of a terrain. Its pieces never change shape during a match, so they are made once; the
+	// The ground of a terrain. Its patches never change shape during a match, so they are made once; the
 	// triangles drawn are remade when the fog changes (every 0.2 s). Each triangle has one colour (a
 	// software renderer fills those several times faster than colours blended across a triangle), and
-	// flat pieces of one colour merge into larger rectangles, so open ground is a few big triangles.
+	// flat patches of one colour merge into larger rectangles, so open ground is a few big triangles.
 	struct FTerrainMesh
 	{
 		TWeakObjectPtr<const ALandscape> Landscape;
 		int32 Subdivision = 1;
-		int32 PiecesX = 0, PiecesY = 0;
-		TArray<FTerrainPiece> Pieces;
+		int32 PatchesX = 0, PatchesY = 0;
+		TArray<FTerrainPatch> Patches;
 		FVector Centre;
 		TArray<FWorldSceneVertex> Triangles;
 		uint64 Revision = 0;
@@ -103,7 +103,7 @@ namespace
 	};
 
 	// Rectangles merge within square chunks of this many terrain cells, so that sorting the ground's
-	// triangles far to near still works on pieces of a moderate size.
+	// triangles far to near still works on patches of a moderate size.
 	constexpr int32 TerrainMergeCells = 8;
 	// The faint checker that keeps flat ground from reading as one sheet, in terrain cells per square.
 	constexpr int32 TerrainCheckerCells = 2;
@@ -121,9 +121,9 @@ namespace
 		Mesh.Subdivision = Subdivision;
 		const FHeightField& Field = Landscape.GetHeightField();
 		Mesh.Centre = Field.GetBounds().GetCenter();
-		Mesh.PiecesX = std::max(Field.Columns - 1, 0) * Subdivision;
-		Mesh.PiecesY = std::max(Field.Rows - 1, 0) * Subdivision;
-		Mesh.Pieces.resize(size_t(Mesh.PiecesX) * size_t(Mesh.PiecesY));
+		Mesh.PatchesX = std::max(Field.Columns - 1, 0) * Subdivision;
+		Mesh.PatchesY = std::max(Field.Rows - 1, 0) * Subdivision;
+		Mesh.Patches.resize(size_t(Mesh.PatchesX) * size_t(Mesh.PatchesY));
 		const double Step = Field.CellSize / Subdivision;
 		auto Point = [&Field](double X, double Y) { return FVector(X, Y, Field.GetHeightAt(X, Y)); };
 		for (int32 Row = 0; Row + 1 < Field.Rows; ++Row)
@@ -135,15 +135,15 @@ namespace
 				for (int32 J = 0; J < Subdivision; ++J)
 					for (int32 I = 0; I < Subdivision; ++I)
 					{
-						FTerrainPiece& Piece = Mesh.Pieces[size_t(Row * Subdivision + J) * size_t(Mesh.PiecesX) + size_t(Column * Subdivision + I)];
+						FTerrainPatch& Patch = Mesh.Patches[size_t(Row * Subdivision + J) * size_t(Mesh.PatchesX) + size_t(Column * Subdivision + I)];
 						const double X0 = Corner.X + I * Step, Y0 = Corner.Y + J * Step;
-						Piece.P00 = Point(X0, Y0);
-						Piece.P10 = Point(X0 + Step, Y0);
-						Piece.P01 = Point(X0, Y0 + Step);
-						Piece.P11 = Point(X0 + Step, Y0 + Step);
-						Piece.ColorA = FWorldScene::Shade(Cell, FVector::CrossProduct(Piece.P10 - Piece.P00, Piece.P11 - Piece.P00));
-						Piece.ColorB = FWorldScene::Shade(Cell, FVector::CrossProduct(Piece.P11 - Piece.P00, Piece.P01 - Piece.P00));
-						Piece.bFlat = Piece.P00.Z == Piece.P10.Z && Piece.P00.Z == Piece.P01.Z && Piece.P00.Z == Piece.P11.Z;
+						Patch.P00 = Point(X0, Y0);
+						Patch.P10 = Point(X0 + Step, Y0);
+						Patch.P01 = Point(X0, Y0 + Step);
+						Patch.P11 = Point(X0 + Step, Y0 + Step);
+						Patch.ColorA = FWorldScene::Shade(Cell, FVector::CrossProduct(Patch.P10 - Patch.P00, Patch.P11 - Patch.P00));
+						Patch.ColorB = FWorldScene::Shade(Cell, FVector::CrossProduct(Patch.P11 - Patch.P00, Patch.P01 - Patch.P00));
+						Patch.bFlat = Patch.P00.Z == Patch.P10.Z && Patch.P00.Z == Patch.P01.Z && Patch.P00.Z == Patch.P11.Z;
 					}
 			}
 		Meshes.push_back(std::move(Mesh));
@@ -156,13 +156,13 @@ namespace
 		static uint64 NextRevision = 0;
 		Mesh.Revision = ++NextRevision;
 		Mesh.Triangles.clear();
-		const size_t Count = Mesh.Pieces.size();
-		// The fogged colour of each flat piece (at its middle); sloped pieces are fogged per half.
+		const size_t Count = Mesh.Patches.size();
+		// The fogged colour of each flat patch (at its middle); sloped patches are fogged per half.
 		TArray<FColor> Flat(Count);
 		for (size_t Index = 0; Index < Count; ++Index)
 		{
-			const FTerrainPiece& Piece = Mesh.Pieces[Index];
-			if (Piece.bFlat) Flat[Index] = Scaled(Piece.ColorA, SampleFog(Vision, (Piece.P00 + Piece.P11) * 0.5));
+			const FTerrainPatch& Patch = Mesh.Patches[Index];
+			if (Patch.bFlat) Flat[Index] = Scaled(Patch.ColorA, SampleFog(Vision, (Patch.P00 + Patch.P11) * 0.5));
 		}
 		auto Emit = [&Mesh](const FVector& A, const FVector& B, const FVector& C, FColor Color) {
 			Mesh.Triangles.push_back({A, Color, {}});
@@ -171,27 +171,27 @@ namespace
 		};
 		TArray<bool> Done(Count, false);
 		const int32 Chunk = std::max(TerrainMergeCells * Mesh.Subdivision, 1);
-		auto At = [&Mesh](int32 X, int32 Y) { return size_t(Y) * size_t(Mesh.PiecesX) + size_t(X); };
-		for (int32 Y = 0; Y < Mesh.PiecesY; ++Y)
-			for (int32 X = 0; X < Mesh.PiecesX; ++X)
+		auto At = [&Mesh](int32 X, int32 Y) { return size_t(Y) * size_t(Mesh.PatchesX) + size_t(X); };
+		for (int32 Y = 0; Y < Mesh.PatchesY; ++Y)
+			for (int32 X = 0; X < Mesh.PatchesX; ++X)
 			{
 				const size_t Index = At(X, Y);
 				if (Done[Index]) continue;
-				const FTerrainPiece& Piece = Mesh.Pieces[Index];
-				if (!Piece.bFlat)
+				const FTerrainPatch& Patch = Mesh.Patches[Index];
+				if (!Patch.bFlat)
 				{
 					Done[Index] = true;
-					const FVector MiddleA = (Piece.P00 + Piece.P10 + Piece.P11) / 3.0, MiddleB = (Piece.P00 + Piece.P11 + Piece.P01) / 3.0;
-					Emit(Piece.P00, Piece.P10, Piece.P11, Scaled(Piece.ColorA, SampleFog(Vision, MiddleA)));
-					Emit(Piece.P00, Piece.P11, Piece.P01, Scaled(Piece.ColorB, SampleFog(Vision, MiddleB)));
+					const FVector MiddleA = (Patch.P00 + Patch.P10 + Patch.P11) / 3.0, MiddleB = (Patch.P00 + Patch.P11 + Patch.P01) / 3.0;
+					Emit(Patch.P00, Patch.P10, Patch.P11, Scaled(Patch.ColorA, SampleFog(Vision, MiddleA)));
+					Emit(Patch.P00, Patch.P11, Patch.P01, Scaled(Patch.ColorB, SampleFog(Vision, MiddleB)));
 					continue;
 				}
-				// The largest rectangle of flat pieces alike that starts here, row by row, inside the chunk.
+				// The largest rectangle of flat patches alike that starts here, row by row, inside the chunk.
 				auto Joins = [&](int32 OtherX, int32 OtherY) {
 					const size_t Other = At(OtherX, OtherY);
-					return !Done[Other] && Mesh.Pieces[Other].bFlat && Mesh.Pieces[Other].P00.Z == Piece.P00.Z && Flat[Other] == Flat[Index];
+					return !Done[Other] && Mesh.Patches[Other].bFlat && Mesh.Patches[Other].P00.Z == Patch.P00.Z && Flat[Other] == Flat[Index];
 				};
-				const int32 EndX = std::min((X / Chunk + 1) * Chunk, Mesh.PiecesX), EndY = std::min((Y / Chunk + 1) * Chunk, Mesh.PiecesY);
+				const int32 EndX = std::min((X / Chunk + 1) * Chunk, Mesh.PatchesX), EndY = std::min((Y / Chunk + 1) * Chunk, Mesh.PatchesY);
 				int32 Wide = 1;
 				while (X + Wide < EndX && Joins(X + Wide, Y)) ++Wide;
 				int32 High = 1;
@@ -203,8 +203,8 @@ namespace
 				}
 				for (int32 J = 0; J < High; ++J)
 					for (int32 I = 0; I < Wide; ++I) Done[At(X + I, Y + J)] = true;
-				const FVector P00 = Piece.P00, P10 = Mesh.Pieces[At(X + Wide - 1, Y)].P10;
-				const FVector P11 = Mesh.Pieces[At(X + Wide - 1, Y + High - 1)].P11, P01 = Mesh.Pieces[At(X, Y + High - 1)].P01;
+				const FVector P00 = Patch.P00, P10 = Mesh.Patches[At(X + Wide - 1, Y)].P10;
+				const FVector P11 = Mesh.Patches[At(X + Wide - 1, Y + High - 1)].P11, P01 = Mesh.Patches[At(X, Y + High - 1)].P01;
 				Emit(P00, P10, P11, Flat[Index]);
 				Emit(P00, P11, P01, Flat[Index]);
 			}
@@ -219,7 +219,7 @@ namespace
 		const double FogStep = Vision ? 2.0 * Vision->GetCellSize() : CellSize;
 		const int32 Subdivision = std::clamp(static_cast<int32>(std::ceil(CellSize / std::max(FogStep, 1.0) - 1e-6)), 1, 4);
 		FTerrainMesh& Mesh = GetTerrainMesh(*Landscape, Subdivision);
-		// The local team's fog texture laid over the ground: it darkens each piece by what the team sees.
+		// The local team's fog texture laid over the ground: it darkens each patch by what the team sees.
 		const UTexture2D* Fog = Vision && UVornGameSettings::Get()->bFogOfWarEnabled ? Vision->GetFogTexture() : nullptr;
 		if (!Mesh.bBuilt || Mesh.bFogged != (Fog != nullptr) || Mesh.FoggedBy.Get() != Fog || (Fog && Mesh.FoggedRevision != Fog->GetResourceRevision()))
 		{

@@ -1,12 +1,12 @@
 #pragma once
-// A short piece of trench (200 long, 120 wide) that units dig into the ground. The units assigned to it
+// A short section of trench (200 long, 120 wide) that units dig into the ground. The units assigned to it
 // dig it out over time (faster with more digging power, slower while the diggers are shot at, faster for
 // a side behind in net worth, slower in deep mud). A finished segment is a trench: every unit standing in
 // it is an occupant and carries State.InTrench (harder to hit, sees farther); entering or leaving slows
 // it briefly. Explosive area damage can destroy it. A side keeps at most 12 unfortified segments;
 // digging more removes the oldest.
 //
-// The same class is the fortified wall piece of the Engineer's trench line (VornTrenchSegmentWall.cpp):
+// The same class is the fortified wall section of the Engineer's trench line (VornTrenchSegmentWall.cpp):
 // a solid wall that blocks enemies, is marked on the navigation mesh with its side's trench area and
 // gives the side's occupants armour every half second, until its life span ends.
 //
@@ -57,7 +57,7 @@ public:
 	float Health = 600.f;
 	// Replicated: a trench-line wall.
 	bool bFortified = false;
-	// The blocking wall of a trench-line piece; null for dug segments.
+	// The blocking wall of a trench-line section; null for dug segments.
 	TObjectPtr<UBoxComponent> Wall;
 	// Armour a trench-line wall gives its side's occupants.
 	float ArmorBonus = 0.f;
@@ -109,7 +109,7 @@ public:
 	// Removes the side's oldest unfortified segments until one more fits under the cap.
 	static void MakeRoomForDugSegment(const UWorld* World, EVornTeam Team);
 	// Server: spawns a segment 60 above Location with Rotation (whatever is in the way) and sets it up.
-	// A dug segment first makes room under its side's cap; a trench-line piece never removes anything,
+	// A dug segment first makes room under its side's cap; a trench-line section never removes anything,
 	// so laying a trench line cannot cost the side its dug trenches.
 	static AVornTrenchSegment* SpawnSegment(UWorld* World, EVornTeam Team, const FVector& Location, const FRotator& Rotation, float SpeedFactor,
 		float HealthBonus, EVornTrenchSpawn Kind = EVornTrenchSpawn::Dug);

@@ -1,4 +1,4 @@
-// A trench segment as a piece of the Engineer's trench line: born finished and fortified, a solid wall
+// A trench segment as a section of the Engineer's trench line: born finished and fortified, a solid wall
 // that blocks enemies (marked on the navigation mesh with its side's trench area), passable for its own
 // side and for drones, pushing out enemies that stood where it rose, and giving its side's occupants
 // armour every half second until its life span ends.

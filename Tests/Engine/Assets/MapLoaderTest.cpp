@@ -291,7 +291,7 @@ TEST(MapLoad, MangledMapsNeverCrash)
 	ASSERT_TRUE(FFileHelper::LoadFileToString(Original, FPaths::ContentDir() + "Maps/L_TestArena.json"));
 	FAssetsTestContent Content("MapLoadMangled");
 	FRandomStream Random(20240611);
-	const char Pieces[] = "{}[],:\"0123456789.-eE truefalsn\\";
+	const char Chunks[] = "{}[],:\"0123456789.-eE truefalsn\\";
 	int32 Loaded = 0;
 	for (int32 Round = 0; Round < 300; ++Round)
 	{
@@ -303,8 +303,8 @@ TEST(MapLoad, MangledMapsNeverCrash)
 			switch (Random.RandRange(0, 2))
 			{
 			case 0: Text.erase(At, static_cast<size_t>(Random.RandRange(1, 8))); break;
-			case 1: Text.insert(At, 1, Pieces[Random.RandRange(0, static_cast<int32>(sizeof(Pieces)) - 2)]); break;
-			default: Text[At] = Pieces[Random.RandRange(0, static_cast<int32>(sizeof(Pieces)) - 2)]; break;
+			case 1: Text.insert(At, 1, Chunks[Random.RandRange(0, static_cast<int32>(sizeof(Chunks)) - 2)]); break;
+			default: Text[At] = Chunks[Random.RandRange(0, static_cast<int32>(sizeof(Chunks)) - 2)]; break;
 			}
 		}
 		Content.Write("Maps/L_Mangled.json", Text);

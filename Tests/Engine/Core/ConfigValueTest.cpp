@@ -268,7 +268,7 @@ TEST(ConfigValue, SplittingRespectsNestingAndQuotes)
 	{
 		const char* Text;
 		bool bOk;
-		TArray<FString> Pieces;
+		TArray<FString> Chunks;
 	};
 	const FSplitCase Cases[] = {
 		{R"((A=1,B=(X=1,Y=2),C="a,b"))", true, {"A=1", "B=(X=1,Y=2)", R"(C="a,b")"}},
@@ -288,9 +288,9 @@ TEST(ConfigValue, SplittingRespectsNestingAndQuotes)
 	for (const FSplitCase& Case : Cases)
 	{
 		SCOPED_TRACE(Case.Text);
-		TArray<FString> Pieces;
-		EXPECT_EQ(ConfigValue::SplitParenthesised(Case.Text, Pieces), Case.bOk);
-		if (Case.bOk) { EXPECT_EQ(Pieces, Case.Pieces); }
+		TArray<FString> Chunks;
+		EXPECT_EQ(ConfigValue::SplitParenthesised(Case.Text, Chunks), Case.bOk);
+		if (Case.bOk) { EXPECT_EQ(Chunks, Case.Chunks); }
 	}
 
 	FString Key, Value;
@@ -320,7 +320,7 @@ TEST(ConfigValue, RecordsWithNestedRecordsEnumsAndArrays)
 	EXPECT_EQ(Item.Icon.ToString(), "/Game/UI/T_Rifle.T_Rifle");
 	EXPECT_EQ(Item.Tint, FLinearColor::White);
 
-	// Any bad piece refuses the whole record and names what was wrong.
+	// Any bad chunk refuses the whole record and names what was wrong.
 	const FConfigTestItem Before = Item;
 	struct FBadCase
 	{

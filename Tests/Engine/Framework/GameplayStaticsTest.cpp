@@ -37,7 +37,7 @@ TEST(FrameworkOptions, ParseHasAndIntOptionsFollowTheOptionText)
 		{"?Bots=99999999999", "Bots", true, "99999999999", 2147483647},
 		// A key is a whole key, not a prefix.
 		{"?BotsWest=5", "Bots", false, "", -7},
-		// Text before the first "?" is no option; empty pieces are skipped over.
+		// Text before the first "?" is no option; empty chunks are skipped over.
 		{"L_TestField?Bots=1", "L_TestField", false, "", -7},
 		{"Bots=1", "Bots", false, "", -7},
 		{"??Bots=1", "Bots", true, "1", 1},

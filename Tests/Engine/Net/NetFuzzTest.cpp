@@ -80,13 +80,13 @@ namespace
 					for (int32 n = 0; n < 4 && At + n < static_cast<int32>(Bytes.size()); ++n) Bytes[At + n] = 0xff;
 				}
 				break;
-			default: // a piece repeated
+			default: // a chunk repeated
 				if (Bytes.size() > 2)
 				{
 					const int32 From = Random.RandRange(0, static_cast<int32>(Bytes.size()) - 2);
 					const int32 Num = Random.RandRange(1, std::min<int32>(16, static_cast<int32>(Bytes.size()) - From));
-					TArray<uint8> Piece(Bytes.begin() + From, Bytes.begin() + From + Num);
-					Bytes.insert(Bytes.begin() + Random.RandRange(0, static_cast<int32>(Bytes.size())), Piece.begin(), Piece.end());
+					TArray<uint8> Chunk(Bytes.begin() + From, Bytes.begin() + From + Num);
+					Bytes.insert(Bytes.begin() + Random.RandRange(0, static_cast<int32>(Bytes.size())), Chunk.begin(), Chunk.end());
 				}
 				break;
 			}

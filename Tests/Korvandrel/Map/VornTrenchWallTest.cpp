@@ -110,7 +110,7 @@ TEST_F(VornTrenchWall, PushedToTheOtherSideWhenItsOwnIsBlocked)
 
 TEST_F(VornTrenchWall, EachSidePathsAcrossItsOwnWallsOnly)
 {
-	// The choke between the two southern blocks (x -600..600, y -1700..-1300) closed by two wall pieces.
+	// The choke between the two southern blocks (x -600..600, y -1700..-1300) closed by two wall sections.
 	AVornUnitBase* West = Spawn(EVornTeam::West, EVornUnitKind::SquadSoldier, -2500, 2500, false);
 	AVornUnitBase* East = Spawn(EVornTeam::East, EVornUnitKind::SquadSoldier, 2500, 2500, false);
 	AVornUnitBase* Creep = Spawn(EVornTeam::Neutral, EVornUnitKind::Neutral, 2500, -2800, false);
