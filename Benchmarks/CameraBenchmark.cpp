@@ -17,6 +17,7 @@
 #include "Korvandrel/Korvandrel.h"
 #include "Korvandrel/Units/VornAncient.h"
 #include "Korvandrel/Units/VornUnitBase.h"
+#include "VornBenchmarkWorld.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,15 +29,8 @@ namespace
 	void BM_CameraFrame400(benchmark::State& State)
 	{
 		LogVorn.SetVerbosity(ELogVerbosity::Warning);
-		UWorld* World = UWorld::CreateWorld(EWorldType::Game, nullptr, FName("CameraBench"), NM_Standalone);
-		FString Error;
-		AGameModeBase* GameMode = AGameModeBase::SpawnGameMode(World, AVornGameMode::StaticClass(), FString(), Error);
-		GameMode->StartPlay();
-		World->BeginPlay();
-
-		AVornPlayerController* Controller = World->SpawnActor<AVornPlayerController>();
-		Controller->InitPlayerState();
-		Controller->GetVornPlayerState()->SetTeam(EVornTeam::West);
+		UWorld* World = VornBenchmark::OpenEmptyMatchWorld("CameraBench", NM_Standalone);
+		AVornPlayerController* Controller = VornBenchmark::SpawnPlayerOfTeam(World, EVornTeam::West);
 		ULocalPlayer* Local = NewObject<ULocalPlayer>();
 		UGameViewportClient* Viewport = NewObject<UGameViewportClient>();
 		Local->SetViewportClient(Viewport);

@@ -17,6 +17,7 @@
 #include "Korvandrel/Korvandrel.h"
 #include "Korvandrel/Orders/VornOrderComponent.h"
 #include "Korvandrel/Units/VornUnitBase.h"
+#include "VornBenchmarkWorld.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,16 +28,9 @@ namespace
 	void BM_ServerIssueOrder32(benchmark::State& State)
 	{
 		LogVorn.SetVerbosity(ELogVerbosity::Warning);
-		UWorld* World = UWorld::CreateWorld(EWorldType::Game, nullptr, FName("OrderBench"), NM_DedicatedServer);
-		FString Error;
-		AGameModeBase* GameMode = AGameModeBase::SpawnGameMode(World, AVornGameMode::StaticClass(), FString(), Error);
-		GameMode->StartPlay();
-		World->BeginPlay();
-
-		AVornPlayerController* Controller = World->SpawnActor<AVornPlayerController>();
-		Controller->InitPlayerState();
+		UWorld* World = VornBenchmark::OpenEmptyMatchWorld("OrderBench", NM_DedicatedServer);
+		AVornPlayerController* Controller = VornBenchmark::SpawnPlayerOfTeam(World, EVornTeam::West);
 		AVornPlayerState* Player = Controller->GetVornPlayerState();
-		Player->SetTeam(EVornTeam::West);
 		TArray<AVornUnitBase*> Units;
 		for (int32 Index = 0; Index < UnitsPerOrder; ++Index)
 		{

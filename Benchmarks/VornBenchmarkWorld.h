@@ -6,6 +6,8 @@
 #include "Engine/Framework/GameModeBase.h"
 #include "Engine/World/World.h"
 #include "Korvandrel/Core/VornGameMode.h"
+#include "Korvandrel/Core/VornPlayerController.h"
+#include "Korvandrel/Core/VornPlayerState.h"
 #include "Korvandrel/VornGameSettings.h"
 
 #include <benchmark/benchmark.h>
@@ -58,6 +60,27 @@ namespace VornBenchmark
 		if (GameMode) GameMode->StartPlay();
 		World->BeginPlay();
 		return World;
+	}
+
+	// A world without a map, with the match game mode begun play: for benchmarks that place what they
+	// measure themselves.
+	inline UWorld* OpenEmptyMatchWorld(const char* WorldName, ENetMode NetMode)
+	{
+		UWorld* World = UWorld::CreateWorld(EWorldType::Game, nullptr, FName(WorldName), NetMode);
+		FString Error;
+		AGameModeBase* GameMode = AGameModeBase::SpawnGameMode(World, AVornGameMode::StaticClass(), FString(), Error);
+		if (GameMode) GameMode->StartPlay();
+		World->BeginPlay();
+		return World;
+	}
+
+	// A match player controller with its player state, on Team.
+	inline AVornPlayerController* SpawnPlayerOfTeam(UWorld* World, EVornTeam Team)
+	{
+		AVornPlayerController* Controller = World->SpawnActor<AVornPlayerController>();
+		Controller->InitPlayerState();
+		Controller->GetVornPlayerState()->SetTeam(Team);
+		return Controller;
 	}
 
 	inline void CloseWorld(UWorld* World)
