@@ -7,6 +7,8 @@
 //     units (half a side, in blocks 30 wide and as deep as they need). Run one size per process
 //     (--benchmark_filter=BM_UnitFightScale/Units:1200) to compare the cost per live unit. Counters as
 //     above, and the median frame per unit alive at the end in microseconds.
+//   Both fights also print a hash of every unit's place, health and landed shots at the end, so that a
+//   change meant to be only faster can be checked to leave every unit where it was, bit for bit.
 //   - BM_UnitsOnOneSpot: a hundred idle riflemen put down on one spot against the same in a block.
 //   - BM_UnitArenaRun: one bounded run of L_UnitArena (120 s of simulated time at 30 Hz, as
 //     `korvandrel L_UnitArena -VornServer -benchmark -fps=30 -ExitAfter=120` runs it). Counters:
@@ -24,6 +26,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <utility>
 
 namespace
@@ -62,6 +66,25 @@ namespace
 			int32 Total = 0;
 			for (const int32 Count : Hits) Total += Count;
 			return Total;
+		}
+
+		// Folds each unit's final place, health and landed shots into Hash, bit for bit.
+		void HashState(uint64& Hash) const
+		{
+			const auto Fold = [&Hash](uint64 Bits) { Hash = (Hash ^ Bits) * 0x100000001b3ull; };
+			for (size_t Index = 0; Index < Units.size(); ++Index)
+			{
+				const AVornUnitBase* Unit = Units[Index].Get();
+				Fold(Index < Hits.size() ? static_cast<uint64>(Hits[Index]) : 0);
+				if (!Unit) continue;
+				const FVector Place = Unit->GetActorLocation();
+				for (const double Coordinate : {Place.X, Place.Y, Place.Z, static_cast<double>(Unit->GetHealth())})
+				{
+					uint64 Bits = 0;
+					std::memcpy(&Bits, &Coordinate, sizeof(Bits));
+					Fold(Bits);
+				}
+			}
 		}
 
 		int32 CountAlive() const
@@ -155,6 +178,10 @@ namespace
 		State.counters["Deaths"] = 2 * PerSide - Alive;
 		State.counters["Hits"] = West.CountHits() + East.CountHits();
 		State.counters["MedianFrameUsPerLiveUnit"] = Alive > 0 ? Percentile(FrameMilliseconds, 0.5) * 1000.0 / Alive : 0.0;
+		uint64 Hash = 0xcbf29ce484222325ull;
+		West.HashState(Hash);
+		East.HashState(Hash);
+		std::printf("Fight of %d units: state hash %016llx\n", 2 * PerSide, static_cast<unsigned long long>(Hash));
 		CloseWorld(World);
 	}
 
