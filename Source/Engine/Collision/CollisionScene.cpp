@@ -447,9 +447,35 @@ namespace
 	// well beyond the rounding of the sweep's own tests against the ground.
 	constexpr double GroundClearance = 0.01;
 
+	// How much wider than the trace's own box the swept box of an upright capsule is taken, so that the
+	// rounding of the trace's placing of the capsule can never leave a body outside it.
+	constexpr double SweptBoxMargin = 1.e-3;
+
 	bool IsFinite(const FVector& V)
 	{
 		return std::isfinite(V.X) && std::isfinite(V.Y) && std::isfinite(V.Z);
+	}
+
+	// A box holding everything the trace's own swept box holds. A capsule turned about the vertical only
+	// (every walking character's) reaches its radius sideways and its half height up and down, so its box
+	// is written down directly; any other shape takes the trace's own.
+	FBox SweptBox(const FCollisionQuery& Query, const FVector& Start, const FVector& End)
+	{
+		const FCollisionShape& Shape = Query.Shape;
+		if (Shape.IsCapsule() && Shape.Size.X > 0.0 && Query.Rotation.X == 0.0 && Query.Rotation.Y == 0.0)
+		{
+			const double Side = Shape.Size.X + SweptBoxMargin;
+			const FVector Reach(Side, Side, std::max(Shape.Size.X, Shape.Size.Z) + SweptBoxMargin);
+			const FVector Low(std::min(Start.X, End.X), std::min(Start.Y, End.Y), std::min(Start.Z, End.Z));
+			const FVector High(std::max(Start.X, End.X), std::max(Start.Y, End.Y), std::max(Start.Z, End.Z));
+			return FBox(Low - Reach, High + Reach);
+		}
+		const FConvexPrimitive Moving = FConvexPrimitive::FromShape(Shape, Start, Query.Rotation.GetNormalized());
+		FBox Region = Moving.GetBounds();
+		const FBox Moved = Moving.Translated(End - Start).GetBounds();
+		Region += Moved.Min;
+		Region += Moved.Max;
+		return Region;
 	}
 
 	// Whether every vertex of the height field's cells under Region (as the ground sweep picks them,
@@ -476,13 +502,8 @@ bool UCollisionScene::IsSweepClear(const FVector& Start, const FVector& End, con
 {
 	if (!Query.Params || Query.Shape.IsLine() || !Query.Shape.IsFinite() || !IsFinite(Start) || !IsFinite(End)) return false;
 	FlushDirtyBodies();
-	// The swept box exactly as the trace builds it, so the bodies gathered are the ones it would test.
-	const FVector Delta = End - Start;
-	const FConvexPrimitive Moving = FConvexPrimitive::FromShape(Query.Shape, Start, Query.Rotation.GetNormalized());
-	FBox Region = Moving.GetBounds();
-	const FBox Moved = Moving.Translated(Delta).GetBounds();
-	Region += Moved.Min;
-	Region += Moved.Max;
+	// Every body the trace would test is gathered (and perhaps a few more).
+	const FBox Region = SweptBox(Query, Start, End);
 	if (!Region.bIsValid) return false;
 
 	GatherBodies(Region, ScratchBodies);
