@@ -95,10 +95,8 @@ bool UPrimitiveComponent::MoveComponent(const FVector& Delta, const FQuat& NewRo
 			SetWorldLocation(Location);
 			return;
 		}
-		// A turn and a move are one change for the overlaps.
-		const UCollisionScene::FScopedOverlapUpdateDeferral DeferOverlaps(GetWorld());
-		SetWorldRotation(NewRotation.GetNormalized());
-		SetWorldLocation(Location);
+		// A turn and a move are one change (for the overlaps too).
+		SetWorldLocationAndRotation(Location, NewRotation.GetNormalized());
 	};
 
 	UCollisionScene* Scene = bSweep ? UCollisionScene::Get(GetWorld()) : nullptr;
