@@ -2,6 +2,7 @@
 
 #include "Engine/Assets/AssetManager.h"
 #include "Engine/Assets/BlockingVolume.h"
+#include "Engine/Assets/HeightField.h"
 #include "Engine/Assets/Landscape.h"
 #include "Engine/Assets/WaterBody.h"
 #include "Engine/Collision/CollisionGeometry.h"
@@ -436,6 +437,77 @@ void UCollisionScene::GatherBodiesAlongLine(const FVector& Start, const FVector&
 			NextY += StepTY;
 		}
 	}
+}
+
+// Clear sweeps ------------------------------------------------------------------------------------------
+
+namespace
+{
+	// How far above the highest ground vertex a swept box must stay for the ground to be out of reach:
+	// well beyond the rounding of the sweep's own tests against the ground.
+	constexpr double GroundClearance = 0.01;
+
+	bool IsFinite(const FVector& V)
+	{
+		return std::isfinite(V.X) && std::isfinite(V.Y) && std::isfinite(V.Z);
+	}
+
+	// Whether every vertex of the height field's cells under Region (as the ground sweep picks them,
+	// clamped to the grid) lies more than GroundClearance below the region's bottom.
+	bool IsGroundBelow(const FHeightField& Field, const FBox& Region)
+	{
+		const double MaxX = Field.Origin.X + Field.GetSizeX(), MaxY = Field.Origin.Y + Field.GetSizeY();
+		if (Region.Max.X < Field.Origin.X || Region.Min.X > MaxX || Region.Max.Y < Field.Origin.Y || Region.Min.Y > MaxY) return true;
+		auto ToCell = [&](double V, double Origin, int32 Count) { return FMath::FloorToIntClamped((V - Origin) / Field.CellSize, 0, Count - 2); };
+		const int32 C0 = ToCell(Region.Min.X, Field.Origin.X, Field.Columns), C1 = ToCell(Region.Max.X, Field.Origin.X, Field.Columns);
+		const int32 R0 = ToCell(Region.Min.Y, Field.Origin.Y, Field.Rows), R1 = ToCell(Region.Max.Y, Field.Origin.Y, Field.Rows);
+		const double Ceiling = Region.Min.Z - GroundClearance;
+		for (int32 Row = R0; Row <= R1 + 1; ++Row)
+		{
+			const float* Line = Field.Heights.data() + static_cast<size_t>(Row) * Field.Columns;
+			for (int32 Column = C0; Column <= C1 + 1; ++Column)
+				if (!(Field.Origin.Z + Line[Column] < Ceiling)) return false;
+		}
+		return true;
+	}
+}
+
+bool UCollisionScene::IsSweepClear(const FVector& Start, const FVector& End, const FCollisionQuery& Query)
+{
+	if (!Query.Params || Query.Shape.IsLine() || !Query.Shape.IsFinite() || !IsFinite(Start) || !IsFinite(End)) return false;
+	FlushDirtyBodies();
+	// The swept box exactly as the trace builds it, so the bodies gathered are the ones it would test.
+	const FVector Delta = End - Start;
+	const FConvexPrimitive Moving = FConvexPrimitive::FromShape(Query.Shape, Start, Query.Rotation.GetNormalized());
+	FBox Region = Moving.GetBounds();
+	const FBox Moved = Moving.Translated(Delta).GetBounds();
+	Region += Moved.Min;
+	Region += Moved.Max;
+	if (!Region.bIsValid) return false;
+
+	GatherBodies(Region, ScratchBodies);
+	for (const int32 Index : ScratchBodies)
+	{
+		ECollisionResponse Response = ECR_Ignore;
+		AActor* Actor = nullptr;
+		UPrimitiveComponent* Component = nullptr;
+		if (ResolveBody(Bodies[Index], Query, Response, Actor, Component) && Response == ECR_Block) return false;
+	}
+	for (const FTerrain& Terrain : Terrains)
+	{
+		ECollisionResponse Response = ECR_Ignore;
+		ALandscape* Landscape = nullptr;
+		if (!ResolveTerrain(Terrain, Query, Response, Landscape)) continue;
+		const FHeightField& Field = Landscape->GetHeightField();
+		// A field changed since the scene last looked, or one the scene cannot use, is the trace's to judge.
+		if (!Terrain.Bounds.bIsValid || Field.Heights.data() != Terrain.HeightsData || Field.Heights.size() != Terrain.NumHeights ||
+			Field.Origin != Terrain.Origin || Field.CellSize != Terrain.FieldCellSize || Field.Columns != Terrain.Columns || Field.Rows != Terrain.Rows)
+			return false;
+		// Above the highest point of the whole field (any flat map) no cell needs looking at.
+		if (Terrain.Bounds.Max.Z < Region.Min.Z - GroundClearance) continue;
+		if (!IsGroundBelow(Field, Region)) return false;
+	}
+	return true;
 }
 
 // Map geometry ------------------------------------------------------------------------------------------

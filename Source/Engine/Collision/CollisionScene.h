@@ -83,6 +83,10 @@ public:
 	// without a blocking hit. Bad input (non-finite numbers, a shape without size, an object query
 	// without types) meets nothing.
 	bool Trace(EQueryMode Mode, TArray<FHitResult>& OutHits, const FVector& Start, const FVector& End, const FCollisionQuery& Query);
+	// True only when a Single trace of the same sweep certainly finds no blocking hit: nothing the query
+	// blocks on has bounds meeting the swept box, and the ground under the box stays below it. False
+	// means "maybe": the trace answers. A move through open ground is placed without the full sweep.
+	bool IsSweepClear(const FVector& Start, const FVector& End, const FCollisionQuery& Query);
 	enum class EOverlapMode : uint8
 	{
 		// Every overlapping object (with whether it blocks).
