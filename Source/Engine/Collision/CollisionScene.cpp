@@ -360,11 +360,12 @@ namespace
 
 void UCollisionScene::VisitBody(int32 Index, const FBox& Region, TArray<int32>& OutBodies)
 {
-	// Once per gather: a body spanning several cells is met in each of them.
+	// Once per gather: a body spanning several cells is met in each of them. Whether it meets the region
+	// is the same in every cell, so only a body that does is marked as kept.
 	FBodyCull& Cull = BodyCulls[Index];
-	if (Cull.Visit == VisitStamp) return;
+	if (!BoundsMeet(Cull.Bounds, Region) || Cull.Visit == VisitStamp) return;
 	Cull.Visit = VisitStamp;
-	if (BoundsMeet(Cull.Bounds, Region)) OutBodies.push_back(Index);
+	OutBodies.push_back(Index);
 }
 
 void UCollisionScene::GatherBodies(const FBox& Region, TArray<int32>& OutBodies)
