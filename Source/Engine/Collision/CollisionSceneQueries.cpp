@@ -249,6 +249,13 @@ namespace
 		return 0;
 	}
 
+	// Whether an ignore list of object ids (FCollisionQueryParams::GetIgnoredActors and
+	// GetIgnoredComponents) holds Id: the check every body a query meets goes through.
+	inline bool IsIgnoredId(const TArray<uint32>& Ignored, uint32 Id)
+	{
+		return !Ignored.empty() && std::find(Ignored.begin(), Ignored.end(), Id) != Ignored.end();
+	}
+
 	bool IsEarlier(const FSweepContact& A, const FSweepContact& B)
 	{
 		if (A.Time != B.Time) return A.Time < B.Time;
@@ -286,10 +293,8 @@ bool UCollisionScene::ResolveBody(const FBody& Body, const FCollisionQuery& Quer
 		if (!Body.bQueryEnabled) return false;
 		UPrimitiveComponent* Primitive = Body.Primitive.Get();
 		if (!Primitive) return false;
-		// The record's id is the component's (FCollisionQueryParams::IsComponentIgnored without reading it).
-		const TArray<uint32>& IgnoredComponents = Query.Params->GetIgnoredComponents();
-		if (!IgnoredComponents.empty() && std::find(IgnoredComponents.begin(), IgnoredComponents.end(), Body.ObjectId) != IgnoredComponents.end())
-			return false;
+		// The record's id is the component's: the ignore list is read without reading the component.
+		if (IsIgnoredId(Query.Params->GetIgnoredComponents(), Body.ObjectId)) return false;
 		OutComponent = Primitive;
 		OutActor = Body.Owner;
 	}
@@ -300,7 +305,7 @@ bool UCollisionScene::ResolveBody(const FBody& Body, const FCollisionQuery& Quer
 		OutComponent = nullptr;
 		OutActor = Actor;
 	}
-	if (OutActor && Query.Params->IsActorIgnored(OutActor)) return false;
+	if (OutActor && IsIgnoredId(Query.Params->GetIgnoredActors(), OutActor->GetUniqueID())) return false;
 	ECollisionResponse Response;
 	if (Query.bByObjectType)
 		Response = Query.ObjectParams.Contains(ObjectType) ? ECR_Block : ECR_Ignore;
@@ -314,7 +319,7 @@ bool UCollisionScene::ResolveBody(const FBody& Body, const FCollisionQuery& Quer
 bool UCollisionScene::ResolveTerrain(const FTerrain& Terrain, const FCollisionQuery& Query, ECollisionResponse& OutResponse, ALandscape*& OutLandscape) const
 {
 	ALandscape* Landscape = Terrain.Landscape.Get();
-	if (!Landscape || !Landscape->GetActorEnableCollision() || Query.Params->IsActorIgnored(Landscape)) return false;
+	if (!Landscape || !Landscape->GetActorEnableCollision() || IsIgnoredId(Query.Params->GetIgnoredActors(), Landscape->GetUniqueID())) return false;
 	OutLandscape = Landscape;
 	// The ground is static world and blocks every channel.
 	ECollisionResponse Response = Query.bByObjectType ? (Query.ObjectParams.Contains(ECC_WorldStatic) ? ECR_Block : ECR_Ignore)
