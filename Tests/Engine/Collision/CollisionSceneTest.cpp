@@ -338,8 +338,8 @@ TEST_F(CollisionSweep, SweepsStopAtTheFirstBlockAndListTheTouchesBeforeIt)
 }
 
 // A sweep judged clear is placed without the full sweep, so the judgement may only ever say "clear" where
-// the trace finds nothing: random capsule sweeps over bumpy ground among shapes, then the same after a
-// shape moves into a clear path and after the ground rises under it.
+// the trace finds nothing: random capsule sweeps over bumpy ground among shapes, then a neighbour beside
+// the path and on it, a shape moving into a clear path and the ground rising under it.
 TEST_F(CollisionSweep, AClearSweepIsOneTheTraceFindsNothingOn)
 {
 	MakeArena();
@@ -374,6 +374,15 @@ TEST_F(CollisionSweep, AClearSweepIsOneTheTraceFindsNothingOn)
 
 	const FVector Start(-1500, 1500, 200), End(-1400, 1500, 200);
 	ASSERT_TRUE(Scene->IsSweepClear(Start, End, Query));
+	// A neighbour whose box meets the swept box: clear while the two capsules stay apart, not once
+	// they would touch.
+	UCapsuleComponent* Neighbour = AddCapsule(FVector(-1330, 1570, 200), 40, 90);
+	EXPECT_TRUE(Scene->IsSweepClear(Start, End, Query));
+	EXPECT_FALSE(Scene->Trace(UCollisionScene::EQueryMode::Single, Hits, Start, End, Query));
+	Neighbour->SetWorldLocation(FVector(-1350, 1540, 200));
+	EXPECT_FALSE(Scene->IsSweepClear(Start, End, Query));
+	EXPECT_TRUE(Scene->Trace(UCollisionScene::EQueryMode::Single, Hits, Start, End, Query));
+	Neighbour->SetWorldLocation(FVector(1500, 1500, 200));
 	UCapsuleComponent* Mover = AddCapsule(FVector(1500, -1500, 200), 40, 90);
 	ASSERT_TRUE(Scene->IsSweepClear(Start, End, Query));
 	{
