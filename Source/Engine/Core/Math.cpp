@@ -133,27 +133,9 @@ FRotator FMath::RInterpTo(const FRotator& Current, const FRotator& Target, doubl
 // ---------------------------------------------------------------------------------------------------
 // FVector, FVector2D
 
-bool FVector::IsNearlyZero(double Tolerance) const
-{
-	return std::fabs(X) <= Tolerance && std::fabs(Y) <= Tolerance && std::fabs(Z) <= Tolerance;
-}
-
-bool FVector::Equals(const FVector& O, double Tolerance) const
-{
-	return std::fabs(X - O.X) <= Tolerance && std::fabs(Y - O.Y) <= Tolerance && std::fabs(Z - O.Z) <= Tolerance;
-}
-
 bool FVector::ContainsNaN() const
 {
 	return !std::isfinite(X) || !std::isfinite(Y) || !std::isfinite(Z);
-}
-
-FVector FVector::GetSafeNormal(double Tolerance) const
-{
-	const double SquareSum = SizeSquared();
-	if (SquareSum == 1.0) return *this;
-	if (SquareSum < Tolerance) return ZeroVector;
-	return *this * (1.0 / std::sqrt(SquareSum));
 }
 
 FVector FVector::GetSafeNormal2D(double Tolerance) const
@@ -171,14 +153,6 @@ bool FVector::Normalize(double Tolerance)
 	if (SquareSum <= Tolerance) return false;
 	*this *= 1.0 / std::sqrt(SquareSum);
 	return true;
-}
-
-FVector FVector::GetClampedToMaxSize(double MaxSize) const
-{
-	if (MaxSize < FMath::KindaSmallNumber) return ZeroVector;
-	const double SquareSum = SizeSquared();
-	if (SquareSum <= MaxSize * MaxSize) return *this;
-	return *this * (MaxSize / std::sqrt(SquareSum));
 }
 
 FRotator FVector::Rotation() const
@@ -233,18 +207,6 @@ FString FVector2D::ToString() const
 
 // ---------------------------------------------------------------------------------------------------
 // FRotator
-
-bool FRotator::Equals(const FRotator& O, double Tolerance) const
-{
-	return std::fabs(FMath::UnwindDegrees(Pitch - O.Pitch)) <= Tolerance &&
-		std::fabs(FMath::UnwindDegrees(Yaw - O.Yaw)) <= Tolerance &&
-		std::fabs(FMath::UnwindDegrees(Roll - O.Roll)) <= Tolerance;
-}
-
-FRotator FRotator::GetNormalized() const
-{
-	return FRotator(FMath::UnwindDegrees(Pitch), FMath::UnwindDegrees(Yaw), FMath::UnwindDegrees(Roll));
-}
 
 FVector FRotator::Vector() const
 {
@@ -318,14 +280,6 @@ FVector FQuat::RotateVector(const FVector& V) const
 FVector FQuat::UnrotateVector(const FVector& V) const
 {
 	return Inverse().RotateVector(V);
-}
-
-FQuat FQuat::GetNormalized() const
-{
-	const double SquareSum = X * X + Y * Y + Z * Z + W * W;
-	if (SquareSum < FMath::SmallNumber || !std::isfinite(SquareSum)) return Identity;
-	const double Scale = 1.0 / std::sqrt(SquareSum);
-	return FQuat(X * Scale, Y * Scale, Z * Scale, W * Scale);
 }
 
 FRotator FQuat::Rotator() const
@@ -442,19 +396,6 @@ bool FTransform::Equals(const FTransform& O, double Tolerance) const
 // ---------------------------------------------------------------------------------------------------
 // FBox
 
-FBox& FBox::operator+=(const FVector& P)
-{
-	if (!bIsValid)
-	{
-		Min = Max = P;
-		bIsValid = true;
-		return *this;
-	}
-	Min = FVector(std::min(Min.X, P.X), std::min(Min.Y, P.Y), std::min(Min.Z, P.Z));
-	Max = FVector(std::max(Max.X, P.X), std::max(Max.Y, P.Y), std::max(Max.Z, P.Z));
-	return *this;
-}
-
 bool FBox::IsInside(const FVector& P) const
 {
 	return P.X > Min.X && P.X < Max.X && P.Y > Min.Y && P.Y < Max.Y && P.Z > Min.Z && P.Z < Max.Z;
@@ -463,14 +404,6 @@ bool FBox::IsInside(const FVector& P) const
 bool FBox::IsInsideXY(const FVector& P) const
 {
 	return P.X > Min.X && P.X < Max.X && P.Y > Min.Y && P.Y < Max.Y;
-}
-
-bool FBox::Intersect(const FBox& O) const
-{
-	if (Min.X > O.Max.X || O.Min.X > Max.X) return false;
-	if (Min.Y > O.Max.Y || O.Min.Y > Max.Y) return false;
-	if (Min.Z > O.Max.Z || O.Min.Z > Max.Z) return false;
-	return true;
 }
 
 // ---------------------------------------------------------------------------------------------------

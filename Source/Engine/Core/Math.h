@@ -100,14 +100,33 @@ struct FVector
 	constexpr double SizeSquared() const { return X * X + Y * Y + Z * Z; }
 	double Size2D() const { return std::sqrt(X * X + Y * Y); }
 	constexpr double SizeSquared2D() const { return X * X + Y * Y; }
-	bool IsNearlyZero(double Tolerance = FMath::KindaSmallNumber) const;
+	// The small tests and normals below are inline: moves, queries and steering call them many times a frame.
+	bool IsNearlyZero(double Tolerance = FMath::KindaSmallNumber) const
+	{
+		return std::fabs(X) <= Tolerance && std::fabs(Y) <= Tolerance && std::fabs(Z) <= Tolerance;
+	}
 	bool IsZero() const { return X == 0 && Y == 0 && Z == 0; }
-	bool Equals(const FVector& O, double Tolerance = FMath::KindaSmallNumber) const;
+	bool Equals(const FVector& O, double Tolerance = FMath::KindaSmallNumber) const
+	{
+		return std::fabs(X - O.X) <= Tolerance && std::fabs(Y - O.Y) <= Tolerance && std::fabs(Z - O.Z) <= Tolerance;
+	}
 	bool ContainsNaN() const;
-	FVector GetSafeNormal(double Tolerance = FMath::SmallNumber) const;
+	FVector GetSafeNormal(double Tolerance = FMath::SmallNumber) const
+	{
+		const double SquareSum = SizeSquared();
+		if (SquareSum == 1.0) return *this;
+		if (SquareSum < Tolerance) return FVector(0, 0, 0);
+		return *this * (1.0 / std::sqrt(SquareSum));
+	}
 	FVector GetSafeNormal2D(double Tolerance = FMath::SmallNumber) const;
 	bool Normalize(double Tolerance = FMath::SmallNumber);
-	FVector GetClampedToMaxSize(double MaxSize) const;
+	FVector GetClampedToMaxSize(double MaxSize) const
+	{
+		if (MaxSize < FMath::KindaSmallNumber) return FVector(0, 0, 0);
+		const double SquareSum = SizeSquared();
+		if (SquareSum <= MaxSize * MaxSize) return *this;
+		return *this * (MaxSize / std::sqrt(SquareSum));
+	}
 	struct FRotator Rotation() const; // pitch and yaw that point along this vector, roll 0
 	struct FRotator ToOrientationRotator() const;
 
@@ -158,8 +177,12 @@ struct FRotator
 	constexpr FRotator operator-(const FRotator& O) const { return {Pitch - O.Pitch, Yaw - O.Yaw, Roll - O.Roll}; }
 	constexpr bool operator==(const FRotator& O) const { return Pitch == O.Pitch && Yaw == O.Yaw && Roll == O.Roll; }
 	constexpr bool operator!=(const FRotator& O) const { return !(*this == O); }
-	bool Equals(const FRotator& O, double Tolerance = FMath::KindaSmallNumber) const;
-	FRotator GetNormalized() const;
+	bool Equals(const FRotator& O, double Tolerance = FMath::KindaSmallNumber) const
+	{
+		return std::fabs(FMath::UnwindDegrees(Pitch - O.Pitch)) <= Tolerance && std::fabs(FMath::UnwindDegrees(Yaw - O.Yaw)) <= Tolerance &&
+			std::fabs(FMath::UnwindDegrees(Roll - O.Roll)) <= Tolerance;
+	}
+	FRotator GetNormalized() const { return FRotator(FMath::UnwindDegrees(Pitch), FMath::UnwindDegrees(Yaw), FMath::UnwindDegrees(Roll)); }
 	FVector Vector() const; // unit forward vector
 	FVector RotateVector(const FVector& V) const;
 	FVector UnrotateVector(const FVector& V) const;
@@ -180,7 +203,13 @@ struct FQuat
 	FVector RotateVector(const FVector& V) const;
 	FVector UnrotateVector(const FVector& V) const;
 	FQuat Inverse() const { return {-X, -Y, -Z, W}; }
-	FQuat GetNormalized() const;
+	FQuat GetNormalized() const
+	{
+		const double SquareSum = X * X + Y * Y + Z * Z + W * W;
+		if (SquareSum < FMath::SmallNumber || !std::isfinite(SquareSum)) return FQuat(0, 0, 0, 1);
+		const double Scale = 1.0 / std::sqrt(SquareSum);
+		return FQuat(X * Scale, Y * Scale, Z * Scale, W * Scale);
+	}
 	FRotator Rotator() const;
 	bool Equals(const FQuat& O, double Tolerance = FMath::KindaSmallNumber) const;
 	static FQuat Slerp(const FQuat& A, const FQuat& B, double Alpha);
@@ -226,12 +255,28 @@ struct FBox
 	constexpr FBox() = default;
 	constexpr FBox(const FVector& InMin, const FVector& InMax) : Min(InMin), Max(InMax), bIsValid(true) {}
 	// Grows the box to hold P; the first point makes an invalid box valid.
-	FBox& operator+=(const FVector& P);
+	FBox& operator+=(const FVector& P)
+	{
+		if (!bIsValid)
+		{
+			Min = Max = P;
+			bIsValid = true;
+			return *this;
+		}
+		Min = FVector(std::min(Min.X, P.X), std::min(Min.Y, P.Y), std::min(Min.Z, P.Z));
+		Max = FVector(std::max(Max.X, P.X), std::max(Max.Y, P.Y), std::max(Max.Z, P.Z));
+		return *this;
+	}
 	// Strictly inside: a point on a face is outside.
 	bool IsInside(const FVector& P) const;
 	bool IsInsideXY(const FVector& P) const;
 	// Touching faces count as intersecting.
-	bool Intersect(const FBox& O) const;
+	bool Intersect(const FBox& O) const
+	{
+		if (Min.X > O.Max.X || O.Min.X > Max.X) return false;
+		if (Min.Y > O.Max.Y || O.Min.Y > Max.Y) return false;
+		return !(Min.Z > O.Max.Z || O.Min.Z > Max.Z);
+	}
 	FVector GetCenter() const { return (Min + Max) * 0.5; }
 	FVector GetExtent() const { return (Max - Min) * 0.5; }
 	FVector GetSize() const { return Max - Min; }
