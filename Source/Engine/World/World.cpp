@@ -154,8 +154,19 @@ void UWorld::RunTickGroups(float DeltaSeconds)
 	{
 		// Functions registered or switched on from here on wait for the next frame: they make the lists
 		// again, never this walk's.
-		for (const int32 Index : TickBuckets[Group])
+		const TArray<int32>& Bucket = TickBuckets[Group];
+		const size_t BucketSize = Bucket.size();
+		for (size_t Position = 0; Position < BucketSize; ++Position)
 		{
+			// The functions live inside their actors and components, spread over memory: the one two
+			// places ahead is fetched while this one runs, so the walk does not wait on it.
+			if (Position + 2 < BucketSize)
+				if (const FTickFunction* Ahead = TickFunctions[Bucket[Position + 2]])
+				{
+					__builtin_prefetch(Ahead);
+					__builtin_prefetch(reinterpret_cast<const char*>(Ahead) + 64);
+				}
+			const int32 Index = Bucket[Position];
 			// Earlier ticks of this frame may have unregistered or switched off this one.
 			FTickFunction* F = TickFunctions[Index];
 			if (!F || !F->bTickEnabled) continue;
