@@ -178,8 +178,9 @@ private:
 		UPrimitiveComponent*& OutComponent) const;
 	bool ResolveTerrain(const FTerrain& Terrain, const FCollisionQuery& Query, ECollisionResponse& OutResponse, ALandscape*& OutLandscape) const;
 	static FConvexPrimitive MakeBodyPrimitive(const FBody& Body);
+	// SweptBounds: what the whole move covers (unused for a line).
 	bool SweepTerrain(const FHeightField& Field, const FBox& FieldBounds, const FConvexPrimitive& Shape, const FVector& Delta, bool bLine,
-		FSweepContact& OutContact, FVector& OutImpactNormal, int32& OutCell, int32& OutFace) const;
+		const FBox& SweptBounds, FSweepContact& OutContact, FVector& OutImpactNormal, int32& OutCell, int32& OutFace) const;
 	bool OverlapTerrain(const FHeightField& Field, const FConvexPrimitive& Shape, int32& OutCell) const;
 	void PenetrationTerrain(const FHeightField& Field, const FConvexPrimitive& Shape, FVector& InOutAdjustment) const;
 	void RefreshTerrainBounds(FTerrain& Terrain);

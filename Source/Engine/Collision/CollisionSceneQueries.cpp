@@ -226,6 +226,36 @@ namespace
 			(Inside[0] <= -Margin && Inside[1] <= -Margin && Inside[2] <= -Margin);
 	}
 
+	// A sphere against a standing capsule (an upright rounded segment), the common overlap of a search
+	// for units around a point: +1 when they surely overlap, -1 when they surely do not, 0 when it is too
+	// close to call and the full test decides. The closest point of the upright core to the centre is
+	// straight across from it, so their distance is known without the general closest-point search; the
+	// margin lies far beyond the full test's rounding, so a sure answer is the one it gives.
+	int32 QuickSphereCapsuleOverlap(const FConvexPrimitive& Sphere, const FConvexPrimitive& Capsule)
+	{
+		using EKind = FConvexPrimitive::EKind;
+		if (Sphere.Kind != EKind::Point || Capsule.Kind != EKind::Segment || Capsule.P0.X != Capsule.P1.X || Capsule.P0.Y != Capsule.P1.Y)
+			return 0;
+		constexpr double Margin = 0.01;
+		const double Radii = Sphere.Radius + Capsule.Radius;
+		if (!(Radii > Margin)) return 0;
+		const FVector& Centre = Sphere.P0;
+		const double Low = std::min(Capsule.P0.Z, Capsule.P1.Z), High = std::max(Capsule.P0.Z, Capsule.P1.Z);
+		const double Dx = Centre.X - Capsule.P0.X, Dy = Centre.Y - Capsule.P0.Y;
+		const double Dz = Centre.Z < Low ? Low - Centre.Z : (Centre.Z > High ? Centre.Z - High : 0.0);
+		const double DistanceSquared = Dx * Dx + Dy * Dy + Dz * Dz;
+		if (DistanceSquared > (Radii + Margin) * (Radii + Margin)) return -1;
+		if (DistanceSquared < (Radii - Margin) * (Radii - Margin)) return 1;
+		return 0;
+	}
+
+	// Whether an ignore list of object ids (FCollisionQueryParams::GetIgnoredActors and
+	// GetIgnoredComponents) holds Id: the check every body a query meets goes through.
+	inline bool IsIgnoredId(const TArray<uint32>& Ignored, uint32 Id)
+	{
+		return !Ignored.empty() && std::find(Ignored.begin(), Ignored.end(), Id) != Ignored.end();
+	}
+
 	bool IsEarlier(const FSweepContact& A, const FSweepContact& B)
 	{
 		if (A.Time != B.Time) return A.Time < B.Time;
@@ -262,7 +292,9 @@ bool UCollisionScene::ResolveBody(const FBody& Body, const FCollisionQuery& Quer
 		// The record holds the primitive's settings as of its last change (queries flush changes first).
 		if (!Body.bQueryEnabled) return false;
 		UPrimitiveComponent* Primitive = Body.Primitive.Get();
-		if (!Primitive || Query.Params->IsComponentIgnored(Primitive)) return false;
+		if (!Primitive) return false;
+		// The record's id is the component's: the ignore list is read without reading the component.
+		if (IsIgnoredId(Query.Params->GetIgnoredComponents(), Body.ObjectId)) return false;
 		OutComponent = Primitive;
 		OutActor = Body.Owner;
 	}
@@ -273,7 +305,7 @@ bool UCollisionScene::ResolveBody(const FBody& Body, const FCollisionQuery& Quer
 		OutComponent = nullptr;
 		OutActor = Actor;
 	}
-	if (OutActor && Query.Params->IsActorIgnored(OutActor)) return false;
+	if (OutActor && IsIgnoredId(Query.Params->GetIgnoredActors(), OutActor->GetUniqueID())) return false;
 	ECollisionResponse Response;
 	if (Query.bByObjectType)
 		Response = Query.ObjectParams.Contains(ObjectType) ? ECR_Block : ECR_Ignore;
@@ -287,7 +319,7 @@ bool UCollisionScene::ResolveBody(const FBody& Body, const FCollisionQuery& Quer
 bool UCollisionScene::ResolveTerrain(const FTerrain& Terrain, const FCollisionQuery& Query, ECollisionResponse& OutResponse, ALandscape*& OutLandscape) const
 {
 	ALandscape* Landscape = Terrain.Landscape.Get();
-	if (!Landscape || !Landscape->GetActorEnableCollision() || Query.Params->IsActorIgnored(Landscape)) return false;
+	if (!Landscape || !Landscape->GetActorEnableCollision() || IsIgnoredId(Query.Params->GetIgnoredActors(), Landscape->GetUniqueID())) return false;
 	OutLandscape = Landscape;
 	// The ground is static world and blocks every channel.
 	ECollisionResponse Response = Query.bByObjectType ? (Query.ObjectParams.Contains(ECC_WorldStatic) ? ECR_Block : ECR_Ignore)
@@ -300,7 +332,7 @@ bool UCollisionScene::ResolveTerrain(const FTerrain& Terrain, const FCollisionQu
 // Terrain -----------------------------------------------------------------------------------------------
 
 bool UCollisionScene::SweepTerrain(const FHeightField& Field, const FBox& FieldBounds, const FConvexPrimitive& Shape, const FVector& Delta, bool bLine,
-	FSweepContact& OutContact, FVector& OutImpactNormal, int32& OutCell, int32& OutFace) const
+	const FBox& SweptBounds, FSweepContact& OutContact, FVector& OutImpactNormal, int32& OutCell, int32& OutFace) const
 {
 	bool bFound = false;
 	auto Consider = [&](const FSweepContact& Contact, const FVector& TriangleNormal, int32 Column, int32 Row, int32 Triangle) {
@@ -402,36 +434,39 @@ bool UCollisionScene::SweepTerrain(const FHeightField& Field, const FBox& FieldB
 		return bFound;
 	}
 
+	const FBox& Region = SweptBounds;
+	int32 C0 = 0, R0 = 0, C1 = -1, R1 = -1;
+	const bool bMeetsGrid = CellRange(Field, Region, C0, R0, C1, R1);
+	// Straight down onto level ground (every cell the move can reach at one height, the floor check
+	// under a walking unit): the ground under the centre is that height too, with no need to find its
+	// triangle.
+	double Level = 0.0;
+	const bool bDownOntoLevel = bMeetsGrid && bUprightCore && Delta.Z < 0.0 && IsLevel(Field, C0, R0, C1, R1, Level);
+
 	// A shape whose centre is under the surface is inside the ground.
 	const FVector Centre = Shape.GetCentre();
-	if (Field.ContainsXY(Centre.X, Centre.Y))
+	if (Field.ContainsXY(Centre.X, Centre.Y) && Centre.Z < (bDownOntoLevel ? Level : Field.GetHeightAt(Centre.X, Centre.Y)))
 	{
 		const double Height = Field.GetHeightAt(Centre.X, Centre.Y);
-		if (Centre.Z < Height)
-		{
-			const FVector Up = Field.GetNormalAt(Centre.X, Centre.Y);
-			const FVector Lowest = Shape.GetCoreSupport(-Up);
-			OutContact = FSweepContact();
-			OutContact.Time = 0.0;
-			OutContact.bStartPenetrating = true;
-			OutContact.Normal = Up;
-			OutContact.PenetrationDepth = (Height - Lowest.Z) * Up.Z + Shape.Radius;
-			OutContact.ImpactPoint = FVector(Centre.X, Centre.Y, Height);
-			OutImpactNormal = Up;
-			int32 Column = 0, Row = 0;
-			LocateCell(Field, Centre.X, Centre.Y, Column, Row, OutFace);
-			OutCell = CellIndex(Field, Column, Row);
-			return true;
-		}
+		const FVector Up = Field.GetNormalAt(Centre.X, Centre.Y);
+		const FVector Lowest = Shape.GetCoreSupport(-Up);
+		OutContact = FSweepContact();
+		OutContact.Time = 0.0;
+		OutContact.bStartPenetrating = true;
+		OutContact.Normal = Up;
+		OutContact.PenetrationDepth = (Height - Lowest.Z) * Up.Z + Shape.Radius;
+		OutContact.ImpactPoint = FVector(Centre.X, Centre.Y, Height);
+		OutImpactNormal = Up;
+		int32 Column = 0, Row = 0;
+		LocateCell(Field, Centre.X, Centre.Y, Column, Row, OutFace);
+		OutCell = CellIndex(Field, Column, Row);
+		return true;
 	}
-	const FBox Region = Union(Shape.GetBounds(), Shape.Translated(Delta).GetBounds());
-	int32 C0, R0, C1, R1;
-	if (!CellRange(Field, Region, C0, R0, C1, R1)) return false;
-	// Straight down onto level ground (every cell the move can reach at one height): the shape's lowest
-	// point meets the ground right under it, at the time that height gives, and nothing meets it
-	// sooner. A shape already down in the ground's plane takes the general sweep.
-	double Level = 0.0;
-	if (bUprightCore && Delta.Z < 0.0 && IsLevel(Field, C0, R0, C1, R1, Level))
+	if (!bMeetsGrid) return false;
+	// Straight down onto level ground: the shape's lowest point meets the ground right under it, at
+	// the time that height gives, and nothing meets it sooner. A shape already down in the ground's
+	// plane takes the general sweep.
+	if (bDownOntoLevel)
 	{
 		const FVector Bottom = Shape.Kind == FConvexPrimitive::EKind::Segment && Shape.P1.Z < Shape.P0.Z ? Shape.P1 : Shape.P0;
 		const double Gap = Bottom.Z - Shape.Radius - Level;
@@ -529,10 +564,12 @@ bool UCollisionScene::Trace(EQueryMode Mode, TArray<FHitResult>& OutHits, const 
 		return !(Query.bIgnoreInitialOverlapsMovingOut && (Delta | Contact.Normal) > 0.0);
 	};
 
+	// What the whole move sweeps through (lines walk their cells instead).
+	const FBox SweptBounds = bLine ? FBox() : Union(Moving.GetBounds(), Moving.Translated(Delta).GetBounds());
 	if (bLine)
 		GatherBodiesAlongLine(Start, End, ScratchBodies);
 	else
-		GatherBodies(Union(Moving.GetBounds(), Moving.Translated(Delta).GetBounds()), ScratchBodies);
+		GatherBodies(SweptBounds, ScratchBodies);
 	for (const int32 Index : ScratchBodies)
 	{
 		const FBody& Body = Bodies[Index];
@@ -554,10 +591,9 @@ bool UCollisionScene::Trace(EQueryMode Mode, TArray<FHitResult>& OutHits, const 
 		if (Field.Heights.data() != Terrain.HeightsData || Field.Heights.size() != Terrain.NumHeights || Field.Origin != Terrain.Origin ||
 			Field.CellSize != Terrain.FieldCellSize || Field.Columns != Terrain.Columns || Field.Rows != Terrain.Rows)
 			RefreshTerrainBounds(Terrain);
-		if (!bLine && !Union(Moving.GetBounds(), Moving.Translated(Delta).GetBounds()).Intersect(
-						  FBox(Terrain.Bounds.Min - FVector(0, 0, 1.e7), Terrain.Bounds.Max)))
-			continue;
-		if (!SweepTerrain(Field, Terrain.Bounds, Moving, Delta, bLine, Candidate.Contact, Candidate.ImpactNormal, Candidate.Item, Candidate.Face) ||
+		if (!bLine && !SweptBounds.Intersect(FBox(Terrain.Bounds.Min - FVector(0, 0, 1.e7), Terrain.Bounds.Max))) continue;
+		if (!SweepTerrain(Field, Terrain.Bounds, Moving, Delta, bLine, SweptBounds, Candidate.Contact, Candidate.ImpactNormal, Candidate.Item,
+				Candidate.Face) ||
 			!Keep(Candidate.Contact))
 			continue;
 		Candidate.Actor = Landscape;
@@ -649,7 +685,8 @@ bool UCollisionScene::Overlap(EOverlapMode Mode, TArray<FOverlapResult>* OutOver
 		AActor* Actor = nullptr;
 		UPrimitiveComponent* Component = nullptr;
 		if (!ResolveBody(Body, Query, Response, Actor, Component)) continue;
-		if (!FCollisionGeometry::Overlap(Shape, Body.Convex)) continue;
+		const int32 Quick = QuickSphereCapsuleOverlap(Shape, Body.Convex);
+		if (Quick < 0 || (Quick == 0 && !FCollisionGeometry::Overlap(Shape, Body.Convex))) continue;
 		if (Report(Actor, Component, Response, INDEX_NONE)) return true;
 	}
 	for (FTerrain& Terrain : Terrains)

@@ -37,7 +37,12 @@ namespace
 	void WithFloorQuery(const UPrimitiveComponent& Primitive, const AActor* Owner, const FCollisionShape& Shape, FUse&& Use)
 	{
 		static const FName TraceTag("ComputeFloorDist");
-		FCollisionQueryParams Params(TraceTag, false, Owner);
+		// One set of parameters per thread, refilled for each check: a fresh one would allocate its
+		// ignore list on every floor check of every character. No floor check runs inside another.
+		static thread_local FCollisionQueryParams Params(TraceTag);
+		Params.ClearIgnoredActors();
+		Params.ClearIgnoredComponents();
+		Params.AddIgnoredActor(Owner);
 		Params.AddIgnoredActors(Primitive.GetMoveIgnoreActors());
 		Params.AddIgnoredComponents(Primitive.GetMoveIgnoreComponents());
 		const FCollisionQuery Query = FCollisionQuery::ByChannel(Primitive.GetCollisionObjectType(), Shape, FQuat::Identity, Params,
@@ -48,17 +53,24 @@ namespace
 
 bool UCharacterMovementComponent::FloorSweep(FHitResult& OutHit, const FVector& Start, const FVector& End, float Radius, float HalfHeight) const
 {
-	OutHit = FHitResult(Start, End);
 	const UPrimitiveComponent* Primitive = GetUpdatedPrimitive();
 	UCollisionScene* Scene = UCollisionScene::Get(GetWorld());
-	if (!Primitive || !Scene) return false;
+	if (!Primitive || !Scene)
+	{
+		OutHit = FHitResult(Start, End);
+		return false;
+	}
 	const FCollisionShape Shape = Radius > 0.f ? FCollisionShape::MakeCapsule(Radius, HalfHeight) : FCollisionShape::LineShape;
 	// Reused: floor checks run several times per character per frame.
 	static thread_local TArray<FHitResult> Hits;
 	bool bHit = false;
 	WithFloorQuery(*Primitive, GetOwner(), Shape,
 		[&](const FCollisionQuery& Query) { bHit = Scene->Trace(UCollisionScene::EQueryMode::Single, Hits, Start, End, Query); });
-	if (!Hits.empty()) OutHit = Hits[0];
+	// The hit, or a miss from Start to End (the result is filled once).
+	if (!Hits.empty())
+		OutHit = Hits[0];
+	else
+		OutHit = FHitResult(Start, End);
 	return bHit;
 }
 

@@ -4,6 +4,8 @@
 
 #include "Engine/Assets/AssetsTestContent.h"
 #include "Engine/Assets/WaterBody.h"
+#include "Engine/Collision/CollisionGeometry.h"
+#include "Engine/Collision/ConvexPrimitive.h"
 #include "Engine/Collision/PhysicalMaterial.h"
 #include "Engine/Core/RandomStream.h"
 
@@ -250,6 +252,42 @@ TEST_F(CollisionOverlap, FindsExactlyTheShapesTheQueryTouches)
 	}
 }
 
+TEST_F(CollisionOverlap, SpheresAroundAStandingCapsuleGetTheAnswerOfTheFullTest)
+{
+	// Searches for units around a point take a short way for spheres against standing capsules; near
+	// the surface, beside the core, over the caps and straight above or below, it must agree with the
+	// full closest-point test, down to spheres a hair inside or outside.
+	MakeArena();
+	const FVector Centre(1500, -1500, 300);
+	constexpr float CapsuleRadius = 40.f, CapsuleHalfHeight = 90.f;
+	UCapsuleComponent* Capsule = AddCapsule(Centre, CapsuleRadius, CapsuleHalfHeight);
+	const FConvexPrimitive Body = FConvexPrimitive::FromShape(Capsule->GetCollisionShape(), Centre, FQuat::Identity);
+	FRandomStream Stream(11);
+	int32 NumOverlapping = 0;
+	constexpr int32 NumSpheres = 3000;
+	for (int32 I = 0; I < NumSpheres; ++I)
+	{
+		const float Radius = Stream.FRandRange(5.f, 300.f);
+		// A point of the core, then out in a random direction to about the touching distance.
+		const double CoreZ = Centre.Z + Stream.FRandRange(-60.f, 60.f) * (I % 3 == 0 ? 2.0 : 1.0);
+		const FVector Direction = FVector(Stream.FRandRange(-1.f, 1.f), Stream.FRandRange(-1.f, 1.f), Stream.FRandRange(-1.f, 1.f)).GetSafeNormal();
+		if (Direction.IsZero()) continue;
+		const double Offsets[] = {-3.0, -0.02, -0.004, 0.0, 0.004, 0.02, 3.0};
+		const double Reach = Radius + CapsuleRadius + Offsets[I % 7];
+		const FVector Position = FVector(Centre.X, Centre.Y, CoreZ) + Direction * Reach;
+		const FCollisionShape Sphere = FCollisionShape::MakeSphere(Radius);
+		const bool bExpected = FCollisionGeometry::Overlap(FConvexPrimitive::FromShape(Sphere, Position, FQuat::Identity), Body);
+		TArray<FOverlapResult> Overlaps;
+		World->OverlapMultiByObjectType(Overlaps, Position, FQuat::Identity, FCollisionObjectQueryParams(ECC_Pawn), Sphere);
+		EXPECT_EQ(ComponentsOf(Overlaps), bExpected ? TArray<const UPrimitiveComponent*>{Capsule} : TArray<const UPrimitiveComponent*>{})
+			<< "sphere " << I << " of radius " << Radius << " at " << Position.ToString();
+		NumOverlapping += bExpected ? 1 : 0;
+	}
+	// Both answers came up often.
+	EXPECT_GT(NumOverlapping, NumSpheres / 10);
+	EXPECT_LT(NumOverlapping, NumSpheres * 9 / 10);
+}
+
 TEST_F(CollisionSweep, SweepsStopAtTheFirstBlockAndListTheTouchesBeforeIt)
 {
 	MakeArena();
@@ -300,8 +338,8 @@ TEST_F(CollisionSweep, SweepsStopAtTheFirstBlockAndListTheTouchesBeforeIt)
 }
 
 // A sweep judged clear is placed without the full sweep, so the judgement may only ever say "clear" where
-// the trace finds nothing: random capsule sweeps over bumpy ground among shapes, then the same after a
-// shape moves into a clear path and after the ground rises under it.
+// the trace finds nothing: random capsule sweeps over bumpy ground among shapes, then a neighbour beside
+// the path and on it, a shape moving into a clear path and the ground rising under it.
 TEST_F(CollisionSweep, AClearSweepIsOneTheTraceFindsNothingOn)
 {
 	MakeArena();
@@ -336,6 +374,15 @@ TEST_F(CollisionSweep, AClearSweepIsOneTheTraceFindsNothingOn)
 
 	const FVector Start(-1500, 1500, 200), End(-1400, 1500, 200);
 	ASSERT_TRUE(Scene->IsSweepClear(Start, End, Query));
+	// A neighbour whose box meets the swept box: clear while the two capsules stay apart, not once
+	// they would touch.
+	UCapsuleComponent* Neighbour = AddCapsule(FVector(-1330, 1570, 200), 40, 90);
+	EXPECT_TRUE(Scene->IsSweepClear(Start, End, Query));
+	EXPECT_FALSE(Scene->Trace(UCollisionScene::EQueryMode::Single, Hits, Start, End, Query));
+	Neighbour->SetWorldLocation(FVector(-1350, 1540, 200));
+	EXPECT_FALSE(Scene->IsSweepClear(Start, End, Query));
+	EXPECT_TRUE(Scene->Trace(UCollisionScene::EQueryMode::Single, Hits, Start, End, Query));
+	Neighbour->SetWorldLocation(FVector(1500, 1500, 200));
 	UCapsuleComponent* Mover = AddCapsule(FVector(1500, -1500, 200), 40, 90);
 	ASSERT_TRUE(Scene->IsSweepClear(Start, End, Query));
 	{
