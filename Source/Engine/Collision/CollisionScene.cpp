@@ -2,6 +2,7 @@
 
 #include "Engine/Assets/AssetManager.h"
 #include "Engine/Assets/BlockingVolume.h"
+#include "Engine/Assets/HeightField.h"
 #include "Engine/Assets/Landscape.h"
 #include "Engine/Assets/WaterBody.h"
 #include "Engine/Collision/CollisionGeometry.h"
@@ -359,11 +360,12 @@ namespace
 
 void UCollisionScene::VisitBody(int32 Index, const FBox& Region, TArray<int32>& OutBodies)
 {
-	// Once per gather: a body spanning several cells is met in each of them.
+	// Once per gather: a body spanning several cells is met in each of them. Whether it meets the region
+	// is the same in every cell, so only a body that does is marked as kept.
 	FBodyCull& Cull = BodyCulls[Index];
-	if (Cull.Visit == VisitStamp) return;
+	if (!BoundsMeet(Cull.Bounds, Region) || Cull.Visit == VisitStamp) return;
 	Cull.Visit = VisitStamp;
-	if (BoundsMeet(Cull.Bounds, Region)) OutBodies.push_back(Index);
+	OutBodies.push_back(Index);
 }
 
 void UCollisionScene::GatherBodies(const FBox& Region, TArray<int32>& OutBodies)
@@ -436,6 +438,128 @@ void UCollisionScene::GatherBodiesAlongLine(const FVector& Start, const FVector&
 			NextY += StepTY;
 		}
 	}
+}
+
+// Clear sweeps ------------------------------------------------------------------------------------------
+
+namespace
+{
+	// How far clear of the ground (and of a round body) a swept shape must stay for it to be out of reach:
+	// well beyond the sweep's contact distance and the rounding of its own tests.
+	constexpr double Clearance = 0.01;
+
+	// How much wider than the trace's own box the swept box of an upright capsule is taken, so that the
+	// rounding of the trace's placing of the capsule can never leave a body outside it.
+	constexpr double SweptBoxMargin = 1.e-3;
+
+	bool IsFinite(const FVector& V)
+	{
+		return std::isfinite(V.X) && std::isfinite(V.Y) && std::isfinite(V.Z);
+	}
+
+	// A capsule turned about the vertical only (every walking character's): seen from above, every point
+	// of it lies within its radius of its axis.
+	bool IsUprightCapsule(const FCollisionQuery& Query)
+	{
+		return Query.Shape.IsCapsule() && Query.Shape.Size.X > 0.0 && Query.Rotation.X == 0.0 && Query.Rotation.Y == 0.0;
+	}
+
+	// Whether a round body (a sphere, or a capsule standing upright) stays more than Reach beyond its own
+	// radius from the path of an upright capsule's axis (Start to End, seen from above), so that the two
+	// never come within the sweep's contact distance of each other.
+	bool IsRoundBodyOffPath(const FConvexPrimitive& Body, const FVector& Start, const FVector& End, double Reach)
+	{
+		const bool bUpright = Body.Kind == FConvexPrimitive::EKind::Point ||
+			(Body.Kind == FConvexPrimitive::EKind::Segment && Body.P0.X == Body.P1.X && Body.P0.Y == Body.P1.Y);
+		if (!bUpright || !(Body.Radius > 0.0)) return false;
+		const double Dx = End.X - Start.X, Dy = End.Y - Start.Y;
+		const double Px = Body.P0.X - Start.X, Py = Body.P0.Y - Start.Y;
+		const double Length = Dx * Dx + Dy * Dy;
+		const double T = Length > 0.0 ? std::clamp((Px * Dx + Py * Dy) / Length, 0.0, 1.0) : 0.0;
+		const double Ox = Px - Dx * T, Oy = Py - Dy * T;
+		const double Apart = Reach + Body.Radius;
+		return Ox * Ox + Oy * Oy > Apart * Apart;
+	}
+
+	// A box holding everything the trace's own swept box holds. An upright capsule reaches its radius
+	// sideways and its half height up and down, so its box is written down directly; any other shape
+	// takes the trace's own.
+	FBox SweptBox(const FCollisionQuery& Query, const FVector& Start, const FVector& End)
+	{
+		const FCollisionShape& Shape = Query.Shape;
+		if (IsUprightCapsule(Query))
+		{
+			const double Side = Shape.Size.X + SweptBoxMargin;
+			const FVector Reach(Side, Side, std::max(Shape.Size.X, Shape.Size.Z) + SweptBoxMargin);
+			const FVector Low(std::min(Start.X, End.X), std::min(Start.Y, End.Y), std::min(Start.Z, End.Z));
+			const FVector High(std::max(Start.X, End.X), std::max(Start.Y, End.Y), std::max(Start.Z, End.Z));
+			return FBox(Low - Reach, High + Reach);
+		}
+		const FConvexPrimitive Moving = FConvexPrimitive::FromShape(Shape, Start, Query.Rotation.GetNormalized());
+		FBox Region = Moving.GetBounds();
+		const FBox Moved = Moving.Translated(End - Start).GetBounds();
+		Region += Moved.Min;
+		Region += Moved.Max;
+		return Region;
+	}
+
+	// Whether every vertex of the height field's cells under Region (as the ground sweep picks them,
+	// clamped to the grid) lies more than Clearance below the region's bottom.
+	bool IsGroundBelow(const FHeightField& Field, const FBox& Region)
+	{
+		const double MaxX = Field.Origin.X + Field.GetSizeX(), MaxY = Field.Origin.Y + Field.GetSizeY();
+		if (Region.Max.X < Field.Origin.X || Region.Min.X > MaxX || Region.Max.Y < Field.Origin.Y || Region.Min.Y > MaxY) return true;
+		auto ToCell = [&](double V, double Origin, int32 Count) { return FMath::FloorToIntClamped((V - Origin) / Field.CellSize, 0, Count - 2); };
+		const int32 C0 = ToCell(Region.Min.X, Field.Origin.X, Field.Columns), C1 = ToCell(Region.Max.X, Field.Origin.X, Field.Columns);
+		const int32 R0 = ToCell(Region.Min.Y, Field.Origin.Y, Field.Rows), R1 = ToCell(Region.Max.Y, Field.Origin.Y, Field.Rows);
+		const double Ceiling = Region.Min.Z - Clearance;
+		for (int32 Row = R0; Row <= R1 + 1; ++Row)
+		{
+			const float* Line = Field.Heights.data() + static_cast<size_t>(Row) * Field.Columns;
+			for (int32 Column = C0; Column <= C1 + 1; ++Column)
+				if (!(Field.Origin.Z + Line[Column] < Ceiling)) return false;
+		}
+		return true;
+	}
+}
+
+bool UCollisionScene::IsSweepClear(const FVector& Start, const FVector& End, const FCollisionQuery& Query)
+{
+	if (!Query.Params || Query.Shape.IsLine() || !Query.Shape.IsFinite() || !IsFinite(Start) || !IsFinite(End)) return false;
+	FlushDirtyBodies();
+	// Every body the trace would test is gathered (and perhaps a few more).
+	const FBox Region = SweptBox(Query, Start, End);
+	if (!Region.bIsValid) return false;
+
+	GatherBodies(Region, ScratchBodies);
+	// In a crowd the boxes of neighbours often meet the swept box while the characters themselves stay
+	// well apart: between an upright capsule and a round body, the distance seen from above decides.
+	const bool bUpright = IsUprightCapsule(Query);
+	const double Reach = Query.Shape.Size.X + Clearance;
+	for (const int32 Index : ScratchBodies)
+	{
+		ECollisionResponse Response = ECR_Ignore;
+		AActor* Actor = nullptr;
+		UPrimitiveComponent* Component = nullptr;
+		const FBody& Body = Bodies[Index];
+		if (!ResolveBody(Body, Query, Response, Actor, Component) || Response != ECR_Block) continue;
+		if (!bUpright || !IsRoundBodyOffPath(Body.Convex, Start, End, Reach)) return false;
+	}
+	for (const FTerrain& Terrain : Terrains)
+	{
+		ECollisionResponse Response = ECR_Ignore;
+		ALandscape* Landscape = nullptr;
+		if (!ResolveTerrain(Terrain, Query, Response, Landscape)) continue;
+		const FHeightField& Field = Landscape->GetHeightField();
+		// A field changed since the scene last looked, or one the scene cannot use, is the trace's to judge.
+		if (!Terrain.Bounds.bIsValid || Field.Heights.data() != Terrain.HeightsData || Field.Heights.size() != Terrain.NumHeights ||
+			Field.Origin != Terrain.Origin || Field.CellSize != Terrain.FieldCellSize || Field.Columns != Terrain.Columns || Field.Rows != Terrain.Rows)
+			return false;
+		// Above the highest point of the whole field (any flat map) no cell needs looking at.
+		if (Terrain.Bounds.Max.Z < Region.Min.Z - Clearance) continue;
+		if (!IsGroundBelow(Field, Region)) return false;
+	}
+	return true;
 }
 
 // Map geometry ------------------------------------------------------------------------------------------

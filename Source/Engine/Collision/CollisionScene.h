@@ -83,6 +83,10 @@ public:
 	// without a blocking hit. Bad input (non-finite numbers, a shape without size, an object query
 	// without types) meets nothing.
 	bool Trace(EQueryMode Mode, TArray<FHitResult>& OutHits, const FVector& Start, const FVector& End, const FCollisionQuery& Query);
+	// True only when a Single trace of the same sweep certainly finds no blocking hit: nothing the query
+	// blocks on has bounds meeting the swept box, and the ground under the box stays below it. False
+	// means "maybe": the trace answers. A move through open ground is placed without the full sweep.
+	bool IsSweepClear(const FVector& Start, const FVector& End, const FCollisionQuery& Query);
 	enum class EOverlapMode : uint8
 	{
 		// Every overlapping object (with whether it blocks).
@@ -174,8 +178,9 @@ private:
 		UPrimitiveComponent*& OutComponent) const;
 	bool ResolveTerrain(const FTerrain& Terrain, const FCollisionQuery& Query, ECollisionResponse& OutResponse, ALandscape*& OutLandscape) const;
 	static FConvexPrimitive MakeBodyPrimitive(const FBody& Body);
+	// SweptBounds: what the whole move covers (unused for a line).
 	bool SweepTerrain(const FHeightField& Field, const FBox& FieldBounds, const FConvexPrimitive& Shape, const FVector& Delta, bool bLine,
-		FSweepContact& OutContact, FVector& OutImpactNormal, int32& OutCell, int32& OutFace) const;
+		const FBox& SweptBounds, FSweepContact& OutContact, FVector& OutImpactNormal, int32& OutCell, int32& OutFace) const;
 	bool OverlapTerrain(const FHeightField& Field, const FConvexPrimitive& Shape, int32& OutCell) const;
 	void PenetrationTerrain(const FHeightField& Field, const FConvexPrimitive& Shape, FVector& InOutAdjustment) const;
 	void RefreshTerrainBounds(FTerrain& Terrain);

@@ -300,7 +300,7 @@ bool UCollisionScene::ResolveTerrain(const FTerrain& Terrain, const FCollisionQu
 // Terrain -----------------------------------------------------------------------------------------------
 
 bool UCollisionScene::SweepTerrain(const FHeightField& Field, const FBox& FieldBounds, const FConvexPrimitive& Shape, const FVector& Delta, bool bLine,
-	FSweepContact& OutContact, FVector& OutImpactNormal, int32& OutCell, int32& OutFace) const
+	const FBox& SweptBounds, FSweepContact& OutContact, FVector& OutImpactNormal, int32& OutCell, int32& OutFace) const
 {
 	bool bFound = false;
 	auto Consider = [&](const FSweepContact& Contact, const FVector& TriangleNormal, int32 Column, int32 Row, int32 Triangle) {
@@ -402,36 +402,39 @@ bool UCollisionScene::SweepTerrain(const FHeightField& Field, const FBox& FieldB
 		return bFound;
 	}
 
+	const FBox& Region = SweptBounds;
+	int32 C0 = 0, R0 = 0, C1 = -1, R1 = -1;
+	const bool bMeetsGrid = CellRange(Field, Region, C0, R0, C1, R1);
+	// Straight down onto level ground (every cell the move can reach at one height, the floor check
+	// under a walking unit): the ground under the centre is that height too, with no need to find its
+	// triangle.
+	double Level = 0.0;
+	const bool bDownOntoLevel = bMeetsGrid && bUprightCore && Delta.Z < 0.0 && IsLevel(Field, C0, R0, C1, R1, Level);
+
 	// A shape whose centre is under the surface is inside the ground.
 	const FVector Centre = Shape.GetCentre();
-	if (Field.ContainsXY(Centre.X, Centre.Y))
+	if (Field.ContainsXY(Centre.X, Centre.Y) && Centre.Z < (bDownOntoLevel ? Level : Field.GetHeightAt(Centre.X, Centre.Y)))
 	{
 		const double Height = Field.GetHeightAt(Centre.X, Centre.Y);
-		if (Centre.Z < Height)
-		{
-			const FVector Up = Field.GetNormalAt(Centre.X, Centre.Y);
-			const FVector Lowest = Shape.GetCoreSupport(-Up);
-			OutContact = FSweepContact();
-			OutContact.Time = 0.0;
-			OutContact.bStartPenetrating = true;
-			OutContact.Normal = Up;
-			OutContact.PenetrationDepth = (Height - Lowest.Z) * Up.Z + Shape.Radius;
-			OutContact.ImpactPoint = FVector(Centre.X, Centre.Y, Height);
-			OutImpactNormal = Up;
-			int32 Column = 0, Row = 0;
-			LocateCell(Field, Centre.X, Centre.Y, Column, Row, OutFace);
-			OutCell = CellIndex(Field, Column, Row);
-			return true;
-		}
+		const FVector Up = Field.GetNormalAt(Centre.X, Centre.Y);
+		const FVector Lowest = Shape.GetCoreSupport(-Up);
+		OutContact = FSweepContact();
+		OutContact.Time = 0.0;
+		OutContact.bStartPenetrating = true;
+		OutContact.Normal = Up;
+		OutContact.PenetrationDepth = (Height - Lowest.Z) * Up.Z + Shape.Radius;
+		OutContact.ImpactPoint = FVector(Centre.X, Centre.Y, Height);
+		OutImpactNormal = Up;
+		int32 Column = 0, Row = 0;
+		LocateCell(Field, Centre.X, Centre.Y, Column, Row, OutFace);
+		OutCell = CellIndex(Field, Column, Row);
+		return true;
 	}
-	const FBox Region = Union(Shape.GetBounds(), Shape.Translated(Delta).GetBounds());
-	int32 C0, R0, C1, R1;
-	if (!CellRange(Field, Region, C0, R0, C1, R1)) return false;
-	// Straight down onto level ground (every cell the move can reach at one height): the shape's lowest
-	// point meets the ground right under it, at the time that height gives, and nothing meets it
-	// sooner. A shape already down in the ground's plane takes the general sweep.
-	double Level = 0.0;
-	if (bUprightCore && Delta.Z < 0.0 && IsLevel(Field, C0, R0, C1, R1, Level))
+	if (!bMeetsGrid) return false;
+	// Straight down onto level ground: the shape's lowest point meets the ground right under it, at
+	// the time that height gives, and nothing meets it sooner. A shape already down in the ground's
+	// plane takes the general sweep.
+	if (bDownOntoLevel)
 	{
 		const FVector Bottom = Shape.Kind == FConvexPrimitive::EKind::Segment && Shape.P1.Z < Shape.P0.Z ? Shape.P1 : Shape.P0;
 		const double Gap = Bottom.Z - Shape.Radius - Level;
@@ -529,10 +532,12 @@ bool UCollisionScene::Trace(EQueryMode Mode, TArray<FHitResult>& OutHits, const 
 		return !(Query.bIgnoreInitialOverlapsMovingOut && (Delta | Contact.Normal) > 0.0);
 	};
 
+	// What the whole move sweeps through (lines walk their cells instead).
+	const FBox SweptBounds = bLine ? FBox() : Union(Moving.GetBounds(), Moving.Translated(Delta).GetBounds());
 	if (bLine)
 		GatherBodiesAlongLine(Start, End, ScratchBodies);
 	else
-		GatherBodies(Union(Moving.GetBounds(), Moving.Translated(Delta).GetBounds()), ScratchBodies);
+		GatherBodies(SweptBounds, ScratchBodies);
 	for (const int32 Index : ScratchBodies)
 	{
 		const FBody& Body = Bodies[Index];
@@ -554,10 +559,9 @@ bool UCollisionScene::Trace(EQueryMode Mode, TArray<FHitResult>& OutHits, const 
 		if (Field.Heights.data() != Terrain.HeightsData || Field.Heights.size() != Terrain.NumHeights || Field.Origin != Terrain.Origin ||
 			Field.CellSize != Terrain.FieldCellSize || Field.Columns != Terrain.Columns || Field.Rows != Terrain.Rows)
 			RefreshTerrainBounds(Terrain);
-		if (!bLine && !Union(Moving.GetBounds(), Moving.Translated(Delta).GetBounds()).Intersect(
-						  FBox(Terrain.Bounds.Min - FVector(0, 0, 1.e7), Terrain.Bounds.Max)))
-			continue;
-		if (!SweepTerrain(Field, Terrain.Bounds, Moving, Delta, bLine, Candidate.Contact, Candidate.ImpactNormal, Candidate.Item, Candidate.Face) ||
+		if (!bLine && !SweptBounds.Intersect(FBox(Terrain.Bounds.Min - FVector(0, 0, 1.e7), Terrain.Bounds.Max))) continue;
+		if (!SweepTerrain(Field, Terrain.Bounds, Moving, Delta, bLine, SweptBounds, Candidate.Contact, Candidate.ImpactNormal, Candidate.Item,
+				Candidate.Face) ||
 			!Keep(Candidate.Contact))
 			continue;
 		Candidate.Actor = Landscape;

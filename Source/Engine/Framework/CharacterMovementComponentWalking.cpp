@@ -37,7 +37,12 @@ namespace
 	void WithFloorQuery(const UPrimitiveComponent& Primitive, const AActor* Owner, const FCollisionShape& Shape, FUse&& Use)
 	{
 		static const FName TraceTag("ComputeFloorDist");
-		FCollisionQueryParams Params(TraceTag, false, Owner);
+		// One set of parameters per thread, refilled for each check: a fresh one would allocate its
+		// ignore list on every floor check of every character. No floor check runs inside another.
+		static thread_local FCollisionQueryParams Params(TraceTag);
+		Params.ClearIgnoredActors();
+		Params.ClearIgnoredComponents();
+		Params.AddIgnoredActor(Owner);
 		Params.AddIgnoredActors(Primitive.GetMoveIgnoreActors());
 		Params.AddIgnoredComponents(Primitive.GetMoveIgnoreComponents());
 		const FCollisionQuery Query = FCollisionQuery::ByChannel(Primitive.GetCollisionObjectType(), Shape, FQuat::Identity, Params,

@@ -55,6 +55,16 @@ FVector UPathFollowingComponent::GetAgentFeetLocation() const
 	return Pawn->GetActorLocation() - FVector(0, 0, Pawn->GetSimpleCollisionHalfHeight());
 }
 
+UPathFollowingComponent::FAgentPlace UPathFollowingComponent::GetAgentPlace() const
+{
+	FAgentPlace Agent;
+	const APawn* Pawn = GetPawn();
+	if (!Pawn) return Agent;
+	Pawn->GetSimpleCollisionCylinder(Agent.Radius, Agent.HalfHeight);
+	Agent.Feet = Pawn->GetActorLocation() - FVector(0, 0, Agent.HalfHeight);
+	return Agent;
+}
+
 float UPathFollowingComponent::GetAgentRadius() const
 {
 	const APawn* Pawn = GetPawn();
@@ -160,7 +170,7 @@ bool UPathFollowingComponent::HasReached(const FAIMoveRequest& Request) const
 	return FVector::Dist2D(Feet, Goal) <= Radius && std::fabs(Feet.Z - GoalFeetZ) <= HeightTolerance;
 }
 
-bool UPathFollowingComponent::HasReachedDestination(const FVector& AgentFeet) const
+bool UPathFollowingComponent::HasReachedDestination(const FAgentPlace& Agent) const
 {
 	if (!HasValidPath()) return false;
 	const AActor* Goal = GoalActor.Get();
@@ -170,10 +180,10 @@ bool UPathFollowingComponent::HasReachedDestination(const FVector& AgentFeet) co
 	if (bUseGoalActor)
 		if (const APawn* GoalPawn = Cast<APawn>(Goal)) Target.Z -= GoalPawn->GetSimpleCollisionHalfHeight();
 	double Radius = AcceptanceRadius;
-	if (bReachTestIncludesAgentRadius) Radius += GetAgentRadius();
+	if (bReachTestIncludesAgentRadius) Radius += Agent.Radius;
 	if (bUseGoalActor && bReachTestIncludesGoalRadius) Radius += GoalRadiusOf(Goal);
-	const double HeightTolerance = std::max(GetAgentHalfHeight() * 2.0, 100.0);
-	return FVector::Dist2D(AgentFeet, Target) <= Radius && std::fabs(AgentFeet.Z - Target.Z) <= HeightTolerance;
+	const double HeightTolerance = std::max(Agent.HalfHeight * 2.0, 100.0);
+	return FVector::Dist2D(Agent.Feet, Target) <= Radius && std::fabs(Agent.Feet.Z - Target.Z) <= HeightTolerance;
 }
 
 FAIRequestID UPathFollowingComponent::RequestMove(const FAIMoveRequest& Request, FNavPathSharedPtr InPath)
@@ -315,16 +325,20 @@ bool UPathFollowingComponent::UpdateBlockDetection()
 
 void UPathFollowingComponent::UpdatePathSegment(float /*DeltaTime*/)
 {
-	const FVector Feet = GetAgentFeetLocation();
-	if (HasReachedDestination(Feet))
+	const FAgentPlace Agent = GetAgentPlace();
+	if (HasReachedDestination(Agent))
 	{
 		OnPathFinished(FPathFollowingResult(EPathFollowingResult::Success, FPathFollowingResultFlags::None));
 		return;
 	}
+	const FVector& Feet = Agent.Feet;
 	const TArray<FNavPathPoint>& Points = Path->GetPathPoints();
 	// Intermediate points are passed when the pawn is near them or beyond them along their segment.
+	// The waypoint radius stays the same while the segments advance.
+	float WaypointRadius = -1.f;
 	while (!IsOnLastSegment())
 	{
+		if (WaypointRadius < 0.f) WaypointRadius = GetWaypointRadius();
 		const FVector& From = Points[MoveSegmentStartIndex].Location;
 		const FVector& To = Points[MoveSegmentStartIndex + 1].Location;
 		FVector Segment = To - From;
@@ -332,7 +346,7 @@ void UPathFollowingComponent::UpdatePathSegment(float /*DeltaTime*/)
 		const double Length = Segment.Size();
 		FVector ToAgent = Feet - From;
 		ToAgent.Z = 0;
-		const bool bNear = FVector::Dist2D(Feet, To) <= GetWaypointRadius();
+		const bool bNear = FVector::Dist2D(Feet, To) <= WaypointRadius;
 		const bool bPassed = Length > FMath::KindaSmallNumber && FVector::DotProduct(ToAgent, Segment) / Length >= Length;
 		if (!bNear && !bPassed) break;
 		SetMoveSegment(MoveSegmentStartIndex + 1);

@@ -95,7 +95,15 @@ protected:
 	// Distance at which an intermediate path point counts as reached.
 	virtual float GetWaypointRadius() const;
 	void OnPathFinished(const FPathFollowingResult& Result, EPathFollowingVelocityMode VelocityMode = EPathFollowingVelocityMode::Reset);
-	bool HasReachedDestination(const FVector& AgentFeet) const;
+	// The pawn's feet and collision cylinder, read once for the checks of one tick.
+	struct FAgentPlace
+	{
+		FVector Feet = FVector::ZeroVector;
+		float Radius = 0.f;
+		float HalfHeight = 0.f;
+	};
+	FAgentPlace GetAgentPlace() const;
+	bool HasReachedDestination(const FAgentPlace& Agent) const;
 	bool IsOnLastSegment() const;
 	// Asks for a new path from where the pawn stands to the goal; false when none is found.
 	bool Repath();

@@ -316,21 +316,35 @@ void USceneComponent::SetUsingAbsoluteScale(bool bInAbsolute)
 	PropagateTransformUpdate(ETeleportType::None);
 }
 
+FVector USceneComponent::RelativeLocationFor(const FVector& WorldLocation) const
+{
+	if (!GetAttachParent() || bAbsoluteLocation) return WorldLocation;
+	return GetParentTransform().InverseTransformPosition(WorldLocation);
+}
+
+FRotator USceneComponent::RelativeRotationFor(const FQuat& WorldRotation) const
+{
+	if (!GetAttachParent() || bAbsoluteRotation) return WorldRotation.Rotator();
+	return (GetParentTransform().GetRotation().Inverse() * WorldRotation).Rotator();
+}
+
 void USceneComponent::SetWorldLocation(const FVector& NewLocation)
 {
-	if (!GetAttachParent() || bAbsoluteLocation)
-		RelativeLocation = NewLocation;
-	else
-		RelativeLocation = GetParentTransform().InverseTransformPosition(NewLocation);
+	RelativeLocation = RelativeLocationFor(NewLocation);
 	PropagateTransformUpdate(ETeleportType::None);
 }
 
 void USceneComponent::SetWorldRotation(const FQuat& NewRotation)
 {
-	if (!GetAttachParent() || bAbsoluteRotation)
-		RelativeRotation = NewRotation.Rotator();
-	else
-		RelativeRotation = (GetParentTransform().GetRotation().Inverse() * NewRotation).Rotator();
+	RelativeRotation = RelativeRotationFor(NewRotation);
+	PropagateTransformUpdate(ETeleportType::None);
+}
+
+void USceneComponent::SetWorldLocationAndRotation(const FVector& NewLocation, const FQuat& NewRotation)
+{
+	// The relative location does not depend on this component's own rotation.
+	RelativeRotation = RelativeRotationFor(NewRotation);
+	RelativeLocation = RelativeLocationFor(NewLocation);
 	PropagateTransformUpdate(ETeleportType::None);
 }
 

@@ -114,6 +114,8 @@ public:
 	void SetWorldRotation(const FQuat& NewRotation);
 	void SetWorldScale3D(const FVector& NewScale);
 	void SetWorldLocationAndRotation(const FVector& NewLocation, const FRotator& NewRotation);
+	// Both as one change: whatever follows the transform (children, collision, overlaps) hears of it once.
+	void SetWorldLocationAndRotation(const FVector& NewLocation, const FQuat& NewRotation);
 	void SetWorldTransform(const FTransform& NewTransform);
 	void AddWorldOffset(const FVector& DeltaLocation) { SetWorldLocation(GetComponentLocation() + DeltaLocation); }
 	void AddWorldRotation(const FRotator& DeltaRotation);
@@ -162,6 +164,9 @@ protected:
 	void PropagateTransformUpdate(ETeleportType Teleport);
 
 private:
+	// The relative placement that puts this component at a world location or rotation.
+	FVector RelativeLocationFor(const FVector& WorldLocation) const;
+	FRotator RelativeRotationFor(const FQuat& WorldRotation) const;
 	void DetachChildren();
 	void RemoveChild(const USceneComponent* Child);
 	TWeakObjectPtr<USceneComponent> AttachParent;

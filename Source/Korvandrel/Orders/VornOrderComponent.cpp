@@ -32,7 +32,14 @@ UVornOrderComponent::~UVornOrderComponent()
 
 AVornUnitBase* UVornOrderComponent::GetUnit() const
 {
-	return Cast<AVornUnitBase>(GetOwner());
+	// Every step asks for the unit several times a frame: the class check runs again only when the
+	// owner changes.
+	if (GetOwner() != CastOwner)
+	{
+		CastOwner = GetOwner();
+		CastUnit = Cast<AVornUnitBase>(CastOwner);
+	}
+	return CastUnit;
 }
 
 AAIController* UVornOrderComponent::GetAIController() const

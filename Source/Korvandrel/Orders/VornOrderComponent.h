@@ -231,6 +231,9 @@ private:
 	// After a walk that has not arrived: ends the order once the navigation refused three times.
 	void MoveOrGiveUp(const FVector& Point, float AcceptanceRadius);
 
+	// The owner as last cast by GetUnit, and the unit it is (null for an owner that is no unit).
+	mutable AActor* CastOwner = nullptr;
+	mutable AVornUnitBase* CastUnit = nullptr;
 	// The handle of OnMoveFinished on BoundPathFollowing.
 	FDelegateHandle MoveFinishedHandle;
 	// The last GatherUnits call that listed this unit, so that a unit with several bodies is listed once.

@@ -37,6 +37,14 @@ namespace
 		return Result;
 	}
 
+	// Heights for every vertex of the arena's grid, drawn between Low and High.
+	TArray<float> RandomArenaHeights(FRandomStream& Stream, double Low, double High)
+	{
+		TArray<float> Heights(17 * 17);
+		for (float& H : Heights) H = static_cast<float>(Stream.FRandRange(Low, High));
+		return Heights;
+	}
+
 	AActor* FindActor(UWorld* World, const char* Name)
 	{
 		for (AActor* Actor : World->GetActorListForIteration())
@@ -142,9 +150,7 @@ TEST_F(CollisionTrace, LinesMeetUnevenTerrainOnTheHeightFieldsTriangles)
 {
 	MakeArena();
 	FRandomStream Stream(7);
-	TArray<float> Heights(17 * 17);
-	for (float& H : Heights) H = static_cast<float>(Stream.FRandRange(-150.0, 250.0));
-	SetTerrainHeights(Heights);
+	SetTerrainHeights(RandomArenaHeights(Stream, -150.0, 250.0));
 	const FHeightField& Field = GetLandscape()->GetHeightField();
 
 	for (int32 I = 0; I < 200; ++I)
@@ -291,6 +297,70 @@ TEST_F(CollisionSweep, SweepsStopAtTheFirstBlockAndListTheTouchesBeforeIt)
 	ASSERT_TRUE(World->SweepMultiByObjectType(Hits, Start, End, FQuat::Identity, FCollisionObjectQueryParams(ECC_WorldDynamic), FCollisionShape::MakeSphere(20)));
 	EXPECT_EQ(Hits.size(), 3u);
 	EXPECT_EQ(FHitResult::GetNumBlockingHits(Hits), 3);
+}
+
+// A sweep judged clear is placed without the full sweep, so the judgement may only ever say "clear" where
+// the trace finds nothing: random capsule sweeps over bumpy ground among shapes, then a neighbour beside
+// the path and on it, a shape moving into a clear path and the ground rising under it.
+TEST_F(CollisionSweep, AClearSweepIsOneTheTraceFindsNothingOn)
+{
+	MakeArena();
+	FRandomStream Stream(11);
+	TArray<float> Heights = RandomArenaHeights(Stream, -20.0, 20.0);
+	SetTerrainHeights(Heights);
+	for (int32 I = 0; I < 40; ++I)
+	{
+		const FVector Place(Stream.FRandRange(-1800.0, 1800.0), Stream.FRandRange(-1800.0, 1800.0), Stream.FRandRange(20.0, 120.0));
+		if (I % 3 == 0)
+			AddBox(Place, FVector(Stream.FRandRange(20.0, 80.0)), FRotator(0, Stream.FRandRange(0.0, 90.0), 0));
+		else
+			AddCapsule(Place, 40, 90);
+	}
+	const FCollisionQueryParams Params(FName("ClearSweep"));
+	const FCollisionQuery Query = FCollisionQuery::ByChannel(ECC_Pawn, FCollisionShape::MakeCapsule(40, 90), FQuat::Identity, Params,
+		FCollisionResponseParams());
+	TArray<FHitResult> Hits;
+	int32 NumClear = 0;
+	constexpr int32 NumSweeps = 2000;
+	for (int32 I = 0; I < NumSweeps; ++I)
+	{
+		const FVector Start(Stream.FRandRange(-1900.0, 1900.0), Stream.FRandRange(-1900.0, 1900.0), Stream.FRandRange(100.0, 260.0));
+		const FVector End = Start + FVector(Stream.FRandRange(-60.0, 60.0), Stream.FRandRange(-60.0, 60.0), Stream.FRandRange(-20.0, 5.0));
+		if (!Scene->IsSweepClear(Start, End, Query)) continue;
+		++NumClear;
+		ASSERT_FALSE(Scene->Trace(UCollisionScene::EQueryMode::Single, Hits, Start, End, Query)) << I;
+	}
+	// Both answers come up often enough for the comparison to mean something.
+	EXPECT_GT(NumClear, NumSweeps / 5);
+	EXPECT_LT(NumClear, NumSweeps * 9 / 10);
+
+	const FVector Start(-1500, 1500, 200), End(-1400, 1500, 200);
+	ASSERT_TRUE(Scene->IsSweepClear(Start, End, Query));
+	// A neighbour whose box meets the swept box: clear while the two capsules stay apart, not once
+	// they would touch.
+	UCapsuleComponent* Neighbour = AddCapsule(FVector(-1330, 1570, 200), 40, 90);
+	EXPECT_TRUE(Scene->IsSweepClear(Start, End, Query));
+	EXPECT_FALSE(Scene->Trace(UCollisionScene::EQueryMode::Single, Hits, Start, End, Query));
+	Neighbour->SetWorldLocation(FVector(-1350, 1540, 200));
+	EXPECT_FALSE(Scene->IsSweepClear(Start, End, Query));
+	EXPECT_TRUE(Scene->Trace(UCollisionScene::EQueryMode::Single, Hits, Start, End, Query));
+	Neighbour->SetWorldLocation(FVector(1500, 1500, 200));
+	UCapsuleComponent* Mover = AddCapsule(FVector(1500, -1500, 200), 40, 90);
+	ASSERT_TRUE(Scene->IsSweepClear(Start, End, Query));
+	{
+		// As inside a character's move, where nothing else brings the scene up to date.
+		const UCollisionScene::FScopedOverlapUpdateDeferral Defer(World);
+		Mover->SetWorldLocation(FVector(-1450, 1500, 200));
+		EXPECT_FALSE(Scene->IsSweepClear(Start, End, Query));
+		EXPECT_TRUE(Scene->Trace(UCollisionScene::EQueryMode::Single, Hits, Start, End, Query));
+		Mover->SetWorldLocation(FVector(1500, -1500, 200));
+	}
+	ASSERT_TRUE(Scene->IsSweepClear(Start, End, Query));
+	// Ground raised into the capsule's path.
+	for (float& H : Heights) H += 150.f;
+	SetTerrainHeights(Heights);
+	EXPECT_FALSE(Scene->IsSweepClear(Start, End, Query));
+	EXPECT_TRUE(Scene->Trace(UCollisionScene::EQueryMode::Single, Hits, Start, End, Query));
 }
 
 TEST_F(CollisionSweep, StartingInsideReportsTheWayOutAndHowDeep)

@@ -95,10 +95,8 @@ bool UPrimitiveComponent::MoveComponent(const FVector& Delta, const FQuat& NewRo
 			SetWorldLocation(Location);
 			return;
 		}
-		// A turn and a move are one change for the overlaps.
-		const UCollisionScene::FScopedOverlapUpdateDeferral DeferOverlaps(GetWorld());
-		SetWorldRotation(NewRotation.GetNormalized());
-		SetWorldLocation(Location);
+		// A turn and a move are one change (for the overlaps too).
+		SetWorldLocationAndRotation(Location, NewRotation.GetNormalized());
 	};
 
 	UCollisionScene* Scene = bSweep ? UCollisionScene::Get(GetWorld()) : nullptr;
@@ -111,8 +109,12 @@ bool UPrimitiveComponent::MoveComponent(const FVector& Delta, const FQuat& NewRo
 
 	// The shape sweeps on its own object type's channel with its own responses, passing through its
 	// actor, the actors and components it was told to ignore, and what it is already leaving.
-	static const FName TraceTag("MoveComponent");
-	FCollisionQueryParams Params(TraceTag, false, GetOwner());
+	// The parameters are kept between moves so that a move does not allocate for them; like the hits
+	// below, nothing reads them once this move is placed, so a move started from inside it may reuse them.
+	thread_local FCollisionQueryParams Params(FName("MoveComponent"));
+	Params.ClearIgnoredActors();
+	Params.ClearIgnoredComponents();
+	Params.AddIgnoredActor(GetOwner());
 	Params.AddIgnoredActors(MoveIgnoreActors);
 	Params.AddIgnoredComponents(MoveIgnoreComponents);
 	FCollisionQuery Query = FCollisionQuery::ByChannel(ObjectType, Shape, NewRotation, Params, FCollisionResponseParams(CollisionResponses));
@@ -120,7 +122,8 @@ bool UPrimitiveComponent::MoveComponent(const FVector& Delta, const FQuat& NewRo
 	// The hits are kept between moves so a frame of moves does not allocate for each one. Nothing reads
 	// them once the first is copied out, so a move started from inside this one may reuse them.
 	thread_local TArray<FHitResult> Hits;
-	if (!Scene->Trace(UCollisionScene::EQueryMode::Single, Hits, Start, End, Query))
+	// Through open ground (most steps of a walk) nothing can stop the move and the full sweep is skipped.
+	if (Scene->IsSweepClear(Start, End, Query) || !Scene->Trace(UCollisionScene::EQueryMode::Single, Hits, Start, End, Query))
 	{
 		Place(End);
 		return true;
