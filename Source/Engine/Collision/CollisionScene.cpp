@@ -194,9 +194,8 @@ void UCollisionScene::UpdateBody(int32 Index)
 {
 	FBody& Body = Bodies[Index];
 	Body.bDirty = false;
-	// What queries met of the body before: a body turning in place (an upright capsule) stays the same.
-	const FConvexPrimitive OldPrimitive = Body.Convex;
-	const FBox OldBounds = Body.Bounds;
+	// The surface queries met before: with the solid and its bounds (compared below, before they are
+	// replaced), a body turning in place (an upright capsule) stays the same.
 	const FName OldMaterial = Body.PhysicalMaterialName;
 	if (Body.Source == FBody::ESource::Primitive)
 	{
@@ -254,13 +253,14 @@ void UCollisionScene::UpdateBody(int32 Index)
 		}
 	}
 	const bool bValid = !Body.Shape.IsLine() && Body.Shape.IsFinite() && !Body.Location.ContainsNaN();
-	Body.Convex = MakeBodyPrimitive(Body);
-	const FConvexPrimitive& NewPrimitive = Body.Convex;
-	Body.Bounds = bValid ? NewPrimitive.GetBounds() : FBox();
-	BodyCulls[Index].Bounds = Body.Bounds;
-	if (!SameConvex(OldPrimitive, NewPrimitive) || OldBounds.bIsValid != Body.Bounds.bIsValid || OldBounds.Min != Body.Bounds.Min ||
-		OldBounds.Max != Body.Bounds.Max || OldMaterial != Body.PhysicalMaterialName)
+	const FConvexPrimitive NewPrimitive = MakeBodyPrimitive(Body);
+	const FBox NewBounds = bValid ? NewPrimitive.GetBounds() : FBox();
+	if (!SameConvex(Body.Convex, NewPrimitive) || Body.Bounds.bIsValid != NewBounds.bIsValid || Body.Bounds.Min != NewBounds.Min ||
+		Body.Bounds.Max != NewBounds.Max || OldMaterial != Body.PhysicalMaterialName)
 		Body.Revision = ++NextRevision;
+	Body.Convex = NewPrimitive;
+	Body.Bounds = NewBounds;
+	BodyCulls[Index].Bounds = NewBounds;
 	InsertIntoGrid(Index);
 }
 
@@ -525,8 +525,8 @@ bool UCollisionScene::IsSweepClear(const FVector& Start, const FVector& End, con
 		AActor* Actor = nullptr;
 		UPrimitiveComponent* Component = nullptr;
 		const FBody& Body = Bodies[Index];
-		if (!ResolveBody(Body, Query, Response, Actor, Component) || Response != ECR_Block) continue;
-		if (!bUpright || !IsRoundBodyOffPath(Body.Convex, Start, End, Reach)) return false;
+		if (bUpright && IsRoundBodyOffPath(Body.Convex, Start, End, Reach)) continue;
+		if (ResolveBody(Body, Query, Response, Actor, Component) && Response == ECR_Block) return false;
 	}
 	for (const FTerrain& Terrain : Terrains)
 	{
