@@ -34,7 +34,7 @@ const FLinearColor FLinearColor::Transparent(0.f, 0.f, 0.f, 0.f);
 // ---------------------------------------------------------------------------------------------------
 // FMath
 
-double FMath::UnwindDegrees(double A)
+double FMath::UnwindDegreesOutside(double A)
 {
 	if (!std::isfinite(A)) return A;
 	A = std::fmod(A, 360.0);

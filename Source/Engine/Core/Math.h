@@ -47,8 +47,10 @@ struct FMath
 	static double Exp(double V) { return std::exp(V); }
 	static double Loge(double V) { return std::log(V); }
 	template <class T> static constexpr T Sign(T A) { return A > T(0) ? T(1) : (A < T(0) ? T(-1) : T(0)); }
-	// Angle in degrees folded into (-180, 180].
-	static double UnwindDegrees(double A);
+	// Angle in degrees folded into (-180, 180]. An angle already there comes back as it is (fmod of it
+	// would give the same bits), which is most calls, so only the others pay for the division.
+	static double UnwindDegrees(double A) { return A > -180.0 && A <= 180.0 ? A : UnwindDegreesOutside(A); }
+	static double UnwindDegreesOutside(double A);
 	// Maps V from [InA, InB] onto [OutA, OutB], clamped to the output range.
 	static double GetMappedRangeValueClamped(double InA, double InB, double OutA, double OutB, double V);
 	// Signed shortest turn from A1 to A2 in degrees, in (-180, 180].

@@ -9,6 +9,7 @@
 #include "Engine/World/World.h"
 
 #include <cmath>
+#include <cstring>
 
 VORN_IMPLEMENT_CLASS(UCharacterMovementComponent)
 
@@ -431,7 +432,7 @@ void UCharacterMovementComponent::PhysicsRotation(float DeltaTime)
 	if (!bOrientRotationToMovement && !bUseControllerDesiredRotation) return;
 	const USceneComponent* Updated = GetUpdatedComponent();
 	if (!Updated) return;
-	const FRotator CurrentRotation = Updated->GetComponentRotation().GetNormalized();
+	const FRotator CurrentRotation = GetUpdatedRotation().GetNormalized();
 	FRotator DeltaRotation = GetDeltaRotation(DeltaTime);
 	FRotator Desired = CurrentRotation;
 	if (bOrientRotationToMovement)
@@ -450,6 +451,20 @@ void UCharacterMovementComponent::PhysicsRotation(float DeltaTime)
 	if (!FMath::IsNearlyEqual(CurrentRotation.Yaw, Desired.Yaw, AngleTolerance)) Desired.Yaw = FixedTurn(CurrentRotation.Yaw, Desired.Yaw, DeltaRotation.Yaw);
 	if (!FMath::IsNearlyEqual(CurrentRotation.Roll, Desired.Roll, AngleTolerance)) Desired.Roll = FixedTurn(CurrentRotation.Roll, Desired.Roll, DeltaRotation.Roll);
 	MoveUpdatedComponent(FVector::ZeroVector, Desired.GetNormalized(), false);
+}
+
+const FRotator& UCharacterMovementComponent::GetUpdatedRotation() const
+{
+	const USceneComponent* Updated = GetUpdatedComponent();
+	if (!Updated) return FRotator::ZeroRotator;
+	const FQuat Quat = Updated->GetComponentQuat();
+	if (!bUpdatedRotationKnown || std::memcmp(&Quat, &UpdatedRotationQuat, sizeof(FQuat)) != 0)
+	{
+		UpdatedRotationQuat = Quat;
+		UpdatedRotation = Quat.Rotator();
+		bUpdatedRotationKnown = true;
+	}
+	return UpdatedRotation;
 }
 
 void UCharacterMovementComponent::HandleImpact(const FHitResult& Hit, float TimeSlice, const FVector& MoveDelta)

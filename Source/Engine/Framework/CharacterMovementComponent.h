@@ -217,4 +217,15 @@ private:
 	float WalkableFloorZ = 0.71f;
 	// A mode chosen before BeginPlay (DisableMovement in a constructor) is kept.
 	bool bMovementModeChosen = false;
+
+public:
+	// The updated component's world rotation, as its GetComponentRotation gives it (zero without one),
+	// worked out again only when its quaternion differs bit for bit from the one it came from: most
+	// frames a unit does not turn, and the rotator costs three arc tangents.
+	const FRotator& GetUpdatedRotation() const;
+
+private:
+	mutable FQuat UpdatedRotationQuat;
+	mutable FRotator UpdatedRotation;
+	mutable bool bUpdatedRotationKnown = false;
 };

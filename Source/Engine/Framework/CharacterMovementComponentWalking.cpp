@@ -53,17 +53,24 @@ namespace
 
 bool UCharacterMovementComponent::FloorSweep(FHitResult& OutHit, const FVector& Start, const FVector& End, float Radius, float HalfHeight) const
 {
-	OutHit = FHitResult(Start, End);
 	const UPrimitiveComponent* Primitive = GetUpdatedPrimitive();
 	UCollisionScene* Scene = UCollisionScene::Get(GetWorld());
-	if (!Primitive || !Scene) return false;
+	if (!Primitive || !Scene)
+	{
+		OutHit = FHitResult(Start, End);
+		return false;
+	}
 	const FCollisionShape Shape = Radius > 0.f ? FCollisionShape::MakeCapsule(Radius, HalfHeight) : FCollisionShape::LineShape;
 	// Reused: floor checks run several times per character per frame.
 	static thread_local TArray<FHitResult> Hits;
 	bool bHit = false;
 	WithFloorQuery(*Primitive, GetOwner(), Shape,
 		[&](const FCollisionQuery& Query) { bHit = Scene->Trace(UCollisionScene::EQueryMode::Single, Hits, Start, End, Query); });
-	if (!Hits.empty()) OutHit = Hits[0];
+	// The hit, or a miss from Start to End (the result is filled once).
+	if (!Hits.empty())
+		OutHit = Hits[0];
+	else
+		OutHit = FHitResult(Start, End);
 	return bHit;
 }
 

@@ -5,12 +5,79 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
-#include <utility>
+#include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
 	// The sampler's own value of pi: the sample directions depend on it to the last bit.
 	constexpr float Pi = 3.14159265f;
+
+	// Four floats worked on together; every operation rounds each lane as the same scalar operation does.
+	constexpr int32 Width = 4;
+#if defined(__SSE2__)
+	struct FLanes
+	{
+		__m128 V;
+		static FLanes Load(const float* P) { return {_mm_loadu_ps(P)}; }
+		static FLanes Splat(float X) { return {_mm_set1_ps(X)}; }
+		void Store(float* P) const { _mm_storeu_ps(P, V); }
+	};
+	// A mask lane is all ones or all zeros.
+	using FMask = FLanes;
+	inline FLanes operator+(FLanes A, FLanes B) { return {_mm_add_ps(A.V, B.V)}; }
+	inline FLanes operator-(FLanes A, FLanes B) { return {_mm_sub_ps(A.V, B.V)}; }
+	inline FLanes operator*(FLanes A, FLanes B) { return {_mm_mul_ps(A.V, B.V)}; }
+	inline FLanes operator/(FLanes A, FLanes B) { return {_mm_div_ps(A.V, B.V)}; }
+	inline FLanes Sqrt(FLanes A) { return {_mm_sqrt_ps(A.V)}; }
+	inline FLanes Abs(FLanes A) { return {_mm_andnot_ps(_mm_set1_ps(-0.f), A.V)}; }
+	// A < B ? A : B, as the library's dtMin, and A > B ? A : B (either gives B when one is not a number).
+	inline FLanes Min(FLanes A, FLanes B) { return {_mm_min_ps(A.V, B.V)}; }
+	inline FLanes Max(FLanes A, FLanes B) { return {_mm_max_ps(A.V, B.V)}; }
+	inline FMask Less(FLanes A, FLanes B) { return {_mm_cmplt_ps(A.V, B.V)}; }
+	inline FMask LessEqual(FLanes A, FLanes B) { return {_mm_cmple_ps(A.V, B.V)}; }
+	// !(A < B), true when either is not a number.
+	inline FMask NotLess(FLanes A, FLanes B) { return {_mm_cmpnlt_ps(A.V, B.V)}; }
+	inline FLanes Negate(FLanes A) { return {_mm_xor_ps(A.V, _mm_set1_ps(-0.f))}; }
+	inline FMask operator&(FMask A, FMask B) { return {_mm_and_ps(A.V, B.V)}; }
+	inline FMask operator|(FMask A, FMask B) { return {_mm_or_ps(A.V, B.V)}; }
+	inline FLanes Select(FMask M, FLanes A, FLanes B) { return {_mm_or_ps(_mm_and_ps(M.V, A.V), _mm_andnot_ps(M.V, B.V))}; }
+#else
+	struct FLanes
+	{
+		float V[Width];
+		static FLanes Load(const float* P) { FLanes R; std::memcpy(R.V, P, sizeof(R.V)); return R; }
+		static FLanes Splat(float X) { return {{X, X, X, X}}; }
+		void Store(float* P) const { std::memcpy(P, V, sizeof(V)); }
+	};
+	struct FMask
+	{
+		bool V[Width];
+	};
+	template <typename FOp>
+	FLanes Each(FOp Op) { FLanes R; for (int32 i = 0; i < Width; ++i) R.V[i] = Op(i); return R; }
+	template <typename FOp>
+	FMask EachMask(FOp Op) { FMask R; for (int32 i = 0; i < Width; ++i) R.V[i] = Op(i); return R; }
+	inline FLanes operator+(FLanes A, FLanes B) { return Each([&](int32 i) { return A.V[i] + B.V[i]; }); }
+	inline FLanes operator-(FLanes A, FLanes B) { return Each([&](int32 i) { return A.V[i] - B.V[i]; }); }
+	inline FLanes operator*(FLanes A, FLanes B) { return Each([&](int32 i) { return A.V[i] * B.V[i]; }); }
+	inline FLanes operator/(FLanes A, FLanes B) { return Each([&](int32 i) { return A.V[i] / B.V[i]; }); }
+	inline FLanes Sqrt(FLanes A) { return Each([&](int32 i) { return dtMathSqrtf(A.V[i]); }); }
+	inline FLanes Abs(FLanes A) { return Each([&](int32 i) { return std::fabs(A.V[i]); }); }
+	inline FLanes Min(FLanes A, FLanes B) { return Each([&](int32 i) { return A.V[i] < B.V[i] ? A.V[i] : B.V[i]; }); }
+	inline FLanes Max(FLanes A, FLanes B) { return Each([&](int32 i) { return A.V[i] > B.V[i] ? A.V[i] : B.V[i]; }); }
+	inline FMask Less(FLanes A, FLanes B) { return EachMask([&](int32 i) { return A.V[i] < B.V[i]; }); }
+	inline FMask LessEqual(FLanes A, FLanes B) { return EachMask([&](int32 i) { return A.V[i] <= B.V[i]; }); }
+	inline FMask NotLess(FLanes A, FLanes B) { return EachMask([&](int32 i) { return !(A.V[i] < B.V[i]); }); }
+	inline FLanes Negate(FLanes A) { return Each([&](int32 i) { return -A.V[i]; }); }
+	inline FMask operator&(FMask A, FMask B) { return EachMask([&](int32 i) { return A.V[i] && B.V[i]; }); }
+	inline FMask operator|(FMask A, FMask B) { return EachMask([&](int32 i) { return A.V[i] || B.V[i]; }); }
+	inline FLanes Select(FMask M, FLanes A, FLanes B) { return Each([&](int32 i) { return M.V[i] ? A.V[i] : B.V[i]; }); }
+#endif
 
 	void Normalize2D(float* V)
 	{
@@ -45,39 +112,51 @@ namespace
 		}();
 		return Table[static_cast<size_t>(Divs)];
 	}
-
-	// Where along the ray from Start by Dir (0..1) it crosses the segment P-Q, if it does.
-	bool RayHitsSegment(const float* Start, const float* Dir, const float* P, const float* Q, float& OutT)
-	{
-		float V[3], W[3];
-		dtVsub(V, Q, P);
-		dtVsub(W, Start, P);
-		float D = dtVperp2D(Dir, V);
-		if (std::fabs(D) < 1e-6f) return false;
-		D = 1.0f / D;
-		OutT = dtVperp2D(V, W) * D;
-		if (OutT < 0 || OutT > 1) return false;
-		const float S = dtVperp2D(Dir, W) * D;
-		return S >= 0 && S <= 1;
-	}
 }
 
-FCrowdAvoidance::FCrowdAvoidance(int32 InMaxCircles, int32 InMaxSegments) : MaxCircles(InMaxCircles), MaxSegments(InMaxSegments)
+struct FCrowdAvoidance::FCircleLanes
 {
-	Circles.reserve(static_cast<size_t>(MaxCircles));
-	Segments.reserve(static_cast<size_t>(MaxSegments));
+	FLanes VelX, VelZ;
+	// Offset from the agent and the squared gap between the two bodies, for the sweep.
+	FLanes OffsetX, OffsetZ, Gap;
+	// Toward the obstacle and across it on the side to pass, for the side penalty.
+	FLanes DirX, DirZ, NormalX, NormalZ;
+};
+
+struct FCrowdAvoidance::FSegmentLanes
+{
+	bool bTouch;
+	// Along the wall from its start, and across it (for a wall the agent touches).
+	FLanes AlongX, AlongZ, AcrossX;
+	// From the wall's start to the agent, and the cross product of the two.
+	FLanes ToAgentX, ToAgentZ, Cross;
+};
+
+struct FCrowdAvoidance::FSampleCosts
+{
+	static constexpr int32 MaxSamples = DT_MAX_PATTERN_DIVS * DT_MAX_PATTERN_RINGS + 1 + Width;
+	float Desired[MaxSamples], Current[MaxSamples], TimeMin[MaxSamples], Total[MaxSamples];
+};
+
+FCrowdAvoidance::FCrowdAvoidance(int32 InMaxCircles, int32 InMaxSegments)
+	: MaxCircles(std::max(InMaxCircles, 0)), MaxSegments(std::max(InMaxSegments, 0)), Circles(static_cast<size_t>(MaxCircles)),
+	  Segments(static_cast<size_t>(MaxSegments)), CircleLanes(static_cast<size_t>(MaxCircles)),
+	  SegmentLanes(static_cast<size_t>(MaxSegments))
+{
 }
+
+FCrowdAvoidance::~FCrowdAvoidance() = default;
 
 void FCrowdAvoidance::Reset()
 {
-	Circles.clear();
-	Segments.clear();
+	NumCircles = 0;
+	NumSegments = 0;
 }
 
 void FCrowdAvoidance::AddCircle(const float* Pos, float Radius, const float* Vel, const float* DesiredVel)
 {
-	if (static_cast<int32>(Circles.size()) >= MaxCircles) return;
-	FCircle& Circle = Circles.emplace_back();
+	if (NumCircles >= MaxCircles) return;
+	FCircle& Circle = Circles[static_cast<size_t>(NumCircles++)];
 	dtVcopy(Circle.P, Pos);
 	Circle.Radius = Radius;
 	dtVcopy(Circle.Vel, Vel);
@@ -86,124 +165,131 @@ void FCrowdAvoidance::AddCircle(const float* Pos, float Radius, const float* Vel
 
 void FCrowdAvoidance::AddSegment(const float* P, const float* Q)
 {
-	if (static_cast<int32>(Segments.size()) >= MaxSegments) return;
-	FSegment& Segment = Segments.emplace_back();
+	if (NumSegments >= MaxSegments) return;
+	FSegment& Segment = Segments[static_cast<size_t>(NumSegments++)];
 	dtVcopy(Segment.P, P);
 	dtVcopy(Segment.Q, Q);
 }
 
 void FCrowdAvoidance::Prepare(const float* Pos, float Radius, const float* DesiredVel)
 {
-	for (FCircle& Circle : Circles)
+	for (int32 c = 0; c < NumCircles; ++c)
 	{
+		const FCircle& Circle = Circles[static_cast<size_t>(c)];
 		const float Origin[3] = {0, 0, 0};
-		float RelativeDesired[3];
-		dtVsub(Circle.Dir, Circle.P, Pos);
-		dtVnormalize(Circle.Dir);
+		float Dir[3], Normal[3], RelativeDesired[3], Offset[3];
+		dtVsub(Dir, Circle.P, Pos);
+		dtVnormalize(Dir);
 		dtVsub(RelativeDesired, Circle.DesiredVel, DesiredVel);
 		// Pass on the side the two desired velocities already lean to.
-		const float Area = dtTriArea2D(Origin, Circle.Dir, RelativeDesired);
-		Circle.Normal[1] = 0;
+		const float Area = dtTriArea2D(Origin, Dir, RelativeDesired);
 		if (Area < 0.01f)
 		{
-			Circle.Normal[0] = -Circle.Dir[2];
-			Circle.Normal[2] = Circle.Dir[0];
+			Normal[0] = -Dir[2];
+			Normal[2] = Dir[0];
 		}
 		else
 		{
-			Circle.Normal[0] = Circle.Dir[2];
-			Circle.Normal[2] = -Circle.Dir[0];
+			Normal[0] = Dir[2];
+			Normal[2] = -Dir[0];
 		}
-		dtVsub(Circle.Offset, Circle.P, Pos);
+		dtVsub(Offset, Circle.P, Pos);
 		const float Reach = Radius + Circle.Radius;
-		Circle.Gap = dtVdot2D(Circle.Offset, Circle.Offset) - Reach * Reach;
+		const float Gap = dtVdot2D(Offset, Offset) - Reach * Reach;
+		CircleLanes[static_cast<size_t>(c)] = {FLanes::Splat(Circle.Vel[0]), FLanes::Splat(Circle.Vel[2]), FLanes::Splat(Offset[0]), FLanes::Splat(Offset[2]),
+			FLanes::Splat(Gap), FLanes::Splat(Dir[0]), FLanes::Splat(Dir[2]), FLanes::Splat(Normal[0]), FLanes::Splat(Normal[2])};
 	}
-	// A handful of circles: sorted in place, of two as near the first added first.
-	SweepOrder.clear();
-	for (const FCircle& Circle : Circles)
+	for (int32 s = 0; s < NumSegments; ++s)
 	{
-		SweepOrder.push_back(&Circle);
-		for (size_t i = SweepOrder.size() - 1; i > 0 && SweepOrder[i - 1]->Gap > Circle.Gap; --i) std::swap(SweepOrder[i - 1], SweepOrder[i]);
-	}
-	for (FSegment& Segment : Segments)
-	{
+		const FSegment& Segment = Segments[static_cast<size_t>(s)];
 		// An agent all but on the wall is handled apart: only velocities away from it are free.
-		float T;
-		Segment.bTouch = dtDistancePtSegSqr2D(Pos, Segment.P, Segment.Q, T) < dtSqr(0.01f);
+		float T, Along[3], ToAgent[3];
+		const bool bTouch = dtDistancePtSegSqr2D(Pos, Segment.P, Segment.Q, T) < dtSqr(0.01f);
+		dtVsub(Along, Segment.Q, Segment.P);
+		dtVsub(ToAgent, Pos, Segment.P);
+		SegmentLanes[static_cast<size_t>(s)] = {bTouch, FLanes::Splat(Along[0]), FLanes::Splat(Along[2]), FLanes::Splat(-Along[2]), FLanes::Splat(ToAgent[0]),
+			FLanes::Splat(ToAgent[2]), FLanes::Splat(dtVperp2D(Along, ToAgent))};
 	}
 }
 
-float FCrowdAvoidance::ProcessSample(const float* Candidate, const float* Pos, const float* Vel, const float* DesiredVel, float MinPenalty) const
+void FCrowdAvoidance::ProcessSamples(const float* CandidateX, const float* CandidateZ, int32 Count, const float* Vel, const float* DesiredVel,
+	FSampleCosts& Out) const
 {
-	// Straying from the desired and the current velocity.
-	const float DesiredPenalty = Params.weightDesVel * (dtVdist2D(Candidate, DesiredVel) * InvMaxSpeed);
-	const float CurrentPenalty = Params.weightCurVel * (dtVdist2D(Candidate, Vel) * InvMaxSpeed);
+	const FLanes Zero = FLanes::Splat(0.f), One = FLanes::Splat(1.f), Half = FLanes::Splat(0.5f), Two = FLanes::Splat(2.f);
+	const FLanes VelX = FLanes::Splat(Vel[0]), VelZ = FLanes::Splat(Vel[2]);
+	const FLanes DesiredX = FLanes::Splat(DesiredVel[0]), DesiredZ = FLanes::Splat(DesiredVel[2]);
+	const FLanes InvSpeed = FLanes::Splat(InvMaxSpeed);
+	const FLanes WeightDesired = FLanes::Splat(Params.weightDesVel), WeightCurrent = FLanes::Splat(Params.weightCurVel);
+	const FLanes Horizon = FLanes::Splat(Params.horizTime), MinA = FLanes::Splat(0.0001f), MinDenominator = FLanes::Splat(1e-6f);
+	const FLanes SideScale = FLanes::Splat(NumCircles > 0 ? static_cast<float>(NumCircles) : 1.f);
+	const FLanes WeightSide = FLanes::Splat(Params.weightSide), WeightImpact = FLanes::Splat(Params.weightToi);
+	const FLanes TenthOfOne = FLanes::Splat(0.1f), InvHorizon = FLanes::Splat(InvHorizTime);
+	const FCircleLanes* CirclesBegin = CircleLanes.data();
+	const FCircleLanes* CirclesEnd = CirclesBegin + NumCircles;
+	const FSegmentLanes* SegmentsBegin = SegmentLanes.data();
+	const FSegmentLanes* SegmentsEnd = SegmentsBegin + NumSegments;
+	for (int32 First = 0; First < Count; First += Width)
+	{
+		const FLanes X = FLanes::Load(CandidateX + First), Z = FLanes::Load(CandidateZ + First);
+		// Straying from the desired and the current velocity.
+		const FLanes ToDesiredX = DesiredX - X, ToDesiredZ = DesiredZ - Z;
+		const FLanes Desired = WeightDesired * (Sqrt(ToDesiredX * ToDesiredX + ToDesiredZ * ToDesiredZ) * InvSpeed);
+		const FLanes ToCurrentX = VelX - X, ToCurrentZ = VelZ - Z;
+		const FLanes Current = WeightCurrent * (Sqrt(ToCurrentX * ToCurrentX + ToCurrentZ * ToCurrentZ) * InvSpeed);
 
-	// The time of impact below which this sample cannot beat the best one so far.
-	const float Remaining = MinPenalty - DesiredPenalty - CurrentPenalty;
-	const float Threshold = (Params.weightToi / Remaining - 0.1f) * Params.horizTime;
-	if (Threshold - Params.horizTime > -FLT_EPSILON) return MinPenalty;
+		FLanes TimeMin = Horizon;
+		FLanes Side = Zero;
+		// Reciprocal velocity: each side takes half the avoiding.
+		const FLanes DoubledX = X * Two - VelX, DoubledZ = Z * Two - VelZ;
+		for (const FCircleLanes* Circle = CirclesBegin; Circle != CirclesEnd; ++Circle)
+		{
+			// Sweep of the two bodies along the relative velocity.
+			const FLanes RelativeX = DoubledX - Circle->VelX, RelativeZ = DoubledZ - Circle->VelZ;
+			const FLanes A = RelativeX * RelativeX + RelativeZ * RelativeZ;
+			const FLanes B = RelativeX * Circle->OffsetX + RelativeZ * Circle->OffsetZ;
+			const FLanes D = B * B - A * Circle->Gap;
+			const FLanes InvA = One / A;
+			const FLanes Root = Sqrt(D);
+			FLanes HitMin = (B - Root) * InvA;
+			const FLanes HitMax = (B + Root) * InvA;
+			// Already overlapping: avoid more.
+			HitMin = Select(Less(HitMin, Zero) & Less(Zero, HitMax), Negate(HitMin) * Half, HitMin);
+			// No hit when the bodies barely move apart or the sweep misses (D < 0, so HitMin is not a number).
+			const FMask Hits = NotLess(A, MinA) & LessEqual(Zero, HitMin) & Less(HitMin, TimeMin);
+			TimeMin = Select(Hits, HitMin, TimeMin);
 
-	float TimeMin = Params.horizTime;
-	// Reciprocal velocity: each side takes half the avoiding.
-	float Doubled[3];
-	dtVscale(Doubled, Candidate, 2);
-	dtVsub(Doubled, Doubled, Vel);
-	for (const FCircle* Circle : SweepOrder)
-	{
-		// Sweep of the two bodies along the relative velocity.
-		float Relative[3];
-		dtVsub(Relative, Doubled, Circle->Vel);
-		float A = dtVdot2D(Relative, Relative);
-		if (A < 0.0001f) continue;
-		const float B = dtVdot2D(Relative, Circle->Offset);
-		const float D = B * B - A * Circle->Gap;
-		if (D < 0.0f) continue;
-		A = 1.0f / A;
-		const float Root = dtMathSqrtf(D);
-		float HitMin = (B - Root) * A;
-		const float HitMax = (B + Root) * A;
-		// Already overlapping: avoid more.
-		if (HitMin < 0.0f && HitMax > 0.0f) HitMin = -HitMin * 0.5f;
-		if (HitMin >= 0.0f && HitMin < TimeMin)
-		{
-			TimeMin = HitMin;
-			if (TimeMin < Threshold) return MinPenalty;
+			const FLanes Toward = RelativeX * Circle->DirX + RelativeZ * Circle->DirZ;
+			const FLanes Across = RelativeX * Circle->NormalX + RelativeZ * Circle->NormalZ;
+			// Clamped to 0..1 as the library clamps, a share that is not a number staying so.
+			Side = Side + Min(One, Max(Zero, Min(Toward * Half + Half, Across * Two)));
 		}
-	}
-	for (const FSegment& Segment : Segments)
-	{
-		float Hit = 0;
-		if (Segment.bTouch)
+		for (const FSegmentLanes* Segment = SegmentsBegin; Segment != SegmentsEnd; ++Segment)
 		{
-			float Direction[3], Normal[3];
-			dtVsub(Direction, Segment.Q, Segment.P);
-			Normal[0] = -Direction[2];
-			Normal[2] = Direction[0];
-			if (dtVdot2D(Normal, Candidate) < 0.0f) continue;
-			Hit = 0.0f;
+			FLanes Hit = Zero;
+			FMask Hits;
+			if (Segment->bTouch)
+				Hits = NotLess(Segment->AcrossX * X + Segment->AlongX * Z, Zero);
+			else
+			{
+				// Where along the sample's ray from the agent (0..1) it crosses the wall, if it does.
+				const FLanes Denominator = Z * Segment->AlongX - X * Segment->AlongZ;
+				const FLanes Inverse = One / Denominator;
+				Hit = Segment->Cross * Inverse;
+				const FLanes Along = (Z * Segment->ToAgentX - X * Segment->ToAgentZ) * Inverse;
+				Hits = NotLess(Abs(Denominator), MinDenominator) & NotLess(Hit, Zero) & NotLess(One, Hit) & LessEqual(Zero, Along) & LessEqual(Along, One);
+			}
+			// Walls ahead weigh less than agents.
+			Hit = Hit * Two;
+			TimeMin = Select(Hits & Less(Hit, TimeMin), Hit, TimeMin);
 		}
-		else if (!RayHitsSegment(Pos, Candidate, Segment.P, Segment.Q, Hit))
-			continue;
-		// Walls ahead weigh less than agents.
-		Hit *= 2.0f;
-		if (Hit < TimeMin)
-		{
-			TimeMin = Hit;
-			if (TimeMin < Threshold) return MinPenalty;
-		}
+		if (NumCircles > 0) Side = Side / SideScale;
+		const FLanes SidePenalty = WeightSide * Side;
+		const FLanes ImpactPenalty = WeightImpact * (One / (TenthOfOne + TimeMin * InvHorizon));
+		Desired.Store(Out.Desired + First);
+		Current.Store(Out.Current + First);
+		TimeMin.Store(Out.TimeMin + First);
+		(Desired + Current + SidePenalty + ImpactPenalty).Store(Out.Total + First);
 	}
-	float Side = 0;
-	for (const FCircle& Circle : Circles)
-	{
-		float Relative[3];
-		dtVsub(Relative, Doubled, Circle.Vel);
-		Side += dtClamp(dtMin(dtVdot2D(Circle.Dir, Relative) * 0.5f + 0.5f, dtVdot2D(Circle.Normal, Relative) * 2), 0.0f, 1.0f);
-	}
-	if (!Circles.empty()) Side /= static_cast<float>(Circles.size());
-	const float SidePenalty = Params.weightSide * Side;
-	const float ImpactPenalty = Params.weightToi * (1.0f / (0.1f + TimeMin * InvHorizTime));
-	return DesiredPenalty + CurrentPenalty + SidePenalty + ImpactPenalty;
 }
 
 int32 FCrowdAvoidance::SampleVelocityAdaptive(const float* Pos, float Radius, float MaxSpeed, const float* Vel, const float* DesiredVel, float* OutVel,
@@ -268,24 +354,37 @@ int32 FCrowdAvoidance::SampleVelocityAdaptive(const float* Pos, float Radius, fl
 	dtVset(Result, DesiredVel[0] * Params.velBias, 0, DesiredVel[2] * Params.velBias);
 	int32 Samples = 0;
 	const float Limit = dtSqr(MaxSpeed + 0.001f);
+	float CandidateX[FSampleCosts::MaxSamples] = {}, CandidateZ[FSampleCosts::MaxSamples] = {};
+	FSampleCosts Costs;
 	for (int32 Round = 0; Round < Depth; ++Round)
 	{
+		// The samples within reach of the top speed, in pattern order.
+		int32 Kept = 0;
+		for (int32 i = 0; i < Count; ++i)
+		{
+			const float X = Result[0] + Pattern[i * 2 + 0] * Spread;
+			const float Z = Result[2] + Pattern[i * 2 + 1] * Spread;
+			if (dtSqr(X) + dtSqr(Z) > Limit) continue;
+			CandidateX[Kept] = X;
+			CandidateZ[Kept] = Z;
+			++Kept;
+		}
+		ProcessSamples(CandidateX, CandidateZ, Kept, Vel, DesiredVel, Costs);
+		Samples += Kept;
+
 		float MinPenalty = FLT_MAX;
 		float Best[3];
 		dtVset(Best, 0, 0, 0);
-		for (int32 i = 0; i < Count; ++i)
+		for (int32 i = 0; i < Kept; ++i)
 		{
-			float Candidate[3];
-			Candidate[0] = Result[0] + Pattern[i * 2 + 0] * Spread;
-			Candidate[1] = 0;
-			Candidate[2] = Result[2] + Pattern[i * 2 + 1] * Spread;
-			if (dtSqr(Candidate[0]) + dtSqr(Candidate[2]) > Limit) continue;
-			const float Penalty = ProcessSample(Candidate, Pos, Vel, DesiredVel, MinPenalty);
-			++Samples;
-			if (Penalty < MinPenalty)
+			// The time of impact below which this sample cannot beat the best one so far.
+			const float Remaining = MinPenalty - Costs.Desired[i] - Costs.Current[i];
+			const float Threshold = (Params.weightToi / Remaining - 0.1f) * Params.horizTime;
+			if (Threshold - Params.horizTime > -FLT_EPSILON || Costs.TimeMin[i] < Threshold) continue;
+			if (Costs.Total[i] < MinPenalty)
 			{
-				MinPenalty = Penalty;
-				dtVcopy(Best, Candidate);
+				MinPenalty = Costs.Total[i];
+				dtVset(Best, CandidateX[i], 0, CandidateZ[i]);
 			}
 		}
 		dtVcopy(Result, Best);

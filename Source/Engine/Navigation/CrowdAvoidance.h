@@ -6,10 +6,14 @@
 // with the same early outs, computed in the same order to the last bit), so agents move as they did
 // with the library's sampler (for the odd counts of sample directions the crowd uses; with an even count
 // the library's answers differ). What it does not repeat is the work that stays the same over one agent's
-// samples (each obstacle's offset and reach are worked out once per agent). A sample is dropped as soon
-// as one obstacle would hit sooner than the best sample so far allows; which obstacle shows it first
-// does not change the answer, so the nearest circles are swept first, and the side penalty, a sum whose
-// order matters to the last bit, is added up in the library's order only for the samples that remain.
+// samples (each obstacle's offset and reach, each wall's offset from the agent, are worked out once per
+// agent).
+//
+// The penalties of a round's samples are worked out four at a time, each lane with the very operations
+// the library uses on one sample. The library drops a sample as soon as its time of impact shows that it
+// cannot beat the best one so far; that test needs the best so far, so it is made afterwards, sample by
+// sample in the library's order, on the sample's whole time of impact: the earliest of all hits falls
+// below the bar exactly when one of the library's running minimums does.
 #include "Engine/Core/CoreTypes.h"
 
 #include <recastnavigation/DetourObstacleAvoidance.h>
@@ -18,13 +22,14 @@ class FCrowdAvoidance
 {
 public:
 	FCrowdAvoidance(int32 InMaxCircles, int32 InMaxSegments);
+	~FCrowdAvoidance();
 
 	void Reset();
 	// Obstacles beyond the most the sampler was made for are left out, as the library leaves them out.
 	void AddCircle(const float* Pos, float Radius, const float* Vel, const float* DesiredVel);
 	void AddSegment(const float* P, const float* Q);
-	int32 GetCircleCount() const { return static_cast<int32>(Circles.size()); }
-	int32 GetSegmentCount() const { return static_cast<int32>(Segments.size()); }
+	int32 GetCircleCount() const { return NumCircles; }
+	int32 GetSegmentCount() const { return NumSegments; }
 
 	// Writes the chosen velocity to OutVel and returns how many samples were weighed.
 	int32 SampleVelocityAdaptive(const float* Pos, float Radius, float MaxSpeed, const float* Vel, const float* DesiredVel, float* OutVel,
@@ -35,27 +40,31 @@ private:
 	{
 		float P[3], Vel[3], DesiredVel[3];
 		float Radius;
-		// Toward the obstacle and across it on the side to pass, for the side penalty.
-		float Dir[3], Normal[3];
-		// Offset from the agent and the squared gap between the two bodies, for the sweep.
-		float Offset[3];
-		float Gap;
 	};
 	struct FSegment
 	{
 		float P[3], Q[3];
-		bool bTouch;
 	};
+	// What the sweep of the samples reads of each obstacle, worked out once per agent and held once for
+	// each lane.
+	struct FCircleLanes;
+	struct FSegmentLanes;
+	// What each sample costs before the early outs: straying from the desired and the current velocity,
+	// the earliest hit and the whole penalty, one array each.
+	struct FSampleCosts;
 
 	void Prepare(const float* Pos, float Radius, const float* DesiredVel);
-	float ProcessSample(const float* Candidate, const float* Pos, const float* Vel, const float* DesiredVel, float MinPenalty) const;
+	// The costs of Count samples (X and Z of each), four at a time.
+	void ProcessSamples(const float* CandidateX, const float* CandidateZ, int32 Count, const float* Vel, const float* DesiredVel, FSampleCosts& Out) const;
 
 	int32 MaxCircles;
 	int32 MaxSegments;
 	TArray<FCircle> Circles;
-	// The circles, nearest first, for the sweep.
-	TArray<const FCircle*> SweepOrder;
 	TArray<FSegment> Segments;
+	TArray<FCircleLanes> CircleLanes;
+	TArray<FSegmentLanes> SegmentLanes;
+	int32 NumCircles = 0;
+	int32 NumSegments = 0;
 	dtObstacleAvoidanceParams Params{};
 	float InvHorizTime = 0.f;
 	float InvMaxSpeed = 0.f;

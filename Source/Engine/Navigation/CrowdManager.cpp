@@ -401,29 +401,43 @@ void UCrowdManager::FindNeighbours(int32 Index)
 	FNear Nearest[MaxNeighbours];
 	int32 NumNearest = 0;
 	const float Range = Agent.CollisionQueryRange;
-	FCrowdNeighbourGrid::FHit Hits[64];
-	const int32 Count = Nav->Grid.QueryItems(Agent.Pos[0] - Range, Agent.Pos[2] - Range, Agent.Pos[0] + Range, Agent.Pos[2] + Range, Hits, 64);
+	const float RangeSqr = dtSqr(Range);
+	const float Pos[3] = {Agent.Pos[0], Agent.Pos[1], Agent.Pos[2]};
+	const float Height = Agent.Settings.Height;
+	const int32 GroupsToIgnore = Agent.Settings.GroupsToIgnore;
+	const FNavState::FNeighbourInfo* Infos = Nav->Neighbourhood.data();
 	const int32 Known = static_cast<int32>(Nav->Neighbourhood.size());
-	for (int32 i = 0; i < Count; ++i)
-	{
-		const int32 OtherIndex = Hits[i].Id;
-		if (OtherIndex == Index || OtherIndex >= Known) continue;
-		const FNavState::FNeighbourInfo& Other = Nav->Neighbourhood[static_cast<size_t>(OtherIndex)];
-		if (!Other.bOnMesh) continue;
+	// The cheapest test that turns most away comes first; which test turns an agent away does not matter.
+	auto Consider = [&](int32 OtherIndex, uint64 Order) __attribute__((always_inline)) {
+		if (OtherIndex >= Known) return;
+		const FNavState::FNeighbourInfo& Other = Infos[OtherIndex];
+		const FNear Candidate{dtVdist2DSqr(Pos, Other.Pos), Order, OtherIndex};
+		if (Candidate.DistSqr > RangeSqr || OtherIndex == Index || !Other.bOnMesh) return;
 		// The masks decide who this agent swerves for; the other agent decides for itself.
-		if ((Agent.Settings.GroupsToIgnore & Other.AvoidanceGroup) != 0) continue;
-		if (std::fabs(Agent.Pos[1] - Other.Pos[1]) >= (Agent.Settings.Height + Other.Height) * 0.5f) continue;
-		const FNear Candidate{dtVdist2DSqr(Agent.Pos, Other.Pos), Hits[i].Order, OtherIndex};
-		if (Candidate.DistSqr > dtSqr(Range)) continue;
+		if ((GroupsToIgnore & Other.AvoidanceGroup) != 0) return;
+		if (std::fabs(Pos[1] - Other.Pos[1]) >= (Height + Other.Height) * 0.5f) return;
 		int32 Slot = NumNearest;
 		if (Slot == MaxNeighbours)
 		{
-			if (!(Candidate < Nearest[MaxNeighbours - 1])) continue;
+			if (!(Candidate < Nearest[MaxNeighbours - 1])) return;
 			--Slot;
 		}
+		else
+			++NumNearest;
 		for (; Slot > 0 && Candidate < Nearest[Slot - 1]; --Slot) Nearest[Slot] = Nearest[Slot - 1];
 		Nearest[Slot] = Candidate;
-		NumNearest = std::min(NumNearest + 1, MaxNeighbours);
+	};
+	// The agents of the first MaxQueryHits footprints the grid meets are weighed. Nearly always there are
+	// no more than that around, and every one is weighed as the grid walk meets it; only a crowd denser
+	// than that needs the grid to pick which are the first.
+	constexpr int32 MaxQueryHits = 64;
+	const float MinX = Agent.Pos[0] - Range, MinY = Agent.Pos[2] - Range, MaxX = Agent.Pos[0] + Range, MaxY = Agent.Pos[2] + Range;
+	if (!Nav->Grid.VisitItems(MinX, MinY, MaxX, MaxY, MaxQueryHits, Consider))
+	{
+		NumNearest = 0;
+		FCrowdNeighbourGrid::FHit Hits[MaxQueryHits];
+		const int32 Count = Nav->Grid.QueryItems(MinX, MinY, MaxX, MaxY, Hits, MaxQueryHits);
+		for (int32 i = 0; i < Count; ++i) Consider(Hits[i].Id, Hits[i].Order);
 	}
 	for (int32 i = 0; i < NumNearest; ++i) Agent.Neighbours[i] = Nearest[i].Index;
 	Agent.NumNeighbours = NumNearest;

@@ -52,29 +52,13 @@ void FCrowdNeighbourGrid::Sort()
 
 int32 FCrowdNeighbourGrid::QueryItems(float MinX, float MinY, float MaxX, float MaxY, FHit* OutHits, int32 MaxHits)
 {
-	if (!bSorted) Sort();
 	const int32 QMinX = Cell(MinX), QMinY = Cell(MinY), QMaxX = Cell(MaxX), QMaxY = Cell(MaxY);
 	if (QMaxX < QMinX || QMaxY < QMinY || MaxHits <= 0) return 0;
-	const uint64 Width = static_cast<uint64>(static_cast<int64>(QMaxX) - QMinX + 1);
 	Found.clear();
-	// Footprints reaching into the box start at most a span short of it, row by row.
-	const int32 LastRow = FirstRow + static_cast<int32>(RowStarts.size()) - 2;
-	for (int32 Row = std::max(QMinY - MaxSpanY + 1, FirstRow); Row <= std::min(QMaxY, LastRow); ++Row)
-	{
-		// Rows up to the box's first fold into its first row of cells; past it, each row comes wholly
-		// after the ones before, so once enough are found the rest cannot be among the first.
-		if (Row > QMinY && static_cast<int32>(Found.size()) >= MaxHits) break;
-		const auto RowEnd = Items.begin() + RowStarts[static_cast<size_t>(Row - FirstRow) + 1];
-		auto It = std::lower_bound(Items.begin() + RowStarts[static_cast<size_t>(Row - FirstRow)], RowEnd, QMinX - MaxSpanX + 1,
-			[](const FItem& Item, int32 X) { return Item.MinX < X; });
-		for (; It != RowEnd && It->MinX <= QMaxX; ++It)
-		{
-			if (It->MaxX < QMinX || It->MaxY < QMinY) continue;
-			// The first cell of the box, row by row, that the footprint covers; in a cell the newest first.
-			const uint64 CellIndex = static_cast<uint64>(std::max(It->MinY, QMinY) - QMinY) * Width + static_cast<uint64>(std::max(It->MinX, QMinX) - QMinX);
-			Found.push_back({(CellIndex << 32) | static_cast<uint64>(0x7FFFFFFF - It->Id), It->Id});
-		}
-	}
+	Walk(QMinX, QMinY, QMaxX, QMaxY, MaxHits, [this](const FItem& Item, uint64 Order) {
+		Found.push_back({Order, Item.Id});
+		return true;
+	});
 	auto ByOrder = [](const FHit& A, const FHit& B) { return A.Order < B.Order; };
 	if (static_cast<int32>(Found.size()) > MaxHits) std::nth_element(Found.begin(), Found.begin() + MaxHits, Found.end(), ByOrder);
 	const int32 Count = std::min<int32>(static_cast<int32>(Found.size()), MaxHits);

@@ -105,14 +105,6 @@ UClass::UClass(FString InName, UClass* InSuper, FFactory InFactory)
 	Lineage.push_back(this);
 }
 
-bool UClass::IsChildOf(const UClass* Other) const
-{
-	if (this == Other) return true;
-	if (!Other) return false;
-	const size_t Depth = Other->Lineage.size();
-	return Depth <= Lineage.size() && Lineage[Depth - 1] == Other;
-}
-
 UObject* UClass::GetDefaultObject()
 {
 	if (DefaultObject) return DefaultObject.get();
@@ -230,9 +222,10 @@ UObject::~UObject()
 	FUObjectArray::Remove(this);
 }
 
-UClass* UObject::StaticClass()
+UClass* UObject::RegisterStaticClass()
 {
 	static UClass* const Class = UClass::Register<UObject>("UObject", nullptr);
+	RegisteredClass = Class;
 	return Class;
 }
 [[maybe_unused]] static UClass* const UObject_Registration = UObject::StaticClass();

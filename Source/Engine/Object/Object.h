@@ -28,7 +28,14 @@ public:
 	// The declared C++ name with its prefix letter.
 	const FString& GetCppName() const { return CppName; }
 	UClass* GetSuperClass() const { return Super; }
-	bool IsChildOf(const UClass* Other) const;
+	// Inline: casts run in every query and every tick.
+	bool IsChildOf(const UClass* Other) const
+	{
+		if (this == Other) return true;
+		if (!Other) return false;
+		const size_t Depth = Other->Lineage.size();
+		return Depth <= Lineage.size() && Lineage[Depth - 1] == Other;
+	}
 	bool IsAbstract() const { return Factory == nullptr; }
 	// Built on first use; config classes read their configuration in PostInitProperties.
 	UObject* GetDefaultObject();
@@ -60,19 +67,25 @@ private:
 	std::unique_ptr<UObject> DefaultObject;
 };
 
-#define VORN_CLASS(ThisClass, SuperClass)                                   \
-public:                                                                     \
-	using Super = SuperClass;                                               \
-	static UClass* StaticClass();                                           \
-	UClass* GetClass() const override { return ThisClass::StaticClass(); } \
-	static void RegisterProperties();                                       \
-                                                                            \
-private:
+// StaticClass reads the registered class inline; only a call before the class registered (from another
+// file's static initialiser) goes out to register it. RegisteredClass starts null before any initialiser
+// runs, so that early call is safe.
+#define VORN_CLASS(ThisClass, SuperClass)                                                       \
+public:                                                                                         \
+	using Super = SuperClass;                                                                   \
+	static UClass* StaticClass() { return RegisteredClass ? RegisteredClass : RegisterStaticClass(); } \
+	UClass* GetClass() const override { return ThisClass::StaticClass(); }                     \
+	static void RegisterProperties();                                                           \
+                                                                                                \
+private:                                                                                        \
+	static UClass* RegisterStaticClass();                                                       \
+	static inline UClass* RegisteredClass = nullptr;
 
 #define VORN_IMPLEMENT_CLASS(ThisClass)                                                           \
-	UClass* ThisClass::StaticClass()                                                              \
+	UClass* ThisClass::RegisterStaticClass()                                                      \
 	{                                                                                             \
 		static UClass* const Class = UClass::Register<ThisClass>(#ThisClass, ThisClass::Super::StaticClass()); \
+		RegisteredClass = Class;                                                                  \
 		return Class;                                                                             \
 	}                                                                                             \
 	[[maybe_unused]] static UClass* const ThisClass##_Registration = ThisClass::StaticClass();
@@ -85,7 +98,7 @@ public:
 	UObject(const UObject&) = delete;
 	UObject& operator=(const UObject&) = delete;
 
-	static UClass* StaticClass();
+	static UClass* StaticClass() { return RegisteredClass ? RegisteredClass : RegisterStaticClass(); }
 	virtual UClass* GetClass() const { return UObject::StaticClass(); }
 
 	// Called once the object is constructed and named, and for default objects once they are marked.
@@ -117,6 +130,8 @@ public:
 	const TArray<UObject*>& GetSubobjects() const { return SubobjectList; }
 
 private:
+	static UClass* RegisterStaticClass();
+	static inline UClass* RegisteredClass = nullptr;
 	friend class FUObjectArray;
 	friend UObject* NewObjectOfClass(UObject*, UClass*, FName, uint32);
 	friend class UClass;

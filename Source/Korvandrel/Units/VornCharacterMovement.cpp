@@ -147,10 +147,20 @@ void UVornCharacterMovement::PhysicsRotation(float DeltaTime)
 			}
 		}
 
-		const double Alpha = 1.0 - std::exp(-static_cast<double>(DeltaTime) / std::max(static_cast<double>(DirectionSmoothingTime), 0.01));
-		SmoothedMoveDirection += (Target - SmoothedMoveDirection) * Alpha;
+		SmoothedMoveDirection += (Target - SmoothedMoveDirection) * SmoothingAlphaFor(DeltaTime);
 	}
 	Super::PhysicsRotation(DeltaTime);
+}
+
+double UVornCharacterMovement::SmoothingAlphaFor(float DeltaTime)
+{
+	if (DeltaTime != SmoothingAlphaDeltaTime || DirectionSmoothingTime != SmoothingAlphaTimeConstant)
+	{
+		SmoothingAlphaDeltaTime = DeltaTime;
+		SmoothingAlphaTimeConstant = DirectionSmoothingTime;
+		SmoothingAlpha = 1.0 - std::exp(-static_cast<double>(DeltaTime) / std::max(static_cast<double>(DirectionSmoothingTime), 0.01));
+	}
+	return SmoothingAlpha;
 }
 
 void UVornCharacterMovement::ServerMove_HandleMoveData(const FCharacterNetworkMoveData&)

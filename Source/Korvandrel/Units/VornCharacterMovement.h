@@ -61,4 +61,11 @@ public:
 private:
 	void UpdateAllyYield(float DeltaTime);
 	float GetWorldNow() const;
+
+	// The smoothing's share of one frame, kept for the frame time and time constant it was worked out
+	// for: frames of one length follow each other, and the exponential is the same each time.
+	double SmoothingAlphaFor(float DeltaTime);
+	float SmoothingAlphaDeltaTime = -1.f;
+	float SmoothingAlphaTimeConstant = -1.f;
+	double SmoothingAlpha = 0.0;
 };

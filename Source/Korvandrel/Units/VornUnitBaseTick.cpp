@@ -116,10 +116,13 @@ bool AVornUnitBase::TurnToward(const FVector& Point, float DeltaSeconds, float T
 	const double DY = Point.Y - Location.Y;
 	if (std::fabs(DX) <= 0.0001 && std::fabs(DY) <= 0.0001) return true;
 	// The unit aims by itself for a moment; its movement must not turn it back toward its path.
-	if (UVornCharacterMovement* Movement = Cast<UVornCharacterMovement>(GetCharacterMovement()))
-		Movement->RotationLockUntil = std::max(Movement->RotationLockUntil, WorldNow(this) + 0.15f);
+	UVornCharacterMovement* Movement = Cast<UVornCharacterMovement>(GetCharacterMovement());
+	if (Movement) Movement->RotationLockUntil = std::max(Movement->RotationLockUntil, WorldNow(this) + 0.15f);
 
-	const double CurrentYaw = GetActorRotation().Yaw;
+	// The movement keeps the rotator of the capsule it moves, so a unit that aims without turning works
+	// no arc tangents out for it.
+	const bool bMovesRoot = Movement && Movement->GetUpdatedComponent() == GetRootComponent();
+	const double CurrentYaw = (bMovesRoot ? Movement->GetUpdatedRotation() : GetActorRotation()).Yaw;
 	const double WantedYaw = std::atan2(DY, DX) * 180.0 / 3.14159265358979323846;
 	const double Error = FMath::UnwindDegrees(WantedYaw - CurrentYaw);
 	if (std::fabs(Error) <= ToleranceDegrees) return true;

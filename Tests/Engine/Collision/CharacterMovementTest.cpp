@@ -192,6 +192,10 @@ TEST_F(CharacterMovement, TurnsTowardItsMovementAtTheRotationRate)
 	Walker->Movement->StopMovementImmediately();
 	Walk(Walker, FVector::ZeroVector, 0.5f);
 	EXPECT_NEAR(Walker->GetActorRotation().Yaw, Facing, 1e-9);
+	// Turned from outside between frames: the next turn starts from the new facing.
+	Walker->SetActorRotation(FRotator(0, 0, 0));
+	Walk(Walker, FVector(0, 300, 0), 0.5f);
+	EXPECT_NEAR(Walker->GetActorRotation().Yaw, 45, 1e-3);
 }
 
 TEST_F(CharacterMovement, StopsImmediatelyAndBrakesWithoutARequest)

@@ -4,6 +4,8 @@
 
 #include "Engine/Assets/AssetsTestContent.h"
 #include "Engine/Assets/WaterBody.h"
+#include "Engine/Collision/CollisionGeometry.h"
+#include "Engine/Collision/ConvexPrimitive.h"
 #include "Engine/Collision/PhysicalMaterial.h"
 #include "Engine/Core/RandomStream.h"
 
@@ -248,6 +250,42 @@ TEST_F(CollisionOverlap, FindsExactlyTheShapesTheQueryTouches)
 			EXPECT_EQ(Overlaps[0].GetActor(), Case.Expected);
 		}
 	}
+}
+
+TEST_F(CollisionOverlap, SpheresAroundAStandingCapsuleGetTheAnswerOfTheFullTest)
+{
+	// Searches for units around a point take a short way for spheres against standing capsules; near
+	// the surface, beside the core, over the caps and straight above or below, it must agree with the
+	// full closest-point test, down to spheres a hair inside or outside.
+	MakeArena();
+	const FVector Centre(1500, -1500, 300);
+	constexpr float CapsuleRadius = 40.f, CapsuleHalfHeight = 90.f;
+	UCapsuleComponent* Capsule = AddCapsule(Centre, CapsuleRadius, CapsuleHalfHeight);
+	const FConvexPrimitive Body = FConvexPrimitive::FromShape(Capsule->GetCollisionShape(), Centre, FQuat::Identity);
+	FRandomStream Stream(11);
+	int32 NumOverlapping = 0;
+	constexpr int32 NumSpheres = 3000;
+	for (int32 I = 0; I < NumSpheres; ++I)
+	{
+		const float Radius = Stream.FRandRange(5.f, 300.f);
+		// A point of the core, then out in a random direction to about the touching distance.
+		const double CoreZ = Centre.Z + Stream.FRandRange(-60.f, 60.f) * (I % 3 == 0 ? 2.0 : 1.0);
+		const FVector Direction = FVector(Stream.FRandRange(-1.f, 1.f), Stream.FRandRange(-1.f, 1.f), Stream.FRandRange(-1.f, 1.f)).GetSafeNormal();
+		if (Direction.IsZero()) continue;
+		const double Offsets[] = {-3.0, -0.02, -0.004, 0.0, 0.004, 0.02, 3.0};
+		const double Reach = Radius + CapsuleRadius + Offsets[I % 7];
+		const FVector Position = FVector(Centre.X, Centre.Y, CoreZ) + Direction * Reach;
+		const FCollisionShape Sphere = FCollisionShape::MakeSphere(Radius);
+		const bool bExpected = FCollisionGeometry::Overlap(FConvexPrimitive::FromShape(Sphere, Position, FQuat::Identity), Body);
+		TArray<FOverlapResult> Overlaps;
+		World->OverlapMultiByObjectType(Overlaps, Position, FQuat::Identity, FCollisionObjectQueryParams(ECC_Pawn), Sphere);
+		EXPECT_EQ(ComponentsOf(Overlaps), bExpected ? TArray<const UPrimitiveComponent*>{Capsule} : TArray<const UPrimitiveComponent*>{})
+			<< "sphere " << I << " of radius " << Radius << " at " << Position.ToString();
+		NumOverlapping += bExpected ? 1 : 0;
+	}
+	// Both answers came up often.
+	EXPECT_GT(NumOverlapping, NumSpheres / 10);
+	EXPECT_LT(NumOverlapping, NumSpheres * 9 / 10);
 }
 
 TEST_F(CollisionSweep, SweepsStopAtTheFirstBlockAndListTheTouchesBeforeIt)

@@ -80,6 +80,9 @@ TEST(CrowdAvoidance, ChoosesTheLibrarysVelocityToTheBit)
 			P[1] = Pos[1] + Random.FRandRange(-40.f, 40.f);
 			RandomPlanar(Random, Random.RandBool(0.3f) ? 0.f : 600.f, V);
 			RandomPlanar(Random, 600.f, DV);
+			// Stacked on the agent (no direction toward it), or moving as it moves.
+			if (Random.RandBool(0.05f)) dtVcopy(P, Pos);
+			if (Random.RandBool(0.05f)) dtVcopy(V, Vel);
 			const float R = Random.FRandRange(10.f, 60.f);
 			Library->addCircle(P, R, V, DV);
 			Ours.AddCircle(P, R, V, DV);
