@@ -3,6 +3,8 @@
 #include "Engine/Collision/CollisionGeometry.h"
 #include "Engine/Collision/CollisionScene.h"
 
+#include <algorithm>
+
 // The grid column (or row) of a world coordinate, bounded: a body or a query far beyond any map lands in
 // the edge cell instead of overflowing the index (and a walk over cells stays finite).
 constexpr int32 MaxGridCoord = 1 << 29;
@@ -15,6 +17,33 @@ inline int32 GridCoord(double World, double CellSize)
 inline int64 CellKey(int32 X, int32 Y)
 {
 	return (static_cast<int64>(X) << 32) ^ static_cast<int64>(static_cast<uint32>(Y));
+}
+
+// How far apart two round solids must stay for no sweep or overlap test to find them touching: well
+// beyond those tests' contact distance and the rounding of their own arithmetic.
+constexpr double RoundBodyClearance = 0.01;
+
+// A sphere, or a capsule standing upright: seen from above, every point of it lies within its radius
+// of one point.
+inline bool IsUprightRound(const FConvexPrimitive& Body)
+{
+	return Body.Radius > 0.0 &&
+		(Body.Kind == FConvexPrimitive::EKind::Point || (Body.Kind == FConvexPrimitive::EKind::Segment && Body.P0.X == Body.P1.X && Body.P0.Y == Body.P1.Y));
+}
+
+// Whether an upright round body keeps its axis, seen from above, more than Reach beyond its own radius
+// from the segment Start to End (an upright round shape's axis moving, or standing when the two are
+// one point), so that a shape of radius Reach - RoundBodyClearance there never touches it.
+inline bool IsRoundBodyOffPath(const FConvexPrimitive& Body, const FVector& Start, const FVector& End, double Reach)
+{
+	if (!IsUprightRound(Body)) return false;
+	const double Dx = End.X - Start.X, Dy = End.Y - Start.Y;
+	const double Px = Body.P0.X - Start.X, Py = Body.P0.Y - Start.Y;
+	const double Length = Dx * Dx + Dy * Dy;
+	const double T = Length > 0.0 ? std::clamp((Px * Dx + Py * Dy) / Length, 0.0, 1.0) : 0.0;
+	const double Ox = Px - Dx * T, Oy = Py - Dy * T;
+	const double Apart = Reach + Body.Radius;
+	return Ox * Ox + Oy * Oy > Apart * Apart;
 }
 
 struct UCollisionScene::FBody
