@@ -156,7 +156,8 @@ void FENetTransport::ExpireHandshakes()
 		const bool bClosing = IsClosing(*Peer);
 		if (!bOpening && !bClosing)
 		{
-			Handshakes.erase(Peer);
+			// Most frames have no handshake under way: no map lookup for every free slot.
+			if (!Handshakes.empty()) Handshakes.erase(Peer);
 			continue;
 		}
 		const FHandshake Current{Peer->connectID, bClosing, Now};

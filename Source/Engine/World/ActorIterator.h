@@ -14,12 +14,14 @@ public:
 		if (World)
 		{
 			World->AddActorIterator();
-			End = static_cast<int32>(World->GetActorListForIteration().size());
+			List = &World->GetActorListForIteration(Class);
+			End = static_cast<int32>(List->size());
 		}
 		Index = -1;
 		Advance();
 	}
-	TActorIterator(const TActorIterator& Other) : World(Other.World), Class(Other.Class), Index(Other.Index), End(Other.End)
+	TActorIterator(const TActorIterator& Other)
+		: World(Other.World), Class(Other.Class), List(Other.List), Index(Other.Index), End(Other.End), Current(Other.Current)
 	{
 		if (World) World->AddActorIterator();
 	}
@@ -42,12 +44,12 @@ private:
 	void Advance()
 	{
 		Current = nullptr;
-		if (!World) return;
-		const TArray<AActor*>& List = World->GetActorListForIteration();
-		while (++Index < End && Index < static_cast<int32>(List.size()))
+		if (!List) return;
+		// The class's own list: every actor in it is of the class.
+		while (++Index < End && Index < static_cast<int32>(List->size()))
 		{
-			AActor* Actor = List[Index];
-			if (Actor && !Actor->IsActorBeingDestroyed() && Actor->IsA(Class))
+			AActor* Actor = (*List)[Index];
+			if (Actor && !Actor->IsActorBeingDestroyed())
 			{
 				Current = static_cast<T*>(Actor);
 				return;
@@ -57,6 +59,7 @@ private:
 
 	const UWorld* World;
 	const UClass* Class;
+	const TArray<AActor*>* List = nullptr;
 	int32 Index = -1;
 	int32 End = 0;
 	T* Current = nullptr;

@@ -91,6 +91,7 @@ void UWorld::DestroyWorld(EEndPlayReason::Type Reason)
 	for (TArray<int32>& Bucket : TickBuckets) Bucket.clear();
 	bTickBucketsDirty = true;
 	Actors.clear();
+	ActorClassLists.clear();
 	ActorNames.clear();
 
 	// Marking the world marks the actors and components it owns.
@@ -222,6 +223,7 @@ void UWorld::CompactLists()
 	{
 		Actors.erase(std::remove(Actors.begin(), Actors.end(), nullptr), Actors.end());
 		NumActorHoles = 0;
+		CompactActorClassLists();
 	}
 	if (NumTickHoles > 0)
 	{
@@ -305,6 +307,7 @@ AActor* UWorld::SpawnActorChecked(UClass* Class, const UClass* RequiredClass, co
 	}
 	ActorNames.insert(Name);
 	Actors.push_back(Actor);
+	AddToActorClassLists(Actor);
 
 	ESpawnActorCollisionHandlingMethod Handling = SpawnParameters.SpawnCollisionHandlingOverride;
 	if (Handling == ESpawnActorCollisionHandlingMethod::Undefined) Handling = Actor->SpawnCollisionHandlingMethod;
@@ -353,6 +356,7 @@ void UWorld::RemoveDestroyedActor(AActor* Actor)
 	{
 		*It = nullptr;
 		++NumActorHoles;
+		RemoveFromActorClassLists(Actor);
 	}
 	// The name stays taken until the object is gone at the end of the frame.
 	NamesToRelease.push_back(Actor->GetFName());
@@ -401,8 +405,8 @@ void UWorld::GetActorsOfClass(const UClass* Class, TArray<AActor*>& OutActors) c
 {
 	OutActors.clear();
 	if (!Class) return;
-	for (AActor* Actor : Actors)
-		if (Actor && !Actor->IsActorBeingDestroyed() && Actor->IsA(Class)) OutActors.push_back(Actor);
+	for (AActor* Actor : GetActorListForIteration(Class))
+		if (Actor && !Actor->IsActorBeingDestroyed()) OutActors.push_back(Actor);
 }
 
 int32 UWorld::GetNumActors() const

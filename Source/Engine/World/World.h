@@ -307,4 +307,24 @@ private:
 	bool bDestroyRequested = false;
 	EEndPlayReason::Type PendingDestroyReason = EEndPlayReason::RemovedFromWorld;
 	TArray<FName> NamesToRelease;
+
+	// Actors of a class, kept apart (WorldActorClassLists.cpp) --------------------------------------------
+public:
+	// The live list of the actors that are Class or a subclass of it, in spawn order, with holes (null)
+	// where actors were destroyed this frame: made the first time Class is asked for, then kept up as
+	// actors spawn and go, so a walk over a rare class reads only its own actors. The list stays at one
+	// address for the world's life; it may grow while it is walked.
+	const TArray<AActor*>& GetActorListForIteration(const UClass* Class) const;
+
+private:
+	struct FActorClassList
+	{
+		const UClass* Class = nullptr;
+		TArray<AActor*> Actors;
+		int32 NumHoles = 0;
+	};
+	void AddToActorClassLists(AActor* Actor);
+	void RemoveFromActorClassLists(AActor* Actor);
+	void CompactActorClassLists();
+	mutable TArray<std::unique_ptr<FActorClassList>> ActorClassLists;
 };

@@ -74,7 +74,8 @@ AVornUnitBase* VornMapObjects::FindLivingCommander(const UPrimitiveComponent* Zo
 float VornMapObjects::GetLocalViewYaw(const UObject* WorldContext)
 {
 	const UWorld* World = WorldContext ? WorldContext->GetWorld() : nullptr;
-	if (!World) return 0.f;
+	// A dedicated server has no local player: no walk over the controllers for every flag each frame.
+	if (!World || World->IsNetMode(NM_DedicatedServer)) return 0.f;
 	for (const APlayerController* Controller : World->GetActorsOfClass<APlayerController>())
 	{
 		if (!Controller->IsLocalController()) continue;

@@ -19,9 +19,20 @@ UVornVisionComponent::UVornVisionComponent()
 	PrimaryComponentTick.bCanEverTick = false;
 }
 
+const AVornUnitBase* UVornVisionComponent::GetOwnerUnit() const
+{
+	const AActor* Owner = GetOwner();
+	if (Owner != CastOwner)
+	{
+		CastOwner = Owner;
+		OwnerUnit = Cast<AVornUnitBase>(Owner);
+	}
+	return OwnerUnit;
+}
+
 float UVornVisionComponent::GetRadius(bool bNight, bool bRaining) const
 {
-	const AVornUnitBase* Unit = GetOwner<AVornUnitBase>();
+	const AVornUnitBase* Unit = GetOwnerUnit();
 	const float Day = DayRadiusOverride > 0.f ? DayRadiusOverride : (Unit ? Unit->Stats.VisionRadiusDay : DayRadiusOverride);
 	const float Night = NightRadiusOverride > 0.f ? NightRadiusOverride : (Unit ? Unit->Stats.VisionRadiusNight : NightRadiusOverride);
 	float Radius = bNight && !bThermal ? Night : Day;
@@ -35,14 +46,14 @@ float UVornVisionComponent::GetRadius(bool bNight, bool bRaining) const
 bool UVornVisionComponent::IsActiveSource() const
 {
 	if (bUseTeamOverride) return IsPlayingSide(TeamOverride) && DayRadiusOverride > 0.f;
-	const AVornUnitBase* Unit = GetOwner<AVornUnitBase>();
+	const AVornUnitBase* Unit = GetOwnerUnit();
 	return Unit && !Unit->bIsDead && IsPlayingSide(Unit->GetTeam());
 }
 
 EVornTeam UVornVisionComponent::GetSourceTeam() const
 {
 	if (bUseTeamOverride) return TeamOverride;
-	const AVornUnitBase* Unit = GetOwner<AVornUnitBase>();
+	const AVornUnitBase* Unit = GetOwnerUnit();
 	return Unit ? Unit->GetTeam() : EVornTeam::None;
 }
 

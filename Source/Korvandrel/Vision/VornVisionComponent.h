@@ -7,6 +7,8 @@
 #include "Engine/World/ActorComponent.h"
 #include "Korvandrel/VornTypes.h"
 
+class AVornUnitBase;
+
 class UVornVisionComponent : public UActorComponent
 {
 	VORN_CLASS(UVornVisionComponent, UActorComponent)
@@ -42,4 +44,11 @@ public:
 
 	void BeginPlay() override;
 	void EndPlay(EEndPlayReason::Type EndPlayReason) override;
+
+private:
+	// The owner as a unit (null for other owners), cast again only when the owner changes: every vision
+	// update reads each source several times.
+	const AVornUnitBase* GetOwnerUnit() const;
+	mutable const AActor* CastOwner = nullptr;
+	mutable const AVornUnitBase* OwnerUnit = nullptr;
 };

@@ -2,6 +2,8 @@
 #include "Engine/World/WorldTestTypes.h"
 
 #include "Engine/Core/Log.h"
+#include "Engine/Core/RandomStream.h"
+#include "Engine/Core/StringFormat.h"
 #include "Engine/World/ActorIterator.h"
 #include "Engine/World/Components/StaticMeshComponent.h"
 #include "Engine/World/SceneComponent.h"
@@ -311,6 +313,51 @@ namespace
 		EXPECT_EQ(Visited, (Strings{"A", "B"}));
 		TickFrames(1);
 		EXPECT_EQ(Names(AWorldTestActor::StaticClass()), (Strings{"A", "B", "SpawnedInLoop"}));
+	}
+
+	// The world keeps the actors of each class asked for in a list of their own: asked before and after
+	// spawns, across destructions and compactions, every class walk must read what a walk over all
+	// actors filtered by class reads.
+	TEST_F(WorldSpawnTest, ClassWalksMatchAFilteredWalkOverAllActorsThroughSpawnsAndDestructions)
+	{
+		const UClass* Classes[] = {AWorldTestActor::StaticClass(), AWorldTestQuietActor::StaticClass(), AWorldTestComposedActor::StaticClass()};
+		auto ClassWalk = [this](const UClass* Class) {
+			Strings Result;
+			for (TActorIterator<AActor> It(World, Class); It; ++It) Result.push_back(It->GetName());
+			return Result;
+		};
+		auto FilteredWalk = [this](const UClass* Class) {
+			Strings Result;
+			for (TActorIterator<AActor> It(World); It; ++It)
+				if (It->IsA(Class)) Result.push_back(It->GetName());
+			return Result;
+		};
+		Spawn("Early");
+		EXPECT_EQ(ClassWalk(Classes[0]), (Strings{"Early"})) << "the first walk makes the list";
+
+		FRandomStream Random(7);
+		TArray<AActor*> Alive;
+		int32 Made = 0;
+		for (int32 Step = 0; Step < 400; ++Step)
+		{
+			const int32 Roll = Random.RandRange(0, 9);
+			const FString Name = Printf("N%d", Made++);
+			if (Roll < 3) Alive.push_back(Spawn(Name.c_str()));
+			else if (Roll < 5) Alive.push_back(Spawn<AWorldTestQuietActor>(Name.c_str()));
+			else if (Roll < 7) Alive.push_back(Spawn<AWorldTestComposedActor>(Name.c_str()));
+			else if (!Alive.empty())
+			{
+				const int32 Index = Random.RandRange(0, static_cast<int32>(Alive.size()) - 1);
+				Alive[Index]->Destroy();
+				Alive.erase(Alive.begin() + Index);
+			}
+			if (Step % 7 == 0) TickFrames(1);
+			const UClass* Class = Classes[Step % 3];
+			ASSERT_EQ(ClassWalk(Class), FilteredWalk(Class)) << "step " << Step << ", " << Class->GetName();
+			TArray<AActor*> Found;
+			World->GetActorsOfClass(Class, Found);
+			ASSERT_EQ(Found.size(), FilteredWalk(Class).size()) << "step " << Step;
+		}
 	}
 
 	TEST_F(WorldSpawnTest, SpawnAndDestroyHandlersHearCompleteSpawnsAndDestroys)
