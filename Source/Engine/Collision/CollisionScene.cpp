@@ -194,9 +194,8 @@ void UCollisionScene::UpdateBody(int32 Index)
 {
 	FBody& Body = Bodies[Index];
 	Body.bDirty = false;
-	// What queries met of the body before: a body turning in place (an upright capsule) stays the same.
-	const FConvexPrimitive OldPrimitive = Body.Convex;
-	const FBox OldBounds = Body.Bounds;
+	// The surface queries met before: with the solid and its bounds (compared below, before they are
+	// replaced), a body turning in place (an upright capsule) stays the same.
 	const FName OldMaterial = Body.PhysicalMaterialName;
 	if (Body.Source == FBody::ESource::Primitive)
 	{
@@ -211,6 +210,7 @@ void UCollisionScene::UpdateBody(int32 Index)
 		Body.Responses = Primitive->GetCollisionResponseToChannels();
 		Body.bQueryEnabled = Primitive->IsQueryCollisionEnabled();
 		Body.Owner = Primitive->GetOwner();
+		Body.OwnerId = Body.Owner ? Body.Owner->GetUniqueID() : 0;
 		if (Primitive->GetAttachParent())
 		{
 			const FTransform Transform = Primitive->GetComponentTransform();
@@ -254,13 +254,14 @@ void UCollisionScene::UpdateBody(int32 Index)
 		}
 	}
 	const bool bValid = !Body.Shape.IsLine() && Body.Shape.IsFinite() && !Body.Location.ContainsNaN();
-	Body.Convex = MakeBodyPrimitive(Body);
-	const FConvexPrimitive& NewPrimitive = Body.Convex;
-	Body.Bounds = bValid ? NewPrimitive.GetBounds() : FBox();
-	BodyCulls[Index].Bounds = Body.Bounds;
-	if (!SameConvex(OldPrimitive, NewPrimitive) || OldBounds.bIsValid != Body.Bounds.bIsValid || OldBounds.Min != Body.Bounds.Min ||
-		OldBounds.Max != Body.Bounds.Max || OldMaterial != Body.PhysicalMaterialName)
+	const FConvexPrimitive NewPrimitive = MakeBodyPrimitive(Body);
+	const FBox NewBounds = bValid ? NewPrimitive.GetBounds() : FBox();
+	if (!SameConvex(Body.Convex, NewPrimitive) || Body.Bounds.bIsValid != NewBounds.bIsValid || Body.Bounds.Min != NewBounds.Min ||
+		Body.Bounds.Max != NewBounds.Max || OldMaterial != Body.PhysicalMaterialName)
 		Body.Revision = ++NextRevision;
+	Body.Convex = NewPrimitive;
+	Body.Bounds = NewBounds;
+	BodyCulls[Index].Bounds = NewBounds;
 	InsertIntoGrid(Index);
 }
 
@@ -444,9 +445,9 @@ void UCollisionScene::GatherBodiesAlongLine(const FVector& Start, const FVector&
 
 namespace
 {
-	// How far clear of the ground (and of a round body) a swept shape must stay for it to be out of reach:
-	// well beyond the sweep's contact distance and the rounding of its own tests.
-	constexpr double Clearance = 0.01;
+	// How far clear of the ground a swept shape must stay for it to be out of reach: well beyond the
+	// sweep's contact distance and the rounding of its own tests.
+	constexpr double GroundClearance = 0.01;
 
 	// How much wider than the trace's own box the swept box of an upright capsule is taken, so that the
 	// rounding of the trace's placing of the capsule can never leave a body outside it.
@@ -462,23 +463,6 @@ namespace
 	bool IsUprightCapsule(const FCollisionQuery& Query)
 	{
 		return Query.Shape.IsCapsule() && Query.Shape.Size.X > 0.0 && Query.Rotation.X == 0.0 && Query.Rotation.Y == 0.0;
-	}
-
-	// Whether a round body (a sphere, or a capsule standing upright) stays more than Reach beyond its own
-	// radius from the path of an upright capsule's axis (Start to End, seen from above), so that the two
-	// never come within the sweep's contact distance of each other.
-	bool IsRoundBodyOffPath(const FConvexPrimitive& Body, const FVector& Start, const FVector& End, double Reach)
-	{
-		const bool bUpright = Body.Kind == FConvexPrimitive::EKind::Point ||
-			(Body.Kind == FConvexPrimitive::EKind::Segment && Body.P0.X == Body.P1.X && Body.P0.Y == Body.P1.Y);
-		if (!bUpright || !(Body.Radius > 0.0)) return false;
-		const double Dx = End.X - Start.X, Dy = End.Y - Start.Y;
-		const double Px = Body.P0.X - Start.X, Py = Body.P0.Y - Start.Y;
-		const double Length = Dx * Dx + Dy * Dy;
-		const double T = Length > 0.0 ? std::clamp((Px * Dx + Py * Dy) / Length, 0.0, 1.0) : 0.0;
-		const double Ox = Px - Dx * T, Oy = Py - Dy * T;
-		const double Apart = Reach + Body.Radius;
-		return Ox * Ox + Oy * Oy > Apart * Apart;
 	}
 
 	// A box holding everything the trace's own swept box holds. An upright capsule reaches its radius
@@ -504,7 +488,7 @@ namespace
 	}
 
 	// Whether every vertex of the height field's cells under Region (as the ground sweep picks them,
-	// clamped to the grid) lies more than Clearance below the region's bottom.
+	// clamped to the grid) lies more than GroundClearance below the region's bottom.
 	bool IsGroundBelow(const FHeightField& Field, const FBox& Region)
 	{
 		const double MaxX = Field.Origin.X + Field.GetSizeX(), MaxY = Field.Origin.Y + Field.GetSizeY();
@@ -512,7 +496,7 @@ namespace
 		auto ToCell = [&](double V, double Origin, int32 Count) { return FMath::FloorToIntClamped((V - Origin) / Field.CellSize, 0, Count - 2); };
 		const int32 C0 = ToCell(Region.Min.X, Field.Origin.X, Field.Columns), C1 = ToCell(Region.Max.X, Field.Origin.X, Field.Columns);
 		const int32 R0 = ToCell(Region.Min.Y, Field.Origin.Y, Field.Rows), R1 = ToCell(Region.Max.Y, Field.Origin.Y, Field.Rows);
-		const double Ceiling = Region.Min.Z - Clearance;
+		const double Ceiling = Region.Min.Z - GroundClearance;
 		for (int32 Row = R0; Row <= R1 + 1; ++Row)
 		{
 			const float* Line = Field.Heights.data() + static_cast<size_t>(Row) * Field.Columns;
@@ -535,15 +519,15 @@ bool UCollisionScene::IsSweepClear(const FVector& Start, const FVector& End, con
 	// In a crowd the boxes of neighbours often meet the swept box while the characters themselves stay
 	// well apart: between an upright capsule and a round body, the distance seen from above decides.
 	const bool bUpright = IsUprightCapsule(Query);
-	const double Reach = Query.Shape.Size.X + Clearance;
+	const double Reach = Query.Shape.Size.X + RoundBodyClearance;
 	for (const int32 Index : ScratchBodies)
 	{
 		ECollisionResponse Response = ECR_Ignore;
 		AActor* Actor = nullptr;
 		UPrimitiveComponent* Component = nullptr;
 		const FBody& Body = Bodies[Index];
-		if (!ResolveBody(Body, Query, Response, Actor, Component) || Response != ECR_Block) continue;
-		if (!bUpright || !IsRoundBodyOffPath(Body.Convex, Start, End, Reach)) return false;
+		if (bUpright && IsRoundBodyOffPath(Body.Convex, Start, End, Reach)) continue;
+		if (ResolveBody(Body, Query, Response, Actor, Component) && Response == ECR_Block) return false;
 	}
 	for (const FTerrain& Terrain : Terrains)
 	{
@@ -556,7 +540,7 @@ bool UCollisionScene::IsSweepClear(const FVector& Start, const FVector& End, con
 			Field.Origin != Terrain.Origin || Field.CellSize != Terrain.FieldCellSize || Field.Columns != Terrain.Columns || Field.Rows != Terrain.Rows)
 			return false;
 		// Above the highest point of the whole field (any flat map) no cell needs looking at.
-		if (Terrain.Bounds.Max.Z < Region.Min.Z - Clearance) continue;
+		if (Terrain.Bounds.Max.Z < Region.Min.Z - GroundClearance) continue;
 		if (!IsGroundBelow(Field, Region)) return false;
 	}
 	return true;

@@ -182,10 +182,15 @@ bool UCollisionScene::ComputeOverlaps(const UPrimitiveComponent* Primitive, TArr
 	if (!Self.Bounds.bIsValid) return true;
 	const AActor* Owner = Primitive->GetOwner();
 	GatherBodies(Self.Bounds, ScratchOverlapBodies);
+	// Neighbours in a crowd whose boxes meet but whose upright axes stand well apart are passed over
+	// before anything of theirs is read.
+	const bool bSelfRound = IsUprightRound(Self.Convex);
+	const double Reach = Self.Convex.Radius + RoundBodyClearance;
 	for (const int32 Index : ScratchOverlapBodies)
 	{
 		if (Index == SelfIndex) continue;
 		const FBody& Body = Bodies[Index];
+		if (bSelfRound && IsRoundBodyOffPath(Body.Convex, Self.Convex.P0, Self.Convex.P0, Reach)) continue;
 		if (Body.Source != FBody::ESource::Primitive) continue;
 		UPrimitiveComponent* Other = Body.Primitive.Get();
 		// The parts of one actor do not overlap each other.

@@ -3,6 +3,8 @@
 #include "Engine/Collision/CollisionGeometry.h"
 #include "Engine/Collision/CollisionScene.h"
 
+#include <algorithm>
+
 // The grid column (or row) of a world coordinate, bounded: a body or a query far beyond any map lands in
 // the edge cell instead of overflowing the index (and a walk over cells stays finite).
 constexpr int32 MaxGridCoord = 1 << 29;
@@ -17,6 +19,33 @@ inline int64 CellKey(int32 X, int32 Y)
 	return (static_cast<int64>(X) << 32) ^ static_cast<int64>(static_cast<uint32>(Y));
 }
 
+// How far apart two round solids must stay for no sweep or overlap test to find them touching: well
+// beyond those tests' contact distance and the rounding of their own arithmetic.
+constexpr double RoundBodyClearance = 0.01;
+
+// A sphere, or a capsule standing upright: seen from above, every point of it lies within its radius
+// of one point.
+inline bool IsUprightRound(const FConvexPrimitive& Body)
+{
+	return Body.Radius > 0.0 &&
+		(Body.Kind == FConvexPrimitive::EKind::Point || (Body.Kind == FConvexPrimitive::EKind::Segment && Body.P0.X == Body.P1.X && Body.P0.Y == Body.P1.Y));
+}
+
+// Whether an upright round body keeps its axis, seen from above, more than Reach beyond its own radius
+// from the segment Start to End (an upright round shape's axis moving, or standing when the two are
+// one point), so that a shape of radius Reach - RoundBodyClearance there never touches it.
+inline bool IsRoundBodyOffPath(const FConvexPrimitive& Body, const FVector& Start, const FVector& End, double Reach)
+{
+	if (!IsUprightRound(Body)) return false;
+	const double Dx = End.X - Start.X, Dy = End.Y - Start.Y;
+	const double Px = Body.P0.X - Start.X, Py = Body.P0.Y - Start.Y;
+	const double Length = Dx * Dx + Dy * Dy;
+	const double T = Length > 0.0 ? std::clamp((Px * Dx + Py * Dy) / Length, 0.0, 1.0) : 0.0;
+	const double Ox = Px - Dx * T, Oy = Py - Dy * T;
+	const double Apart = Reach + Body.Radius;
+	return Ox * Ox + Oy * Oy > Apart * Apart;
+}
+
 struct UCollisionScene::FBody
 {
 	enum class ESource : uint8
@@ -26,11 +55,29 @@ struct UCollisionScene::FBody
 		WaterBody,
 	};
 
+	// What every query reads of each body it gathers comes first, together: in a crowd each body met
+	// is a cache miss, and most are turned away on these alone.
 	ESource Source = ESource::Primitive;
+	// Every body's object type (a primitive's copied at each update, so a query can turn away a type it
+	// does not look for without reading the primitive); map geometry also answers with these responses,
+	// primitives with their own.
+	ECollisionChannel ObjectType = ECC_WorldStatic;
+	// A primitive's query switch (its own and its actor's) and its owner (and the owner's id), also
+	// copied at each update with its responses: a query answers from the record without reading the
+	// component or the actor, which in a crowd is a cache miss per body met. Every collision setting
+	// change marks the body dirty.
+	bool bQueryEnabled = false;
+	// The component's id, or the actor's for map geometry.
+	uint32 ObjectId = 0;
+	uint32 OwnerId = 0;
 	TWeakObjectPtr<UPrimitiveComponent> Primitive;
+	AActor* Owner = nullptr;
+	FCollisionResponseContainer Responses;
 	// Map geometry that is an actor without a primitive (volumes, water).
 	TWeakObjectPtr<AActor> Actor;
-	uint32 ObjectId = 0;
+	FName PhysicalMaterialName;
+	// The body as queries meet it, made from the shape and placement at each update.
+	FConvexPrimitive Convex;
 	// Placement as of the last update.
 	FCollisionShape Shape;
 	FVector Location = FVector::ZeroVector;
@@ -39,24 +86,11 @@ struct UCollisionScene::FBody
 	// it was made from is kept so an unturned primitive does not build it again.
 	FRotator RotationSource = FRotator::ZeroRotator;
 	bool bHasRotationSource = false;
-	// The body as queries meet it, made from the shape and placement at each update.
-	FConvexPrimitive Convex;
 	FBox Bounds;
 	// The body as its overlaps were last worked out: a move that leaves it the same (an upright capsule
 	// turning, a character standing still) cannot change them.
 	FConvexPrimitive OverlapConvex;
 	bool bOverlapConvexValid = false;
-	// Every body's object type (a primitive's copied at each update, so a query can turn away a type it
-	// does not look for without reading the primitive); map geometry also answers with these responses,
-	// primitives with their own.
-	ECollisionChannel ObjectType = ECC_WorldStatic;
-	FCollisionResponseContainer Responses;
-	// A primitive's query switch (its own and its actor's) and its owner, also copied at each update
-	// with its responses above: a query answers from the record without reading the component, which
-	// in a crowd is a cache miss per body met. Every collision setting change marks the body dirty.
-	bool bQueryEnabled = false;
-	AActor* Owner = nullptr;
-	FName PhysicalMaterialName;
 	// Grid cells covered (inclusive).
 	int32 CellX0 = 0, CellY0 = 0, CellX1 = -1, CellY1 = -1;
 	// Changes whenever what a query meets of this body could (its shape, place or surface).

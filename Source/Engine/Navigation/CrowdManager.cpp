@@ -427,18 +427,9 @@ void UCrowdManager::FindNeighbours(int32 Index)
 		for (; Slot > 0 && Candidate < Nearest[Slot - 1]; --Slot) Nearest[Slot] = Nearest[Slot - 1];
 		Nearest[Slot] = Candidate;
 	};
-	// The agents of the first MaxQueryHits footprints the grid meets are weighed. Nearly always there are
-	// no more than that around, and every one is weighed as the grid walk meets it; only a crowd denser
-	// than that needs the grid to pick which are the first.
+	// The agents of the first footprints the grid meets are weighed, as the grid hands them over.
 	constexpr int32 MaxQueryHits = 64;
-	const float MinX = Agent.Pos[0] - Range, MinY = Agent.Pos[2] - Range, MaxX = Agent.Pos[0] + Range, MaxY = Agent.Pos[2] + Range;
-	if (!Nav->Grid.VisitItems(MinX, MinY, MaxX, MaxY, MaxQueryHits, Consider))
-	{
-		NumNearest = 0;
-		FCrowdNeighbourGrid::FHit Hits[MaxQueryHits];
-		const int32 Count = Nav->Grid.QueryItems(MinX, MinY, MaxX, MaxY, Hits, MaxQueryHits);
-		for (int32 i = 0; i < Count; ++i) Consider(Hits[i].Id, Hits[i].Order);
-	}
+	Nav->Grid.VisitItems(Agent.Pos[0] - Range, Agent.Pos[2] - Range, Agent.Pos[0] + Range, Agent.Pos[2] + Range, MaxQueryHits, Consider);
 	for (int32 i = 0; i < NumNearest; ++i) Agent.Neighbours[i] = Nearest[i].Index;
 	Agent.NumNeighbours = NumNearest;
 }

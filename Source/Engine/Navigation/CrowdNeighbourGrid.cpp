@@ -52,16 +52,7 @@ void FCrowdNeighbourGrid::Sort()
 
 int32 FCrowdNeighbourGrid::QueryItems(float MinX, float MinY, float MaxX, float MaxY, FHit* OutHits, int32 MaxHits)
 {
-	const int32 QMinX = Cell(MinX), QMinY = Cell(MinY), QMaxX = Cell(MaxX), QMaxY = Cell(MaxY);
-	if (QMaxX < QMinX || QMaxY < QMinY || MaxHits <= 0) return 0;
-	Found.clear();
-	Walk(QMinX, QMinY, QMaxX, QMaxY, MaxHits, [this](const FItem& Item, uint64 Order) {
-		Found.push_back({Order, Item.Id});
-		return true;
-	});
-	auto ByOrder = [](const FHit& A, const FHit& B) { return A.Order < B.Order; };
-	if (static_cast<int32>(Found.size()) > MaxHits) std::nth_element(Found.begin(), Found.begin() + MaxHits, Found.end(), ByOrder);
-	const int32 Count = std::min<int32>(static_cast<int32>(Found.size()), MaxHits);
-	std::copy_n(Found.begin(), Count, OutHits);
+	int32 Count = 0;
+	VisitItems(MinX, MinY, MaxX, MaxY, MaxHits, [&](int32 Id, uint64 Order) { OutHits[Count++] = {Order, Id}; });
 	return Count;
 }

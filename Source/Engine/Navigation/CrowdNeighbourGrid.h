@@ -27,11 +27,10 @@ public:
 	void AddItem(int32 Id, float MinX, float MinY, float MaxX, float MaxY);
 	// Writes at most MaxHits hits, in no particular order, and returns how many.
 	int32 QueryItems(float MinX, float MinY, float MaxX, float MaxY, FHit* OutHits, int32 MaxHits);
-	// Hands QueryItems' answer to Visit(Id, Order), one hit at a time in no particular order, without
-	// gathering it, when the walk meets no more than MaxHits footprints before it may stop. Returns
-	// false, having stopped part way, when it meets more: only QueryItems knows which are the first.
+	// Hands the same answer to Visit(Id, Order), one hit at a time in no particular order, without
+	// writing it out.
 	template <typename FVisit>
-	bool VisitItems(float MinX, float MinY, float MaxX, float MaxY, int32 MaxHits, FVisit&& Visit);
+	void VisitItems(float MinX, float MinY, float MaxX, float MaxY, int32 MaxHits, FVisit&& Visit);
 
 private:
 	struct FItem
@@ -41,15 +40,28 @@ private:
 
 	int32 Cell(float Coordinate) const;
 	void Sort();
-	// The walk both answers share: Visit(const FItem&, Order) for each footprint touching the cell box,
-	// stopping when it returns false, or before a row past the box's first once MaxHits were met.
+	struct FSpan
+	{
+		const FItem* Begin;
+		const FItem* End;
+		// The row's first cell of the box, counted row by row.
+		uint64 RowCells;
+	};
+
+	static bool ByOrder(const FHit& A, const FHit& B) { return A.Order < B.Order; }
+	// The footprints of a row that may reach into the box: they start at most a span short of it.
+	FSpan SpanOf(int32 Row, int32 QMinX, int32 QMinY, int32 QMaxX, uint64 Width) const;
+	// Hands the hits of the rows over to Visit (all of them, or the first of them that fit), counting
+	// them in Met; false once MaxHits were met.
 	template <typename FVisit>
-	void Walk(int32 QMinX, int32 QMinY, int32 QMaxX, int32 QMaxY, int32 MaxHits, FVisit&& Visit);
+	bool VisitSpans(const FSpan* RowSpans, size_t NumSpans, int32 QMinX, int32 QMinY, int32 MaxHits, int32& Met, FVisit& Visit);
 
 	float InvCellSize;
 	// Sorted by first row, then first column, once per step, on the first query.
 	TArray<FItem> Items;
 	TArray<FHit> Found;
+	// The rows up to a query box's first, which fold into its first row of cells.
+	TArray<FSpan> Spans;
 	// Where each row's footprints begin in the sorted list.
 	TArray<int32> RowStarts;
 	int32 FirstRow = 0;
@@ -59,45 +71,75 @@ private:
 };
 
 template <typename FVisit>
-void FCrowdNeighbourGrid::Walk(int32 QMinX, int32 QMinY, int32 QMaxX, int32 QMaxY, int32 MaxHits, FVisit&& Visit)
+void FCrowdNeighbourGrid::VisitItems(float MinX, float MinY, float MaxX, float MaxY, int32 MaxHits, FVisit&& Visit)
 {
 	if (!bSorted) Sort();
+	const int32 QMinX = Cell(MinX), QMinY = Cell(MinY), QMaxX = Cell(MaxX), QMaxY = Cell(MaxY);
+	if (QMaxX < QMinX || QMaxY < QMinY || MaxHits <= 0) return;
 	const uint64 Width = static_cast<uint64>(static_cast<int64>(QMaxX) - QMinX + 1);
+	// The rows up to the box's first fold into its first row of cells; past it, each row comes wholly
+	// after the ones before. So the answer is every hit of the first rows and of each row after them,
+	// up to the row that does not fit whole, which alone is cut to its first ones. Rows that surely fit
+	// (no more footprints in their span than room is left) are handed over as they are walked.
+	const int32 FromRow = std::max(QMinY - MaxSpanY + 1, FirstRow);
+	const int32 LastRow = std::min(QMaxY, FirstRow + static_cast<int32>(RowStarts.size()) - 2);
 	int32 Met = 0;
-	// Footprints reaching into the box start at most a span short of it, row by row.
-	const int32 LastRow = FirstRow + static_cast<int32>(RowStarts.size()) - 2;
-	for (int32 Row = std::max(QMinY - MaxSpanY + 1, FirstRow); Row <= std::min(QMaxY, LastRow); ++Row)
+	Spans.clear();
+	for (int32 Row = FromRow; Row <= std::min(QMinY, LastRow); ++Row) Spans.push_back(SpanOf(Row, QMinX, QMinY, QMaxX, Width));
+	if (!Spans.empty() && !VisitSpans(Spans.data(), Spans.size(), QMinX, QMinY, MaxHits, Met, Visit)) return;
+	for (int32 Row = std::max(FromRow, QMinY + 1); Row <= LastRow; ++Row)
 	{
-		// Rows up to the box's first fold into its first row of cells; past it, each row comes wholly
-		// after the ones before, so once enough are found the rest cannot be among the first.
-		if (Row > QMinY && Met >= MaxHits) return;
-		const FItem* RowBegin = Items.data() + RowStarts[static_cast<size_t>(Row - FirstRow)];
-		const FItem* RowEnd = Items.data() + RowStarts[static_cast<size_t>(Row - FirstRow) + 1];
-		const FItem* It = std::lower_bound(RowBegin, RowEnd, QMinX - MaxSpanX + 1, [](const FItem& Item, int32 X) { return Item.MinX < X; });
-		// The first cell of the box, row by row, that a footprint covers; in a cell the newest first. All
-		// footprints of the row start on it.
-		const uint64 RowCells = static_cast<uint64>(std::max(Row, QMinY) - QMinY) * Width;
-		for (; It != RowEnd && It->MinX <= QMaxX; ++It)
-		{
-			if (It->MaxX < QMinX || It->MaxY < QMinY) continue;
-			const uint64 CellIndex = RowCells + static_cast<uint64>(std::max(It->MinX, QMinX) - QMinX);
-			++Met;
-			if (!Visit(*It, (CellIndex << 32) | static_cast<uint64>(0x7FFFFFFF - It->Id))) return;
-		}
+		const FSpan Span = SpanOf(Row, QMinX, QMinY, QMaxX, Width);
+		if (!VisitSpans(&Span, 1, QMinX, QMinY, MaxHits, Met, Visit)) return;
 	}
 }
 
-template <typename FVisit>
-bool FCrowdNeighbourGrid::VisitItems(float MinX, float MinY, float MaxX, float MaxY, int32 MaxHits, FVisit&& Visit)
+inline FCrowdNeighbourGrid::FSpan FCrowdNeighbourGrid::SpanOf(int32 Row, int32 QMinX, int32 QMinY, int32 QMaxX, uint64 Width) const
 {
-	const int32 QMinX = Cell(MinX), QMinY = Cell(MinY), QMaxX = Cell(MaxX), QMaxY = Cell(MaxY);
-	if (QMaxX < QMinX || QMaxY < QMinY || MaxHits <= 0) return true;
-	int32 Met = 0;
-	bool bAll = true;
-	Walk(QMinX, QMinY, QMaxX, QMaxY, MaxHits, [&](const FItem& Item, uint64 Order) {
-		if (++Met > MaxHits) return bAll = false;
-		Visit(Item.Id, Order);
-		return true;
-	});
-	return bAll;
+	const FItem* RowBegin = Items.data() + RowStarts[static_cast<size_t>(Row - FirstRow)];
+	const FItem* RowEnd = Items.data() + RowStarts[static_cast<size_t>(Row - FirstRow) + 1];
+	FSpan Span;
+	Span.Begin = std::lower_bound(RowBegin, RowEnd, QMinX - MaxSpanX + 1, [](const FItem& Item, int32 X) { return Item.MinX < X; });
+	Span.End = Span.Begin;
+	while (Span.End != RowEnd && Span.End->MinX <= QMaxX) ++Span.End;
+	// All footprints of the row start on it.
+	Span.RowCells = static_cast<uint64>(std::max(Row, QMinY) - QMinY) * Width;
+	return Span;
+}
+
+template <typename FVisit>
+__attribute__((always_inline)) inline bool FCrowdNeighbourGrid::VisitSpans(
+	const FSpan* RowSpans, size_t NumSpans, int32 QMinX, int32 QMinY, int32 MaxHits, int32& Met, FVisit& Visit)
+{
+	size_t Bound = 0;
+	for (size_t i = 0; i < NumSpans; ++i) Bound += static_cast<size_t>(RowSpans[i].End - RowSpans[i].Begin);
+	const size_t Room = static_cast<size_t>(MaxHits - Met);
+	const bool bFits = Bound <= Room;
+	Found.clear();
+	for (size_t i = 0; i < NumSpans; ++i)
+		for (const FItem* It = RowSpans[i].Begin; It != RowSpans[i].End; ++It)
+		{
+			if (It->MaxX < QMinX || It->MaxY < QMinY) continue;
+			// The first cell of the box, row by row, that the footprint covers; in a cell the newest first.
+			const uint64 CellIndex = RowSpans[i].RowCells + static_cast<uint64>(std::max(It->MinX, QMinX) - QMinX);
+			const uint64 Order = (CellIndex << 32) | static_cast<uint64>(0x7FFFFFFF - It->Id);
+			if (bFits)
+			{
+				Visit(It->Id, Order);
+				++Met;
+			}
+			else
+				Found.push_back({Order, It->Id});
+		}
+	if (!bFits)
+	{
+		if (Found.size() > Room)
+		{
+			std::nth_element(Found.begin(), Found.begin() + static_cast<std::ptrdiff_t>(Room), Found.end(), ByOrder);
+			Found.resize(Room);
+		}
+		for (const FHit& Hit : Found) Visit(Hit.Id, Hit.Order);
+		Met += static_cast<int32>(Found.size());
+	}
+	return Met < MaxHits;
 }

@@ -362,4 +362,33 @@ namespace
 		Unit->SetActorLocation(Outside() + FVector(0, 800, 0));
 		EXPECT_EQ(TakeLog(), (Strings{"Unit-Zone", "Zone-Unit"}));
 	}
+
+	// Two upright capsules side by side, as units in a crowd: touching counts, a hair apart does not,
+	// whichever way round they stand and whether their boxes meet or not.
+	TEST_F(OverlapEvents, UprightCapsulesOverlapExactlyWhileTheyTouch)
+	{
+		struct FCase
+		{
+			FVector Offset;
+			bool bOverlap;
+		};
+		const FCase Cases[] = {
+			{FVector(80, 0, 0), true},     // touching side by side
+			{FVector(80.5, 0, 0), false},  // just apart
+			{FVector(60, 60, 0), false},   // boxes meet, axes 84.9 apart
+			{FVector(-56, 56, 0), true},   // axes 79.2 apart
+			{FVector(0, -79.9, 40), true},  // one a little higher, still side by side
+			{FVector(0, 0, 181), false},   // one standing on the other's head
+		};
+		UCapsuleComponent* Still = AddCapsule(ZoneSpot, 40, 90);
+		UCapsuleComponent* Mover = AddCapsule(Outside(), 40, 90);
+		for (const FCase& Case : Cases)
+		{
+			Mover->SetWorldLocation(ZoneSpot + Case.Offset);
+			EXPECT_EQ(Mover->IsOverlappingComponent(Still), Case.bOverlap) << Case.Offset.ToString();
+			EXPECT_EQ(Still->IsOverlappingComponent(Mover), Case.bOverlap) << Case.Offset.ToString();
+			Mover->SetWorldLocation(Outside());
+			EXPECT_FALSE(Still->IsOverlappingComponent(Mover)) << Case.Offset.ToString();
+		}
+	}
 }

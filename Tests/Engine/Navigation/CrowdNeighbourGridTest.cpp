@@ -77,18 +77,6 @@ TEST(CrowdNeighbourGrid, AnswersAsTheCellWalkInItsOrder)
 			TArray<int32> Ids;
 			for (const FCrowdNeighbourGrid::FHit& Hit : Hits) Ids.push_back(Hit.Id);
 			ASSERT_EQ(Ids, Expected) << "round " << Round << ", query " << QueryIndex;
-
-			// The visit gives the same answer with the same places in the walk, or says it could not
-			// (only when the walk meets more than MaxHits).
-			TArray<FCrowdNeighbourGrid::FHit> Visited;
-			const bool bAll = Grid.VisitItems(Query.MinX, Query.MinY, Query.MaxX, Query.MaxY, MaxHits,
-				[&Visited](int32 Id, uint64 Order) { Visited.push_back({Order, Id}); });
-			const bool bFits = WalkCells(Items, Query, CellSize, MaxHits + 1).size() <= static_cast<size_t>(MaxHits);
-			ASSERT_TRUE(bAll || !bFits) << "round " << Round << ", query " << QueryIndex;
-			if (!bAll) continue;
-			std::sort(Visited.begin(), Visited.end(), [](const auto& A, const auto& B) { return A.Order < B.Order; });
-			ASSERT_EQ(Visited.size(), Hits.size());
-			for (size_t i = 0; i < Hits.size(); ++i) ASSERT_TRUE(Visited[i].Id == Hits[i].Id && Visited[i].Order == Hits[i].Order);
 		}
 	}
 }

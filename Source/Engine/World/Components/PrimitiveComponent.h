@@ -158,4 +158,7 @@ private:
 	bool bOverlapUpdatePending = false;
 	// A requested overlap update that must not be skipped as a mere move.
 	bool bOverlapFullUpdateWanted = true;
+
+	// Whether the last swept move met something: a character pressing into a crowd is likely to again.
+	bool bLastSweptMoveBlocked = false;
 };

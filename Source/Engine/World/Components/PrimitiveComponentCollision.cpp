@@ -122,8 +122,11 @@ bool UPrimitiveComponent::MoveComponent(const FVector& Delta, const FQuat& NewRo
 	// The hits are kept between moves so a frame of moves does not allocate for each one. Nothing reads
 	// them once the first is copied out, so a move started from inside this one may reuse them.
 	thread_local TArray<FHitResult> Hits;
-	// Through open ground (most steps of a walk) nothing can stop the move and the full sweep is skipped.
-	if (Scene->IsSweepClear(Start, End, Query) || !Scene->Trace(UCollisionScene::EQueryMode::Single, Hits, Start, End, Query))
+	// Through open ground (most steps of a walk) nothing can stop the move and the full sweep is skipped;
+	// right after a blocked move the sweep is asked at once, as the way is seldom clear then.
+	const bool bClear = !bLastSweptMoveBlocked && Scene->IsSweepClear(Start, End, Query);
+	bLastSweptMoveBlocked = !bClear && Scene->Trace(UCollisionScene::EQueryMode::Single, Hits, Start, End, Query);
+	if (!bLastSweptMoveBlocked)
 	{
 		Place(End);
 		return true;
