@@ -210,6 +210,7 @@ void UCollisionScene::UpdateBody(int32 Index)
 		Body.Responses = Primitive->GetCollisionResponseToChannels();
 		Body.bQueryEnabled = Primitive->IsQueryCollisionEnabled();
 		Body.Owner = Primitive->GetOwner();
+		Body.OwnerId = Body.Owner ? Body.Owner->GetUniqueID() : 0;
 		if (Primitive->GetAttachParent())
 		{
 			const FTransform Transform = Primitive->GetComponentTransform();

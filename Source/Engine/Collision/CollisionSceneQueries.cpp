@@ -287,6 +287,8 @@ bool UCollisionScene::ResolveBody(const FBody& Body, const FCollisionQuery& Quer
 		return false;
 	const ECollisionChannel ObjectType = Body.ObjectType;
 	const FCollisionResponseContainer* Responses = &Body.Responses;
+	// The actor's id from the record, for the ignore list.
+	uint32 ActorId = 0;
 	if (Body.Source == FBody::ESource::Primitive)
 	{
 		// The record holds the primitive's settings as of its last change (queries flush changes first).
@@ -297,6 +299,7 @@ bool UCollisionScene::ResolveBody(const FBody& Body, const FCollisionQuery& Quer
 		if (IsIgnoredId(Query.Params->GetIgnoredComponents(), Body.ObjectId)) return false;
 		OutComponent = Primitive;
 		OutActor = Body.Owner;
+		ActorId = Body.OwnerId;
 	}
 	else
 	{
@@ -304,8 +307,9 @@ bool UCollisionScene::ResolveBody(const FBody& Body, const FCollisionQuery& Quer
 		if (!Actor || !Actor->GetActorEnableCollision()) return false;
 		OutComponent = nullptr;
 		OutActor = Actor;
+		ActorId = Body.ObjectId;
 	}
-	if (OutActor && IsIgnoredId(Query.Params->GetIgnoredActors(), OutActor->GetUniqueID())) return false;
+	if (OutActor && IsIgnoredId(Query.Params->GetIgnoredActors(), ActorId)) return false;
 	ECollisionResponse Response;
 	if (Query.bByObjectType)
 		Response = Query.ObjectParams.Contains(ObjectType) ? ECR_Block : ECR_Ignore;

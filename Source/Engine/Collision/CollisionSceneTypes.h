@@ -55,11 +55,29 @@ struct UCollisionScene::FBody
 		WaterBody,
 	};
 
+	// What every query reads of each body it gathers comes first, together: in a crowd each body met
+	// is a cache miss, and most are turned away on these alone.
 	ESource Source = ESource::Primitive;
+	// Every body's object type (a primitive's copied at each update, so a query can turn away a type it
+	// does not look for without reading the primitive); map geometry also answers with these responses,
+	// primitives with their own.
+	ECollisionChannel ObjectType = ECC_WorldStatic;
+	// A primitive's query switch (its own and its actor's) and its owner (and the owner's id), also
+	// copied at each update with its responses: a query answers from the record without reading the
+	// component or the actor, which in a crowd is a cache miss per body met. Every collision setting
+	// change marks the body dirty.
+	bool bQueryEnabled = false;
+	// The component's id, or the actor's for map geometry.
+	uint32 ObjectId = 0;
+	uint32 OwnerId = 0;
 	TWeakObjectPtr<UPrimitiveComponent> Primitive;
+	AActor* Owner = nullptr;
+	FCollisionResponseContainer Responses;
 	// Map geometry that is an actor without a primitive (volumes, water).
 	TWeakObjectPtr<AActor> Actor;
-	uint32 ObjectId = 0;
+	FName PhysicalMaterialName;
+	// The body as queries meet it, made from the shape and placement at each update.
+	FConvexPrimitive Convex;
 	// Placement as of the last update.
 	FCollisionShape Shape;
 	FVector Location = FVector::ZeroVector;
@@ -68,24 +86,11 @@ struct UCollisionScene::FBody
 	// it was made from is kept so an unturned primitive does not build it again.
 	FRotator RotationSource = FRotator::ZeroRotator;
 	bool bHasRotationSource = false;
-	// The body as queries meet it, made from the shape and placement at each update.
-	FConvexPrimitive Convex;
 	FBox Bounds;
 	// The body as its overlaps were last worked out: a move that leaves it the same (an upright capsule
 	// turning, a character standing still) cannot change them.
 	FConvexPrimitive OverlapConvex;
 	bool bOverlapConvexValid = false;
-	// Every body's object type (a primitive's copied at each update, so a query can turn away a type it
-	// does not look for without reading the primitive); map geometry also answers with these responses,
-	// primitives with their own.
-	ECollisionChannel ObjectType = ECC_WorldStatic;
-	FCollisionResponseContainer Responses;
-	// A primitive's query switch (its own and its actor's) and its owner, also copied at each update
-	// with its responses above: a query answers from the record without reading the component, which
-	// in a crowd is a cache miss per body met. Every collision setting change marks the body dirty.
-	bool bQueryEnabled = false;
-	AActor* Owner = nullptr;
-	FName PhysicalMaterialName;
 	// Grid cells covered (inclusive).
 	int32 CellX0 = 0, CellY0 = 0, CellX1 = -1, CellY1 = -1;
 	// Changes whenever what a query meets of this body could (its shape, place or surface).

@@ -56,14 +56,25 @@ float UVornOrderComponent::WorldNow() const
 
 const TArray<AVornUnitBase*>& UVornOrderComponent::GatherUnits(const UWorld* World, const FVector& Center, float Radius)
 {
+	if (!(Radius > 0.f))
+	{
+		static const TArray<AVornUnitBase*> None;
+		return None;
+	}
+	return GatherUnits(World, Center, FCollisionShape::MakeSphere(Radius), FQuat::Identity);
+}
+
+const TArray<AVornUnitBase*>& UVornOrderComponent::GatherUnits(const UWorld* World, const FVector& Center, const FCollisionShape& Shape,
+	const FQuat& Rotation)
+{
 	// Game thread only: one pair of buffers serves every query of the order components.
 	static TArray<FOverlapResult> Overlaps;
 	static TArray<AVornUnitBase*> Units;
 	static uint32 Stamp = 0;
 	Overlaps.clear();
 	Units.clear();
-	if (!World || !(Radius > 0.f)) return Units;
-	World->OverlapMultiByObjectType(Overlaps, Center, FQuat::Identity, FCollisionObjectQueryParams(ECC_Pawn), FCollisionShape::MakeSphere(Radius));
+	if (!World) return Units;
+	World->OverlapMultiByObjectType(Overlaps, Center, Rotation, FCollisionObjectQueryParams(ECC_Pawn), Shape);
 	// Each listed unit is stamped with this call's number, so a repeat is one comparison instead of a
 	// search through the list (a crowd gives dozens of units per call).
 	if (++Stamp == 0) Stamp = 1;

@@ -20,6 +20,7 @@
 class AAIController;
 class AVornTrenchSegment;
 class UPathFollowingComponent;
+struct FCollisionShape;
 
 class UVornOrderComponent : public UActorComponent
 {
@@ -94,6 +95,7 @@ public:
 	bool HasArrived() const;
 	// Ends the order after three refused requests in a row.
 	bool GiveUpIfNoPath();
+	bool IsOutOfPaths() const { return FailedMoveRequests >= 3; }
 	bool RepositionOntoNavMesh();
 	void OnMoveFinished(FAIRequestID RequestID, const FPathFollowingResult& Result);
 
@@ -210,8 +212,10 @@ private:
 	bool ProjectStandingSpot(const FVector& Point, const FVector& Extent, FVector& OutPoint) const;
 	// The scaled capsule radius of a unit; 0 without a capsule.
 	static float GetCapsuleRadius(const AVornUnitBase* Unit);
-	// The units whose bodies overlap a sphere around Center. The array is reused by the next call.
+	// The units whose bodies overlap a sphere around Center (or Shape there, turned by Rotation), in the
+	// order the world lists their bodies. The array is reused by the next call.
 	static const TArray<AVornUnitBase*>& GatherUnits(const UWorld* World, const FVector& Center, float Radius);
+	static const TArray<AVornUnitBase*>& GatherUnits(const UWorld* World, const FVector& Center, const FCollisionShape& Shape, const FQuat& Rotation);
 	bool IsInstantCast(const FVornOrder& Order) const;
 	// The resets that Stop and ClearOrders share.
 	void ResetAllOrders(AVornUnitBase* Unit);

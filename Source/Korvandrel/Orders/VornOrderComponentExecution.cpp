@@ -103,7 +103,8 @@ void UVornOrderComponent::AttackStep(float DeltaSeconds)
 		FinishOrder();
 		return;
 	}
-	if (!Unit->IsInAttackRange(Target)) GiveUpIfNoPath();
+	// The range is measured only when the refusals could end the order.
+	if (IsOutOfPaths() && !Unit->IsInAttackRange(Target)) GiveUpIfNoPath();
 }
 
 void UVornOrderComponent::AttackMoveStep(float DeltaSeconds)

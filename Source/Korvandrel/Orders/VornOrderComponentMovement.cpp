@@ -180,7 +180,7 @@ bool UVornOrderComponent::HasArrived() const
 
 bool UVornOrderComponent::GiveUpIfNoPath()
 {
-	if (FailedMoveRequests < 3) return false;
+	if (!IsOutOfPaths()) return false;
 	const AVornUnitBase* Unit = GetUnit();
 	VORN_LOG(LogVorn, Verbose, "%s: ordem %s encerrada, sem caminho ate o destino (%d pedidos falharam)", Unit ? Unit->GetName().c_str() : "None",
 		GetOrderText(CurrentOrder).c_str(), FailedMoveRequests);

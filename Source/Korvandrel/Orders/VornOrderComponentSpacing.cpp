@@ -2,6 +2,10 @@
 // steps back from an enemy that stands too close, and steps sideways away from an ally at its elbow.
 #include "Korvandrel/Orders/VornOrderComponent.h"
 
+#include "Engine/Collision/CapsuleComponent.h"
+#include "Engine/Collision/CollisionGeometry.h"
+#include "Engine/Collision/CollisionScene.h"
+#include "Engine/Collision/ConvexPrimitive.h"
 #include "Engine/Core/Log.h"
 #include "Engine/World/World.h"
 #include "Korvandrel/Korvandrel.h"
@@ -11,8 +15,10 @@
 #include "Korvandrel/VornGameplayTags.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -60,6 +66,190 @@ namespace
 		Places.clear();
 		return Places;
 	}
+
+	// An ally's approach slot keeps the others away for this long after it was taken.
+	constexpr float SlotShownSeconds = 0.6f;
+
+	// The points an approach slot is chosen among, in the order they are tried: on the ring around the
+	// target, straight ahead and then further and further to either side (0, +s, -s, +2s, -2s, +3s, -3s).
+	constexpr int32 ApproachPointCount = 7;
+	using FApproachPoints = std::array<FVector, ApproachPointCount>;
+
+	FApproachPoints MakeApproachPoints(const FVector& TargetLocation, const FVector& Direction, double Ring, float Spacing)
+	{
+		const double Step = Spacing * 1.1 / Ring;
+		FApproachPoints Points;
+		for (int32 Index = 0; Index < ApproachPointCount; ++Index)
+		{
+			const int32 Multiple = (Index + 1) / 2;
+			const double Angle = (Index % 2 == 1 ? 1.0 : -1.0) * Multiple * Step;
+			Points[Index] = TargetLocation + RotateFlat(Direction, Index == 0 ? 0.0 : Angle) * Ring;
+		}
+		return Points;
+	}
+
+	// The point with the most room, stopping at the first with Spacing of it. RoomOf gives the room of a
+	// point; when it sets bGivenUp the choice is abandoned.
+	template <class FRoomOf> FVector PickApproachPoint(const FApproachPoints& Points, float Spacing, FRoomOf&& RoomOf, bool& bGivenUp)
+	{
+		FVector Best = FVector::ZeroVector;
+		double BestClearance = -1.0;
+		for (const FVector& Candidate : Points)
+		{
+			const double Room = RoomOf(Candidate);
+			if (bGivenUp) return Best;
+			if (Room > BestClearance)
+			{
+				BestClearance = Room;
+				Best = Candidate;
+			}
+			if (BestClearance >= Spacing) break;
+		}
+		return Best;
+	}
+
+	// Approach slots taken in the last moments, filed by the grid cell of their point, so that a slot
+	// search reads the slots near the points it tries instead of every unit around the target. An entry
+	// stands while its component still holds that point from that time and its time is recent.
+	struct FFiledSlot
+	{
+		TWeakObjectPtr<UVornOrderComponent> Orders;
+		FVector Point = FVector::ZeroVector;
+		float Time = 0.f;
+	};
+
+	class FSlotFile
+	{
+	public:
+		static constexpr double CellSize = 300.0;
+
+		void Add(UVornOrderComponent* Orders, const FVector& Point, float Time)
+		{
+			// A point off every grid never decides a room (no distance to it is smaller than another).
+			if (!std::isfinite(Point.X) || !std::isfinite(Point.Y)) return;
+			Cells[Key(Coord(Point.X), Coord(Point.Y))].push_back({Orders, Point, Time});
+			if (++Count > 2 * CountAfterSweep + 1024) Sweep();
+		}
+
+		// Calls Visit with each component whose current slot may lie in Region (plan view), and drops the
+		// entries that no longer stand.
+		template <class FVisit> void ForEachIn(const FBox& Region, FVisit&& Visit)
+		{
+			const int64 X0 = Coord(Region.Min.X), X1 = Coord(Region.Max.X);
+			const int64 Y0 = Coord(Region.Min.Y), Y1 = Coord(Region.Max.Y);
+			for (int64 X = X0; X <= X1; ++X)
+				for (int64 Y = Y0; Y <= Y1; ++Y)
+				{
+					const auto It = Cells.find(Key(X, Y));
+					if (It == Cells.end()) continue;
+					TArray<FFiledSlot>& Entries = It->second;
+					for (size_t Index = 0; Index < Entries.size();)
+					{
+						UVornOrderComponent* Orders = Entries[Index].Orders.Get();
+						if (!Stands(Entries[Index], Orders))
+						{
+							Entries[Index] = Entries.back();
+							Entries.pop_back();
+							--Count;
+							continue;
+						}
+						Visit(Orders);
+						++Index;
+					}
+					if (Entries.empty()) Cells.erase(It);
+				}
+		}
+
+	private:
+		static int64 Coord(double Value)
+		{
+			return static_cast<int64>(std::clamp(std::floor(Value / CellSize), -2147483648.0, 2147483647.0));
+		}
+		static int64 Key(int64 X, int64 Y)
+		{
+			return static_cast<int64>((static_cast<uint64>(X) << 32) ^ (static_cast<uint64>(Y) & 0xffffffffull));
+		}
+		// The component still holds the filed slot, and its world's clock has not yet passed the time the
+		// slot shows for (the clock never goes back, so a slot past it stays out for good).
+		static bool Stands(const FFiledSlot& Entry, const UVornOrderComponent* Orders)
+		{
+			if (!Orders || Orders->ArrivalSlotTime != Entry.Time || !(Orders->ArrivalSlotPoint == Entry.Point)) return false;
+			const UWorld* World = Orders->GetWorld();
+			return World && static_cast<float>(World->GetTimeSeconds()) - Entry.Time <= SlotShownSeconds;
+		}
+		void Sweep()
+		{
+			for (auto It = Cells.begin(); It != Cells.end();)
+			{
+				TArray<FFiledSlot>& Entries = It->second;
+				std::erase_if(Entries, [](const FFiledSlot& Entry) { return !Stands(Entry, Entry.Orders.Get()); });
+				It = Entries.empty() ? Cells.erase(It) : std::next(It);
+			}
+			Count = 0;
+			for (const auto& [Key, Entries] : Cells) Count += Entries.size();
+			CountAfterSweep = Count;
+		}
+
+		TMap<int64, TArray<FFiledSlot>> Cells;
+		size_t Count = 0;
+		size_t CountAfterSweep = 0;
+	};
+
+	// Game thread only, like the other spacing buffers.
+	FSlotFile& FiledSlots()
+	{
+		static FSlotFile File;
+		return File;
+	}
+
+	enum class EBodyReach : uint8
+	{
+		Unknown,
+		In,
+		Out,
+		Unsure,
+	};
+
+	// An ally placed near the points tried, with whether its body is among those the world would list.
+	struct FNearPlace
+	{
+		const AVornUnitBase* Unit = nullptr;
+		FVector Place = FVector::ZeroVector;
+		EBodyReach Reach = EBodyReach::Unknown;
+	};
+
+	TArray<FNearPlace>& NearPlaceBuffer()
+	{
+		static TArray<FNearPlace> Near;
+		Near.clear();
+		return Near;
+	}
+
+	TArray<std::pair<double, int32>>& DistanceBuffer()
+	{
+		static TArray<std::pair<double, int32>> ByDistance;
+		return ByDistance;
+	}
+
+	// Whether the world's overlap of a sphere would list Other: its capsule is the only shape it has in
+	// the collision scene, measured with a hair of margin either side of the sphere's edge. Unsure for a
+	// unit standing on the edge or with any other shape, where only the world can say.
+	EBodyReach ReachOfBody(const UCollisionScene* Scene, const AVornUnitBase* Other, const FVector& Center, float Radius)
+	{
+		const UCapsuleComponent* Capsule = Other->GetCapsuleComponent();
+		if (!Scene || !Capsule || !Scene->ContainsPrimitive(Capsule) || !Capsule->IsQueryCollisionEnabled() ||
+			Capsule->GetCollisionObjectType() != ECC_Pawn)
+			return EBodyReach::Unsure;
+		for (const UActorComponent* Component : Other->GetComponents())
+			if (Component != Capsule && Cast<UShapeComponent>(Component)) return EBodyReach::Unsure;
+		const FConvexPrimitive Body = FConvexPrimitive::FromShape(Capsule->GetCollisionShape(), Capsule->GetComponentLocation(), Capsule->GetComponentQuat());
+		constexpr double Margin = 0.01;
+		auto Meets = [&](double R) {
+			return FCollisionGeometry::Overlap(FConvexPrimitive::FromShape(FCollisionShape::MakeSphere(static_cast<float>(R)), Center, FQuat::Identity), Body);
+		};
+		if (!Meets(Radius + Margin)) return EBodyReach::Out;
+		return Meets(Radius - Margin) ? EBodyReach::In : EBodyReach::Unsure;
+	}
 }
 
 bool UVornOrderComponent::ComputeApproachSlot(AVornUnitBase* Target, FVector& OutPoint)
@@ -79,32 +269,82 @@ bool UVornOrderComponent::ComputeApproachSlot(AVornUnitBase* Target, FVector& Ou
 	if (ArrivalSlotTarget.Get() != Target || Now - ArrivalSlotTime >= 0.5f)
 	{
 		const double Ring = Range * UVornGameSettings::Get()->CombatArrivalRangeFraction;
-		TArray<FVector>& Places = PlaceBuffer();
-		for (AVornUnitBase* Other : GatherUnits(GetWorld(), Target->GetActorLocation(), static_cast<float>(Ring + Spacing + 100.0)))
-		{
-			if (Other == Unit || Other->bIsDead || !IsFighterKind(Other->UnitKind) || Other->GetTeam() != Unit->GetTeam()) continue;
-			const UVornOrderComponent* Orders = Other->GetOrderComponent();
-			const bool bSlot = Orders && Orders->ArrivalSlotTarget.IsValid() && Now - Orders->ArrivalSlotTime <= 0.6f;
-			Places.push_back(bSlot ? Orders->ArrivalSlotPoint : Other->GetActorLocation());
-		}
-		FVector Direction = Flat(Unit->GetActorLocation() - Target->GetActorLocation()).GetSafeNormal();
+		const FVector TargetLocation = Target->GetActorLocation();
+		const float SearchRadius = static_cast<float>(Ring + Spacing + 100.0);
+		FVector Direction = Flat(Unit->GetActorLocation() - TargetLocation).GetSafeNormal();
 		if (Direction.IsNearlyZero()) Direction = FVector(1.0, 0.0, 0.0);
-		const double Step = Spacing * 1.1 / Ring;
-		FVector Best = FVector::ZeroVector;
-		double BestClearance = -1.0;
-		for (int32 Index = 0; Index < 7; ++Index)
-		{
-			// 0, +s, -s, +2s, -2s, +3s, -3s.
-			const int32 Multiple = (Index + 1) / 2;
-			const double Angle = (Index % 2 == 1 ? 1.0 : -1.0) * Multiple * Step;
-			const FVector Candidate = Target->GetActorLocation() + RotateFlat(Direction, Index == 0 ? 0.0 : Angle) * Ring;
-			const double Room = Clearance(Candidate, Places);
-			if (Room > BestClearance)
+		// The places of the allies around the target count: where each stands, or the slot it took. A
+		// point's room only decides the choice while it is under Spacing, so the allies placed within
+		// Spacing of the points tried are enough; where that cannot be told, all of them are read.
+		const FApproachPoints Points = MakeApproachPoints(TargetLocation, Direction, Ring, Spacing);
+		const UWorld* World = GetWorld();
+		auto IsAlly = [&](const AVornUnitBase* Other) {
+			return Other != Unit && !Other->bIsDead && IsFighterKind(Other->UnitKind) && Other->GetTeam() == Unit->GetTeam();
+		};
+		auto ShowsSlot = [Now](const UVornOrderComponent* Orders) {
+			return Orders && Orders->ArrivalSlotTarget.IsValid() && Now - Orders->ArrivalSlotTime <= SlotShownSeconds;
+		};
+		TArray<FNearPlace>& Near = NearPlaceBuffer();
+		// Allies standing by the points: an upright column round the arc of points, Spacing wider, as tall
+		// as the sphere reaches (an upright capsule is the cheapest shape the world meets bodies with).
+		FBox Region(Points[0], Points[0]);
+		for (const FVector& Point : Points) Region += Point;
+		const FVector Middle((Region.Min.X + Region.Max.X) * 0.5, (Region.Min.Y + Region.Max.Y) * 0.5, TargetLocation.Z);
+		double Reach = 0.0;
+		for (const FVector& Point : Points) Reach = std::max(Reach, FVector::Dist2D(Middle, Point));
+		const double Margin = Spacing + 10.0;
+		const float ColumnRadius = static_cast<float>(Reach + Margin);
+		const FCollisionShape Column = FCollisionShape::MakeCapsule(ColumnRadius, ColumnRadius + SearchRadius + 5000.f);
+		for (AVornUnitBase* Other : GatherUnits(World, Middle, Column, FQuat::Identity))
+			if (IsAlly(Other) && !ShowsSlot(Other->GetOrderComponent())) Near.push_back({Other, Other->GetActorLocation()});
+		// Slots taken by the points, wherever their holders stand.
+		Region.Min -= FVector(Margin, Margin, 0.0);
+		Region.Max += FVector(Margin, Margin, 0.0);
+		FiledSlots().ForEachIn(Region, [&](UVornOrderComponent* Orders) {
+			const AVornUnitBase* Other = Orders->GetUnit();
+			if (Other && Other->GetWorld() == World && IsAlly(Other) && Other->GetOrderComponent() == Orders && ShowsSlot(Orders))
+				Near.push_back({Other, Orders->ArrivalSlotPoint});
+		});
+		const UCollisionScene* Scene = UCollisionScene::Get(World);
+		bool bUnsure = false;
+		// The room of a point is the distance to the nearest of them whose body the sphere meets: they are
+		// tried nearest first (by squared distance, which sorts the same), so that few bodies are measured.
+		// A hair beyond Spacing is kept, so that whatever is left out is surely farther than Spacing.
+		TArray<std::pair<double, int32>>& ByDistance = DistanceBuffer();
+		const double KeptSquared = (Spacing + 1.0) * (Spacing + 1.0);
+		auto NearbyRoom = [&](const FVector& Candidate) {
+			ByDistance.clear();
+			for (int32 Index = 0; Index < static_cast<int32>(Near.size()); ++Index)
 			{
-				BestClearance = Room;
-				Best = Candidate;
+				const double Squared = FVector::DistSquared2D(Candidate, Near[Index].Place);
+				if (Squared < KeptSquared) ByDistance.emplace_back(Squared, Index);
 			}
-			if (BestClearance >= Spacing) break;
+			std::sort(ByDistance.begin(), ByDistance.end());
+			for (const auto& [Squared, Index] : ByDistance)
+			{
+				FNearPlace& Place = Near[Index];
+				if (Place.Reach == EBodyReach::Unknown) Place.Reach = ReachOfBody(Scene, Place.Unit, TargetLocation, SearchRadius);
+				if (Place.Reach == EBodyReach::In) return FVector::Dist2D(Candidate, Place.Place);
+				if (Place.Reach == EBodyReach::Unsure)
+				{
+					bUnsure = true;
+					break;
+				}
+			}
+			return std::numeric_limits<double>::infinity();
+		};
+		FVector Best = PickApproachPoint(Points, Spacing, NearbyRoom, bUnsure);
+		if (bUnsure)
+		{
+			TArray<FVector>& Places = PlaceBuffer();
+			for (AVornUnitBase* Other : GatherUnits(World, TargetLocation, SearchRadius))
+			{
+				if (!IsAlly(Other)) continue;
+				const UVornOrderComponent* Orders = Other->GetOrderComponent();
+				Places.push_back(ShowsSlot(Orders) ? Orders->ArrivalSlotPoint : Other->GetActorLocation());
+			}
+			bool bNever = false;
+			Best = PickApproachPoint(Points, Spacing, [&](const FVector& Candidate) { return Clearance(Candidate, Places); }, bNever);
 		}
 		Best.Z = Unit->GetActorLocation().Z;
 		FVector Projected;
@@ -112,6 +352,7 @@ bool UVornOrderComponent::ComputeApproachSlot(AVornUnitBase* Target, FVector& Ou
 		ArrivalSlotTarget = Target;
 		ArrivalSlotTime = Now;
 		ArrivalSlotPoint = Best;
+		FiledSlots().Add(this, Best, Now);
 		OutPoint = Best;
 		return true;
 	}

@@ -101,6 +101,43 @@ TEST_F(VornOrderSpacingTest, TroopsApproachingOneTargetTakeSlotsApartOnTheRing)
 			EXPECT_GT(FVector::Dist2D(Slots[A], Slots[B]), 140.0) << A << " and " << B;
 }
 
+TEST_F(VornOrderSpacingTest, AnAlliesApproachSlotKeepsOthersOffItOnlyWhileItHoldsIt)
+{
+	// The first creep takes the slot straight ahead of both; the second, beside it, has to take another
+	// until the first gives that slot up: by taking a slot at another target, or once a slot no longer
+	// counts for the others.
+	struct FCase
+	{
+		const char* Name;
+		double Y;
+		bool bNewTarget;
+	};
+	const FCase Cases[] = {{"a slot taken elsewhere", 500.0, true}, {"time", 2500.0, false}};
+	for (const FCase& Case : Cases)
+	{
+		AVornUnitBase* Target = SpawnDummy(0, Case.Y);
+		AVornUnitBase* First = Spawn(EVornTeam::West, EVornUnitKind::LaneCreep, -900, Case.Y, false);
+		AVornUnitBase* Second = Spawn(EVornTeam::West, EVornUnitKind::LaneCreep, -900, Case.Y + 40, false);
+		const double Ring = Second->GetAttackRange() * UVornGameSettings::Get()->CombatArrivalRangeFraction;
+		auto Ahead = [&] {
+			const FVector Away = Second->GetActorLocation() - Target->GetActorLocation();
+			return Target->GetActorLocation() + FVector(Away.X, Away.Y, 0.0).GetSafeNormal() * Ring;
+		};
+		FVector Slot;
+		ASSERT_TRUE(OrdersOf(First)->ComputeApproachSlot(Target, Slot)) << Case.Name;
+		ASSERT_TRUE(OrdersOf(Second)->ComputeApproachSlot(Target, Slot)) << Case.Name;
+		EXPECT_GT(FVector::Dist2D(Slot, Ahead()), 100.0) << Case.Name << ": the slot ahead is taken";
+
+		if (Case.bNewTarget)
+			ASSERT_TRUE(OrdersOf(First)->ComputeApproachSlot(SpawnDummy(-900, Case.Y - 900), Slot)) << Case.Name;
+		else
+			Advance(0.7, 1.f / 30.f);
+		OrdersOf(Second)->ArrivalSlotTarget.Reset();
+		ASSERT_TRUE(OrdersOf(Second)->ComputeApproachSlot(Target, Slot)) << Case.Name;
+		EXPECT_LT(FVector::Dist2D(Slot, Ahead()), 30.0) << Case.Name << ": the slot ahead is free again";
+	}
+}
+
 TEST_F(VornOrderSpacingTest, TroopsStepAsideForTheirWalkingCommanderOnlyWhenAllowed)
 {
 	for (const bool bYield : {true, false})
