@@ -44,6 +44,8 @@ private:
 	{
 		const FItem* Begin;
 		const FItem* End;
+		// The box's last column: the span ends before the first footprint that starts past it.
+		int32 QMaxX;
 		// The row's first cell of the box, counted row by row.
 		uint64 RowCells;
 	};
@@ -54,7 +56,7 @@ private:
 	// Hands the hits of the rows over to Visit (all of them, or the first of them that fit), counting
 	// them in Met; false once MaxHits were met.
 	template <typename FVisit>
-	bool VisitSpans(const FSpan* RowSpans, size_t NumSpans, int32 QMinX, int32 QMinY, int32 MaxHits, int32& Met, FVisit& Visit);
+	bool VisitSpans(FSpan* RowSpans, size_t NumSpans, int32 QMinX, int32 QMinY, int32 MaxHits, int32& Met, FVisit& Visit);
 
 	float InvCellSize;
 	// Sorted by first row, then first column, once per step, on the first query.
@@ -89,7 +91,7 @@ void FCrowdNeighbourGrid::VisitItems(float MinX, float MinY, float MaxX, float M
 	if (!Spans.empty() && !VisitSpans(Spans.data(), Spans.size(), QMinX, QMinY, MaxHits, Met, Visit)) return;
 	for (int32 Row = std::max(FromRow, QMinY + 1); Row <= LastRow; ++Row)
 	{
-		const FSpan Span = SpanOf(Row, QMinX, QMinY, QMaxX, Width);
+		FSpan Span = SpanOf(Row, QMinX, QMinY, QMaxX, Width);
 		if (!VisitSpans(&Span, 1, QMinX, QMinY, MaxHits, Met, Visit)) return;
 	}
 }
@@ -100,8 +102,9 @@ inline FCrowdNeighbourGrid::FSpan FCrowdNeighbourGrid::SpanOf(int32 Row, int32 Q
 	const FItem* RowEnd = Items.data() + RowStarts[static_cast<size_t>(Row - FirstRow) + 1];
 	FSpan Span;
 	Span.Begin = std::lower_bound(RowBegin, RowEnd, QMinX - MaxSpanX + 1, [](const FItem& Item, int32 X) { return Item.MinX < X; });
-	Span.End = Span.Begin;
-	while (Span.End != RowEnd && Span.End->MinX <= QMaxX) ++Span.End;
+	// The rest of the row, cut to where it leaves the box only when that decides whether it fits.
+	Span.End = RowEnd;
+	Span.QMaxX = QMaxX;
 	// All footprints of the row start on it.
 	Span.RowCells = static_cast<uint64>(std::max(Row, QMinY) - QMinY) * Width;
 	return Span;
@@ -109,15 +112,26 @@ inline FCrowdNeighbourGrid::FSpan FCrowdNeighbourGrid::SpanOf(int32 Row, int32 Q
 
 template <typename FVisit>
 __attribute__((always_inline)) inline bool FCrowdNeighbourGrid::VisitSpans(
-	const FSpan* RowSpans, size_t NumSpans, int32 QMinX, int32 QMinY, int32 MaxHits, int32& Met, FVisit& Visit)
+	FSpan* RowSpans, size_t NumSpans, int32 QMinX, int32 QMinY, int32 MaxHits, int32& Met, FVisit& Visit)
 {
+	const size_t Room = static_cast<size_t>(MaxHits - Met);
 	size_t Bound = 0;
 	for (size_t i = 0; i < NumSpans; ++i) Bound += static_cast<size_t>(RowSpans[i].End - RowSpans[i].Begin);
-	const size_t Room = static_cast<size_t>(MaxHits - Met);
-	const bool bFits = Bound <= Room;
+	bool bFits = Bound <= Room;
+	if (!bFits)
+	{
+		for (size_t i = 0; i < NumSpans; ++i)
+		{
+			const FItem* End = RowSpans[i].Begin;
+			while (End != RowSpans[i].End && End->MinX <= RowSpans[i].QMaxX) ++End;
+			Bound -= static_cast<size_t>(RowSpans[i].End - End);
+			RowSpans[i].End = End;
+		}
+		bFits = Bound <= Room;
+	}
 	Found.clear();
 	for (size_t i = 0; i < NumSpans; ++i)
-		for (const FItem* It = RowSpans[i].Begin; It != RowSpans[i].End; ++It)
+		for (const FItem* It = RowSpans[i].Begin; It != RowSpans[i].End && It->MinX <= RowSpans[i].QMaxX; ++It)
 		{
 			if (It->MaxX < QMinX || It->MaxY < QMinY) continue;
 			// The first cell of the box, row by row, that the footprint covers; in a cell the newest first.

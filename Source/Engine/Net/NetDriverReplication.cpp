@@ -70,9 +70,13 @@ void UNetDriver::ServerGatherActors()
 	ServerActorInfoOrder.clear();
 	if (!W) return;
 	++GatherFrame;
-	const TArray<AActor*> Actors = W->GetActorListForIteration();
-	for (AActor* Actor : Actors)
+	// The world's own list, read by index up to its length now: actors spawned meanwhile wait for the next
+	// gathering, destroyed ones leave holes (the list is compacted only at the end of the frame).
+	const TArray<AActor*>& Actors = W->GetActorListForIteration();
+	const size_t NumActors = Actors.size();
+	for (size_t Index = 0; Index < NumActors && Index < Actors.size(); ++Index)
 	{
+		AActor* Actor = Actors[Index];
 		if (!Actor || Actor->IsActorBeingDestroyed() || !Actor->GetIsReplicated() || !Actor->IsSpawnFinished()) continue;
 		if (Actor->GetLocalRole() != ROLE_Authority || Actor->GetRemoteRole() == ROLE_None) continue;
 		const FNetworkGUID GUID = AssignGUID(Actor);

@@ -391,11 +391,14 @@ void UVornVisionSubsystem::StampVisionDisc(FVornTeamVisionGrids& Grids, const FS
 	const uint64* Rows = Stamp.bAerial ? GetDiscMask(R) : GetLineOfSightMask(Stamp.CellX, Stamp.CellY, R);
 	FVornBitGrid& Sight = Stamp.bAerial ? Grids.Aerial : Grids.Ground;
 	const int32 Shift = Stamp.CellX - R;
-	for (int32 DY = -R; DY <= R; ++DY)
+	// Only the rows inside the grid.
+	const int32 FirstDY = std::max(-R, -Stamp.CellY);
+	const int32 LastDY = std::min(R, GridSize - 1 - Stamp.CellY);
+	for (int32 DY = FirstDY; DY <= LastDY; ++DY)
 	{
-		const int32 Row = Stamp.CellY + DY;
 		const uint64 Mask = Rows[DY + R];
-		if (Row < 0 || Row >= GridSize || Mask == 0) continue;
+		if (Mask == 0) continue;
+		const int32 Row = Stamp.CellY + DY;
 		// Columns beyond the right edge fall off the top of the row; those left of 0 off its bottom.
 		const FVisionRow Bits = Shift >= 0 ? FVisionRow(Mask) << Shift : FVisionRow(Mask) >> -Shift;
 		OrRow(Sight, Row, Bits);
