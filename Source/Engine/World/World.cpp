@@ -160,12 +160,16 @@ void UWorld::RunTickGroups(float DeltaSeconds)
 		for (size_t Position = 0; Position < BucketSize; ++Position)
 		{
 			// The functions live inside their actors and components, spread over memory: the one two
-			// places ahead is fetched while this one runs, so the walk does not wait on it.
+			// places ahead is fetched while this one runs, so the walk does not wait on it. Its owner's
+			// header and state flags, which IsReadyToTick reads, lie within a line either side of it.
 			if (Position + 2 < BucketSize)
 				if (const FTickFunction* Ahead = TickFunctions[Bucket[Position + 2]])
 				{
-					__builtin_prefetch(Ahead);
-					__builtin_prefetch(reinterpret_cast<const char*>(Ahead) + 64);
+					const char* Line = reinterpret_cast<const char*>(Ahead);
+					__builtin_prefetch(Line - 64);
+					__builtin_prefetch(Line);
+					__builtin_prefetch(Line + 64);
+					__builtin_prefetch(Line + 128);
 				}
 			const int32 Index = Bucket[Position];
 			// Earlier ticks of this frame may have unregistered or switched off this one.
