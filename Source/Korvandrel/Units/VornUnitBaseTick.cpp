@@ -23,6 +23,8 @@ namespace
 void AVornUnitBase::Tick(float DeltaSeconds)
 {
 	Super::Tick(DeltaSeconds);
+	// A dedicated server loads no models and draws no body: what only places or animates them is skipped.
+	const bool bRenders = VornUnitHelpers::Renders(this);
 
 	if (HasAuthority() && !bIsDead && UnitKind != EVornUnitKind::Drone && !IsStructure())
 	{
@@ -45,8 +47,8 @@ void AVornUnitBase::Tick(float DeltaSeconds)
 			bInTrenchShown = bInTrench;
 			UpdateMeshPlacement();
 		}
-		// Sinking only places what is drawn: a dedicated server loads no models and draws no body.
-		if (VornUnitHelpers::Renders(this)) UpdateWaterDepth();
+		// Sinking only places what is drawn.
+		if (bRenders) UpdateWaterDepth();
 	}
 
 	UpdateWaterRipple(DeltaSeconds);
@@ -58,8 +60,11 @@ void AVornUnitBase::Tick(float DeltaSeconds)
 	if (bUsesSkeletalBody && !bIsDead) CachedVelocity = GetVelocity();
 	else if (bDissolving && DissolveAmount < 1.f) SetCorpseDissolve(std::clamp((WorldNow(this) - DissolveStartTime) / 1.2f, 0.f, 1.f));
 
-	UpdateAnimState(DeltaSeconds);
-	UpdateBodyAim(DeltaSeconds);
+	if (bRenders)
+	{
+		UpdateAnimState(DeltaSeconds);
+		UpdateBodyAim(DeltaSeconds);
+	}
 	if (bWeaponFalling) WeaponDropStep();
 
 	if (CVarVornGiroStats.GetValueOnGameThread() > 0) UpdateTurnStats();
