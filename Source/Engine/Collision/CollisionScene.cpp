@@ -362,9 +362,9 @@ namespace
 void UCollisionScene::VisitBody(int32 Index, const FBox& Region, TArray<int32>& OutBodies)
 {
 	// Once per gather: a body spanning several cells is met in each of them. Whether it meets the region
-	// is the same in every cell, so only a body that does is marked as kept.
+	// is the same in every cell, so only a body that does is marked as kept, and a kept one is not tested again.
 	FBodyCull& Cull = BodyCulls[Index];
-	if (!BoundsMeet(Cull.Bounds, Region) || Cull.Visit == VisitStamp) return;
+	if (Cull.Visit == VisitStamp || !BoundsMeet(Cull.Bounds, Region)) return;
 	Cull.Visit = VisitStamp;
 	OutBodies.push_back(Index);
 }

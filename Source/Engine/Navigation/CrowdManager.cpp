@@ -100,7 +100,6 @@ struct UCrowdManager::FAgent
 	float Vel[3] = {0, 0, 0};
 	float DVel[3] = {0, 0, 0};
 	float NVel[3] = {0, 0, 0};
-	float NPos[3] = {0, 0, 0};
 	bool bOnMesh = false;
 	bool bHasTarget = false;
 	// The last surface walk of the corridor's position: its feet, where it ended and on which polygon.
@@ -591,7 +590,7 @@ void UCrowdManager::Tick(float DeltaTime)
 	for (int32 i = 0; i < Count; ++i)
 	{
 		FAgent& Agent = *Agents[i];
-		dtVcopy(Agent.NPos, Agent.Pos);
+		dtVcopy(Infos[static_cast<size_t>(i)].NPos, Agent.Pos);
 		if (!Agent.bSteering) continue;
 		FindNeighbours(i);
 		SteerAgent(Agent, DeltaTime);
@@ -611,11 +610,10 @@ void UCrowdManager::Tick(float DeltaTime)
 			if (ChangeLen > MaxChange) dtVscale(Change, Change, MaxChange / ChangeLen);
 			dtVadd(Agent.Vel, Agent.Vel, Change);
 			if (dtVlen(Agent.Vel) > 0.0001f)
-				dtVmad(Agent.NPos, Agent.Pos, Agent.Vel, DeltaTime);
+				dtVmad(Infos[static_cast<size_t>(i)].NPos, Agent.Pos, Agent.Vel, DeltaTime);
 			else
 				dtVset(Agent.Vel, 0, 0, 0);
 		}
-		dtVcopy(Infos[static_cast<size_t>(i)].NPos, Agent.NPos);
 	}
 
 	// Overlapping agents push each other apart, each only from the agents it does not ignore.
@@ -659,16 +657,13 @@ void UCrowdManager::Tick(float DeltaTime)
 			if (Info.bSteering) dtVadd(Info.NPos, Info.NPos, Info.Disp);
 	}
 	for (int32 i = 0; i < Count; ++i)
-		if (Agents[i]->bSteering) dtVcopy(Agents[i]->NPos, Infos[static_cast<size_t>(i)].NPos);
-
-	for (const std::unique_ptr<FAgent>& Pointer : Agents)
 	{
-		FAgent& Agent = *Pointer;
+		FAgent& Agent = *Agents[i];
 		if (!Agent.bSteering) continue;
 		UCrowdFollowingComponent* Owner = Agent.Owner.Get();
 		if (!Owner) continue;
 		float Step[3];
-		dtVsub(Step, Agent.NPos, Agent.Pos);
+		dtVsub(Step, Infos[static_cast<size_t>(i)].NPos, Agent.Pos);
 		FVector Velocity = FNavigationMath::FromRecast(Step) / DeltaTime;
 		Velocity.Z = 0;
 		const double Limit = Agent.Settings.MaxSpeed * 1.05;

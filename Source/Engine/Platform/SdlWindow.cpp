@@ -121,10 +121,13 @@ namespace
 		}
 	}
 
+	SDL_Vertex ToSdlVertex(const FVector2D& Position, const FVector2D& UV, const FColor& C)
+	{
+		return SDL_Vertex{{float(Position.X), float(Position.Y)}, {C.R, C.G, C.B, C.A}, {float(UV.X), float(UV.Y)}};
+	}
 	SDL_Vertex ToSdlVertex(const FVector2D& Position, const FVector2D& UV, const FLinearColor& Color)
 	{
-		const FColor C = Color.ToFColor(true);
-		return SDL_Vertex{{float(Position.X), float(Position.Y)}, {C.R, C.G, C.B, C.A}, {float(UV.X), float(UV.Y)}};
+		return ToSdlVertex(Position, UV, Color.ToFColor(true));
 	}
 
 	// What the rasteriser drew over transparent black, as straight-alpha sRGB bytes for the device.
@@ -510,7 +513,9 @@ struct FSdlWindow::FState
 			BatchBlend = Blend;
 		};
 		auto Quad = [&](const FVector2D (&Corners)[4], const FVector2D (&UVs)[4], const FLinearColor& Color) {
-			for (const int32 Index : {0, 1, 2, 0, 2, 3}) CanvasVertices.push_back(ToSdlVertex(Corners[Index], UVs[Index], Color));
+			// One colour for the whole quad: converted to sRGB bytes once, not per vertex.
+			const FColor Bytes = Color.ToFColor(true);
+			for (const int32 Index : {0, 1, 2, 0, 2, 3}) CanvasVertices.push_back(ToSdlVertex(Corners[Index], UVs[Index], Bytes));
 		};
 		const FVector2D NoUVs[4];
 		for (const FCanvasDrawCall& Call : Calls)

@@ -182,11 +182,9 @@ namespace
 			for (auto It = Cells.begin(); It != Cells.end();)
 			{
 				TArray<FFiledSlot>& Entries = It->second;
-				std::erase_if(Entries, [](const FFiledSlot& Entry) { return !Stands(Entry, Entry.Orders.Get()); });
+				Count -= std::erase_if(Entries, [](const FFiledSlot& Entry) { return !Stands(Entry, Entry.Orders.Get()); });
 				It = Entries.empty() ? Cells.erase(It) : std::next(It);
 			}
-			Count = 0;
-			for (const auto& [Key, Entries] : Cells) Count += Entries.size();
 			CountAfterSweep = Count;
 		}
 

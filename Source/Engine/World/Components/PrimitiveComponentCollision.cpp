@@ -88,15 +88,16 @@ bool UPrimitiveComponent::MoveComponent(const FVector& Delta, const FQuat& NewRo
 	if (OutHit) *OutHit = FHitResult(Start, End);
 	if (!IsFiniteVector(Delta) || !IsFiniteQuat(NewRotation)) return false;
 	// Only a real turn rewrites the rotation, so a plain move keeps the rotator as it was given.
-	const bool bTurns = !GetComponentQuat().Equals(NewRotation.GetNormalized(), 1.e-9);
-	auto Place = [this, bTurns, &NewRotation](const FVector& Location) {
+	const FQuat Rotation = NewRotation.GetNormalized();
+	const bool bTurns = !GetComponentQuat().Equals(Rotation, 1.e-9);
+	auto Place = [this, bTurns, &Rotation](const FVector& Location) {
 		if (!bTurns)
 		{
 			SetWorldLocation(Location);
 			return;
 		}
 		// A turn and a move are one change (for the overlaps too).
-		SetWorldLocationAndRotation(Location, NewRotation.GetNormalized());
+		SetWorldLocationAndRotation(Location, Rotation);
 	};
 
 	UCollisionScene* Scene = bSweep ? UCollisionScene::Get(GetWorld()) : nullptr;
@@ -134,7 +135,7 @@ bool UPrimitiveComponent::MoveComponent(const FVector& Delta, const FQuat& NewRo
 	FHitResult Hit = Hits[0];
 	if (Hit.bStartPenetrating)
 	{
-		if (bTurns) SetWorldRotation(NewRotation.GetNormalized());
+		if (bTurns) SetWorldRotation(Rotation);
 		if (OutHit) *OutHit = Hit;
 		return false;
 	}
