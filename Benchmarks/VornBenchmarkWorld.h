@@ -42,6 +42,15 @@ namespace VornBenchmark
 		float SavedPreparation = 90.f;
 	};
 
+	// The match game mode with the travel options given, started, and the world begun play.
+	inline void BeginMatchPlay(UWorld* World, const FString& Options)
+	{
+		FString Error;
+		AGameModeBase* GameMode = AGameModeBase::SpawnGameMode(World, AVornGameMode::StaticClass(), Options, Error);
+		if (GameMode) GameMode->StartPlay();
+		World->BeginPlay();
+	}
+
 	// A dedicated-server world with the map's contents and the match game mode (with the travel options
 	// given, as "?BotsWest=5"), begun play (which builds the navigation mesh), the way the game engine
 	// opens a map.
@@ -55,10 +64,7 @@ namespace VornBenchmark
 			World->DestroyWorld();
 			return nullptr;
 		}
-		FString Error;
-		AGameModeBase* GameMode = AGameModeBase::SpawnGameMode(World, AVornGameMode::StaticClass(), Options, Error);
-		if (GameMode) GameMode->StartPlay();
-		World->BeginPlay();
+		BeginMatchPlay(World, Options);
 		return World;
 	}
 
@@ -67,10 +73,7 @@ namespace VornBenchmark
 	inline UWorld* OpenEmptyMatchWorld(const char* WorldName, ENetMode NetMode)
 	{
 		UWorld* World = UWorld::CreateWorld(EWorldType::Game, nullptr, FName(WorldName), NetMode);
-		FString Error;
-		AGameModeBase* GameMode = AGameModeBase::SpawnGameMode(World, AVornGameMode::StaticClass(), FString(), Error);
-		if (GameMode) GameMode->StartPlay();
-		World->BeginPlay();
+		BeginMatchPlay(World, FString());
 		return World;
 	}
 

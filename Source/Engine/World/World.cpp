@@ -27,6 +27,11 @@ FAudioDevice* UWorld::GetAudioDevice() const
 	return AudioDevice.get();
 }
 
+FAudioDevice* UWorld::GetAudioDeviceOrMain(const UWorld* World)
+{
+	return World ? World->GetAudioDevice() : &FAudioDevice::GetMainAudioDevice();
+}
+
 UWorld::~UWorld()
 {
 	for (FTickFunction* F : TickFunctions)

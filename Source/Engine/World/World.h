@@ -234,6 +234,8 @@ public:
 
 	// The device this world's sounds play through, made on first use; none on a dedicated server.
 	FAudioDevice* GetAudioDevice() const;
+	// The device of World's sounds, or the main device where there is no world (menus, tools).
+	static FAudioDevice* GetAudioDeviceOrMain(const UWorld* World);
 
 	// The game instance (it outlives the world); null for worlds made without one.
 	UGameInstance* GetGameInstance() const;

@@ -22,7 +22,7 @@ namespace
 {
 	constexpr int32 RoomLimit = 10;
 	constexpr int32 TeamLimit = 5;
-	constexpr size_t NameLimit = 20;
+	constexpr int32 NameLimit = 20;
 
 	bool IsRoomServer()
 	{
@@ -59,14 +59,6 @@ namespace
 		return (Code >= 0x1D173 && Code <= 0x1D17A) || Code == 0xE0001 || (Code >= 0xE0020 && Code <= 0xE007F);
 	}
 
-	// The first Count characters (code points) of a UTF-8 text.
-	FString LeftCharacters(const FString& Text, size_t Count)
-	{
-		size_t Offset = 0;
-		uint32 Code = 0;
-		for (size_t Taken = 0; Taken < Count && Utf8::DecodeNext(Text, Offset, Code); ++Taken) {}
-		return Text.substr(0, Offset);
-	}
 }
 
 FString AVornGameMode::SanitizePlayerName(const FString& Name)
@@ -78,9 +70,9 @@ FString AVornGameMode::SanitizePlayerName(const FString& Name)
 	uint32 Code = 0;
 	while (Utf8::DecodeNext(Name, Offset, Code))
 		if (!IsDroppedNameCharacter(Code)) Utf8::Append(Clean, Code);
-	Clean = LeftCharacters(StringUtil::Trim(Clean), NameLimit);
+	Clean = Utf8::Left(StringUtil::Trim(Clean), NameLimit);
 	if (StringUtil::StartsWithIgnoreCase(Clean, "Bot ")) Clean = "Jogador " + Clean.substr(4);
-	return LeftCharacters(Clean, NameLimit);
+	return Utf8::Left(Clean, NameLimit);
 }
 
 EVornTeam AVornGameMode::ChooseTeam(const FString& RequestedTeamText) const

@@ -116,6 +116,6 @@ void UVornLobbySubsystem::SetMasterVolume(float Volume, const UObject* WorldCont
 
 void UVornLobbySubsystem::ApplyMasterVolume(const UWorld* World) const
 {
-	FAudioDevice* Device = World ? World->GetAudioDevice() : &FAudioDevice::GetMainAudioDevice();
+	FAudioDevice* Device = UWorld::GetAudioDeviceOrMain(World);
 	if (Device) Device->SetTransientPrimaryVolume(MasterVolume);
 }

@@ -26,13 +26,6 @@ namespace
 		const ULocalPlayer* Local = Controller.GetLocalPlayer();
 		return Local ? Local->GetViewportClient() : nullptr;
 	}
-
-	// The game gets the keyboard back, unless something else took it meanwhile.
-	void ReleaseKeyboard(const APlayerController& Controller, const SVornChatInput* Box)
-	{
-		UGameViewportClient* Viewport = GetOwnViewport(Controller);
-		if (Viewport && Box && Viewport->GetKeyboardFocus().get() == Box) Viewport->ClearKeyboardFocus();
-	}
 }
 
 void AVornPlayerController::OpenChatInput(EVornChatChannel Channel)
@@ -63,7 +56,7 @@ void AVornPlayerController::CloseChatInput(bool bSubmit)
 	if (ChatInput)
 	{
 		ChatInput->SetText(FString());
-		ReleaseKeyboard(*this, ChatInput.get());
+		ChatInput->ReleaseEditBox();
 	}
 	VORN_LOG(LogVorn, Verbose, "Chat: caixa fechada (%s)", bSubmit ? "Enter" : "Esc");
 	if (bSubmit) SubmitChatText(Text, ChatInputChannel);
@@ -88,7 +81,7 @@ void AVornPlayerController::ChatInputStep()
 
 void AVornPlayerController::EndPlay(EEndPlayReason::Type EndPlayReason)
 {
-	if (ChatInput) ReleaseKeyboard(*this, ChatInput.get());
+	if (ChatInput) ChatInput->ReleaseEditBox();
 	ChatInput.reset();
 	bChatOpen = false;
 	Super::EndPlay(EndPlayReason);

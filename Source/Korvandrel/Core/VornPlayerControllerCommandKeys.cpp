@@ -216,9 +216,8 @@ void AVornPlayerController::AdjustMasterVolume(float Delta)
 {
 	UVornLobbySubsystem* Lobby = UVornLobbySubsystem::Get(this);
 	if (!Lobby) return;
-	// Steps of a tenth, so repeated presses land on the same values.
-	const float Volume = std::clamp(std::floor((Lobby->MasterVolume + Delta) * 10.f + 0.5f) * 0.1f, 0.f, 1.f);
-	Lobby->SetMasterVolume(Volume, this);
+	// The lobby rounds to tenths and clamps, so repeated presses land on the same values.
+	Lobby->SetMasterVolume(Lobby->MasterVolume + Delta, this);
 	UVornAudioLibrary::PlayUI(this, EVornUISound::Buy);
 }
 

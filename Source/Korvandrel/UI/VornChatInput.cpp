@@ -29,6 +29,11 @@ bool SVornChatInput::HasEditBoxFocus() const
 	return Viewport && Viewport->GetKeyboardFocus().get() == this;
 }
 
+void SVornChatInput::ReleaseEditBox()
+{
+	if (HasEditBoxFocus()) GetViewport()->ClearKeyboardFocus();
+}
+
 void SVornChatInput::SetText(const FString& NewText)
 {
 	// Typing or pasting beyond the limit has no effect.

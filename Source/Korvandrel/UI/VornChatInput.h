@@ -17,6 +17,8 @@ public:
 	// Takes the keyboard of the owner's viewport.
 	void FocusEditBox();
 	bool HasEditBoxFocus() const;
+	// Gives the keyboard back to the game, unless something else took it meanwhile.
+	void ReleaseEditBox();
 	const FString& GetText() const { return Text; }
 	// At most the chat's line length: longer texts are cut.
 	void SetText(const FString& NewText);

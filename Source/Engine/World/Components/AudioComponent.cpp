@@ -27,8 +27,7 @@ void UAudioComponent::Deactivate()
 
 FAudioDevice* UAudioComponent::GetAudioDevice() const
 {
-	const UWorld* World = GetWorld();
-	return World ? World->GetAudioDevice() : &FAudioDevice::GetMainAudioDevice();
+	return UWorld::GetAudioDeviceOrMain(GetWorld());
 }
 
 float UAudioComponent::GetEffectiveVolume() const
