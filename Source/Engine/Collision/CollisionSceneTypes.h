@@ -1,5 +1,6 @@
 #pragma once
 // The collision scene's own records, shared by its source files.
+#include "Engine/Assets/HeightField.h"
 #include "Engine/Collision/CollisionGeometry.h"
 #include "Engine/Collision/CollisionScene.h"
 
@@ -113,6 +114,13 @@ struct UCollisionScene::FTerrain
 	double FieldCellSize = 0.0;
 	int32 Columns = 0;
 	int32 Rows = 0;
+
+	// Whether the bounds were computed from Field as it is now (same heights, placement and size).
+	bool IsCurrentFor(const FHeightField& Field) const
+	{
+		return Field.Heights.data() == HeightsData && Field.Heights.size() == NumHeights && Field.Origin == Origin && Field.CellSize == FieldCellSize &&
+			Field.Columns == Columns && Field.Rows == Rows;
+	}
 };
 
 struct UCollisionScene::FCandidate
