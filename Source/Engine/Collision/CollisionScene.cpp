@@ -704,9 +704,7 @@ void UCollisionScene::RefreshTerrainBounds(FTerrain& Terrain)
 	Terrain.FieldCellSize = Field.CellSize;
 	Terrain.Columns = Field.Columns;
 	Terrain.Rows = Field.Rows;
-	const bool bUsable = Field.Columns >= 2 && Field.Rows >= 2 && Field.Heights.size() == static_cast<size_t>(Field.Columns) * Field.Rows &&
-		std::isfinite(Field.CellSize) && Field.CellSize > 0.0 && !Field.Origin.ContainsNaN();
-	Terrain.Bounds = bUsable ? Field.GetBounds() : FBox();
+	Terrain.Bounds = IsFieldUsable(Field) && !Field.Origin.ContainsNaN() ? Field.GetBounds() : FBox();
 }
 
 // Physical materials ------------------------------------------------------------------------------------

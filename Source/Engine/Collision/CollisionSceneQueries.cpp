@@ -18,12 +18,6 @@ namespace
 
 	// Terrain cells ---------------------------------------------------------------------------------------
 
-	bool IsFieldUsable(const FHeightField& Field)
-	{
-		return Field.Columns >= 2 && Field.Rows >= 2 && Field.Heights.size() == static_cast<size_t>(Field.Columns) * Field.Rows &&
-			std::isfinite(Field.CellSize) && Field.CellSize > 0.0;
-	}
-
 	// The two triangles of a cell, split along the diagonal from its (0, 0) to its (1, 1) corner as the
 	// height field's own height answers are, both facing up.
 	void CellTriangles(const FHeightField& Field, int32 Column, int32 Row, FConvexPrimitive OutTriangles[2], double& OutLow, double& OutHigh)
