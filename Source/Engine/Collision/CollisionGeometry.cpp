@@ -459,6 +459,29 @@ namespace
 		return Ex * Ex + Ey * Ey > Reach * Reach;
 	}
 
+	// Whether an upright core moving straight up or down certainly slides past another upright core
+	// whose span overlaps its own. Their closest points then lie level with each other (to rounding),
+	// so the way between them is level and the move does not close it: unless they start inside each
+	// other, the advancement's first step ends in a miss. The advancement calls a move closing when its
+	// speed toward the other exceeds 1.e-9; the bound on the move and the heights keeps the rounded
+	// speed at least a hundred times below that.
+	bool IsUprightSlideClear(const FConvexPrimitive& A, const FVector& Delta, const FConvexPrimitive& B, double Radii)
+	{
+		if (Delta.X != 0.0 || Delta.Y != 0.0 || !(Radii > 1.0) || !IsUprightCore(A) || !IsUprightCore(B)) return false;
+		const double ALow = A.Kind == EKind::Segment ? std::min(A.P0.Z, A.P1.Z) : A.P0.Z;
+		const double AHigh = A.Kind == EKind::Segment ? std::max(A.P0.Z, A.P1.Z) : A.P0.Z;
+		const double BLow = B.Kind == EKind::Segment ? std::min(B.P0.Z, B.P1.Z) : B.P0.Z;
+		const double BHigh = B.Kind == EKind::Segment ? std::max(B.P0.Z, B.P1.Z) : B.P0.Z;
+		constexpr double SpanOverlap = 1.e-3;
+		if (!(ALow + SpanOverlap < BHigh && BLow + SpanOverlap < AHigh)) return false;
+		// The cores' distance is at least their axes' horizontal distance, rounded the same way: at or
+		// beyond the start-inside depth they do not start inside.
+		const double Dx = A.P0.X - B.P0.X, Dy = A.P0.Y - B.P0.Y;
+		if (!(std::sqrt(Dx * Dx + Dy * Dy) - Radii >= -FCollisionGeometry::PenetrationTolerance)) return false;
+		const double Heights = std::max({std::fabs(ALow), std::fabs(AHigh), std::fabs(BLow), std::fabs(BHigh)});
+		return std::fabs(Delta.Z) * Heights <= 1.e3 * (Radii - FCollisionGeometry::PenetrationTolerance);
+	}
+
 	// Cores that touch or cross: a way out found from the shapes themselves.
 	void DeepPenetration(const FConvexPrimitive& A, const FConvexPrimitive& B, FVector& OutNormal, double& OutDepth, uint64 PairKey)
 	{
@@ -762,7 +785,7 @@ bool FCollisionGeometry::ComputePenetration(const FConvexPrimitive& A, const FCo
 bool FCollisionGeometry::Sweep(const FConvexPrimitive& A, const FVector& Delta, const FConvexPrimitive& B, FSweepContact& OutContact, uint64 PairKey)
 {
 	const double Radii = A.Radius + B.Radius;
-	if (Radii > 0.0 && IsUprightPassClear(A, Delta, B, Radii)) return false;
+	if (Radii > 0.0 && (IsUprightPassClear(A, Delta, B, Radii) || IsUprightSlideClear(A, Delta, B, Radii))) return false;
 	return SweepByAdvancement(A, Delta, B, OutContact, PairKey);
 }
 
