@@ -482,6 +482,33 @@ namespace
 		return std::fabs(Delta.Z) * Heights <= 1.e3 * (Radii - FCollisionGeometry::PenetrationTolerance);
 	}
 
+	// CoreDistance of A moved by Step against B. Points and segments take the same closest-point calls
+	// on the same moved points, without a moved copy of the whole primitive.
+	bool CoreDistanceMoved(const FConvexPrimitive& A, const FVector& Step, const FConvexPrimitive& B, double& OutDistance, FVector& OutPointA,
+		FVector& OutPointB)
+	{
+		const bool bRounded = (A.Kind == EKind::Point || A.Kind == EKind::Segment) && (B.Kind == EKind::Point || B.Kind == EKind::Segment);
+		if (!bRounded) return FCollisionGeometry::CoreDistance(A.Translated(Step), B, OutDistance, OutPointA, OutPointB);
+		const FVector A0 = A.P0 + Step;
+		if (A.Kind == EKind::Segment && B.Kind == EKind::Point)
+		{
+			// CoreDistance takes the point first.
+			OutPointB = B.P0;
+			OutPointA = FCollisionGeometry::ClosestPointOnSegment(B.P0, A0, A.P1 + Step);
+			OutDistance = FVector::Dist(OutPointB, OutPointA);
+			return true;
+		}
+		OutPointA = A0;
+		if (A.Kind == EKind::Segment)
+			FCollisionGeometry::SegmentSegmentClosest(A0, A.P1 + Step, B.P0, B.P1, OutPointA, OutPointB);
+		else if (B.Kind == EKind::Segment)
+			OutPointB = FCollisionGeometry::ClosestPointOnSegment(A0, B.P0, B.P1);
+		else
+			OutPointB = B.P0;
+		OutDistance = FVector::Dist(OutPointA, OutPointB);
+		return true;
+	}
+
 	// Cores that touch or cross: a way out found from the shapes themselves.
 	void DeepPenetration(const FConvexPrimitive& A, const FConvexPrimitive& B, FVector& OutNormal, double& OutDepth, uint64 PairKey)
 	{
@@ -825,7 +852,7 @@ bool FCollisionGeometry::SweepByAdvancement(const FConvexPrimitive& A, const FVe
 		if (Closing <= 1.e-9) return false;
 		Time += Gap / Closing;
 		if (Time > 1.0) return false;
-		if (!CoreDistance(A.Translated(Delta * Time), B, Distance, PA, PB)) return false;
+		if (!CoreDistanceMoved(A, Delta * Time, B, Distance, PA, PB)) return false;
 		if (Step == MaxAdvanceSteps - 1 && Distance - Radii > 0.05) return false;
 	}
 	OutContact = FSweepContact();
