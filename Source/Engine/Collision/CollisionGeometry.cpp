@@ -412,6 +412,53 @@ namespace
 		return true;
 	}
 
+	// Upright cores ---------------------------------------------------------------------------------------
+
+	// A point, or a segment straight up and down (the core of a standing capsule).
+	bool IsUprightCore(const FConvexPrimitive& Shape)
+	{
+		return Shape.Kind == EKind::Point || (Shape.Kind == EKind::Segment && Shape.P0.X == Shape.P1.X && Shape.P0.Y == Shape.P1.Y);
+	}
+
+	// Two upright cores are as far apart as the horizontal distance of their axes and the vertical gap
+	// of their spans make together, with no closest-point search. The margin lies far beyond the
+	// rounding of the general test, so a sure answer is the one it gives: +1 overlapping, -1 apart, 0
+	// too near the touching distance to call.
+	int32 QuickUprightOverlap(const FConvexPrimitive& A, const FConvexPrimitive& B)
+	{
+		const double Radii = A.Radius + B.Radius;
+		if (!(Radii > 0.0) || !IsUprightCore(A) || !IsUprightCore(B)) return 0;
+		constexpr double Margin = 1.e-3;
+		const double ALow = A.Kind == EKind::Segment ? std::min(A.P0.Z, A.P1.Z) : A.P0.Z;
+		const double AHigh = A.Kind == EKind::Segment ? std::max(A.P0.Z, A.P1.Z) : A.P0.Z;
+		const double BLow = B.Kind == EKind::Segment ? std::min(B.P0.Z, B.P1.Z) : B.P0.Z;
+		const double BHigh = B.Kind == EKind::Segment ? std::max(B.P0.Z, B.P1.Z) : B.P0.Z;
+		const double Dx = A.P0.X - B.P0.X, Dy = A.P0.Y - B.P0.Y;
+		const double Dz = std::max({0.0, BLow - AHigh, ALow - BHigh});
+		const double DistanceSquared = Dx * Dx + Dy * Dy + Dz * Dz;
+		// The general test's own touching distance.
+		const double Touch = Radii + 1.e-9;
+		if (DistanceSquared > (Touch + Margin) * (Touch + Margin)) return -1;
+		if (Touch > Margin && DistanceSquared < (Touch - Margin) * (Touch - Margin)) return 1;
+		return 0;
+	}
+
+	// Whether an upright core moving by Delta certainly passes another upright core without touching
+	// it. Their axes stay parallel, so the cores are never nearer than the horizontal distance from the
+	// resting axis to the path of the moving one. The advancement reports a miss whenever the gap never
+	// closes to within its give of 0.05, and the margin lies far beyond its rounding.
+	bool IsUprightPassClear(const FConvexPrimitive& A, const FVector& Delta, const FConvexPrimitive& B, double Radii)
+	{
+		if (!IsUprightCore(A) || !IsUprightCore(B)) return false;
+		const double Px = B.P0.X - A.P0.X, Py = B.P0.Y - A.P0.Y;
+		const double Length = Delta.X * Delta.X + Delta.Y * Delta.Y;
+		const double T = Length > 0.0 ? std::clamp((Px * Delta.X + Py * Delta.Y) / Length, 0.0, 1.0) : 0.0;
+		const double Ex = Px - Delta.X * T, Ey = Py - Delta.Y * T;
+		constexpr double Clearance = 0.05 + 1.e-3;
+		const double Reach = Radii + Clearance;
+		return Ex * Ex + Ey * Ey > Reach * Reach;
+	}
+
 	// Cores that touch or cross: a way out found from the shapes themselves.
 	void DeepPenetration(const FConvexPrimitive& A, const FConvexPrimitive& B, FVector& OutNormal, double& OutDepth, uint64 PairKey)
 	{
@@ -635,6 +682,13 @@ bool FCollisionGeometry::CoreDistance(const FConvexPrimitive& A, const FConvexPr
 
 bool FCollisionGeometry::Overlap(const FConvexPrimitive& A, const FConvexPrimitive& B)
 {
+	const int32 Quick = QuickUprightOverlap(A, B);
+	if (Quick != 0) return Quick > 0;
+	return OverlapByCoreDistance(A, B);
+}
+
+bool FCollisionGeometry::OverlapByCoreDistance(const FConvexPrimitive& A, const FConvexPrimitive& B)
+{
 	double Distance = 0.0;
 	FVector PA, PB;
 	if (CoreDistance(A, B, Distance, PA, PB))
@@ -706,6 +760,14 @@ bool FCollisionGeometry::ComputePenetration(const FConvexPrimitive& A, const FCo
 }
 
 bool FCollisionGeometry::Sweep(const FConvexPrimitive& A, const FVector& Delta, const FConvexPrimitive& B, FSweepContact& OutContact, uint64 PairKey)
+{
+	const double Radii = A.Radius + B.Radius;
+	if (Radii > 0.0 && IsUprightPassClear(A, Delta, B, Radii)) return false;
+	return SweepByAdvancement(A, Delta, B, OutContact, PairKey);
+}
+
+bool FCollisionGeometry::SweepByAdvancement(const FConvexPrimitive& A, const FVector& Delta, const FConvexPrimitive& B, FSweepContact& OutContact,
+	uint64 PairKey)
 {
 	const double Radii = A.Radius + B.Radius;
 	if (Radii <= 0.0) return SatSupported(A, B) && SatSweep(A, Delta, B, OutContact);

@@ -153,6 +153,7 @@ protected:
 
 private:
 	struct FBody;
+	struct FCell;
 	// Runs a requested update, skipping a move that left the body as its overlaps last saw it.
 	void RunRequestedOverlapUpdate(UPrimitiveComponent* Primitive);
 	struct FTerrain;
@@ -171,6 +172,10 @@ private:
 	void FlushDirtyBodies();
 	void InsertIntoGrid(int32 Index);
 	void RemoveFromGrid(int32 Index);
+	// Where the body sits in the list of the cell (X, Y) it covers.
+	int32 FindCellSlot(const FCell& Cell, int32 Index, int32 X, int32 Y) const;
+	// Copies the body's bounds to its entries in the cells it covers.
+	void RefreshCellEntries(int32 Index);
 	void VisitBody(int32 Index, const FBox& Region, TArray<int32>& OutBodies);
 	void GatherBodies(const FBox& Region, TArray<int32>& OutBodies);
 	void GatherBodiesAlongLine(const FVector& Start, const FVector& End, TArray<int32>& OutBodies);
@@ -198,7 +203,27 @@ private:
 	TArray<int32> DirtyBodies;
 	TArray<int32> OversizeBodies;
 	TMap<uint32, int32> BodyOfObject; // component or actor unique id -> body
-	TMap<int64, TArray<int32>> Cells;
+	// A grid cell's bodies, in the order gathers hand them back: a body joins at the end, and one that
+	// leaves is replaced by the last. Beside each body, what a gather tests it on, copied at each update:
+	// its extent seen from above in one compact run that the walk reads straight through, then its
+	// height span and the first cell it covers (a body spanning several cells is handed back from the
+	// first of them that a gather walks).
+	struct FCellArea
+	{
+		double MinX, MaxX, MinY, MaxY;
+	};
+	struct FCellMember
+	{
+		double MinZ, MaxZ;
+		int32 Body;
+		int32 CellX0, CellY0;
+	};
+	struct FCell
+	{
+		TArray<FCellArea> Areas;
+		TArray<FCellMember> Members;
+	};
+	TMap<int64, FCell> Cells;
 	TArray<FTerrain> Terrains;
 	TMap<FName, TWeakObjectPtr<UPhysicalMaterial>> PhysicalMaterials;
 	double CellSize = DefaultCellSize;

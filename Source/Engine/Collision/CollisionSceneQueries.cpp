@@ -16,37 +16,6 @@ namespace
 {
 	constexpr double Infinity = std::numeric_limits<double>::infinity();
 
-	bool IsFiniteVector(const FVector& V)
-	{
-		return std::isfinite(V.X) && std::isfinite(V.Y) && std::isfinite(V.Z);
-	}
-
-	// Bad input meets nothing: numbers that are not finite, shapes without size, object queries
-	// without object types.
-	bool IsQueryUsable(const FCollisionQuery& Query, bool bAllowLine)
-	{
-		const FQuat& Q = Query.Rotation;
-		if (!std::isfinite(Q.X) || !std::isfinite(Q.Y) || !std::isfinite(Q.Z) || !std::isfinite(Q.W)) return false;
-		if (Q.X * Q.X + Q.Y * Q.Y + Q.Z * Q.Z + Q.W * Q.W < 0.25) return false;
-		if (!Query.Params || !Query.Shape.IsFinite()) return false;
-		if (Query.Shape.IsLine())
-		{
-			if (!bAllowLine) return false;
-		}
-		else if (Query.Shape.IsNearlyZero())
-			return false;
-		if (Query.Shape.IsBox() && (Query.Shape.Size.X < 0 || Query.Shape.Size.Y < 0 || Query.Shape.Size.Z < 0)) return false;
-		if (Query.Shape.IsCapsule() && Query.Shape.Size.Z <= 0) return false;
-		return !Query.bByObjectType || Query.ObjectParams.IsValid();
-	}
-
-	FBox Union(FBox A, const FBox& B)
-	{
-		A += B.Min;
-		A += B.Max;
-		return A;
-	}
-
 	// Terrain cells ---------------------------------------------------------------------------------------
 
 	bool IsFieldUsable(const FHeightField& Field)
@@ -106,21 +75,6 @@ namespace
 		OutRow = std::min(static_cast<int32>(GridY), Field.Rows - 2);
 		const double Fx = GridX - OutColumn, Fy = GridY - OutRow;
 		OutFace = CellIndex(Field, OutColumn, OutRow) * 2 + (Fx >= Fy ? 0 : 1);
-	}
-
-	// Cells whose XY square meets the region, clamped to the grid; false when the region misses the grid.
-	bool CellRange(const FHeightField& Field, const FBox& Region, int32& C0, int32& R0, int32& C1, int32& R1)
-	{
-		const double MaxX = Field.Origin.X + Field.GetSizeX(), MaxY = Field.Origin.Y + Field.GetSizeY();
-		if (Region.Max.X < Field.Origin.X || Region.Min.X > MaxX || Region.Max.Y < Field.Origin.Y || Region.Min.Y > MaxY) return false;
-		auto ToCell = [&](double V, double Origin, int32 Count) {
-			return FMath::FloorToIntClamped((V - Origin) / Field.CellSize, 0, Count - 2);
-		};
-		C0 = ToCell(Region.Min.X, Field.Origin.X, Field.Columns);
-		C1 = ToCell(Region.Max.X, Field.Origin.X, Field.Columns);
-		R0 = ToCell(Region.Min.Y, Field.Origin.Y, Field.Rows);
-		R1 = ToCell(Region.Max.Y, Field.Origin.Y, Field.Rows);
-		return true;
 	}
 
 	// Calls Visitor (column, row, triangle) for both triangles of every cell whose XY square and height

@@ -12,6 +12,17 @@ namespace
 	}
 }
 
+namespace
+{
+	// Rotation.RotateVector(V), read straight off for no rotation (the rotation of every standing
+	// capsule): the rotation adds only zeros to V then, so V is the rotated vector to the bit.
+	FVector RotateAxis(const FQuat& Rotation, const FVector& V)
+	{
+		if (Rotation.X == 0.0 && Rotation.Y == 0.0 && Rotation.Z == 0.0 && Rotation.W == 1.0) return V;
+		return Rotation.RotateVector(V);
+	}
+}
+
 FConvexPrimitive FConvexPrimitive::FromShape(const FCollisionShape& Shape, const FVector& Location, const FQuat& Rotation)
 {
 	FConvexPrimitive Result;
@@ -26,7 +37,7 @@ FConvexPrimitive FConvexPrimitive::FromShape(const FCollisionShape& Shape, const
 		const double Half = std::max(0.0, Shape.Size.Z - Shape.Size.X);
 		if (Half > 0.0)
 		{
-			const FVector Axis = Rotation.RotateVector(FVector(0, 0, Half));
+			const FVector Axis = RotateAxis(Rotation, FVector(0, 0, Half));
 			Result.Kind = EKind::Segment;
 			Result.P0 = Location - Axis;
 			Result.P1 = Location + Axis;
@@ -36,9 +47,9 @@ FConvexPrimitive FConvexPrimitive::FromShape(const FCollisionShape& Shape, const
 	case ECollisionShape::Box:
 		Result.Kind = EKind::Box;
 		Result.Extent = FVector(std::max(0.0, Shape.Size.X), std::max(0.0, Shape.Size.Y), std::max(0.0, Shape.Size.Z));
-		Result.Axes[0] = Rotation.RotateVector(FVector(1, 0, 0));
-		Result.Axes[1] = Rotation.RotateVector(FVector(0, 1, 0));
-		Result.Axes[2] = Rotation.RotateVector(FVector(0, 0, 1));
+		Result.Axes[0] = RotateAxis(Rotation, FVector(1, 0, 0));
+		Result.Axes[1] = RotateAxis(Rotation, FVector(0, 1, 0));
+		Result.Axes[2] = RotateAxis(Rotation, FVector(0, 0, 1));
 		break;
 	}
 	return Result;
