@@ -51,10 +51,9 @@ namespace VornBenchmark
 		World->BeginPlay();
 	}
 
-	// A dedicated-server world with the map's contents and the match game mode (with the travel options
-	// given, as "?BotsWest=5"), begun play (which builds the navigation mesh), the way the game engine
-	// opens a map.
-	inline UWorld* OpenServerWorld(const char* MapName, const FString& Options = FString())
+	// A dedicated-server world with the map's contents, not yet begun play (a benchmark can place more
+	// before BeginMatchPlay); null when the map does not load.
+	inline UWorld* LoadServerMap(const char* MapName)
 	{
 		UWorld* World = UWorld::CreateWorld(EWorldType::Game, nullptr, FName(MapName), NM_DedicatedServer);
 		if (!World) return nullptr;
@@ -64,7 +63,15 @@ namespace VornBenchmark
 			World->DestroyWorld();
 			return nullptr;
 		}
-		BeginMatchPlay(World, Options);
+		return World;
+	}
+
+	// The map's world with the match game mode (with the travel options given, as "?BotsWest=5"), begun
+	// play (which builds the navigation mesh), the way the game engine opens a map.
+	inline UWorld* OpenServerWorld(const char* MapName, const FString& Options = FString())
+	{
+		UWorld* World = LoadServerMap(MapName);
+		if (World) BeginMatchPlay(World, Options);
 		return World;
 	}
 
