@@ -31,7 +31,7 @@ namespace
 		for (TActorIterator<AVornLaneSpawner> It(World); It; ++It) It->bEnabled = false;
 		for (const EVornTeam Team : {EVornTeam::West, EVornTeam::East})
 		{
-			const double Side = Team == EVornTeam::West ? -1.0 : 1.0;
+			const double Side = TeamSide(Team);
 			AVornLaneSpawner* Spawner = World->SpawnActor<AVornLaneSpawner>(FVector(5500.0 * Side, 0.0, 0.0), FRotator(0.0, Side > 0 ? 180.0 : 0.0, 0.0));
 			Spawner->Team = Team;
 			// Relative to the spawner, which faces the other base.

@@ -30,7 +30,7 @@ namespace
 		if (!World) return nullptr;
 		for (const EVornTeam Team : {EVornTeam::West, EVornTeam::East})
 		{
-			const double Side = Team == EVornTeam::West ? -1.0 : 1.0;
+			const double Side = TeamSide(Team);
 			FActorSpawnParameters Deferred;
 			Deferred.bDeferConstruction = true;
 			const FTransform Where(FVector(Side * 5500.0, 0.0, 100.0));
