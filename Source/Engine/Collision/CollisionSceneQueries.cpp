@@ -652,6 +652,21 @@ bool UCollisionScene::Overlap(EOverlapMode Mode, TArray<FOverlapResult>* OutOver
 	return bFound;
 }
 
+void UCollisionScene::GatherActorsByBounds(const FBox& Region, const FCollisionQuery& Query, TArray<AActor*>& OutActors)
+{
+	OutActors.clear();
+	if (!Query.Params || (Query.bByObjectType && !Query.ObjectParams.IsValid()) || !IsFiniteVector(Region.Min) || !IsFiniteVector(Region.Max)) return;
+	FlushDirtyBodies();
+	GatherBodies(Region, ScratchBodies);
+	for (const int32 Index : ScratchBodies)
+	{
+		ECollisionResponse Response;
+		AActor* Actor = nullptr;
+		UPrimitiveComponent* Component = nullptr;
+		if (ResolveBody(Bodies[Index], Query, Response, Actor, Component) && Actor) OutActors.push_back(Actor);
+	}
+}
+
 bool UCollisionScene::ComputeBlockingPenetration(const FVector& Position, const FCollisionQuery& Query, FVector& OutAdjustment)
 {
 	OutAdjustment = FVector::ZeroVector;
