@@ -315,8 +315,31 @@ int32 FCrowdNeighbourGrid::FindNearest(float X, float Y, float Range, int32 MaxH
 			if (FirstColumn > QMinX - MaxSpanX + 1)
 				Span.Begin = std::lower_bound(Span.Begin, Span.End, FirstColumn, [](const FItem& Item, int32 Column) { return Item.MinX < Column; });
 		}
-		for (const FItem* It = Span.Begin; It != Span.End && It->MinX <= LastColumn; ++It)
-			if (It->MaxX >= QMinX && It->MaxY >= QMinY) Weigh(*It, OrderOf(*It, Span.RowCells, QMinX));
+		// From the agent's column outward, so the nearest are met first and the columns narrow soonest.
+		const int32 MiddleColumn = Cell(X);
+		const FItem* Right = std::lower_bound(Span.Begin, Span.End, MiddleColumn, [](const FItem& Item, int32 Column) { return Item.MinX < Column; });
+		const FItem* Left = Right;
+		auto WeighItem = [&](const FItem& Item) __attribute__((always_inline)) {
+			if (Item.MaxX >= QMinX && Item.MaxY >= QMinY) Weigh(Item, OrderOf(Item, Span.RowCells, QMinX));
+			Narrow();
+		};
+		while (Left != Span.Begin || Right != Span.End)
+		{
+			if (Right != Span.End)
+			{
+				if (Right->MinX > LastColumn)
+					Right = Span.End;
+				else
+					WeighItem(*Right++);
+			}
+			if (Left != Span.Begin)
+			{
+				if (Left[-1].MinX < FirstColumn)
+					Left = Span.Begin;
+				else
+					WeighItem(*--Left);
+			}
+		}
 	};
 	const int32 Middle = std::clamp(Cell(Y) - FromRow, 0, std::max(NumWhole - 1, 0));
 	for (int32 Up = NumWhole > 0 ? Middle : -1, Down = Middle + 1; Up >= 0 || Down < NumWhole;)
