@@ -518,13 +518,20 @@ bool UCollisionScene::Trace(EQueryMode Mode, TArray<FHitResult>& OutHits, const 
 	for (const int32 Index : ScratchBodies)
 	{
 		const FBody& Body = Bodies[Index];
-		FCandidate Candidate;
-		if (!ResolveBody(Body, Query, Candidate.Response, Candidate.Actor, Candidate.Component)) continue;
-		if (!FCollisionGeometry::Sweep(Moving, Delta, Body.Convex, Candidate.Contact, QueryPairKey(Query, Candidate.Actor)) || !Keep(Candidate.Contact))
-			continue;
-		Candidate.ImpactNormal = Candidate.Contact.Normal;
+		// A candidate is made only for a contact kept: most bodies met are turned away or missed.
+		ECollisionResponse Response = ECR_Ignore;
+		AActor* Actor = nullptr;
+		UPrimitiveComponent* Component = nullptr;
+		if (!ResolveBody(Body, Query, Response, Actor, Component)) continue;
+		FSweepContact Contact;
+		if (!FCollisionGeometry::Sweep(Moving, Delta, Body.Convex, Contact, QueryPairKey(Query, Actor)) || !Keep(Contact)) continue;
+		FCandidate& Candidate = Candidates.emplace_back();
+		Candidate.Contact = Contact;
+		Candidate.ImpactNormal = Contact.Normal;
+		Candidate.Response = Response;
+		Candidate.Actor = Actor;
+		Candidate.Component = Component;
 		Candidate.PhysicalMaterialName = Body.PhysicalMaterialName;
-		Candidates.push_back(Candidate);
 	}
 	for (FTerrain& Terrain : Terrains)
 	{
@@ -643,6 +650,21 @@ bool UCollisionScene::Overlap(EOverlapMode Mode, TArray<FOverlapResult>* OutOver
 		if (Report(Landscape, nullptr, Response, Cell)) return true;
 	}
 	return bFound;
+}
+
+void UCollisionScene::GatherActorsByBounds(const FBox& Region, const FCollisionQuery& Query, TArray<AActor*>& OutActors)
+{
+	OutActors.clear();
+	if (!Query.Params || (Query.bByObjectType && !Query.ObjectParams.IsValid()) || !IsFiniteVector(Region.Min) || !IsFiniteVector(Region.Max)) return;
+	FlushDirtyBodies();
+	GatherBodies(Region, ScratchBodies);
+	for (const int32 Index : ScratchBodies)
+	{
+		ECollisionResponse Response;
+		AActor* Actor = nullptr;
+		UPrimitiveComponent* Component = nullptr;
+		if (ResolveBody(Bodies[Index], Query, Response, Actor, Component) && Actor) OutActors.push_back(Actor);
+	}
 }
 
 bool UCollisionScene::ComputeBlockingPenetration(const FVector& Position, const FCollisionQuery& Query, FVector& OutAdjustment)
