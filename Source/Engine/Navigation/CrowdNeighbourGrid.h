@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
 
 class FCrowdNeighbourGrid
 {
@@ -302,8 +301,6 @@ int32 FCrowdNeighbourGrid::FindNearest(float X, float Y, float Range, int32 MaxH
 		if (Square(Left - X) > Farthest) FirstColumn = std::max(FirstColumn, Cell(Left) - MaxSpanX + 1);
 		if (Square(Right - X) > Farthest) LastColumn = std::min(LastColumn, Cell(Right));
 	};
-	const int32 MiddleColumn = Cell(X);
-	constexpr std::ptrdiff_t ShortRow = 8;
 	auto WeighRow = [&](int32 Index) __attribute__((always_inline)) {
 		const size_t Row = static_cast<size_t>(FromRow - FirstRow + Index);
 		const float Low = RowMinCentre[Row] - Y, High = RowMaxCentre[Row] - Y;
@@ -318,41 +315,8 @@ int32 FCrowdNeighbourGrid::FindNearest(float X, float Y, float Range, int32 MaxH
 			if (FirstColumn > QMinX - MaxSpanX + 1)
 				Span.Begin = std::lower_bound(Span.Begin, Span.End, FirstColumn, [](const FItem& Item, int32 Column) { return Item.MinX < Column; });
 		}
-		auto WeighItem = [&](const FItem& Item) __attribute__((always_inline)) {
-			if (Item.MaxX >= QMinX && Item.MaxY >= QMinY) Weigh(Item, OrderOf(Item, Span.RowCells, QMinX));
-		};
-		if (Span.End - Span.Begin <= ShortRow)
-		{
-			for (const FItem* It = Span.Begin; It != Span.End && It->MinX <= LastColumn; ++It) WeighItem(*It);
-			return;
-		}
-		// A long row from the agent's column outward, so the nearest are met first and the columns
-		// narrow soonest.
-		const FItem* Right = std::lower_bound(Span.Begin, Span.End, MiddleColumn, [](const FItem& Item, int32 Column) { return Item.MinX < Column; });
-		const FItem* Left = Right;
-		while (Left != Span.Begin || Right != Span.End)
-		{
-			if (Right != Span.End)
-			{
-				if (Right->MinX > LastColumn)
-					Right = Span.End;
-				else
-				{
-					WeighItem(*Right++);
-					Narrow();
-				}
-			}
-			if (Left != Span.Begin)
-			{
-				if (Left[-1].MinX < FirstColumn)
-					Left = Span.Begin;
-				else
-				{
-					WeighItem(*--Left);
-					Narrow();
-				}
-			}
-		}
+		for (const FItem* It = Span.Begin; It != Span.End && It->MinX <= LastColumn; ++It)
+			if (It->MaxX >= QMinX && It->MaxY >= QMinY) Weigh(*It, OrderOf(*It, Span.RowCells, QMinX));
 	};
 	const int32 Middle = std::clamp(Cell(Y) - FromRow, 0, std::max(NumWhole - 1, 0));
 	for (int32 Up = NumWhole > 0 ? Middle : -1, Down = Middle + 1; Up >= 0 || Down < NumWhole;)
