@@ -459,6 +459,56 @@ namespace
 		return Ex * Ex + Ey * Ey > Reach * Reach;
 	}
 
+	// Whether an upright core moving straight up or down certainly slides past another upright core
+	// whose span overlaps its own. Their closest points then lie level with each other (to rounding),
+	// so the way between them is level and the move does not close it: unless they start inside each
+	// other, the advancement's first step ends in a miss. The advancement calls a move closing when its
+	// speed toward the other exceeds 1.e-9; the bound on the move and the heights keeps the rounded
+	// speed at least a hundred times below that.
+	bool IsUprightSlideClear(const FConvexPrimitive& A, const FVector& Delta, const FConvexPrimitive& B, double Radii)
+	{
+		if (Delta.X != 0.0 || Delta.Y != 0.0 || !(Radii > 1.0) || !IsUprightCore(A) || !IsUprightCore(B)) return false;
+		const double ALow = A.Kind == EKind::Segment ? std::min(A.P0.Z, A.P1.Z) : A.P0.Z;
+		const double AHigh = A.Kind == EKind::Segment ? std::max(A.P0.Z, A.P1.Z) : A.P0.Z;
+		const double BLow = B.Kind == EKind::Segment ? std::min(B.P0.Z, B.P1.Z) : B.P0.Z;
+		const double BHigh = B.Kind == EKind::Segment ? std::max(B.P0.Z, B.P1.Z) : B.P0.Z;
+		constexpr double SpanOverlap = 1.e-3;
+		if (!(ALow + SpanOverlap < BHigh && BLow + SpanOverlap < AHigh)) return false;
+		// The cores' distance is at least their axes' horizontal distance, rounded the same way: at or
+		// beyond the start-inside depth they do not start inside.
+		const double Dx = A.P0.X - B.P0.X, Dy = A.P0.Y - B.P0.Y;
+		if (!(std::sqrt(Dx * Dx + Dy * Dy) - Radii >= -FCollisionGeometry::PenetrationTolerance)) return false;
+		const double Heights = std::max({std::fabs(ALow), std::fabs(AHigh), std::fabs(BLow), std::fabs(BHigh)});
+		return std::fabs(Delta.Z) * Heights <= 1.e3 * (Radii - FCollisionGeometry::PenetrationTolerance);
+	}
+
+	// CoreDistance of A moved by Step against B. Points and segments take the same closest-point calls
+	// on the same moved points, without a moved copy of the whole primitive.
+	bool CoreDistanceMoved(const FConvexPrimitive& A, const FVector& Step, const FConvexPrimitive& B, double& OutDistance, FVector& OutPointA,
+		FVector& OutPointB)
+	{
+		const bool bRounded = (A.Kind == EKind::Point || A.Kind == EKind::Segment) && (B.Kind == EKind::Point || B.Kind == EKind::Segment);
+		if (!bRounded) return FCollisionGeometry::CoreDistance(A.Translated(Step), B, OutDistance, OutPointA, OutPointB);
+		const FVector A0 = A.P0 + Step;
+		if (A.Kind == EKind::Segment && B.Kind == EKind::Point)
+		{
+			// CoreDistance takes the point first.
+			OutPointB = B.P0;
+			OutPointA = FCollisionGeometry::ClosestPointOnSegment(B.P0, A0, A.P1 + Step);
+			OutDistance = FVector::Dist(OutPointB, OutPointA);
+			return true;
+		}
+		OutPointA = A0;
+		if (A.Kind == EKind::Segment)
+			FCollisionGeometry::SegmentSegmentClosest(A0, A.P1 + Step, B.P0, B.P1, OutPointA, OutPointB);
+		else if (B.Kind == EKind::Segment)
+			OutPointB = FCollisionGeometry::ClosestPointOnSegment(A0, B.P0, B.P1);
+		else
+			OutPointB = B.P0;
+		OutDistance = FVector::Dist(OutPointA, OutPointB);
+		return true;
+	}
+
 	// Cores that touch or cross: a way out found from the shapes themselves.
 	void DeepPenetration(const FConvexPrimitive& A, const FConvexPrimitive& B, FVector& OutNormal, double& OutDepth, uint64 PairKey)
 	{
@@ -762,7 +812,7 @@ bool FCollisionGeometry::ComputePenetration(const FConvexPrimitive& A, const FCo
 bool FCollisionGeometry::Sweep(const FConvexPrimitive& A, const FVector& Delta, const FConvexPrimitive& B, FSweepContact& OutContact, uint64 PairKey)
 {
 	const double Radii = A.Radius + B.Radius;
-	if (Radii > 0.0 && IsUprightPassClear(A, Delta, B, Radii)) return false;
+	if (Radii > 0.0 && (IsUprightPassClear(A, Delta, B, Radii) || IsUprightSlideClear(A, Delta, B, Radii))) return false;
 	return SweepByAdvancement(A, Delta, B, OutContact, PairKey);
 }
 
@@ -802,7 +852,7 @@ bool FCollisionGeometry::SweepByAdvancement(const FConvexPrimitive& A, const FVe
 		if (Closing <= 1.e-9) return false;
 		Time += Gap / Closing;
 		if (Time > 1.0) return false;
-		if (!CoreDistance(A.Translated(Delta * Time), B, Distance, PA, PB)) return false;
+		if (!CoreDistanceMoved(A, Delta * Time, B, Distance, PA, PB)) return false;
 		if (Step == MaxAdvanceSteps - 1 && Distance - Radii > 0.05) return false;
 	}
 	OutContact = FSweepContact();

@@ -35,8 +35,9 @@ public:
 	// A moving by Delta against B at rest. False when they do not meet during the move (or move apart
 	// from a touching start).
 	static bool Sweep(const FConvexPrimitive& A, const FVector& Delta, const FConvexPrimitive& B, FSweepContact& OutContact, uint64 PairKey = 0);
-	// The answer Sweep gives, always by advancing along the move, without its early miss for a pair of
-	// upright cores whose axes stay clear of touching.
+	// The answer Sweep gives, always by advancing along the move, without its early misses for a pair
+	// of upright cores: axes that stay clear of touching, or a move straight up or down beside the
+	// other's span.
 	static bool SweepByAdvancement(const FConvexPrimitive& A, const FVector& Delta, const FConvexPrimitive& B, FSweepContact& OutContact,
 		uint64 PairKey = 0);
 

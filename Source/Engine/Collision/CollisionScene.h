@@ -156,12 +156,15 @@ private:
 	struct FCell;
 	// Runs a requested update, skipping a move that left the body as its overlaps last saw it.
 	void RunRequestedOverlapUpdate(UPrimitiveComponent* Primitive);
+	// FlushedBodyIndex: the primitive's body, the scene flushed since it was looked up; INDEX_NONE to
+	// flush and look it up here.
+	void UpdateOverlaps(UPrimitiveComponent* Primitive, int32 FlushedBodyIndex);
 	struct FTerrain;
 	struct FCandidate;
 
 	void OnActorSpawned(AActor* Actor);
 	// The overlaps the primitive should have now; false when it takes no part (all of them end).
-	bool ComputeOverlaps(const UPrimitiveComponent* Primitive, TArray<UPrimitiveComponent*>& OutOverlaps);
+	bool ComputeOverlaps(const UPrimitiveComponent* Primitive, TArray<UPrimitiveComponent*>& OutOverlaps, int32 FlushedBodyIndex);
 	void ApplyOverlaps(UPrimitiveComponent* Primitive, const TArray<UPrimitiveComponent*>& NewOverlaps);
 	void OnActorDestroyed(AActor* Actor);
 	void AddActorGeometry(AActor* Actor);

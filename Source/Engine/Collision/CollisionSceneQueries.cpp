@@ -523,7 +523,7 @@ bool UCollisionScene::Trace(EQueryMode Mode, TArray<FHitResult>& OutHits, const 
 	};
 
 	// What the whole move sweeps through (lines walk their cells instead).
-	const FBox SweptBounds = bLine ? FBox() : Union(Moving.GetBounds(), Moving.Translated(Delta).GetBounds());
+	const FBox SweptBounds = bLine ? FBox() : Moving.GetSweptBounds(Delta);
 	if (bLine)
 		GatherBodiesAlongLine(Start, End, ScratchBodies);
 	else

@@ -1,4 +1,5 @@
 // UCharacterMovementComponent: the floor, walking, stepping up, falling and flying.
+#include "Engine/Collision/CapsuleComponent.h"
 #include "Engine/Collision/CollisionScene.h"
 #include "Engine/Framework/CharacterMovementComponent.h"
 #include "Engine/World/Components/PrimitiveComponent.h"
@@ -54,9 +55,14 @@ namespace
 UCharacterMovementComponent::FFloorCheck UCharacterMovementComponent::MakeFloorCheck() const
 {
 	FFloorCheck Check;
-	Check.Primitive = GetUpdatedPrimitive();
+	// The updated component is looked up once: a capsule (every character's) gives its size straight away.
+	const USceneComponent* Updated = GetUpdatedComponent();
+	Check.Primitive = Cast<UPrimitiveComponent>(Updated);
 	Check.Scene = UCollisionScene::Get(GetWorld());
-	GetCapsuleSize(Check.Radius, Check.HalfHeight);
+	if (const UCapsuleComponent* Capsule = Cast<UCapsuleComponent>(Updated))
+		Capsule->GetScaledCapsuleSize(Check.Radius, Check.HalfHeight);
+	else
+		GetCapsuleSize(Check.Radius, Check.HalfHeight);
 	return Check;
 }
 

@@ -123,6 +123,9 @@ public:
 		int64 Sidesteps = 0;
 	};
 	static FSpacingCounts SpacingCounts;
+	// Checks: while set, every approach slot is chosen from all the allies around the target, the answer
+	// the quicker read of the allies by each point tried must give.
+	static bool bApproachSlotFromAllAllies;
 	// Benchmarks: while bMeasureTickCost is set, the seconds spent in the ticks of all order components.
 	static bool bMeasureTickCost;
 	static double MeasuredTickSeconds;

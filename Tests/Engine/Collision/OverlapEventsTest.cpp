@@ -392,3 +392,40 @@ namespace
 		}
 	}
 }
+
+namespace
+{
+	// Moves pass over children with nothing to do when they move. A shape attached later, below a
+	// component that has already moved with nothing under it, must still follow the moves.
+	TEST_F(OverlapEvents, AShapeAttachedLaterBelowAMovedComponentFollowsItsMoves)
+	{
+		Spawn<AOverlapTestZone>("Zone", ZoneSpot);
+		AOverlapTestActor* Carrier = Spawn<AOverlapTestActor>("Carrier", Outside());
+		USceneComponent* Root = NewObject<USceneComponent>(Carrier, nullptr, FName("Root"));
+		Carrier->SetRootComponent(Root);
+		Root->RegisterComponent();
+		USceneComponent* Mount = NewObject<USceneComponent>(Carrier, nullptr, FName("Mount"));
+		Mount->SetupAttachment(Root);
+		Mount->RegisterComponent();
+		Carrier->SetActorLocation(Outside() + FVector(0, 300, 0));
+		Carrier->SetActorLocation(Outside());
+
+		UBoxComponent* Sensor = NewObject<UBoxComponent>(Carrier, nullptr, FName("Sensor"));
+		Sensor->InitBoxExtent(FVector(20, 20, 20));
+		Sensor->SetCollisionProfileName(FName("Pawn"));
+		Sensor->SetupAttachment(Mount);
+		Sensor->RegisterComponent();
+		EXPECT_TRUE(TakeLog().empty());
+
+		Carrier->SetActorLocation(ZoneSpot);
+		EXPECT_EQ(TakeLog(), (Strings{"Carrier+Zone", "Zone+Carrier"}));
+		Carrier->SetActorLocation(Outside());
+		EXPECT_EQ(TakeLog(), (Strings{"Carrier-Zone", "Zone-Carrier"}));
+
+		// Taken off again: the carrier's moves leave the sensor where it was.
+		Sensor->DetachFromComponent(FDetachmentTransformRules::KeepWorldTransform);
+		Carrier->SetActorLocation(ZoneSpot);
+		EXPECT_TRUE(TakeLog().empty());
+		EXPECT_EQ(Sensor->GetComponentLocation(), Outside());
+	}
+}

@@ -85,8 +85,15 @@ bool UPrimitiveComponent::MoveComponent(const FVector& Delta, const FQuat& NewRo
 {
 	const FVector Start = GetComponentLocation();
 	const FVector End = Start + Delta;
-	if (OutHit) *OutHit = FHitResult(Start, End);
-	if (!IsFiniteVector(Delta) || !IsFiniteQuat(NewRotation)) return false;
+	// Every way out but a blocked sweep (which hands back its own hit) reports a move that met nothing.
+	auto MetNothing = [OutHit, &Start, &End] {
+		if (OutHit) *OutHit = FHitResult(Start, End);
+	};
+	if (!IsFiniteVector(Delta) || !IsFiniteQuat(NewRotation))
+	{
+		MetNothing();
+		return false;
+	}
 	// Only a real turn rewrites the rotation, so a plain move keeps the rotator as it was given.
 	const FQuat Rotation = NewRotation.GetNormalized();
 	const bool bTurns = !GetComponentQuat().Equals(Rotation, 1.e-9);
@@ -104,6 +111,7 @@ bool UPrimitiveComponent::MoveComponent(const FVector& Delta, const FQuat& NewRo
 	const FCollisionShape Shape = GetCollisionShape();
 	if (!Scene || Delta.IsNearlyZero(1.e-6) || !IsQueryCollisionEnabled() || Shape.IsLine() || Shape.IsNearlyZero())
 	{
+		MetNothing();
 		Place(End);
 		return true;
 	}
@@ -129,6 +137,7 @@ bool UPrimitiveComponent::MoveComponent(const FVector& Delta, const FQuat& NewRo
 	bLastSweptMoveBlocked = !bClear && Scene->Trace(UCollisionScene::EQueryMode::Single, Hits, Start, End, Query);
 	if (!bLastSweptMoveBlocked)
 	{
+		MetNothing();
 		Place(End);
 		return true;
 	}
