@@ -15,8 +15,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-
 namespace
 {
 	using namespace VornBenchmark;
@@ -28,16 +26,11 @@ namespace
 	UWorld* OpenBotsMatch()
 	{
 		FVornRand::Seed(20261219);
-		UWorld* World = UWorld::CreateWorld(EWorldType::Game, nullptr, FName("L_Sandbox"), NM_DedicatedServer);
-		World->SetMapName("L_Sandbox");
-		if (!FMapLoader::LoadMap(World, "L_Sandbox"))
-		{
-			World->DestroyWorld();
-			return nullptr;
-		}
+		UWorld* World = LoadServerMap("L_Sandbox");
+		if (!World) return nullptr;
 		for (const EVornTeam Team : {EVornTeam::West, EVornTeam::East})
 		{
-			const double Side = Team == EVornTeam::West ? -1.0 : 1.0;
+			const double Side = TeamSide(Team);
 			FActorSpawnParameters Deferred;
 			Deferred.bDeferConstruction = true;
 			const FTransform Where(FVector(Side * 5500.0, 0.0, 100.0));
@@ -47,10 +40,7 @@ namespace
 			Spawner->Waypoints = {FVector(-Side * 5000.0, 0.0, 0.0), FVector(-Side * 11500.0, 0.0, 0.0)};
 			Spawner->FinishSpawning(Where);
 		}
-		FString Error;
-		AGameModeBase* GameMode = AGameModeBase::SpawnGameMode(World, AVornGameMode::StaticClass(), "?BotsWest=5?BotsEast=5", Error);
-		if (GameMode) GameMode->StartPlay();
-		World->BeginPlay();
+		BeginMatchPlay(World, "?BotsWest=5?BotsEast=5");
 		return World;
 	}
 
@@ -67,13 +57,7 @@ namespace
 		TArray<double> FrameMilliseconds;
 		FrameMilliseconds.reserve(static_cast<size_t>(MatchFrames));
 		for (auto _ : State)
-		{
-			const auto Start = std::chrono::steady_clock::now();
-			World->Tick(FrameSeconds);
-			const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-			State.SetIterationTime(Seconds);
-			FrameMilliseconds.push_back(Seconds * 1000.0);
-		}
+			TimedFrame(State, World, FrameSeconds, FrameMilliseconds);
 		State.counters["MedianFrameMs"] = Percentile(FrameMilliseconds, 0.5);
 		State.counters["P90FrameMs"] = Percentile(FrameMilliseconds, 0.9);
 		const AVornGameState* GameState = AVornGameState::Get(World);

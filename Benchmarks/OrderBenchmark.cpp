@@ -46,10 +46,9 @@ namespace
 	TArray<TWeakObjectPtr<AVornUnitBase>> SpawnSide(UWorld* World, EVornTeam Team)
 	{
 		TArray<TWeakObjectPtr<AVornUnitBase>> Units;
-		const double Side = Team == EVornTeam::West ? -1.0 : 1.0;
-		const FRotator Facing(0.0, Team == EVornTeam::West ? 0.0 : 180.0, 0.0);
+		const double Side = TeamSide(Team);
 		auto Place = [&](const FVector& Location, EVornUnitKind Kind) {
-			AVornUnitBase* Unit = AVornGameMode::SpawnUnit(World, AVornUnitBase::StaticClass(), FTransform(Facing, Location), Team, nullptr, 1);
+			AVornUnitBase* Unit = SpawnFacingFoe(World, AVornUnitBase::StaticClass(), Team, Location, 1);
 			if (!Unit) return;
 			Unit->UnitKind = Kind;
 			Units.push_back(Unit);
@@ -68,26 +67,14 @@ namespace
 		return Units;
 	}
 
-	int32 CountAlive(const TArray<TWeakObjectPtr<AVornUnitBase>>& Units)
-	{
-		int32 Alive = 0;
-		for (const TWeakObjectPtr<AVornUnitBase>& Unit : Units)
-			if (const AVornUnitBase* U = Unit.Get(); U && U->IsAlive()) ++Alive;
-		return Alive;
-	}
-
 	void BM_AttackMoveServerFrame(benchmark::State& State)
 	{
 		const FScopedQuietLog Quiet;
 		const FScopedFogOfWar Fog(true);
 		FVornRand::Seed(300);
 		VornStallStats::Reset();
-		UWorld* World = OpenServerWorld("L_UnitBench");
-		if (!World)
-		{
-			State.SkipWithError("L_UnitBench could not be opened");
-			return;
-		}
+		UWorld* World = OpenServerWorldOrSkip(State, "L_UnitBench");
+		if (!World) return;
 		const TArray<TWeakObjectPtr<AVornUnitBase>> West = SpawnSide(World, EVornTeam::West);
 		const TArray<TWeakObjectPtr<AVornUnitBase>> East = SpawnSide(World, EVornTeam::East);
 		const UVornOrderComponent::FSpacingCounts CountsBefore = UVornOrderComponent::SpacingCounts;
@@ -127,12 +114,8 @@ namespace
 	void BM_IssueOrder32Units(benchmark::State& State)
 	{
 		const FScopedQuietLog Quiet;
-		UWorld* World = OpenServerWorld("L_UnitBench");
-		if (!World)
-		{
-			State.SkipWithError("L_UnitBench could not be opened");
-			return;
-		}
+		UWorld* World = OpenServerWorldOrSkip(State, "L_UnitBench");
+		if (!World) return;
 		TArray<UVornOrderComponent*> Orders;
 		for (int32 Index = 0; Index < 32; ++Index)
 		{

@@ -26,7 +26,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <utility>
 
 namespace
@@ -42,8 +41,7 @@ namespace
 
 	AVornUnitBase* Spawn(UWorld* World, UClass* Class, EVornTeam Team, const FVector& Location, int32 Tier = 0)
 	{
-		const double Yaw = Team == EVornTeam::West ? 0.0 : 180.0;
-		AVornUnitBase* Unit = AVornGameMode::SpawnUnit(World, Class, FTransform(FRotator(0.0, Yaw, 0.0), Location), Team, nullptr, 1);
+		AVornUnitBase* Unit = SpawnFacingFoe(World, Class, Team, Location, 1);
 		if (AVornStructure* Structure = Cast<AVornStructure>(Unit); Structure && Tier > 0) Structure->Tier = Tier;
 		return Unit;
 	}
@@ -51,7 +49,7 @@ namespace
 	// One side's base at the map's West or East end, and its creeps toward the middle.
 	void SpawnSide(UWorld* World, EVornTeam Team, FUnits& Creeps, FUnits& All)
 	{
-		const double S = Team == EVornTeam::West ? -1.0 : 1.0;
+		const double S = TeamSide(Team);
 		auto Add = [&All](AVornUnitBase* Unit) {
 			if (Unit) All.push_back(Unit);
 			return Unit;
@@ -106,24 +104,12 @@ namespace
 		}
 	}
 
-	int32 CountAlive(const FUnits& Units)
-	{
-		return static_cast<int32>(std::count_if(Units.begin(), Units.end(), [](const TWeakObjectPtr<AVornUnitBase>& Unit) {
-			const AVornUnitBase* U = Unit.Get();
-			return U && U->IsAlive();
-		}));
-	}
-
 	void BM_BaseDefenceServerFrame(benchmark::State& State)
 	{
 		const FScopedQuietLog Quiet;
 		FVornRand::Seed(13);
-		UWorld* World = OpenServerWorld("L_UnitBench");
-		if (!World)
-		{
-			State.SkipWithError("L_UnitBench could not be opened");
-			return;
-		}
+		UWorld* World = OpenServerWorldOrSkip(State, "L_UnitBench");
+		if (!World) return;
 		FUnits WestCreeps, EastCreeps, West, East;
 		SpawnSide(World, EVornTeam::West, WestCreeps, West);
 		SpawnSide(World, EVornTeam::East, EastCreeps, East);
@@ -135,11 +121,7 @@ namespace
 		{
 			OrderIdle(WestCreeps, East);
 			OrderIdle(EastCreeps, West);
-			const auto Start = std::chrono::steady_clock::now();
-			World->Tick(FrameSeconds);
-			const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-			State.SetIterationTime(Seconds);
-			FrameMilliseconds.push_back(Seconds * 1000.0);
+			TimedFrame(State, World, FrameSeconds, FrameMilliseconds);
 		}
 		State.counters["MedianFrameMs"] = Percentile(FrameMilliseconds, 0.5);
 		State.counters["P90FrameMs"] = Percentile(FrameMilliseconds, 0.9);
@@ -150,11 +132,6 @@ namespace
 	}
 	BENCHMARK(BM_BaseDefenceServerFrame)->Iterations(FightFrames)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-	struct FClassCase
-	{
-		const char* Name;
-		UClass* (*Class)();
-	};
 	const FClassCase ClassCases[] = {
 		{"Fuzileiro", &AVornLaneCreep::StaticClass},
 		{"Atirador", &AVornLaneCreepRanged::StaticClass},
@@ -173,28 +150,18 @@ namespace
 		const FClassCase& Case = ClassCases[State.range(0)];
 		State.SetLabel(Case.Name);
 		FVornRand::Seed(17);
-		UWorld* World = OpenServerWorld("L_UnitBench");
-		if (!World)
-		{
-			State.SkipWithError("L_UnitBench could not be opened");
-			return;
-		}
+		UWorld* World = OpenServerWorldOrSkip(State, "L_UnitBench");
+		if (!World) return;
 		// Two facing lines 500 apart: everything that shoots has something in reach.
 		for (int32 Index = 0; Index < CreepsPerSide; ++Index)
 			for (const EVornTeam Team : {EVornTeam::West, EVornTeam::East})
 			{
-				const double S = Team == EVornTeam::West ? -1.0 : 1.0;
+				const double S = TeamSide(Team);
 				Spawn(World, Case.Class(), Team, FVector(S * (250.0 + (Index / 20) * 600.0), ((Index % 20) - 9.5) * 350.0, 260.0));
 			}
 		TArray<double> FrameMilliseconds;
 		for (auto _ : State)
-		{
-			const auto Start = std::chrono::steady_clock::now();
-			World->Tick(FrameSeconds);
-			const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-			State.SetIterationTime(Seconds);
-			FrameMilliseconds.push_back(Seconds * 1000.0);
-		}
+			TimedFrame(State, World, FrameSeconds, FrameMilliseconds);
 		State.counters["MedianFrameMs"] = Percentile(FrameMilliseconds, 0.5);
 		State.counters["UsPerUnit"] = Percentile(FrameMilliseconds, 0.5) * 1000.0 / (2.0 * CreepsPerSide);
 		CloseWorld(World);

@@ -99,16 +99,14 @@ namespace
 	FArmy SpawnBlock(UWorld* World, EVornTeam Team, int32 Count)
 	{
 		FArmy Army;
-		const double Side = Team == EVornTeam::West ? -1.0 : 1.0;
-		const double Yaw = Team == EVornTeam::West ? 0.0 : 180.0;
+		const double Side = TeamSide(Team);
 		for (int32 Index = 0; Index < Count; ++Index)
 		{
 			const int32 Row = Index / BlockColumns;
 			const int32 Column = Index % BlockColumns;
 			const double X = Side * (FrontGap / 2.0 + Row * RowSpacing);
 			const double Y = (Column - (BlockColumns - 1) / 2.0 + (Row % 2) * 0.5) * ColumnSpacing;
-			const FTransform Transform(FRotator(0.0, Yaw, 0.0), FVector(X, Y, 100.0));
-			if (AVornUnitBase* Unit = AVornGameMode::SpawnUnit(World, AVornUnitBase::StaticClass(), Transform, Team, nullptr, 1))
+			if (AVornUnitBase* Unit = SpawnFacingFoe(World, AVornUnitBase::StaticClass(), Team, FVector(X, Y, 100.0), 1))
 				Army.Units.push_back(Unit);
 		}
 		return Army;
@@ -145,12 +143,8 @@ namespace
 	void RunFight(benchmark::State& State, int32 PerSide)
 	{
 		FVornRand::Seed(300);
-		UWorld* World = OpenServerWorld("L_UnitBench");
-		if (!World)
-		{
-			State.SkipWithError("L_UnitBench could not be opened");
-			return;
-		}
+		UWorld* World = OpenServerWorldOrSkip(State, "L_UnitBench");
+		if (!World) return;
 		FArmy West = SpawnBlock(World, EVornTeam::West, PerSide);
 		FArmy East = SpawnBlock(World, EVornTeam::East, PerSide);
 
@@ -161,11 +155,7 @@ namespace
 			// Orders come from outside the server frame (players and bots send them).
 			OrderIdleUnits(West, East);
 			OrderIdleUnits(East, West);
-			const auto Start = std::chrono::steady_clock::now();
-			World->Tick(FrameSeconds);
-			const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-			State.SetIterationTime(Seconds);
-			FrameMilliseconds.push_back(Seconds * 1000.0);
+			TimedFrame(State, World, FrameSeconds, FrameMilliseconds);
 			West.NoteHits();
 			East.NoteHits();
 		}
@@ -226,12 +216,8 @@ namespace
 		constexpr int64 Frames = 1800;
 		const FScopedQuietLog Quiet;
 		FVornRand::Seed(300);
-		UWorld* World = OpenServerWorld("L_UnitBench");
-		if (!World)
-		{
-			State.SkipWithError("L_UnitBench could not be opened");
-			return;
-		}
+		UWorld* World = OpenServerWorldOrSkip(State, "L_UnitBench");
+		if (!World) return;
 		FArmy Army = SpawnBlock(World, EVornTeam::West, Units);
 		if (State.range(0) != 0)
 			for (const TWeakObjectPtr<AVornUnitBase>& Unit : Army.Units)
@@ -274,12 +260,8 @@ namespace
 		{
 			FVornRand::Seed(7);
 			const auto Start = std::chrono::steady_clock::now();
-			UWorld* World = OpenServerWorld("L_UnitArena");
-			if (!World)
-			{
-				State.SkipWithError("L_UnitArena could not be opened");
-				break;
-			}
+			UWorld* World = OpenServerWorldOrSkip(State, "L_UnitArena");
+			if (!World) break;
 			for (int64 Frame = 0; Frame < Frames; ++Frame) World->Tick(FrameSeconds);
 			CloseWorld(World);
 			const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();

@@ -602,9 +602,7 @@ bool UCollisionScene::IsSweepClear(const FVector& Start, const FVector& End, con
 		if (!ResolveTerrain(Terrain, Query, Response, Landscape)) continue;
 		const FHeightField& Field = Landscape->GetHeightField();
 		// A field changed since the scene last looked, or one the scene cannot use, is the trace's to judge.
-		if (!Terrain.Bounds.bIsValid || Field.Heights.data() != Terrain.HeightsData || Field.Heights.size() != Terrain.NumHeights ||
-			Field.Origin != Terrain.Origin || Field.CellSize != Terrain.FieldCellSize || Field.Columns != Terrain.Columns || Field.Rows != Terrain.Rows)
-			return false;
+		if (!Terrain.Bounds.bIsValid || !Terrain.IsCurrentFor(Field)) return false;
 		// Above the highest point of the whole field (any flat map) no cell needs looking at.
 		if (Terrain.Bounds.Max.Z < Region.Min.Z - GroundClearance) continue;
 		if (!IsGroundBelow(Field, Region)) return false;
@@ -705,9 +703,7 @@ void UCollisionScene::RefreshTerrainBounds(FTerrain& Terrain)
 	Terrain.FieldCellSize = Field.CellSize;
 	Terrain.Columns = Field.Columns;
 	Terrain.Rows = Field.Rows;
-	const bool bUsable = Field.Columns >= 2 && Field.Rows >= 2 && Field.Heights.size() == static_cast<size_t>(Field.Columns) * Field.Rows &&
-		std::isfinite(Field.CellSize) && Field.CellSize > 0.0 && !Field.Origin.ContainsNaN();
-	Terrain.Bounds = bUsable ? Field.GetBounds() : FBox();
+	Terrain.Bounds = IsFieldUsable(Field) && !Field.Origin.ContainsNaN() ? Field.GetBounds() : FBox();
 }
 
 // Physical materials ------------------------------------------------------------------------------------

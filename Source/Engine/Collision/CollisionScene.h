@@ -96,6 +96,10 @@ public:
 	};
 	// True when something was found (Multi, AnyTest) or something blocks (BlockingTest).
 	bool Overlap(EOverlapMode Mode, TArray<FOverlapResult>* OutOverlaps, const FVector& Position, const FCollisionQuery& Query);
+	// The actor of each body of the query's kinds whose bounds meet Region, in the order an overlap meets
+	// them, without testing any shape (an actor with several bodies comes once for each): for callers
+	// that measure what they need themselves. Shape and rotation of the query are not read.
+	void GatherActorsByBounds(const FBox& Region, const FCollisionQuery& Query, TArray<AActor*>& OutActors);
 	// The way out of every blocking overlap at Position, summed (zero when nothing blocks).
 	bool ComputeBlockingPenetration(const FVector& Position, const FCollisionQuery& Query, FVector& OutAdjustment);
 	// What a query kept inside Region could depend on, as of now: the grid cells' contents there, each

@@ -18,12 +18,6 @@ namespace
 
 	// Terrain cells ---------------------------------------------------------------------------------------
 
-	bool IsFieldUsable(const FHeightField& Field)
-	{
-		return Field.Columns >= 2 && Field.Rows >= 2 && Field.Heights.size() == static_cast<size_t>(Field.Columns) * Field.Rows &&
-			std::isfinite(Field.CellSize) && Field.CellSize > 0.0;
-	}
-
 	// The two triangles of a cell, split along the diagonal from its (0, 0) to its (1, 1) corner as the
 	// height field's own height answers are, both facing up.
 	void CellTriangles(const FHeightField& Field, int32 Column, int32 Row, FConvexPrimitive OutTriangles[2], double& OutLow, double& OutHigh)
@@ -203,13 +197,6 @@ namespace
 		return 0;
 	}
 
-	// Whether an ignore list of object ids (FCollisionQueryParams::GetIgnoredActors and
-	// GetIgnoredComponents) holds Id: the check every body a query meets goes through.
-	inline bool IsIgnoredId(const TArray<uint32>& Ignored, uint32 Id)
-	{
-		return !Ignored.empty() && std::find(Ignored.begin(), Ignored.end(), Id) != Ignored.end();
-	}
-
 	bool IsEarlier(const FSweepContact& A, const FSweepContact& B)
 	{
 		if (A.Time != B.Time) return A.Time < B.Time;
@@ -250,7 +237,7 @@ bool UCollisionScene::ResolveBody(const FBody& Body, const FCollisionQuery& Quer
 		UPrimitiveComponent* Primitive = Body.Primitive.Get();
 		if (!Primitive) return false;
 		// The record's id is the component's: the ignore list is read without reading the component.
-		if (IsIgnoredId(Query.Params->GetIgnoredComponents(), Body.ObjectId)) return false;
+		if (Query.Params->IsComponentIdIgnored(Body.ObjectId)) return false;
 		OutComponent = Primitive;
 		OutActor = Body.Owner;
 		ActorId = Body.OwnerId;
@@ -263,7 +250,7 @@ bool UCollisionScene::ResolveBody(const FBody& Body, const FCollisionQuery& Quer
 		OutActor = Actor;
 		ActorId = Body.ObjectId;
 	}
-	if (OutActor && IsIgnoredId(Query.Params->GetIgnoredActors(), ActorId)) return false;
+	if (OutActor && Query.Params->IsActorIdIgnored(ActorId)) return false;
 	ECollisionResponse Response;
 	if (Query.bByObjectType)
 		Response = Query.ObjectParams.Contains(ObjectType) ? ECR_Block : ECR_Ignore;
@@ -277,7 +264,7 @@ bool UCollisionScene::ResolveBody(const FBody& Body, const FCollisionQuery& Quer
 bool UCollisionScene::ResolveTerrain(const FTerrain& Terrain, const FCollisionQuery& Query, ECollisionResponse& OutResponse, ALandscape*& OutLandscape) const
 {
 	ALandscape* Landscape = Terrain.Landscape.Get();
-	if (!Landscape || !Landscape->GetActorEnableCollision() || IsIgnoredId(Query.Params->GetIgnoredActors(), Landscape->GetUniqueID())) return false;
+	if (!Landscape || !Landscape->GetActorEnableCollision() || Query.Params->IsActorIdIgnored(Landscape->GetUniqueID())) return false;
 	OutLandscape = Landscape;
 	// The ground is static world and blocks every channel.
 	ECollisionResponse Response = Query.bByObjectType ? (Query.ObjectParams.Contains(ECC_WorldStatic) ? ECR_Block : ECR_Ignore)
@@ -531,13 +518,20 @@ bool UCollisionScene::Trace(EQueryMode Mode, TArray<FHitResult>& OutHits, const 
 	for (const int32 Index : ScratchBodies)
 	{
 		const FBody& Body = Bodies[Index];
-		FCandidate Candidate;
-		if (!ResolveBody(Body, Query, Candidate.Response, Candidate.Actor, Candidate.Component)) continue;
-		if (!FCollisionGeometry::Sweep(Moving, Delta, Body.Convex, Candidate.Contact, QueryPairKey(Query, Candidate.Actor)) || !Keep(Candidate.Contact))
-			continue;
-		Candidate.ImpactNormal = Candidate.Contact.Normal;
+		// A candidate is made only for a contact kept: most bodies met are turned away or missed.
+		ECollisionResponse Response = ECR_Ignore;
+		AActor* Actor = nullptr;
+		UPrimitiveComponent* Component = nullptr;
+		if (!ResolveBody(Body, Query, Response, Actor, Component)) continue;
+		FSweepContact Contact;
+		if (!FCollisionGeometry::Sweep(Moving, Delta, Body.Convex, Contact, QueryPairKey(Query, Actor)) || !Keep(Contact)) continue;
+		FCandidate& Candidate = Candidates.emplace_back();
+		Candidate.Contact = Contact;
+		Candidate.ImpactNormal = Contact.Normal;
+		Candidate.Response = Response;
+		Candidate.Actor = Actor;
+		Candidate.Component = Component;
 		Candidate.PhysicalMaterialName = Body.PhysicalMaterialName;
-		Candidates.push_back(Candidate);
 	}
 	for (FTerrain& Terrain : Terrains)
 	{
@@ -546,9 +540,7 @@ bool UCollisionScene::Trace(EQueryMode Mode, TArray<FHitResult>& OutHits, const 
 		if (!ResolveTerrain(Terrain, Query, Candidate.Response, Landscape)) continue;
 		const FHeightField& Field = Landscape->GetHeightField();
 		if (!IsFieldUsable(Field)) continue;
-		if (Field.Heights.data() != Terrain.HeightsData || Field.Heights.size() != Terrain.NumHeights || Field.Origin != Terrain.Origin ||
-			Field.CellSize != Terrain.FieldCellSize || Field.Columns != Terrain.Columns || Field.Rows != Terrain.Rows)
-			RefreshTerrainBounds(Terrain);
+		if (!Terrain.IsCurrentFor(Field)) RefreshTerrainBounds(Terrain);
 		if (!bLine && !SweptBounds.Intersect(FBox(Terrain.Bounds.Min - FVector(0, 0, 1.e7), Terrain.Bounds.Max))) continue;
 		if (!SweepTerrain(Field, Terrain.Bounds, Moving, Delta, bLine, SweptBounds, Candidate.Contact, Candidate.ImpactNormal, Candidate.Item,
 				Candidate.Face) ||
@@ -658,6 +650,21 @@ bool UCollisionScene::Overlap(EOverlapMode Mode, TArray<FOverlapResult>* OutOver
 		if (Report(Landscape, nullptr, Response, Cell)) return true;
 	}
 	return bFound;
+}
+
+void UCollisionScene::GatherActorsByBounds(const FBox& Region, const FCollisionQuery& Query, TArray<AActor*>& OutActors)
+{
+	OutActors.clear();
+	if (!Query.Params || (Query.bByObjectType && !Query.ObjectParams.IsValid()) || !IsFiniteVector(Region.Min) || !IsFiniteVector(Region.Max)) return;
+	FlushDirtyBodies();
+	GatherBodies(Region, ScratchBodies);
+	for (const int32 Index : ScratchBodies)
+	{
+		ECollisionResponse Response;
+		AActor* Actor = nullptr;
+		UPrimitiveComponent* Component = nullptr;
+		if (ResolveBody(Bodies[Index], Query, Response, Actor, Component) && Actor) OutActors.push_back(Actor);
+	}
 }
 
 bool UCollisionScene::ComputeBlockingPenetration(const FVector& Position, const FCollisionQuery& Query, FVector& OutAdjustment)

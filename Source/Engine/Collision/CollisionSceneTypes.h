@@ -31,6 +31,13 @@ inline bool IsQueryUsable(const FCollisionQuery& Query, bool bAllowLine)
 	return !Query.bByObjectType || Query.ObjectParams.IsValid();
 }
 
+// A height field with cells to collide against: at least 2 x 2 vertices, a height for each, a cell size.
+inline bool IsFieldUsable(const FHeightField& Field)
+{
+	return Field.Columns >= 2 && Field.Rows >= 2 && Field.Heights.size() == static_cast<size_t>(Field.Columns) * Field.Rows &&
+		std::isfinite(Field.CellSize) && Field.CellSize > 0.0;
+}
+
 inline FBox Union(FBox A, const FBox& B)
 {
 	A += B.Min;
@@ -179,6 +186,13 @@ struct UCollisionScene::FTerrain
 	double FieldCellSize = 0.0;
 	int32 Columns = 0;
 	int32 Rows = 0;
+
+	// Whether the bounds were computed from Field as it is now (same heights, placement and size).
+	bool IsCurrentFor(const FHeightField& Field) const
+	{
+		return Field.Heights.data() == HeightsData && Field.Heights.size() == NumHeights && Field.Origin == Origin && Field.CellSize == FieldCellSize &&
+			Field.Columns == Columns && Field.Rows == Rows;
+	}
 };
 
 struct UCollisionScene::FCandidate

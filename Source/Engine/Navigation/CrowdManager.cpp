@@ -427,7 +427,8 @@ void UCrowdManager::SteerAgent(FAgent& Agent, float DeltaTime)
 		Agent.Corridor.getLastPoly() != Agent.TargetRef &&
 		dtVdist2DSqr(Agent.Pos, &Agent.Corners[(Agent.NumCorners - 1) * 3]) < dtSqr(S.Radius * 4.f) && Replan(Agent))
 		Agent.NumCorners = Agent.Corridor.findCorners(Agent.Corners, Agent.CornerFlags, Agent.CornerPolys, MaxCorners, Query, Filter);
-	if (S.bOptimizeVisibility && Agent.NumCorners > 0)
+	// A corridor of one polygon is never shortened: the ray starts on that polygon and cannot come back to it.
+	if (S.bOptimizeVisibility && Agent.NumCorners > 0 && Agent.Corridor.getPathCount() > 1)
 	{
 		const float* Next = &Agent.Corners[std::min(1, Agent.NumCorners - 1) * 3];
 		Agent.Corridor.optimizePathVisibility(Next, Agent.PathOptimizationRange, Query, Filter);

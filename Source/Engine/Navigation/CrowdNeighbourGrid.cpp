@@ -19,6 +19,7 @@ void FCrowdNeighbourGrid::Clear()
 	FirstRow = 0;
 	bSorted = true;
 	bCentresFinite = true;
+	bCentresInside = true;
 	MaxSpanX = 1;
 	MaxSpanY = 1;
 }
@@ -40,6 +41,7 @@ void FCrowdNeighbourGrid::AddItem(int32 Id, float MinX, float MinY, float MaxX, 
 	Item.CentreX = CentreX;
 	Item.CentreY = CentreY;
 	bCentresFinite = bCentresFinite && std::isfinite(CentreX) && std::isfinite(CentreY);
+	bCentresInside = bCentresInside && MinX <= CentreX && CentreX <= MaxX && MinY <= CentreY && CentreY <= MaxY;
 	MaxSpanX = std::max(MaxSpanX, Item.MaxX - Item.MinX + 1);
 	MaxSpanY = std::max(MaxSpanY, Item.MaxY - Item.MinY + 1);
 	Items.push_back(Item);

@@ -86,8 +86,10 @@ private:
 	// VisitItems handing over each hit's footprint.
 	template <typename FVisit>
 	void WalkItems(float MinX, float MinY, float MaxX, float MaxY, int32 MaxHits, FVisit&& Visit);
-	// The footprints of a row that may reach into the box: they start at most a span short of it.
-	FSpan SpanOf(int32 Row, int32 QMinX, int32 QMinY, int32 QMaxX, uint64 Width) const;
+	// The footprints of a row that may reach into the box: they start at most a span short of it (or
+	// from FromColumn on, when given).
+	FSpan SpanOf(int32 Row, int32 QMinX, int32 QMinY, int32 QMaxX, uint64 Width) const { return SpanFrom(Row, QMinX - MaxSpanX + 1, QMinY, QMaxX, Width); }
+	FSpan SpanFrom(int32 Row, int32 FromColumn, int32 QMinY, int32 QMaxX, uint64 Width) const;
 	// Hands the hits of the rows over to Visit (all of them, or the first of them that fit), counting
 	// them in Met; false once MaxHits were met.
 	template <typename FVisit>
@@ -104,6 +106,8 @@ private:
 	TArray<float> RowMinCentre, RowMaxCentre, RowsMaxCentreUpTo, RowsMinCentreFrom;
 	// A centre that is not a finite number makes distances unordered: such a grid is weighed in walk order.
 	bool bCentresFinite = true;
+	// Whether every centre lies in its footprint, so that its column tells where it is.
+	bool bCentresInside = true;
 	// The rows up to a query box's first, which fold into its first row of cells.
 	TArray<FSpan> Spans;
 	// Where each row's footprints begin in the sorted list.
@@ -147,12 +151,12 @@ void FCrowdNeighbourGrid::WalkItems(float MinX, float MinY, float MaxX, float Ma
 	}
 }
 
-inline FCrowdNeighbourGrid::FSpan FCrowdNeighbourGrid::SpanOf(int32 Row, int32 QMinX, int32 QMinY, int32 QMaxX, uint64 Width) const
+inline FCrowdNeighbourGrid::FSpan FCrowdNeighbourGrid::SpanFrom(int32 Row, int32 FromColumn, int32 QMinY, int32 QMaxX, uint64 Width) const
 {
 	const FItem* RowBegin = Items.data() + RowStarts[static_cast<size_t>(Row - FirstRow)];
 	const FItem* RowEnd = Items.data() + RowStarts[static_cast<size_t>(Row - FirstRow) + 1];
 	FSpan Span;
-	Span.Begin = std::lower_bound(RowBegin, RowEnd, QMinX - MaxSpanX + 1, [](const FItem& Item, int32 X) { return Item.MinX < X; });
+	Span.Begin = std::lower_bound(RowBegin, RowEnd, FromColumn, [](const FItem& Item, int32 X) { return Item.MinX < X; });
 	// The rest of the row, cut to where it leaves the box only when that decides whether it fits.
 	Span.End = RowEnd;
 	Span.QMaxX = QMaxX;
@@ -245,22 +249,33 @@ int32 FCrowdNeighbourGrid::FindNearest(float X, float Y, float Range, int32 MaxH
 	{
 		int32 GroupHits = 0;
 		NumWhole = 0;
+		Spans.resize(static_cast<size_t>(LastRow - FromRow + 1));
 		for (int32 Row = FromRow; Row <= LastRow; ++Row)
 		{
-			FSpan Span = SpanOf(Row, QMinX, QMinY, QMaxX, Width);
-			const FItem* It = Span.Begin;
-			for (; It != Span.End && It->MinX <= QMaxX; ++It) GroupHits += (It->MaxX >= QMinX) & (It->MaxY >= QMinY);
-			Span.End = It;
-			Spans.push_back(Span);
+			FSpan& Span = Spans[static_cast<size_t>(Row - FromRow)];
+			Span = SpanOf(Row, QMinX, QMinY, QMaxX, Width);
+			Span.End = std::upper_bound(Span.Begin, Span.End, QMaxX, [](int32 X, const FItem& Item) { return X < Item.MinX; });
+			// Every footprint of the span reaches into the box but those starting left of it that end
+			// before it, and those of the rows above its first that end above it.
+			int32 Hits = static_cast<int32>(Span.End - Span.Begin);
+			if (Row < QMinY)
+			{
+				for (const FItem* It = Span.Begin; It != Span.End; ++It) Hits -= (It->MaxX < QMinX) | (It->MaxY < QMinY);
+			}
+			else
+			{
+				for (const FItem* It = Span.Begin; It != Span.End && It->MinX < QMinX; ++It) Hits -= It->MaxX < QMinX;
+			}
+			GroupHits += Hits;
 			if (Row < QMinY && Row < LastRow) continue;
 			if (Met + GroupHits > MaxHits)
 			{
-				CutEnd = Spans.size();
+				CutEnd = static_cast<size_t>(Row - FromRow + 1);
 				break;
 			}
 			Met += GroupHits;
 			GroupHits = 0;
-			NumWhole = static_cast<int32>(Spans.size());
+			NumWhole = Row - FromRow + 1;
 			if (Met == MaxHits) break;
 		}
 	}
@@ -271,12 +286,36 @@ int32 FCrowdNeighbourGrid::FindNearest(float X, float Y, float Range, int32 MaxH
 		return Nearest > RangeSqr || (NumNear == MaxNear && Nearest > OutNear[MaxNear - 1].DistSqr);
 	};
 	auto Square = [](float D) __attribute__((always_inline)) { return D * D; };
+	// Once the nearest are found, only the columns whose centres may lie nearer than the farthest of
+	// them: a centre lies in a column its footprint covers, so one left of Left (where (Left - X)^2,
+	// rounded, is farther) is in a footprint that ends left of Left's column, one right of Right in a
+	// footprint that starts right of Right's column.
+	int32 FirstColumn = QMinX - MaxSpanX + 1, LastColumn = QMaxX;
+	float WindowFarthest = -1.f;
+	auto Narrow = [&]() __attribute__((always_inline)) {
+		if (NumNear < MaxNear || !bCentresInside || OutNear[MaxNear - 1].DistSqr == WindowFarthest) return;
+		const float Farthest = WindowFarthest = OutNear[MaxNear - 1].DistSqr;
+		const float Reach = std::sqrt(Farthest) + 1.f;
+		if (!(Reach < Range)) return;
+		const float Left = X - Reach, Right = X + Reach;
+		if (Square(Left - X) > Farthest) FirstColumn = std::max(FirstColumn, Cell(Left) - MaxSpanX + 1);
+		if (Square(Right - X) > Farthest) LastColumn = std::min(LastColumn, Cell(Right));
+	};
 	auto WeighRow = [&](int32 Index) __attribute__((always_inline)) {
 		const size_t Row = static_cast<size_t>(FromRow - FirstRow + Index);
 		const float Low = RowMinCentre[Row] - Y, High = RowMaxCentre[Row] - Y;
 		if (TooFar(Low > 0.f ? Square(Low) : (High < 0.f ? Square(High) : 0.f))) return;
-		FSpan Span = bCounted ? Spans[static_cast<size_t>(Index)] : SpanOf(FromRow + Index, QMinX, QMinY, QMaxX, Width);
-		for (const FItem* It = Span.Begin; It != Span.End && It->MinX <= QMaxX; ++It)
+		Narrow();
+		FSpan Span;
+		if (!bCounted)
+			Span = SpanFrom(FromRow + Index, FirstColumn, QMinY, QMaxX, Width);
+		else
+		{
+			Span = Spans[static_cast<size_t>(Index)];
+			if (FirstColumn > QMinX - MaxSpanX + 1)
+				Span.Begin = std::lower_bound(Span.Begin, Span.End, FirstColumn, [](const FItem& Item, int32 Column) { return Item.MinX < Column; });
+		}
+		for (const FItem* It = Span.Begin; It != Span.End && It->MinX <= LastColumn; ++It)
 			if (It->MaxX >= QMinX && It->MaxY >= QMinY) Weigh(*It, OrderOf(*It, Span.RowCells, QMinX));
 	};
 	const int32 Middle = std::clamp(Cell(Y) - FromRow, 0, std::max(NumWhole - 1, 0));
@@ -299,7 +338,38 @@ int32 FCrowdNeighbourGrid::FindNearest(float X, float Y, float Range, int32 MaxH
 				WeighRow(Down++);
 		}
 	}
-	if (CutEnd > static_cast<size_t>(NumWhole))
+	if (CutEnd == static_cast<size_t>(NumWhole) + 1 && FromRow + NumWhole >= QMinY)
+	{
+		// One row cut: in walk order its columns come one after another, and in a column the newest
+		// first, while the row is sorted by column, then id. So whole columns are weighed while they fit,
+		// and of the column that does not, its newest ones.
+		const FSpan& Span = Spans[static_cast<size_t>(NumWhole)];
+		int32 Room = MaxHits - Met;
+		const FItem* It = Span.Begin;
+		const FItem* FirstColumnEnd = It;
+		int32 FirstColumnHits = 0;
+		for (; FirstColumnEnd != Span.End && FirstColumnEnd->MinX <= QMinX; ++FirstColumnEnd) FirstColumnHits += FirstColumnEnd->MaxX >= QMinX;
+		if (FirstColumnHits > Room)
+		{
+			// The footprints reaching in from the left share the box's first column: rare, gathered.
+			const FSpan First{It, FirstColumnEnd, QMinX, Span.RowCells};
+			GatherFirst(&First, 1, QMinX, QMinY, static_cast<size_t>(Room));
+			for (const FFound& Hit : Found) Weigh(*Hit.Item, Hit.Order);
+			return NumNear;
+		}
+		for (; It != FirstColumnEnd; ++It)
+			if (It->MaxX >= QMinX) Weigh(*It, OrderOf(*It, Span.RowCells, QMinX));
+		Room -= FirstColumnHits;
+		while (It != Span.End && Room > 0)
+		{
+			const FItem* ColumnEnd = It;
+			while (ColumnEnd != Span.End && ColumnEnd->MinX == It->MinX) ++ColumnEnd;
+			if (ColumnEnd - It > Room) It = ColumnEnd - Room;
+			Room -= static_cast<int32>(ColumnEnd - It);
+			for (; It != ColumnEnd; ++It) Weigh(*It, OrderOf(*It, Span.RowCells, QMinX));
+		}
+	}
+	else if (CutEnd > static_cast<size_t>(NumWhole))
 	{
 		GatherFirst(Spans.data() + NumWhole, CutEnd - static_cast<size_t>(NumWhole), QMinX, QMinY, static_cast<size_t>(MaxHits - Met));
 		for (const FFound& Hit : Found) Weigh(*Hit.Item, Hit.Order);

@@ -16,6 +16,7 @@
 #include "Korvandrel/VornTypes.h"
 
 #include <array>
+#include <optional>
 
 class AAIController;
 class AVornTrenchSegment;
@@ -151,7 +152,8 @@ public:
 	float LastFailedMoveTime = -10.f;
 	float LastRepositionTime = -10.f;
 	TWeakObjectPtr<UPathFollowingComponent> BoundPathFollowing;
-	FString LastMoveResult;
+	// How the last walk ended (written out only for the status text and the logs).
+	std::optional<FPathFollowingResult> LastMoveResult;
 	int32 MoveStopRetries = 0;
 	FVector LastStopLocation = FVector::ZeroVector;
 
@@ -219,6 +221,11 @@ private:
 	// order the world lists their bodies. The array is reused by the next call.
 	static const TArray<AVornUnitBase*>& GatherUnits(const UWorld* World, const FVector& Center, float Radius);
 	static const TArray<AVornUnitBase*>& GatherUnits(const UWorld* World, const FVector& Center, const FCollisionShape& Shape, const FQuat& Rotation);
+	// The units with a body whose bounds meet Region, in the order the scene keeps them, without any
+	// shape tested: for a caller that measures the places itself. The array is reused by the next call.
+	static const TArray<AVornUnitBase*>& GatherUnitsByBounds(const UWorld* World, const FBox& Region);
+	// Each unit among Actors once, in their order (a unit with several bodies is listed by each).
+	static const TArray<AVornUnitBase*>& UnitsAmong(const TArray<AActor*>& Actors);
 	bool IsInstantCast(const FVornOrder& Order) const;
 	// The resets that Stop and ClearOrders share.
 	void ResetAllOrders(AVornUnitBase* Unit);

@@ -248,7 +248,22 @@ namespace
 			return EBodyReach::Unsure;
 		for (const UActorComponent* Component : Other->GetComponents())
 			if (Component != Capsule && Cast<UShapeComponent>(Component)) return EBodyReach::Unsure;
-		const FConvexPrimitive Body = FConvexPrimitive::FromShape(Capsule->GetCollisionShape(), Capsule->GetComponentLocation(), Capsule->GetComponentQuat());
+		const FCollisionShape Shape = Capsule->GetCollisionShape();
+		const FVector Location = Capsule->GetComponentLocation();
+		const FQuat Rotation = Capsule->GetComponentQuat();
+		// An upright capsule a unit or more inside or outside the sphere's edge is told by the distance
+		// from the centre to its axis, far beyond what rounding could move; only one nearer the edge is
+		// measured as the world measures it.
+		if (Shape.IsCapsule() && Rotation.X == 0.0 && Rotation.Y == 0.0)
+		{
+			const double Above = std::max(0.0, std::abs(Center.Z - Location.Z) - std::max(0.0, Shape.Size.Z - Shape.Size.X));
+			const double Squared = FVector::DistSquared2D(Center, Location) + Above * Above;
+			const double Inner = Radius + Shape.Size.X - 1.0;
+			const double Outer = Radius + Shape.Size.X + 1.0;
+			if (Inner > 0.0 && Squared < Inner * Inner) return EBodyReach::In;
+			if (Squared > Outer * Outer) return EBodyReach::Out;
+		}
+		const FConvexPrimitive Body = FConvexPrimitive::FromShape(Shape, Location, Rotation);
 		constexpr double Margin = 0.01;
 		auto Meets = [&](double R) {
 			return FCollisionGeometry::Overlap(FConvexPrimitive::FromShape(FCollisionShape::MakeSphere(static_cast<float>(R)), Center, FQuat::Identity), Body);
@@ -292,15 +307,13 @@ bool UVornOrderComponent::ComputeApproachSlot(AVornUnitBase* Target, FVector& Ou
 		auto ShowsSlot = [Now](const UVornOrderComponent* Orders) {
 			return Orders && Orders->ArrivalSlotTarget.IsValid() && Now - Orders->ArrivalSlotTime <= SlotShownSeconds;
 		};
-		// Allies standing by a point: an upright column round it, a little wider than Spacing (an upright
-		// capsule is the cheapest shape the world meets bodies with), its straight part reaching well
-		// beyond the sphere above and below.
+		// Allies standing by a point: those with a body in an upright box round it, a little wider than
+		// Spacing and reaching well beyond the sphere above and below. Only their places count, so the
+		// bodies' bounds are enough.
 		const double Margin = Spacing + 10.0;
-		const float ColumnRadius = static_cast<float>(Spacing + 2.0);
 		double ArcReach = 0.0;
 		for (const FVector& Point : Points) ArcReach = std::max(ArcReach, FVector::Dist2D(Points[0], Point));
-		const FCollisionShape Column =
-			FCollisionShape::MakeCapsule(ColumnRadius, static_cast<float>(2.0 * ArcReach + Margin) + SearchRadius + 5000.f + ColumnRadius);
+		const FVector ColumnExtent(Spacing + 2.0, Spacing + 2.0, 2.0 * ArcReach + Margin + SearchRadius + 5000.0);
 		const UCollisionScene* Scene = UCollisionScene::Get(World);
 		bool bUnsure = false;
 		// The room of a point is the distance to the nearest of the allies placed within a hair beyond
@@ -324,7 +337,8 @@ bool UVornOrderComponent::ComputeApproachSlot(AVornUnitBase* Target, FVector& Ou
 			auto Keep = [&](const AVornUnitBase* Other, const FVector& Place) {
 				if (FVector::DistSquared2D(Candidate, Place) < KeptSquared) Near.push_back({Other, Place});
 			};
-			for (AVornUnitBase* Other : GatherUnits(World, FVector(Candidate.X, Candidate.Y, TargetLocation.Z), Column, FQuat::Identity))
+			const FVector Foot(Candidate.X, Candidate.Y, TargetLocation.Z);
+			for (AVornUnitBase* Other : GatherUnitsByBounds(World, FBox(Foot - ColumnExtent, Foot + ColumnExtent)))
 				if (IsAlly(Other) && !ShowsSlot(Other->GetOrderComponent())) Keep(Other, Other->GetActorLocation());
 			// Slots taken by the point, wherever their holders stand.
 			const FBox Region(Candidate - FVector(Margin, Margin, 0.0), Candidate + FVector(Margin, Margin, 0.0));

@@ -255,6 +255,35 @@ TEST_F(CollisionOverlap, FindsExactlyTheShapesTheQueryTouches)
 	}
 }
 
+TEST_F(CollisionOverlap, GathersByBoundsListWhatTheBoxMeetsOfTheKindsAskedAndFollowMoves)
+{
+	MakeArena();
+	USphereComponent* A = AddSphere(FVector(1000, 0, 100), 50);
+	UCapsuleComponent* B = AddCapsule(FVector(1300, 0, 92), 40, 90);
+	UBoxComponent* C = AddBox(FVector(1000, 400, 50), FVector(50, 50, 50));
+	const FCollisionObjectQueryParams Dynamic(FCollisionObjectQueryParams::AllDynamicObjects);
+	auto Gather = [&](const FBox& Region, const FCollisionObjectQueryParams& Kinds) {
+		TArray<AActor*> Actors;
+		Scene->GatherActorsByBounds(Region, FCollisionQuery::ByObjectType(Kinds, FCollisionShape(), FQuat::Identity, FCollisionQueryParams::DefaultQueryParam),
+			Actors);
+		std::sort(Actors.begin(), Actors.end());
+		return Actors;
+	};
+	auto Sorted = [](TArray<AActor*> Actors) {
+		std::sort(Actors.begin(), Actors.end());
+		return Actors;
+	};
+	// The box's corner meets the capsule's bounds but not the capsule: bounds are all that is asked.
+	const FBox NearAB(FVector(1040, -45, 0), FVector(1262, -36, 300));
+	EXPECT_EQ(Gather(NearAB, Dynamic), Sorted({A->GetOwner(), B->GetOwner()}));
+	EXPECT_TRUE(Gather(NearAB, FCollisionObjectQueryParams(ECC_WorldStatic)).empty()) << "only the kinds asked for";
+	EXPECT_EQ(Gather(FBox(FVector(900, 300, 0), FVector(1100, 500, 100)), Dynamic), TArray<AActor*>{C->GetOwner()});
+
+	A->SetWorldLocation(FVector(3000, 3000, 100));
+	EXPECT_EQ(Gather(NearAB, Dynamic), TArray<AActor*>{B->GetOwner()}) << "a body that moved away is gone from its old place";
+	EXPECT_EQ(Gather(FBox(FVector(2990, 2990, 90), FVector(3010, 3010, 110)), Dynamic), TArray<AActor*>{A->GetOwner()});
+}
+
 TEST_F(CollisionOverlap, SpheresAroundAStandingCapsuleGetTheAnswerOfTheFullTest)
 {
 	// Searches for units around a point take a short way for spheres against standing capsules; near

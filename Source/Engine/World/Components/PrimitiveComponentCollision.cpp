@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -97,9 +98,12 @@ bool UPrimitiveComponent::MoveComponent(const FVector& Delta, const FQuat& NewRo
 	// Only a real turn rewrites the rotation, so a plain move keeps the rotator as it was given.
 	const FQuat Rotation = NewRotation.GetNormalized();
 	const bool bTurns = !GetComponentQuat().Equals(Rotation, 1.e-9);
-	auto Place = [this, bTurns, &Rotation](const FVector& Location) {
+	auto Place = [this, bTurns, &Rotation, &Start](const FVector& Location) {
 		if (!bTurns)
 		{
+			// Stopped at once (a unit pressing against another): an unattached component already stands
+			// there to the bit, so nothing that follows its transform has anything to hear.
+			if (!GetAttachParent() && std::memcmp(&Location, &Start, sizeof(FVector)) == 0) return;
 			SetWorldLocation(Location);
 			return;
 		}
