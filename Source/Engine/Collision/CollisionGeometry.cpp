@@ -420,6 +420,14 @@ namespace
 		return Shape.Kind == EKind::Point || (Shape.Kind == EKind::Segment && Shape.P0.X == Shape.P1.X && Shape.P0.Y == Shape.P1.Y);
 	}
 
+	// The heights an upright core spans.
+	void UprightSpan(const FConvexPrimitive& Shape, double& OutLow, double& OutHigh)
+	{
+		const bool bSegment = Shape.Kind == EKind::Segment;
+		OutLow = bSegment ? std::min(Shape.P0.Z, Shape.P1.Z) : Shape.P0.Z;
+		OutHigh = bSegment ? std::max(Shape.P0.Z, Shape.P1.Z) : Shape.P0.Z;
+	}
+
 	// Two upright cores are as far apart as the horizontal distance of their axes and the vertical gap
 	// of their spans make together, with no closest-point search. The margin lies far beyond the
 	// rounding of the general test, so a sure answer is the one it gives: +1 overlapping, -1 apart, 0
@@ -429,10 +437,9 @@ namespace
 		const double Radii = A.Radius + B.Radius;
 		if (!(Radii > 0.0) || !IsUprightCore(A) || !IsUprightCore(B)) return 0;
 		constexpr double Margin = 1.e-3;
-		const double ALow = A.Kind == EKind::Segment ? std::min(A.P0.Z, A.P1.Z) : A.P0.Z;
-		const double AHigh = A.Kind == EKind::Segment ? std::max(A.P0.Z, A.P1.Z) : A.P0.Z;
-		const double BLow = B.Kind == EKind::Segment ? std::min(B.P0.Z, B.P1.Z) : B.P0.Z;
-		const double BHigh = B.Kind == EKind::Segment ? std::max(B.P0.Z, B.P1.Z) : B.P0.Z;
+		double ALow, AHigh, BLow, BHigh;
+		UprightSpan(A, ALow, AHigh);
+		UprightSpan(B, BLow, BHigh);
 		const double Dx = A.P0.X - B.P0.X, Dy = A.P0.Y - B.P0.Y;
 		const double Dz = std::max({0.0, BLow - AHigh, ALow - BHigh});
 		const double DistanceSquared = Dx * Dx + Dy * Dy + Dz * Dz;
@@ -443,11 +450,18 @@ namespace
 		return 0;
 	}
 
-	// Whether an upright core moving by Delta certainly passes another upright core without touching
-	// it. Their axes stay parallel, so the cores are never nearer than the horizontal distance from the
-	// resting axis to the path of the moving one. The advancement reports a miss whenever the gap never
-	// closes to within its give of 0.05, and the margin lies far beyond its rounding.
-	bool IsUprightPassClear(const FConvexPrimitive& A, const FVector& Delta, const FConvexPrimitive& B, double Radii)
+	// Whether an upright core moving by Delta certainly misses another upright core, so that the
+	// advancement could only report a miss:
+	// - Passing clear: their axes stay parallel, so the cores are never nearer than the horizontal
+	//   distance from the resting axis to the path of the moving one. The advancement reports a miss
+	//   whenever the gap never closes to within its give of 0.05, and the margin lies far beyond its
+	//   rounding.
+	// - Sliding past: moving straight up or down beside a core whose span overlaps its own, their
+	//   closest points lie level with each other (to rounding), so the way between them is level and
+	//   the move does not close it. Unless they start inside each other, the advancement's first step
+	//   ends in a miss. It calls a move closing when its speed toward the other exceeds 1.e-9; the
+	//   bound on the move and the heights keeps the rounded speed at least a hundred times below that.
+	bool IsUprightMissCertain(const FConvexPrimitive& A, const FVector& Delta, const FConvexPrimitive& B, double Radii)
 	{
 		if (!IsUprightCore(A) || !IsUprightCore(B)) return false;
 		const double Px = B.P0.X - A.P0.X, Py = B.P0.Y - A.P0.Y;
@@ -456,22 +470,12 @@ namespace
 		const double Ex = Px - Delta.X * T, Ey = Py - Delta.Y * T;
 		constexpr double Clearance = 0.05 + 1.e-3;
 		const double Reach = Radii + Clearance;
-		return Ex * Ex + Ey * Ey > Reach * Reach;
-	}
+		if (Ex * Ex + Ey * Ey > Reach * Reach) return true;
 
-	// Whether an upright core moving straight up or down certainly slides past another upright core
-	// whose span overlaps its own. Their closest points then lie level with each other (to rounding),
-	// so the way between them is level and the move does not close it: unless they start inside each
-	// other, the advancement's first step ends in a miss. The advancement calls a move closing when its
-	// speed toward the other exceeds 1.e-9; the bound on the move and the heights keeps the rounded
-	// speed at least a hundred times below that.
-	bool IsUprightSlideClear(const FConvexPrimitive& A, const FVector& Delta, const FConvexPrimitive& B, double Radii)
-	{
-		if (Delta.X != 0.0 || Delta.Y != 0.0 || !(Radii > 1.0) || !IsUprightCore(A) || !IsUprightCore(B)) return false;
-		const double ALow = A.Kind == EKind::Segment ? std::min(A.P0.Z, A.P1.Z) : A.P0.Z;
-		const double AHigh = A.Kind == EKind::Segment ? std::max(A.P0.Z, A.P1.Z) : A.P0.Z;
-		const double BLow = B.Kind == EKind::Segment ? std::min(B.P0.Z, B.P1.Z) : B.P0.Z;
-		const double BHigh = B.Kind == EKind::Segment ? std::max(B.P0.Z, B.P1.Z) : B.P0.Z;
+		if (Delta.X != 0.0 || Delta.Y != 0.0 || !(Radii > 1.0)) return false;
+		double ALow, AHigh, BLow, BHigh;
+		UprightSpan(A, ALow, AHigh);
+		UprightSpan(B, BLow, BHigh);
 		constexpr double SpanOverlap = 1.e-3;
 		if (!(ALow + SpanOverlap < BHigh && BLow + SpanOverlap < AHigh)) return false;
 		// The cores' distance is at least their axes' horizontal distance, rounded the same way: at or
@@ -812,7 +816,7 @@ bool FCollisionGeometry::ComputePenetration(const FConvexPrimitive& A, const FCo
 bool FCollisionGeometry::Sweep(const FConvexPrimitive& A, const FVector& Delta, const FConvexPrimitive& B, FSweepContact& OutContact, uint64 PairKey)
 {
 	const double Radii = A.Radius + B.Radius;
-	if (Radii > 0.0 && (IsUprightPassClear(A, Delta, B, Radii) || IsUprightSlideClear(A, Delta, B, Radii))) return false;
+	if (Radii > 0.0 && IsUprightMissCertain(A, Delta, B, Radii)) return false;
 	return SweepByAdvancement(A, Delta, B, OutContact, PairKey);
 }
 

@@ -518,13 +518,20 @@ bool UCollisionScene::Trace(EQueryMode Mode, TArray<FHitResult>& OutHits, const 
 	for (const int32 Index : ScratchBodies)
 	{
 		const FBody& Body = Bodies[Index];
-		FCandidate Candidate;
-		if (!ResolveBody(Body, Query, Candidate.Response, Candidate.Actor, Candidate.Component)) continue;
-		if (!FCollisionGeometry::Sweep(Moving, Delta, Body.Convex, Candidate.Contact, QueryPairKey(Query, Candidate.Actor)) || !Keep(Candidate.Contact))
-			continue;
-		Candidate.ImpactNormal = Candidate.Contact.Normal;
+		// A candidate is made only for a contact kept: most bodies met are turned away or missed.
+		ECollisionResponse Response = ECR_Ignore;
+		AActor* Actor = nullptr;
+		UPrimitiveComponent* Component = nullptr;
+		if (!ResolveBody(Body, Query, Response, Actor, Component)) continue;
+		FSweepContact Contact;
+		if (!FCollisionGeometry::Sweep(Moving, Delta, Body.Convex, Contact, QueryPairKey(Query, Actor)) || !Keep(Contact)) continue;
+		FCandidate& Candidate = Candidates.emplace_back();
+		Candidate.Contact = Contact;
+		Candidate.ImpactNormal = Contact.Normal;
+		Candidate.Response = Response;
+		Candidate.Actor = Actor;
+		Candidate.Component = Component;
 		Candidate.PhysicalMaterialName = Body.PhysicalMaterialName;
-		Candidates.push_back(Candidate);
 	}
 	for (FTerrain& Terrain : Terrains)
 	{

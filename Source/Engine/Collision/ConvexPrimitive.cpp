@@ -14,11 +14,21 @@ namespace
 
 namespace
 {
-	// Rotation.RotateVector(V), read straight off for no rotation (the rotation of every standing
-	// capsule): the rotation adds only zeros to V then, so V is the rotated vector to the bit.
+	// Rotation.RotateVector(V), read straight off for no rotation: the rotation adds only zeros to V
+	// then, so V is the rotated vector to the bit.
 	FVector RotateAxis(const FQuat& Rotation, const FVector& V)
 	{
 		if (Rotation.X == 0.0 && Rotation.Y == 0.0 && Rotation.Z == 0.0 && Rotation.W == 1.0) return V;
+		return Rotation.RotateVector(V);
+	}
+
+	// Rotation.RotateVector of the upright (0, 0, Up), read straight off for a turn about the upright
+	// alone (the rotation of every standing capsule): every product in the rotation pairs a zero of
+	// the turn's X or Y or of the vector's X or Y, so it adds only zeros to the vector.
+	FVector RotateUpright(const FQuat& Rotation, double Up)
+	{
+		const FVector V(0, 0, Up);
+		if (Rotation.X == 0.0 && Rotation.Y == 0.0 && std::isfinite(Rotation.Z) && std::isfinite(Rotation.W)) return V;
 		return Rotation.RotateVector(V);
 	}
 }
@@ -37,7 +47,7 @@ FConvexPrimitive FConvexPrimitive::FromShape(const FCollisionShape& Shape, const
 		const double Half = std::max(0.0, Shape.Size.Z - Shape.Size.X);
 		if (Half > 0.0)
 		{
-			const FVector Axis = RotateAxis(Rotation, FVector(0, 0, Half));
+			const FVector Axis = RotateUpright(Rotation, Half);
 			Result.Kind = EKind::Segment;
 			Result.P0 = Location - Axis;
 			Result.P1 = Location + Axis;

@@ -1,10 +1,13 @@
-// The exact tests between two primitives: the short ways for standing capsules and spheres must give
-// the general answers, down to pairs a hair inside or outside the touching distance.
+// The exact tests between two primitives and the primitives of standing shapes: the short ways for
+// standing capsules and spheres must give the general answers, down to pairs a hair inside or outside
+// the touching distance.
 #include "Engine/Collision/CollisionGeometry.h"
+#include "Engine/Collision/CollisionShape.h"
 #include "Engine/Core/RandomStream.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -89,4 +92,24 @@ TEST(CollisionGeometryUpright, ShortcutsForStandingShapesGiveTheGeneralAnswers)
 	EXPECT_LT(NumOverlaps, NumPairs * 9 / 10);
 	EXPECT_GT(NumHits - NumStartsInside, NumPairs / 20);
 	EXPECT_LT(NumHits, NumPairs * 9 / 10);
+}
+
+TEST(CollisionGeometryUpright, TurnedStandingCapsulesKeepTheAxisTheirRotationGives)
+{
+	// A standing capsule turned about the upright (every unit facing somewhere) takes its axis as it
+	// is instead of rotating it; the axis must be the rotated one to the bit, signs of zero included.
+	// Every fifth capsule leans, which the short way must leave to the rotation.
+	FRandomStream Stream(31);
+	const FCollisionShape Shape = FCollisionShape::MakeCapsule(34.f, 88.f);
+	const double Half = std::max(0.0, Shape.Size.Z - Shape.Size.X);
+	for (int32 I = 0; I < 2000; ++I)
+	{
+		const double Angle = I % 8 == 0 ? (I / 8 % 8) * FMath::Pi / 4.0 : Stream.FRandRange(-10.f, 10.f);
+		const FQuat Turn(I % 5 == 0 ? FVector(0.1, -0.2, 1) : FVector(0, 0, 1), Angle);
+		const FVector Location(Stream.FRandRange(-20000.f, 20000.f), Stream.FRandRange(-20000.f, 20000.f), Stream.FRandRange(-500.f, 500.f));
+		const FConvexPrimitive Capsule = FConvexPrimitive::FromShape(Shape, Location, Turn);
+		const FVector Axis = Turn.RotateVector(FVector(0, 0, Half));
+		EXPECT_TRUE(SameBits(Capsule.P0, Location - Axis)) << "angle " << Angle;
+		EXPECT_TRUE(SameBits(Capsule.P1, Location + Axis)) << "angle " << Angle;
+	}
 }
