@@ -76,12 +76,8 @@ namespace
 	{
 		const FScopedQuietLog Quiet;
 		FVornRand::Seed(19);
-		UWorld* World = OpenServerWorld("L_UnitBench");
-		if (!World)
-		{
-			State.SkipWithError("L_UnitBench could not be opened");
-			return;
-		}
+		UWorld* World = OpenServerWorldOrSkip(State, "L_UnitBench");
+		if (!World) return;
 		TArray<AVornCommander*> Commanders;
 		for (const EVornTeam Team : {EVornTeam::West, EVornTeam::East})
 			for (int32 Index = 0; Index < CommandersPerSide; ++Index)

@@ -86,12 +86,8 @@ namespace
 	{
 		const FScopedQuietLog Quiet;
 		FVornRand::Seed(19);
-		UWorld* World = OpenServerWorld("L_UnitBench");
-		if (!World)
-		{
-			State.SkipWithError("L_UnitBench could not be opened");
-			return;
-		}
+		UWorld* World = OpenServerWorldOrSkip(State, "L_UnitBench");
+		if (!World) return;
 		TArray<AVornUnitBase*> Commanders;
 		TArray<AVornUnitBase*> Units;
 		for (const EVornTeam Team : {EVornTeam::West, EVornTeam::East})

@@ -28,12 +28,8 @@ namespace
 	void BM_CapturePointSteps(benchmark::State& State)
 	{
 		const FScopedQuietLog Quiet;
-		UWorld* World = OpenServerWorld("L_Ofensiva");
-		if (!World)
-		{
-			State.SkipWithError("L_Ofensiva did not open");
-			return;
-		}
+		UWorld* World = OpenServerWorldOrSkip(State, "L_Ofensiva");
+		if (!World) return;
 		TArray<AVornCapturePoint*> Points;
 		for (TActorIterator<AVornCapturePoint> It(World); It; ++It) Points.push_back(*It);
 		for (AVornCapturePoint* Point : Points)

@@ -15,7 +15,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 
 namespace
 {
@@ -67,13 +66,7 @@ namespace
 		TArray<double> FrameMilliseconds;
 		FrameMilliseconds.reserve(static_cast<size_t>(MatchFrames));
 		for (auto _ : State)
-		{
-			const auto Start = std::chrono::steady_clock::now();
-			World->Tick(FrameSeconds);
-			const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-			State.SetIterationTime(Seconds);
-			FrameMilliseconds.push_back(Seconds * 1000.0);
-		}
+			TimedFrame(State, World, FrameSeconds, FrameMilliseconds);
 		State.counters["MedianFrameMs"] = Percentile(FrameMilliseconds, 0.5);
 		State.counters["P90FrameMs"] = Percentile(FrameMilliseconds, 0.9);
 		const AVornGameState* GameState = AVornGameState::Get(World);

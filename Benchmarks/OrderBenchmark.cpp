@@ -82,12 +82,8 @@ namespace
 		const FScopedFogOfWar Fog(true);
 		FVornRand::Seed(300);
 		VornStallStats::Reset();
-		UWorld* World = OpenServerWorld("L_UnitBench");
-		if (!World)
-		{
-			State.SkipWithError("L_UnitBench could not be opened");
-			return;
-		}
+		UWorld* World = OpenServerWorldOrSkip(State, "L_UnitBench");
+		if (!World) return;
 		const TArray<TWeakObjectPtr<AVornUnitBase>> West = SpawnSide(World, EVornTeam::West);
 		const TArray<TWeakObjectPtr<AVornUnitBase>> East = SpawnSide(World, EVornTeam::East);
 		const UVornOrderComponent::FSpacingCounts CountsBefore = UVornOrderComponent::SpacingCounts;
@@ -127,12 +123,8 @@ namespace
 	void BM_IssueOrder32Units(benchmark::State& State)
 	{
 		const FScopedQuietLog Quiet;
-		UWorld* World = OpenServerWorld("L_UnitBench");
-		if (!World)
-		{
-			State.SkipWithError("L_UnitBench could not be opened");
-			return;
-		}
+		UWorld* World = OpenServerWorldOrSkip(State, "L_UnitBench");
+		if (!World) return;
 		TArray<UVornOrderComponent*> Orders;
 		for (int32 Index = 0; Index < 32; ++Index)
 		{

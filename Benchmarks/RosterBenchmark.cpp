@@ -58,12 +58,8 @@ namespace
 	{
 		const FScopedQuietLog Quiet;
 		FVornRand::Seed(13);
-		UWorld* World = OpenServerWorld("L_UnitBench");
-		if (!World)
-		{
-			State.SkipWithError("L_UnitBench could not be opened");
-			return;
-		}
+		UWorld* World = OpenServerWorldOrSkip(State, "L_UnitBench");
+		if (!World) return;
 		for (const EVornTeam Team : {EVornTeam::West, EVornTeam::East})
 			for (int32 Index = 0; Index < static_cast<int32>(std::size(ClassCases)); ++Index)
 			{
@@ -95,12 +91,8 @@ namespace
 		const FClassCase& Case = ClassCases[State.range(0)];
 		State.SetLabel(Case.Name);
 		FVornRand::Seed(17);
-		UWorld* World = OpenServerWorld("L_UnitBench");
-		if (!World)
-		{
-			State.SkipWithError("L_UnitBench could not be opened");
-			return;
-		}
+		UWorld* World = OpenServerWorldOrSkip(State, "L_UnitBench");
+		if (!World) return;
 		// Two facing lines: every commander has an enemy in reach of its band.
 		for (int32 Index = 0; Index < CommandersPerSide; ++Index)
 			for (const EVornTeam Team : {EVornTeam::West, EVornTeam::East})

@@ -26,7 +26,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <utility>
 
 namespace
@@ -118,12 +117,8 @@ namespace
 	{
 		const FScopedQuietLog Quiet;
 		FVornRand::Seed(13);
-		UWorld* World = OpenServerWorld("L_UnitBench");
-		if (!World)
-		{
-			State.SkipWithError("L_UnitBench could not be opened");
-			return;
-		}
+		UWorld* World = OpenServerWorldOrSkip(State, "L_UnitBench");
+		if (!World) return;
 		FUnits WestCreeps, EastCreeps, West, East;
 		SpawnSide(World, EVornTeam::West, WestCreeps, West);
 		SpawnSide(World, EVornTeam::East, EastCreeps, East);
@@ -135,11 +130,7 @@ namespace
 		{
 			OrderIdle(WestCreeps, East);
 			OrderIdle(EastCreeps, West);
-			const auto Start = std::chrono::steady_clock::now();
-			World->Tick(FrameSeconds);
-			const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-			State.SetIterationTime(Seconds);
-			FrameMilliseconds.push_back(Seconds * 1000.0);
+			TimedFrame(State, World, FrameSeconds, FrameMilliseconds);
 		}
 		State.counters["MedianFrameMs"] = Percentile(FrameMilliseconds, 0.5);
 		State.counters["P90FrameMs"] = Percentile(FrameMilliseconds, 0.9);
@@ -173,12 +164,8 @@ namespace
 		const FClassCase& Case = ClassCases[State.range(0)];
 		State.SetLabel(Case.Name);
 		FVornRand::Seed(17);
-		UWorld* World = OpenServerWorld("L_UnitBench");
-		if (!World)
-		{
-			State.SkipWithError("L_UnitBench could not be opened");
-			return;
-		}
+		UWorld* World = OpenServerWorldOrSkip(State, "L_UnitBench");
+		if (!World) return;
 		// Two facing lines 500 apart: everything that shoots has something in reach.
 		for (int32 Index = 0; Index < CreepsPerSide; ++Index)
 			for (const EVornTeam Team : {EVornTeam::West, EVornTeam::East})
@@ -188,13 +175,7 @@ namespace
 			}
 		TArray<double> FrameMilliseconds;
 		for (auto _ : State)
-		{
-			const auto Start = std::chrono::steady_clock::now();
-			World->Tick(FrameSeconds);
-			const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-			State.SetIterationTime(Seconds);
-			FrameMilliseconds.push_back(Seconds * 1000.0);
-		}
+			TimedFrame(State, World, FrameSeconds, FrameMilliseconds);
 		State.counters["MedianFrameMs"] = Percentile(FrameMilliseconds, 0.5);
 		State.counters["UsPerUnit"] = Percentile(FrameMilliseconds, 0.5) * 1000.0 / (2.0 * CreepsPerSide);
 		CloseWorld(World);

@@ -145,12 +145,8 @@ namespace
 	void RunFight(benchmark::State& State, int32 PerSide)
 	{
 		FVornRand::Seed(300);
-		UWorld* World = OpenServerWorld("L_UnitBench");
-		if (!World)
-		{
-			State.SkipWithError("L_UnitBench could not be opened");
-			return;
-		}
+		UWorld* World = OpenServerWorldOrSkip(State, "L_UnitBench");
+		if (!World) return;
 		FArmy West = SpawnBlock(World, EVornTeam::West, PerSide);
 		FArmy East = SpawnBlock(World, EVornTeam::East, PerSide);
 
@@ -161,11 +157,7 @@ namespace
 			// Orders come from outside the server frame (players and bots send them).
 			OrderIdleUnits(West, East);
 			OrderIdleUnits(East, West);
-			const auto Start = std::chrono::steady_clock::now();
-			World->Tick(FrameSeconds);
-			const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-			State.SetIterationTime(Seconds);
-			FrameMilliseconds.push_back(Seconds * 1000.0);
+			TimedFrame(State, World, FrameSeconds, FrameMilliseconds);
 			West.NoteHits();
 			East.NoteHits();
 		}
@@ -226,12 +218,8 @@ namespace
 		constexpr int64 Frames = 1800;
 		const FScopedQuietLog Quiet;
 		FVornRand::Seed(300);
-		UWorld* World = OpenServerWorld("L_UnitBench");
-		if (!World)
-		{
-			State.SkipWithError("L_UnitBench could not be opened");
-			return;
-		}
+		UWorld* World = OpenServerWorldOrSkip(State, "L_UnitBench");
+		if (!World) return;
 		FArmy Army = SpawnBlock(World, EVornTeam::West, Units);
 		if (State.range(0) != 0)
 			for (const TWeakObjectPtr<AVornUnitBase>& Unit : Army.Units)
@@ -274,12 +262,8 @@ namespace
 		{
 			FVornRand::Seed(7);
 			const auto Start = std::chrono::steady_clock::now();
-			UWorld* World = OpenServerWorld("L_UnitArena");
-			if (!World)
-			{
-				State.SkipWithError("L_UnitArena could not be opened");
-				break;
-			}
+			UWorld* World = OpenServerWorldOrSkip(State, "L_UnitArena");
+			if (!World) break;
 			for (int64 Frame = 0; Frame < Frames; ++Frame) World->Tick(FrameSeconds);
 			CloseWorld(World);
 			const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();

@@ -171,12 +171,8 @@ namespace
 	void BM_TrenchDigStep(benchmark::State& State)
 	{
 		FScopedQuietLog Quiet;
-		UWorld* World = OpenServerWorld("L_Sandbox");
-		if (!World)
-		{
-			State.SkipWithError("no map");
-			return;
-		}
+		UWorld* World = OpenServerWorldOrSkip(State, "L_Sandbox");
+		if (!World) return;
 		// Ten a side: a side keeps at most twelve.
 		TArray<AVornTrenchSegment*> Segments;
 		for (int32 Index = 0; Index < 20; ++Index)

@@ -68,6 +68,14 @@ namespace VornBenchmark
 		return World;
 	}
 
+	// OpenServerWorld, or null with the benchmark skipped and the map named in its error.
+	inline UWorld* OpenServerWorldOrSkip(benchmark::State& State, const char* MapName, const FString& Options = FString())
+	{
+		UWorld* World = OpenServerWorld(MapName, Options);
+		if (!World) State.SkipWithError((FString(MapName) + " could not be opened").c_str());
+		return World;
+	}
+
 	// A world without a map, with the match game mode begun play: for benchmarks that place what they
 	// measure themselves.
 	inline UWorld* OpenEmptyMatchWorld(const char* WorldName, ENetMode NetMode)

@@ -412,6 +412,107 @@ namespace
 		return true;
 	}
 
+	// Upright cores ---------------------------------------------------------------------------------------
+
+	// A point, or a segment straight up and down (the core of a standing capsule).
+	bool IsUprightCore(const FConvexPrimitive& Shape)
+	{
+		return Shape.Kind == EKind::Point || (Shape.Kind == EKind::Segment && Shape.P0.X == Shape.P1.X && Shape.P0.Y == Shape.P1.Y);
+	}
+
+	// The heights an upright core spans.
+	void UprightSpan(const FConvexPrimitive& Shape, double& OutLow, double& OutHigh)
+	{
+		const bool bSegment = Shape.Kind == EKind::Segment;
+		OutLow = bSegment ? std::min(Shape.P0.Z, Shape.P1.Z) : Shape.P0.Z;
+		OutHigh = bSegment ? std::max(Shape.P0.Z, Shape.P1.Z) : Shape.P0.Z;
+	}
+
+	// Two upright cores are as far apart as the horizontal distance of their axes and the vertical gap
+	// of their spans make together, with no closest-point search. The margin lies far beyond the
+	// rounding of the general test, so a sure answer is the one it gives: +1 overlapping, -1 apart, 0
+	// too near the touching distance to call.
+	int32 QuickUprightOverlap(const FConvexPrimitive& A, const FConvexPrimitive& B)
+	{
+		const double Radii = A.Radius + B.Radius;
+		if (!(Radii > 0.0) || !IsUprightCore(A) || !IsUprightCore(B)) return 0;
+		constexpr double Margin = 1.e-3;
+		double ALow, AHigh, BLow, BHigh;
+		UprightSpan(A, ALow, AHigh);
+		UprightSpan(B, BLow, BHigh);
+		const double Dx = A.P0.X - B.P0.X, Dy = A.P0.Y - B.P0.Y;
+		const double Dz = std::max({0.0, BLow - AHigh, ALow - BHigh});
+		const double DistanceSquared = Dx * Dx + Dy * Dy + Dz * Dz;
+		// The general test's own touching distance.
+		const double Touch = Radii + 1.e-9;
+		if (DistanceSquared > (Touch + Margin) * (Touch + Margin)) return -1;
+		if (Touch > Margin && DistanceSquared < (Touch - Margin) * (Touch - Margin)) return 1;
+		return 0;
+	}
+
+	// Whether an upright core moving by Delta certainly misses another upright core, so that the
+	// advancement could only report a miss:
+	// - Passing clear: their axes stay parallel, so the cores are never nearer than the horizontal
+	//   distance from the resting axis to the path of the moving one. The advancement reports a miss
+	//   whenever the gap never closes to within its give of 0.05, and the margin lies far beyond its
+	//   rounding.
+	// - Sliding past: moving straight up or down beside a core whose span overlaps its own, their
+	//   closest points lie level with each other (to rounding), so the way between them is level and
+	//   the move does not close it. Unless they start inside each other, the advancement's first step
+	//   ends in a miss. It calls a move closing when its speed toward the other exceeds 1.e-9; the
+	//   bound on the move and the heights keeps the rounded speed at least a hundred times below that.
+	bool IsUprightMissCertain(const FConvexPrimitive& A, const FVector& Delta, const FConvexPrimitive& B, double Radii)
+	{
+		if (!IsUprightCore(A) || !IsUprightCore(B)) return false;
+		const double Px = B.P0.X - A.P0.X, Py = B.P0.Y - A.P0.Y;
+		const double Length = Delta.X * Delta.X + Delta.Y * Delta.Y;
+		const double T = Length > 0.0 ? std::clamp((Px * Delta.X + Py * Delta.Y) / Length, 0.0, 1.0) : 0.0;
+		const double Ex = Px - Delta.X * T, Ey = Py - Delta.Y * T;
+		constexpr double Clearance = 0.05 + 1.e-3;
+		const double Reach = Radii + Clearance;
+		if (Ex * Ex + Ey * Ey > Reach * Reach) return true;
+
+		if (Delta.X != 0.0 || Delta.Y != 0.0 || !(Radii > 1.0)) return false;
+		double ALow, AHigh, BLow, BHigh;
+		UprightSpan(A, ALow, AHigh);
+		UprightSpan(B, BLow, BHigh);
+		constexpr double SpanOverlap = 1.e-3;
+		if (!(ALow + SpanOverlap < BHigh && BLow + SpanOverlap < AHigh)) return false;
+		// The cores' distance is at least their axes' horizontal distance, rounded the same way: at or
+		// beyond the start-inside depth they do not start inside.
+		const double Dx = A.P0.X - B.P0.X, Dy = A.P0.Y - B.P0.Y;
+		if (!(std::sqrt(Dx * Dx + Dy * Dy) - Radii >= -FCollisionGeometry::PenetrationTolerance)) return false;
+		const double Heights = std::max({std::fabs(ALow), std::fabs(AHigh), std::fabs(BLow), std::fabs(BHigh)});
+		return std::fabs(Delta.Z) * Heights <= 1.e3 * (Radii - FCollisionGeometry::PenetrationTolerance);
+	}
+
+	// CoreDistance of A moved by Step against B. Points and segments take the same closest-point calls
+	// on the same moved points, without a moved copy of the whole primitive.
+	bool CoreDistanceMoved(const FConvexPrimitive& A, const FVector& Step, const FConvexPrimitive& B, double& OutDistance, FVector& OutPointA,
+		FVector& OutPointB)
+	{
+		const bool bRounded = (A.Kind == EKind::Point || A.Kind == EKind::Segment) && (B.Kind == EKind::Point || B.Kind == EKind::Segment);
+		if (!bRounded) return FCollisionGeometry::CoreDistance(A.Translated(Step), B, OutDistance, OutPointA, OutPointB);
+		const FVector A0 = A.P0 + Step;
+		if (A.Kind == EKind::Segment && B.Kind == EKind::Point)
+		{
+			// CoreDistance takes the point first.
+			OutPointB = B.P0;
+			OutPointA = FCollisionGeometry::ClosestPointOnSegment(B.P0, A0, A.P1 + Step);
+			OutDistance = FVector::Dist(OutPointB, OutPointA);
+			return true;
+		}
+		OutPointA = A0;
+		if (A.Kind == EKind::Segment)
+			FCollisionGeometry::SegmentSegmentClosest(A0, A.P1 + Step, B.P0, B.P1, OutPointA, OutPointB);
+		else if (B.Kind == EKind::Segment)
+			OutPointB = FCollisionGeometry::ClosestPointOnSegment(A0, B.P0, B.P1);
+		else
+			OutPointB = B.P0;
+		OutDistance = FVector::Dist(OutPointA, OutPointB);
+		return true;
+	}
+
 	// Cores that touch or cross: a way out found from the shapes themselves.
 	void DeepPenetration(const FConvexPrimitive& A, const FConvexPrimitive& B, FVector& OutNormal, double& OutDepth, uint64 PairKey)
 	{
@@ -635,6 +736,13 @@ bool FCollisionGeometry::CoreDistance(const FConvexPrimitive& A, const FConvexPr
 
 bool FCollisionGeometry::Overlap(const FConvexPrimitive& A, const FConvexPrimitive& B)
 {
+	const int32 Quick = QuickUprightOverlap(A, B);
+	if (Quick != 0) return Quick > 0;
+	return OverlapByCoreDistance(A, B);
+}
+
+bool FCollisionGeometry::OverlapByCoreDistance(const FConvexPrimitive& A, const FConvexPrimitive& B)
+{
 	double Distance = 0.0;
 	FVector PA, PB;
 	if (CoreDistance(A, B, Distance, PA, PB))
@@ -708,6 +816,14 @@ bool FCollisionGeometry::ComputePenetration(const FConvexPrimitive& A, const FCo
 bool FCollisionGeometry::Sweep(const FConvexPrimitive& A, const FVector& Delta, const FConvexPrimitive& B, FSweepContact& OutContact, uint64 PairKey)
 {
 	const double Radii = A.Radius + B.Radius;
+	if (Radii > 0.0 && IsUprightMissCertain(A, Delta, B, Radii)) return false;
+	return SweepByAdvancement(A, Delta, B, OutContact, PairKey);
+}
+
+bool FCollisionGeometry::SweepByAdvancement(const FConvexPrimitive& A, const FVector& Delta, const FConvexPrimitive& B, FSweepContact& OutContact,
+	uint64 PairKey)
+{
+	const double Radii = A.Radius + B.Radius;
 	if (Radii <= 0.0) return SatSupported(A, B) && SatSweep(A, Delta, B, OutContact);
 
 	double Distance = 0.0;
@@ -740,7 +856,7 @@ bool FCollisionGeometry::Sweep(const FConvexPrimitive& A, const FVector& Delta, 
 		if (Closing <= 1.e-9) return false;
 		Time += Gap / Closing;
 		if (Time > 1.0) return false;
-		if (!CoreDistance(A.Translated(Delta * Time), B, Distance, PA, PB)) return false;
+		if (!CoreDistanceMoved(A, Delta * Time, B, Distance, PA, PB)) return false;
 		if (Step == MaxAdvanceSteps - 1 && Distance - Radii > 0.05) return false;
 	}
 	OutContact = FSweepContact();

@@ -24,6 +24,9 @@ public:
 
 	// Touching counts as overlapping.
 	static bool Overlap(const FConvexPrimitive& A, const FConvexPrimitive& B);
+	// The answer Overlap gives, always from the distance of the cores (or the separating axes), without
+	// its short way for a pair of upright cores far from touching.
+	static bool OverlapByCoreDistance(const FConvexPrimitive& A, const FConvexPrimitive& B);
 	// When A and B overlap: the direction that moves A out of B, how far, and a point of the contact.
 	// Cores on one spot show no way out of their own: PairKey (MakePairKey of the two bodies' ids) then
 	// picks one, so that bodies stacked on one spot leave it in different directions; 0 takes +X.
@@ -32,6 +35,11 @@ public:
 	// A moving by Delta against B at rest. False when they do not meet during the move (or move apart
 	// from a touching start).
 	static bool Sweep(const FConvexPrimitive& A, const FVector& Delta, const FConvexPrimitive& B, FSweepContact& OutContact, uint64 PairKey = 0);
+	// The answer Sweep gives, always by advancing along the move, without its early misses for a pair
+	// of upright cores: axes that stay clear of touching, or a move straight up or down beside the
+	// other's span.
+	static bool SweepByAdvancement(const FConvexPrimitive& A, const FVector& Delta, const FConvexPrimitive& B, FSweepContact& OutContact,
+		uint64 PairKey = 0);
 
 	// The key of the pair (A's id, B's id): its way apart is the opposite of the pair (B, A)'s.
 	static uint64 MakePairKey(uint32 IdA, uint32 IdB) { return (static_cast<uint64>(IdA) << 32) | IdB; }

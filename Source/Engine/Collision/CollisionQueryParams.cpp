@@ -65,13 +65,12 @@ void FCollisionQueryParams::AddIgnoredComponents(const TArray<TWeakObjectPtr<UPr
 
 bool FCollisionQueryParams::IsActorIgnored(const AActor* Actor) const
 {
-	return Actor && !IgnoreActors.empty() && std::find(IgnoreActors.begin(), IgnoreActors.end(), Actor->GetUniqueID()) != IgnoreActors.end();
+	return Actor && IsActorIdIgnored(Actor->GetUniqueID());
 }
 
 bool FCollisionQueryParams::IsComponentIgnored(const UPrimitiveComponent* Component) const
 {
-	return Component && !IgnoreComponents.empty() &&
-		std::find(IgnoreComponents.begin(), IgnoreComponents.end(), Component->GetUniqueID()) != IgnoreComponents.end();
+	return Component && IsComponentIdIgnored(Component->GetUniqueID());
 }
 
 FCollisionObjectQueryParams::FCollisionObjectQueryParams(ECollisionChannel QueryChannel)

@@ -48,10 +48,20 @@ struct FCollisionQueryParams
 	const TArray<uint32>& GetIgnoredComponents() const { return IgnoreComponents; }
 	bool IsActorIgnored(const AActor* Actor) const;
 	bool IsComponentIgnored(const UPrimitiveComponent* Component) const;
+	// The same by object id: the test every body a query meets goes through, so kept inline.
+	bool IsActorIdIgnored(uint32 Id) const { return IsIdIn(IgnoreActors, Id); }
+	bool IsComponentIdIgnored(uint32 Id) const { return IsIdIn(IgnoreComponents, Id); }
 
 	static const FCollisionQueryParams DefaultQueryParam;
 
 private:
+	static bool IsIdIn(const TArray<uint32>& Ids, uint32 Id)
+	{
+		for (const uint32 Listed : Ids)
+			if (Listed == Id) return true;
+		return false;
+	}
+
 	TArray<uint32> IgnoreActors;
 	TArray<uint32> IgnoreComponents;
 };

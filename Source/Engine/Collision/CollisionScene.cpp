@@ -298,7 +298,11 @@ void UCollisionScene::InsertIntoGrid(int32 Index)
 	const int32 X1 = GridCoord(Body.Bounds.Max.X, CellSize), Y1 = GridCoord(Body.Bounds.Max.Y, CellSize);
 	const bool bOversize = (static_cast<int64>(X1) - X0 + 1) * (static_cast<int64>(Y1) - Y0 + 1) > MaxBinnedCells;
 	if (Body.bInGrid && Body.bOversize == bOversize && (bOversize || (X0 == Body.CellX0 && Y0 == Body.CellY0 && X1 == Body.CellX1 && Y1 == Body.CellY1)))
+	{
+		// Still in the same cells: only the copies of its bounds there change.
+		if (!bOversize) RefreshCellEntries(Index);
 		return;
+	}
 	RemoveFromGrid(Index);
 	GridRevision = ++NextRevision;
 	Body.bInGrid = true;
@@ -313,11 +317,57 @@ void UCollisionScene::InsertIntoGrid(int32 Index)
 		LayoutRevision = GridRevision;
 		return;
 	}
+	const FBox& Bounds = Body.Bounds;
 	for (int32 X = X0; X <= X1; ++X)
 		for (int32 Y = Y0; Y <= Y1; ++Y)
 		{
-			Cells[CellKey(X, Y)].push_back(Index);
+			FCell& Cell = Cells[CellKey(X, Y)];
+			const int32 Tracked = Body.TrackedSlot(X, Y);
+			if (Tracked != INDEX_NONE)
+			{
+				Body.CellSlots[Tracked] = static_cast<int32>(Cell.Members.size());
+				Body.TrackedCells[Tracked] = &Cell;
+			}
+			Cell.Areas.push_back({Bounds.Min.X, Bounds.Max.X, Bounds.Min.Y, Bounds.Max.Y});
+			Cell.Members.push_back({Bounds.Min.Z, Bounds.Max.Z, Index, X0, Y0});
 			CellRevisions[CellKey(X, Y)] = GridRevision;
+		}
+}
+
+int32 UCollisionScene::FindCellSlot(const FCell& Cell, int32 Index, int32 X, int32 Y) const
+{
+	const FBody& Body = Bodies[Index];
+	const int32 Tracked = Body.TrackedSlot(X, Y);
+	if (Tracked != INDEX_NONE) return Body.CellSlots[Tracked];
+	for (size_t Slot = 0; Slot < Cell.Members.size(); ++Slot)
+		if (Cell.Members[Slot].Body == Index) return static_cast<int32>(Slot);
+	return INDEX_NONE;
+}
+
+void UCollisionScene::RefreshCellEntries(int32 Index)
+{
+	const FBody& Body = Bodies[Index];
+	const FBox& Bounds = Body.Bounds;
+	for (int32 X = Body.CellX0; X <= Body.CellX1; ++X)
+		for (int32 Y = Body.CellY0; Y <= Body.CellY1; ++Y)
+		{
+			FCell* Cell = nullptr;
+			int32 Slot = INDEX_NONE;
+			const int32 Tracked = Body.TrackedSlot(X, Y);
+			if (Tracked != INDEX_NONE)
+			{
+				Cell = Body.TrackedCells[Tracked];
+				Slot = Body.CellSlots[Tracked];
+			}
+			else if (const auto It = Cells.find(CellKey(X, Y)); It != Cells.end())
+			{
+				Cell = &It->second;
+				Slot = FindCellSlot(*Cell, Index, X, Y);
+			}
+			if (Slot == INDEX_NONE) continue;
+			Cell->Areas[Slot] = {Bounds.Min.X, Bounds.Max.X, Bounds.Min.Y, Bounds.Max.Y};
+			Cell->Members[Slot].MinZ = Bounds.Min.Z;
+			Cell->Members[Slot].MaxZ = Bounds.Max.Z;
 		}
 }
 
@@ -327,15 +377,14 @@ void UCollisionScene::RemoveFromGrid(int32 Index)
 	if (!Body.bInGrid) return;
 	Body.bInGrid = false;
 	GridRevision = ++NextRevision;
-	auto Erase = [Index](TArray<int32>& List) {
-		const auto It = std::find(List.begin(), List.end(), Index);
-		if (It == List.end()) return;
-		*It = List.back();
-		List.pop_back();
-	};
 	if (Body.bOversize)
 	{
-		Erase(OversizeBodies);
+		const auto It = std::find(OversizeBodies.begin(), OversizeBodies.end(), Index);
+		if (It != OversizeBodies.end())
+		{
+			*It = OversizeBodies.back();
+			OversizeBodies.pop_back();
+		}
 		LayoutRevision = GridRevision;
 		return;
 	}
@@ -345,8 +394,22 @@ void UCollisionScene::RemoveFromGrid(int32 Index)
 			CellRevisions[CellKey(X, Y)] = GridRevision;
 			const auto It = Cells.find(CellKey(X, Y));
 			if (It == Cells.end()) continue;
-			Erase(It->second);
-			if (It->second.empty()) Cells.erase(It);
+			FCell& Cell = It->second;
+			const int32 Slot = FindCellSlot(Cell, Index, X, Y);
+			if (Slot == INDEX_NONE) continue;
+			// The last body of the list takes the place left.
+			const int32 Last = static_cast<int32>(Cell.Members.size()) - 1;
+			if (Slot != Last)
+			{
+				Cell.Areas[Slot] = Cell.Areas[Last];
+				Cell.Members[Slot] = Cell.Members[Last];
+				FBody& Moved = Bodies[Cell.Members[Slot].Body];
+				const int32 Tracked = Moved.TrackedSlot(X, Y);
+				if (Tracked != INDEX_NONE) Moved.CellSlots[Tracked] = Slot;
+			}
+			Cell.Areas.pop_back();
+			Cell.Members.pop_back();
+			if (Cell.Members.empty()) Cells.erase(It);
 		}
 }
 
@@ -380,16 +443,31 @@ void UCollisionScene::GatherBodies(const FBox& Region, TArray<int32>& OutBodies)
 	if ((X1 - X0 + 1) * (Y1 - Y0 + 1) > static_cast<int64>(Cells.size()))
 	{
 		// A region wider than the occupied cells: walk the cells that exist.
-		for (const auto& [Key, List] : Cells)
-			for (const int32 Index : List) Visit(Index);
+		for (const auto& [Key, Cell] : Cells)
+			for (const FCellMember& Member : Cell.Members) Visit(Member.Body);
 		return;
 	}
+	const double MinX = Region.Min.X, MinY = Region.Min.Y, MinZ = Region.Min.Z;
+	const double MaxX = Region.Max.X, MaxY = Region.Max.Y, MaxZ = Region.Max.Z;
 	for (int64 X = X0; X <= X1; ++X)
 		for (int64 Y = Y0; Y <= Y1; ++Y)
 		{
 			const auto It = Cells.find(CellKey(static_cast<int32>(X), static_cast<int32>(Y)));
 			if (It == Cells.end()) continue;
-			for (const int32 Index : It->second) Visit(Index);
+			const FCell& Cell = It->second;
+			const FCellArea* Areas = Cell.Areas.data();
+			const int32 Count = static_cast<int32>(Cell.Areas.size());
+			for (int32 I = 0; I < Count; ++I)
+			{
+				const FCellArea& Area = Areas[I];
+				if (Area.MinX > MaxX || MinX > Area.MaxX || Area.MinY > MaxY || MinY > Area.MaxY) continue;
+				const FCellMember& Member = Cell.Members[I];
+				if (Member.MinZ > MaxZ || MinZ > Member.MaxZ) continue;
+				// A body is met in every cell it covers; it is handed back from the first one walked,
+				// the corner of its cells and the region's cells that comes first.
+				if (std::max<int64>(Member.CellX0, X0) != X || std::max<int64>(Member.CellY0, Y0) != Y) continue;
+				OutBodies.push_back(Member.Body);
+			}
 		}
 }
 
@@ -426,7 +504,7 @@ void UCollisionScene::GatherBodiesAlongLine(const FVector& Start, const FVector&
 	{
 		const auto It = Cells.find(CellKey(static_cast<int32>(CellX), static_cast<int32>(CellY)));
 		if (It != Cells.end())
-			for (const int32 Index : It->second) Visit(Index);
+			for (const FCellMember& Member : It->second.Members) Visit(Member.Body);
 		if (NextX > 1.0 && NextY > 1.0) break;
 		if (NextX < NextY)
 		{
@@ -453,11 +531,6 @@ namespace
 	// rounding of the trace's placing of the capsule can never leave a body outside it.
 	constexpr double SweptBoxMargin = 1.e-3;
 
-	bool IsFinite(const FVector& V)
-	{
-		return std::isfinite(V.X) && std::isfinite(V.Y) && std::isfinite(V.Z);
-	}
-
 	// A capsule turned about the vertical only (every walking character's): seen from above, every point
 	// of it lies within its radius of its axis.
 	bool IsUprightCapsule(const FCollisionQuery& Query)
@@ -480,22 +553,15 @@ namespace
 			return FBox(Low - Reach, High + Reach);
 		}
 		const FConvexPrimitive Moving = FConvexPrimitive::FromShape(Shape, Start, Query.Rotation.GetNormalized());
-		FBox Region = Moving.GetBounds();
-		const FBox Moved = Moving.Translated(End - Start).GetBounds();
-		Region += Moved.Min;
-		Region += Moved.Max;
-		return Region;
+		return Union(Moving.GetBounds(), Moving.Translated(End - Start).GetBounds());
 	}
 
 	// Whether every vertex of the height field's cells under Region (as the ground sweep picks them,
 	// clamped to the grid) lies more than GroundClearance below the region's bottom.
 	bool IsGroundBelow(const FHeightField& Field, const FBox& Region)
 	{
-		const double MaxX = Field.Origin.X + Field.GetSizeX(), MaxY = Field.Origin.Y + Field.GetSizeY();
-		if (Region.Max.X < Field.Origin.X || Region.Min.X > MaxX || Region.Max.Y < Field.Origin.Y || Region.Min.Y > MaxY) return true;
-		auto ToCell = [&](double V, double Origin, int32 Count) { return FMath::FloorToIntClamped((V - Origin) / Field.CellSize, 0, Count - 2); };
-		const int32 C0 = ToCell(Region.Min.X, Field.Origin.X, Field.Columns), C1 = ToCell(Region.Max.X, Field.Origin.X, Field.Columns);
-		const int32 R0 = ToCell(Region.Min.Y, Field.Origin.Y, Field.Rows), R1 = ToCell(Region.Max.Y, Field.Origin.Y, Field.Rows);
+		int32 C0, R0, C1, R1;
+		if (!CellRange(Field, Region, C0, R0, C1, R1)) return true;
 		const double Ceiling = Region.Min.Z - GroundClearance;
 		for (int32 Row = R0; Row <= R1 + 1; ++Row)
 		{
@@ -509,7 +575,8 @@ namespace
 
 bool UCollisionScene::IsSweepClear(const FVector& Start, const FVector& End, const FCollisionQuery& Query)
 {
-	if (!Query.Params || Query.Shape.IsLine() || !Query.Shape.IsFinite() || !IsFinite(Start) || !IsFinite(End)) return false;
+	// What the trace turns away is not judged here either.
+	if (!IsQueryUsable(Query, false) || !IsFiniteVector(Start) || !IsFiniteVector(End)) return false;
 	FlushDirtyBodies();
 	// Every body the trace would test is gathered (and perhaps a few more).
 	const FBox Region = SweptBox(Query, Start, End);
@@ -536,9 +603,7 @@ bool UCollisionScene::IsSweepClear(const FVector& Start, const FVector& End, con
 		if (!ResolveTerrain(Terrain, Query, Response, Landscape)) continue;
 		const FHeightField& Field = Landscape->GetHeightField();
 		// A field changed since the scene last looked, or one the scene cannot use, is the trace's to judge.
-		if (!Terrain.Bounds.bIsValid || Field.Heights.data() != Terrain.HeightsData || Field.Heights.size() != Terrain.NumHeights ||
-			Field.Origin != Terrain.Origin || Field.CellSize != Terrain.FieldCellSize || Field.Columns != Terrain.Columns || Field.Rows != Terrain.Rows)
-			return false;
+		if (!Terrain.Bounds.bIsValid || !Terrain.IsCurrentFor(Field)) return false;
 		// Above the highest point of the whole field (any flat map) no cell needs looking at.
 		if (Terrain.Bounds.Max.Z < Region.Min.Z - GroundClearance) continue;
 		if (!IsGroundBelow(Field, Region)) return false;
@@ -639,9 +704,7 @@ void UCollisionScene::RefreshTerrainBounds(FTerrain& Terrain)
 	Terrain.FieldCellSize = Field.CellSize;
 	Terrain.Columns = Field.Columns;
 	Terrain.Rows = Field.Rows;
-	const bool bUsable = Field.Columns >= 2 && Field.Rows >= 2 && Field.Heights.size() == static_cast<size_t>(Field.Columns) * Field.Rows &&
-		std::isfinite(Field.CellSize) && Field.CellSize > 0.0 && !Field.Origin.ContainsNaN();
-	Terrain.Bounds = bUsable ? Field.GetBounds() : FBox();
+	Terrain.Bounds = IsFieldUsable(Field) && !Field.Origin.ContainsNaN() ? Field.GetBounds() : FBox();
 }
 
 // Physical materials ------------------------------------------------------------------------------------

@@ -96,6 +96,10 @@ public:
 	};
 	// True when something was found (Multi, AnyTest) or something blocks (BlockingTest).
 	bool Overlap(EOverlapMode Mode, TArray<FOverlapResult>* OutOverlaps, const FVector& Position, const FCollisionQuery& Query);
+	// The actor of each body of the query's kinds whose bounds meet Region, in the order an overlap meets
+	// them, without testing any shape (an actor with several bodies comes once for each): for callers
+	// that measure what they need themselves. Shape and rotation of the query are not read.
+	void GatherActorsByBounds(const FBox& Region, const FCollisionQuery& Query, TArray<AActor*>& OutActors);
 	// The way out of every blocking overlap at Position, summed (zero when nothing blocks).
 	bool ComputeBlockingPenetration(const FVector& Position, const FCollisionQuery& Query, FVector& OutAdjustment);
 	// What a query kept inside Region could depend on, as of now: the grid cells' contents there, each
@@ -153,14 +157,18 @@ protected:
 
 private:
 	struct FBody;
+	struct FCell;
 	// Runs a requested update, skipping a move that left the body as its overlaps last saw it.
 	void RunRequestedOverlapUpdate(UPrimitiveComponent* Primitive);
+	// FlushedBodyIndex: the primitive's body, the scene flushed since it was looked up; INDEX_NONE to
+	// flush and look it up here.
+	void UpdateOverlaps(UPrimitiveComponent* Primitive, int32 FlushedBodyIndex);
 	struct FTerrain;
 	struct FCandidate;
 
 	void OnActorSpawned(AActor* Actor);
 	// The overlaps the primitive should have now; false when it takes no part (all of them end).
-	bool ComputeOverlaps(const UPrimitiveComponent* Primitive, TArray<UPrimitiveComponent*>& OutOverlaps);
+	bool ComputeOverlaps(const UPrimitiveComponent* Primitive, TArray<UPrimitiveComponent*>& OutOverlaps, int32 FlushedBodyIndex);
 	void ApplyOverlaps(UPrimitiveComponent* Primitive, const TArray<UPrimitiveComponent*>& NewOverlaps);
 	void OnActorDestroyed(AActor* Actor);
 	void AddActorGeometry(AActor* Actor);
@@ -171,6 +179,10 @@ private:
 	void FlushDirtyBodies();
 	void InsertIntoGrid(int32 Index);
 	void RemoveFromGrid(int32 Index);
+	// Where the body sits in the list of the cell (X, Y) it covers.
+	int32 FindCellSlot(const FCell& Cell, int32 Index, int32 X, int32 Y) const;
+	// Copies the body's bounds to its entries in the cells it covers.
+	void RefreshCellEntries(int32 Index);
 	void VisitBody(int32 Index, const FBox& Region, TArray<int32>& OutBodies);
 	void GatherBodies(const FBox& Region, TArray<int32>& OutBodies);
 	void GatherBodiesAlongLine(const FVector& Start, const FVector& End, TArray<int32>& OutBodies);
@@ -198,7 +210,27 @@ private:
 	TArray<int32> DirtyBodies;
 	TArray<int32> OversizeBodies;
 	TMap<uint32, int32> BodyOfObject; // component or actor unique id -> body
-	TMap<int64, TArray<int32>> Cells;
+	// A grid cell's bodies, in the order gathers hand them back: a body joins at the end, and one that
+	// leaves is replaced by the last. Beside each body, what a gather tests it on, copied at each update:
+	// its extent seen from above in one compact run that the walk reads straight through, then its
+	// height span and the first cell it covers (a body spanning several cells is handed back from the
+	// first of them that a gather walks).
+	struct FCellArea
+	{
+		double MinX, MaxX, MinY, MaxY;
+	};
+	struct FCellMember
+	{
+		double MinZ, MaxZ;
+		int32 Body;
+		int32 CellX0, CellY0;
+	};
+	struct FCell
+	{
+		TArray<FCellArea> Areas;
+		TArray<FCellMember> Members;
+	};
+	TMap<int64, FCell> Cells;
 	TArray<FTerrain> Terrains;
 	TMap<FName, TWeakObjectPtr<UPhysicalMaterial>> PhysicalMaterials;
 	double CellSize = DefaultCellSize;

@@ -153,6 +153,9 @@ void UCollisionScene::RunRequestedOverlapUpdate(UPrimitiveComponent* Primitive)
 		{
 			const FBody& Body = Bodies[It->second];
 			if (Body.bOverlapConvexValid && SameConvex(Body.Convex, Body.OverlapConvex)) return;
+			// Flushed and found already: the update starts from this body.
+			UpdateOverlaps(Primitive, It->second);
+			return;
 		}
 	}
 	UpdateOverlaps(Primitive);
@@ -160,22 +163,31 @@ void UCollisionScene::RunRequestedOverlapUpdate(UPrimitiveComponent* Primitive)
 
 void UCollisionScene::UpdateOverlaps(UPrimitiveComponent* Primitive)
 {
+	UpdateOverlaps(Primitive, INDEX_NONE);
+}
+
+void UCollisionScene::UpdateOverlaps(UPrimitiveComponent* Primitive, int32 FlushedBodyIndex)
+{
 	if (!Primitive) return;
 	Primitive->bOverlapFullUpdateWanted = false;
 	TArray<UPrimitiveComponent*> NewOverlaps;
-	if (TakesPartInOverlaps(Primitive)) ComputeOverlaps(Primitive, NewOverlaps);
+	if (TakesPartInOverlaps(Primitive)) ComputeOverlaps(Primitive, NewOverlaps, FlushedBodyIndex);
 	if (NewOverlaps.empty() && Primitive->OverlappingComponents.empty()) return;
 	ApplyOverlaps(Primitive, NewOverlaps);
 }
 
-bool UCollisionScene::ComputeOverlaps(const UPrimitiveComponent* Primitive, TArray<UPrimitiveComponent*>& OutOverlaps)
+bool UCollisionScene::ComputeOverlaps(const UPrimitiveComponent* Primitive, TArray<UPrimitiveComponent*>& OutOverlaps, int32 FlushedBodyIndex)
 {
 	OutOverlaps.clear();
-	// Bodies placed as of now: the primitive's own and those of everything that moved since.
-	FlushDirtyBodies();
-	const auto It = BodyOfObject.find(Primitive->GetUniqueID());
-	if (It == BodyOfObject.end()) return false;
-	const int32 SelfIndex = It->second;
+	int32 SelfIndex = FlushedBodyIndex;
+	if (SelfIndex == INDEX_NONE)
+	{
+		// Bodies placed as of now: the primitive's own and those of everything that moved since.
+		FlushDirtyBodies();
+		const auto It = BodyOfObject.find(Primitive->GetUniqueID());
+		if (It == BodyOfObject.end()) return false;
+		SelfIndex = It->second;
+	}
 	FBody& Self = Bodies[SelfIndex];
 	Self.OverlapConvex = Self.Convex;
 	Self.bOverlapConvexValid = true;

@@ -16,44 +16,7 @@ namespace
 {
 	constexpr double Infinity = std::numeric_limits<double>::infinity();
 
-	bool IsFiniteVector(const FVector& V)
-	{
-		return std::isfinite(V.X) && std::isfinite(V.Y) && std::isfinite(V.Z);
-	}
-
-	// Bad input meets nothing: numbers that are not finite, shapes without size, object queries
-	// without object types.
-	bool IsQueryUsable(const FCollisionQuery& Query, bool bAllowLine)
-	{
-		const FQuat& Q = Query.Rotation;
-		if (!std::isfinite(Q.X) || !std::isfinite(Q.Y) || !std::isfinite(Q.Z) || !std::isfinite(Q.W)) return false;
-		if (Q.X * Q.X + Q.Y * Q.Y + Q.Z * Q.Z + Q.W * Q.W < 0.25) return false;
-		if (!Query.Params || !Query.Shape.IsFinite()) return false;
-		if (Query.Shape.IsLine())
-		{
-			if (!bAllowLine) return false;
-		}
-		else if (Query.Shape.IsNearlyZero())
-			return false;
-		if (Query.Shape.IsBox() && (Query.Shape.Size.X < 0 || Query.Shape.Size.Y < 0 || Query.Shape.Size.Z < 0)) return false;
-		if (Query.Shape.IsCapsule() && Query.Shape.Size.Z <= 0) return false;
-		return !Query.bByObjectType || Query.ObjectParams.IsValid();
-	}
-
-	FBox Union(FBox A, const FBox& B)
-	{
-		A += B.Min;
-		A += B.Max;
-		return A;
-	}
-
 	// Terrain cells ---------------------------------------------------------------------------------------
-
-	bool IsFieldUsable(const FHeightField& Field)
-	{
-		return Field.Columns >= 2 && Field.Rows >= 2 && Field.Heights.size() == static_cast<size_t>(Field.Columns) * Field.Rows &&
-			std::isfinite(Field.CellSize) && Field.CellSize > 0.0;
-	}
 
 	// The two triangles of a cell, split along the diagonal from its (0, 0) to its (1, 1) corner as the
 	// height field's own height answers are, both facing up.
@@ -106,21 +69,6 @@ namespace
 		OutRow = std::min(static_cast<int32>(GridY), Field.Rows - 2);
 		const double Fx = GridX - OutColumn, Fy = GridY - OutRow;
 		OutFace = CellIndex(Field, OutColumn, OutRow) * 2 + (Fx >= Fy ? 0 : 1);
-	}
-
-	// Cells whose XY square meets the region, clamped to the grid; false when the region misses the grid.
-	bool CellRange(const FHeightField& Field, const FBox& Region, int32& C0, int32& R0, int32& C1, int32& R1)
-	{
-		const double MaxX = Field.Origin.X + Field.GetSizeX(), MaxY = Field.Origin.Y + Field.GetSizeY();
-		if (Region.Max.X < Field.Origin.X || Region.Min.X > MaxX || Region.Max.Y < Field.Origin.Y || Region.Min.Y > MaxY) return false;
-		auto ToCell = [&](double V, double Origin, int32 Count) {
-			return FMath::FloorToIntClamped((V - Origin) / Field.CellSize, 0, Count - 2);
-		};
-		C0 = ToCell(Region.Min.X, Field.Origin.X, Field.Columns);
-		C1 = ToCell(Region.Max.X, Field.Origin.X, Field.Columns);
-		R0 = ToCell(Region.Min.Y, Field.Origin.Y, Field.Rows);
-		R1 = ToCell(Region.Max.Y, Field.Origin.Y, Field.Rows);
-		return true;
 	}
 
 	// Calls Visitor (column, row, triangle) for both triangles of every cell whose XY square and height
@@ -249,13 +197,6 @@ namespace
 		return 0;
 	}
 
-	// Whether an ignore list of object ids (FCollisionQueryParams::GetIgnoredActors and
-	// GetIgnoredComponents) holds Id: the check every body a query meets goes through.
-	inline bool IsIgnoredId(const TArray<uint32>& Ignored, uint32 Id)
-	{
-		return !Ignored.empty() && std::find(Ignored.begin(), Ignored.end(), Id) != Ignored.end();
-	}
-
 	bool IsEarlier(const FSweepContact& A, const FSweepContact& B)
 	{
 		if (A.Time != B.Time) return A.Time < B.Time;
@@ -296,7 +237,7 @@ bool UCollisionScene::ResolveBody(const FBody& Body, const FCollisionQuery& Quer
 		UPrimitiveComponent* Primitive = Body.Primitive.Get();
 		if (!Primitive) return false;
 		// The record's id is the component's: the ignore list is read without reading the component.
-		if (IsIgnoredId(Query.Params->GetIgnoredComponents(), Body.ObjectId)) return false;
+		if (Query.Params->IsComponentIdIgnored(Body.ObjectId)) return false;
 		OutComponent = Primitive;
 		OutActor = Body.Owner;
 		ActorId = Body.OwnerId;
@@ -309,7 +250,7 @@ bool UCollisionScene::ResolveBody(const FBody& Body, const FCollisionQuery& Quer
 		OutActor = Actor;
 		ActorId = Body.ObjectId;
 	}
-	if (OutActor && IsIgnoredId(Query.Params->GetIgnoredActors(), ActorId)) return false;
+	if (OutActor && Query.Params->IsActorIdIgnored(ActorId)) return false;
 	ECollisionResponse Response;
 	if (Query.bByObjectType)
 		Response = Query.ObjectParams.Contains(ObjectType) ? ECR_Block : ECR_Ignore;
@@ -323,7 +264,7 @@ bool UCollisionScene::ResolveBody(const FBody& Body, const FCollisionQuery& Quer
 bool UCollisionScene::ResolveTerrain(const FTerrain& Terrain, const FCollisionQuery& Query, ECollisionResponse& OutResponse, ALandscape*& OutLandscape) const
 {
 	ALandscape* Landscape = Terrain.Landscape.Get();
-	if (!Landscape || !Landscape->GetActorEnableCollision() || IsIgnoredId(Query.Params->GetIgnoredActors(), Landscape->GetUniqueID())) return false;
+	if (!Landscape || !Landscape->GetActorEnableCollision() || Query.Params->IsActorIdIgnored(Landscape->GetUniqueID())) return false;
 	OutLandscape = Landscape;
 	// The ground is static world and blocks every channel.
 	ECollisionResponse Response = Query.bByObjectType ? (Query.ObjectParams.Contains(ECC_WorldStatic) ? ECR_Block : ECR_Ignore)
@@ -569,7 +510,7 @@ bool UCollisionScene::Trace(EQueryMode Mode, TArray<FHitResult>& OutHits, const 
 	};
 
 	// What the whole move sweeps through (lines walk their cells instead).
-	const FBox SweptBounds = bLine ? FBox() : Union(Moving.GetBounds(), Moving.Translated(Delta).GetBounds());
+	const FBox SweptBounds = bLine ? FBox() : Moving.GetSweptBounds(Delta);
 	if (bLine)
 		GatherBodiesAlongLine(Start, End, ScratchBodies);
 	else
@@ -577,13 +518,20 @@ bool UCollisionScene::Trace(EQueryMode Mode, TArray<FHitResult>& OutHits, const 
 	for (const int32 Index : ScratchBodies)
 	{
 		const FBody& Body = Bodies[Index];
-		FCandidate Candidate;
-		if (!ResolveBody(Body, Query, Candidate.Response, Candidate.Actor, Candidate.Component)) continue;
-		if (!FCollisionGeometry::Sweep(Moving, Delta, Body.Convex, Candidate.Contact, QueryPairKey(Query, Candidate.Actor)) || !Keep(Candidate.Contact))
-			continue;
-		Candidate.ImpactNormal = Candidate.Contact.Normal;
+		// A candidate is made only for a contact kept: most bodies met are turned away or missed.
+		ECollisionResponse Response = ECR_Ignore;
+		AActor* Actor = nullptr;
+		UPrimitiveComponent* Component = nullptr;
+		if (!ResolveBody(Body, Query, Response, Actor, Component)) continue;
+		FSweepContact Contact;
+		if (!FCollisionGeometry::Sweep(Moving, Delta, Body.Convex, Contact, QueryPairKey(Query, Actor)) || !Keep(Contact)) continue;
+		FCandidate& Candidate = Candidates.emplace_back();
+		Candidate.Contact = Contact;
+		Candidate.ImpactNormal = Contact.Normal;
+		Candidate.Response = Response;
+		Candidate.Actor = Actor;
+		Candidate.Component = Component;
 		Candidate.PhysicalMaterialName = Body.PhysicalMaterialName;
-		Candidates.push_back(Candidate);
 	}
 	for (FTerrain& Terrain : Terrains)
 	{
@@ -592,9 +540,7 @@ bool UCollisionScene::Trace(EQueryMode Mode, TArray<FHitResult>& OutHits, const 
 		if (!ResolveTerrain(Terrain, Query, Candidate.Response, Landscape)) continue;
 		const FHeightField& Field = Landscape->GetHeightField();
 		if (!IsFieldUsable(Field)) continue;
-		if (Field.Heights.data() != Terrain.HeightsData || Field.Heights.size() != Terrain.NumHeights || Field.Origin != Terrain.Origin ||
-			Field.CellSize != Terrain.FieldCellSize || Field.Columns != Terrain.Columns || Field.Rows != Terrain.Rows)
-			RefreshTerrainBounds(Terrain);
+		if (!Terrain.IsCurrentFor(Field)) RefreshTerrainBounds(Terrain);
 		if (!bLine && !SweptBounds.Intersect(FBox(Terrain.Bounds.Min - FVector(0, 0, 1.e7), Terrain.Bounds.Max))) continue;
 		if (!SweepTerrain(Field, Terrain.Bounds, Moving, Delta, bLine, SweptBounds, Candidate.Contact, Candidate.ImpactNormal, Candidate.Item,
 				Candidate.Face) ||
@@ -704,6 +650,21 @@ bool UCollisionScene::Overlap(EOverlapMode Mode, TArray<FOverlapResult>* OutOver
 		if (Report(Landscape, nullptr, Response, Cell)) return true;
 	}
 	return bFound;
+}
+
+void UCollisionScene::GatherActorsByBounds(const FBox& Region, const FCollisionQuery& Query, TArray<AActor*>& OutActors)
+{
+	OutActors.clear();
+	if (!Query.Params || (Query.bByObjectType && !Query.ObjectParams.IsValid()) || !IsFiniteVector(Region.Min) || !IsFiniteVector(Region.Max)) return;
+	FlushDirtyBodies();
+	GatherBodies(Region, ScratchBodies);
+	for (const int32 Index : ScratchBodies)
+	{
+		ECollisionResponse Response;
+		AActor* Actor = nullptr;
+		UPrimitiveComponent* Component = nullptr;
+		if (ResolveBody(Bodies[Index], Query, Response, Actor, Component) && Actor) OutActors.push_back(Actor);
+	}
 }
 
 bool UCollisionScene::ComputeBlockingPenetration(const FVector& Position, const FCollisionQuery& Query, FVector& OutAdjustment)

@@ -1,9 +1,68 @@
 #pragma once
 // The collision scene's own records, shared by its source files.
+#include "Engine/Assets/HeightField.h"
 #include "Engine/Collision/CollisionGeometry.h"
 #include "Engine/Collision/CollisionScene.h"
 
 #include <algorithm>
+#include <cmath>
+
+inline bool IsFiniteVector(const FVector& V)
+{
+	return std::isfinite(V.X) && std::isfinite(V.Y) && std::isfinite(V.Z);
+}
+
+// Bad input meets nothing: numbers that are not finite, shapes without size, object queries
+// without object types.
+inline bool IsQueryUsable(const FCollisionQuery& Query, bool bAllowLine)
+{
+	const FQuat& Q = Query.Rotation;
+	if (!std::isfinite(Q.X) || !std::isfinite(Q.Y) || !std::isfinite(Q.Z) || !std::isfinite(Q.W)) return false;
+	if (Q.X * Q.X + Q.Y * Q.Y + Q.Z * Q.Z + Q.W * Q.W < 0.25) return false;
+	if (!Query.Params || !Query.Shape.IsFinite()) return false;
+	if (Query.Shape.IsLine())
+	{
+		if (!bAllowLine) return false;
+	}
+	else if (Query.Shape.IsNearlyZero())
+		return false;
+	if (Query.Shape.IsBox() && (Query.Shape.Size.X < 0 || Query.Shape.Size.Y < 0 || Query.Shape.Size.Z < 0)) return false;
+	if (Query.Shape.IsCapsule() && Query.Shape.Size.Z <= 0) return false;
+	return !Query.bByObjectType || Query.ObjectParams.IsValid();
+}
+
+// A height field with cells to collide against: at least 2 x 2 vertices, a height for each, a cell size.
+inline bool IsFieldUsable(const FHeightField& Field)
+{
+	return Field.Columns >= 2 && Field.Rows >= 2 && Field.Heights.size() == static_cast<size_t>(Field.Columns) * Field.Rows &&
+		std::isfinite(Field.CellSize) && Field.CellSize > 0.0;
+}
+
+inline FBox Union(FBox A, const FBox& B)
+{
+	A += B.Min;
+	A += B.Max;
+	return A;
+}
+
+// A height field's cells whose XY square meets the region, clamped to the grid; false when the region
+// misses the grid.
+inline bool CellRange(const FHeightField& Field, const FBox& Region, int32& C0, int32& R0, int32& C1, int32& R1)
+{
+	const double MaxX = Field.Origin.X + Field.GetSizeX(), MaxY = Field.Origin.Y + Field.GetSizeY();
+	if (Region.Max.X < Field.Origin.X || Region.Min.X > MaxX || Region.Max.Y < Field.Origin.Y || Region.Min.Y > MaxY) return false;
+	// FMath::FloorToIntClamped to 0..Count - 2: at and above 0 the floor is the cast's truncation.
+	auto ToCell = [&](double V, double Origin, int32 Count) {
+		const double Cell = (V - Origin) / Field.CellSize;
+		if (!(Cell >= 0.0)) return 0;
+		return Cell >= Count - 2 ? Count - 2 : static_cast<int32>(Cell);
+	};
+	C0 = ToCell(Region.Min.X, Field.Origin.X, Field.Columns);
+	C1 = ToCell(Region.Max.X, Field.Origin.X, Field.Columns);
+	R0 = ToCell(Region.Min.Y, Field.Origin.Y, Field.Rows);
+	R1 = ToCell(Region.Max.Y, Field.Origin.Y, Field.Rows);
+	return true;
+}
 
 // The grid column (or row) of a world coordinate, bounded: a body or a query far beyond any map lands in
 // the edge cell instead of overflowing the index (and a walk over cells stays finite).
@@ -93,6 +152,20 @@ struct UCollisionScene::FBody
 	bool bOverlapConvexValid = false;
 	// Grid cells covered (inclusive).
 	int32 CellX0 = 0, CellY0 = 0, CellX1 = -1, CellY1 = -1;
+	// Where the body sits in the list of each cell it covers (by column, then row), for a body covering
+	// at most MaxTrackedCells cells; a larger one is looked up in the list.
+	static constexpr int32 MaxTrackedCells = 4;
+	int32 CellSlots[MaxTrackedCells] = {};
+	// Those cells themselves (a cell holding a body is never erased, and the map keeps it in place).
+	FCell* TrackedCells[MaxTrackedCells] = {};
+	// The entry of CellSlots for the covered cell (X, Y); INDEX_NONE when the body covers too many cells
+	// for them to be kept.
+	int32 TrackedSlot(int32 X, int32 Y) const
+	{
+		const int32 Rows = CellY1 - CellY0 + 1;
+		if ((CellX1 - CellX0 + 1) * Rows > MaxTrackedCells) return INDEX_NONE;
+		return (X - CellX0) * Rows + (Y - CellY0);
+	}
 	// Changes whenever what a query meets of this body could (its shape, place or surface).
 	uint64 Revision = 0;
 	bool bUsed = false;
@@ -113,6 +186,13 @@ struct UCollisionScene::FTerrain
 	double FieldCellSize = 0.0;
 	int32 Columns = 0;
 	int32 Rows = 0;
+
+	// Whether the bounds were computed from Field as it is now (same heights, placement and size).
+	bool IsCurrentFor(const FHeightField& Field) const
+	{
+		return Field.Heights.data() == HeightsData && Field.Heights.size() == NumHeights && Field.Origin == Origin && Field.CellSize == FieldCellSize &&
+			Field.Columns == Columns && Field.Rows == Rows;
+	}
 };
 
 struct UCollisionScene::FCandidate

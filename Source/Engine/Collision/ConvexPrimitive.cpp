@@ -12,6 +12,27 @@ namespace
 	}
 }
 
+namespace
+{
+	// Rotation.RotateVector(V), read straight off for no rotation: the rotation adds only zeros to V
+	// then, so V is the rotated vector to the bit.
+	FVector RotateAxis(const FQuat& Rotation, const FVector& V)
+	{
+		if (Rotation.X == 0.0 && Rotation.Y == 0.0 && Rotation.Z == 0.0 && Rotation.W == 1.0) return V;
+		return Rotation.RotateVector(V);
+	}
+
+	// Rotation.RotateVector of the upright (0, 0, Up), read straight off for a turn about the upright
+	// alone (the rotation of every standing capsule): every product in the rotation pairs a zero of
+	// the turn's X or Y or of the vector's X or Y, so it adds only zeros to the vector.
+	FVector RotateUpright(const FQuat& Rotation, double Up)
+	{
+		const FVector V(0, 0, Up);
+		if (Rotation.X == 0.0 && Rotation.Y == 0.0 && std::isfinite(Rotation.Z) && std::isfinite(Rotation.W)) return V;
+		return Rotation.RotateVector(V);
+	}
+}
+
 FConvexPrimitive FConvexPrimitive::FromShape(const FCollisionShape& Shape, const FVector& Location, const FQuat& Rotation)
 {
 	FConvexPrimitive Result;
@@ -26,7 +47,7 @@ FConvexPrimitive FConvexPrimitive::FromShape(const FCollisionShape& Shape, const
 		const double Half = std::max(0.0, Shape.Size.Z - Shape.Size.X);
 		if (Half > 0.0)
 		{
-			const FVector Axis = Rotation.RotateVector(FVector(0, 0, Half));
+			const FVector Axis = RotateUpright(Rotation, Half);
 			Result.Kind = EKind::Segment;
 			Result.P0 = Location - Axis;
 			Result.P1 = Location + Axis;
@@ -36,9 +57,9 @@ FConvexPrimitive FConvexPrimitive::FromShape(const FCollisionShape& Shape, const
 	case ECollisionShape::Box:
 		Result.Kind = EKind::Box;
 		Result.Extent = FVector(std::max(0.0, Shape.Size.X), std::max(0.0, Shape.Size.Y), std::max(0.0, Shape.Size.Z));
-		Result.Axes[0] = Rotation.RotateVector(FVector(1, 0, 0));
-		Result.Axes[1] = Rotation.RotateVector(FVector(0, 1, 0));
-		Result.Axes[2] = Rotation.RotateVector(FVector(0, 0, 1));
+		Result.Axes[0] = RotateAxis(Rotation, FVector(1, 0, 0));
+		Result.Axes[1] = RotateAxis(Rotation, FVector(0, 1, 0));
+		Result.Axes[2] = RotateAxis(Rotation, FVector(0, 0, 1));
 		break;
 	}
 	return Result;
@@ -111,6 +132,35 @@ FBox FConvexPrimitive::GetBounds() const
 	}
 	}
 	return Radius > 0.0 ? Box.ExpandBy(Radius) : Box;
+}
+
+FBox FConvexPrimitive::GetSweptBounds(const FVector& Delta) const
+{
+	FBox Result, End;
+	if (Kind == EKind::Point || Kind == EKind::Segment)
+	{
+		// GetBounds of the solid and of its moved copy, the same points in the same order.
+		Result = FBox(P0, P0);
+		End = FBox(P0 + Delta, P0 + Delta);
+		if (Kind == EKind::Segment)
+		{
+			Result += P1;
+			End += P1 + Delta;
+		}
+		if (Radius > 0.0)
+		{
+			Result = Result.ExpandBy(Radius);
+			End = End.ExpandBy(Radius);
+		}
+	}
+	else
+	{
+		Result = GetBounds();
+		End = Translated(Delta).GetBounds();
+	}
+	Result += End.Min;
+	Result += End.Max;
+	return Result;
 }
 
 FVector FConvexPrimitive::GetCoreSupport(const FVector& Direction) const

@@ -39,6 +39,9 @@ struct FConvexPrimitive
 	FConvexPrimitive Translated(const FVector& Delta) const;
 	// The axis-aligned box around the whole solid (radius included).
 	FBox GetBounds() const;
+	// The box around the solid over a straight move by Delta: its bounds at the start joined with its
+	// bounds at the end, exactly as from GetBounds of both, without a moved copy of the solid.
+	FBox GetSweptBounds(const FVector& Delta) const;
 	// The point of the core farthest along Direction.
 	FVector GetCoreSupport(const FVector& Direction) const;
 };

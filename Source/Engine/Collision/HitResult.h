@@ -42,7 +42,7 @@ struct FHitResult
 
 	FHitResult() = default;
 	explicit FHitResult(float InTime) : Time(InTime) {}
-	FHitResult(const FVector& Start, const FVector& End) { Init(Start, End); }
+	FHitResult(const FVector& Start, const FVector& End) : Location(End), ImpactPoint(End), TraceStart(Start), TraceEnd(End) {}
 
 	void Init() { *this = FHitResult(); }
 	void Init(const FVector& Start, const FVector& End)

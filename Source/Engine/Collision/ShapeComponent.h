@@ -32,6 +32,7 @@ public:
 	void OnRegister() override;
 	void OnUnregister() override;
 	void OnUpdateTransform(ETeleportType Teleport) override;
+	bool WantsTransformUpdates() const override { return true; }
 
 protected:
 	// The shape's size or place changed: the scene refreshes it before its next query and, unless told

@@ -68,6 +68,21 @@ namespace StringUtil
 		return Text.size() >= Suffix.size() && EqualsIgnoreCase(Text.substr(Text.size() - Suffix.size()), Suffix);
 	}
 
+	bool ContainsIgnoreCase(std::string_view Text, std::string_view Part)
+	{
+		if (Part.size() > Text.size()) return false;
+		for (size_t Start = 0; Start + Part.size() <= Text.size(); ++Start)
+			if (EqualsIgnoreCase(Text.substr(Start, Part.size()), Part)) return true;
+		return false;
+	}
+
+	TArray<FString>::const_iterator FindIgnoreCase(const TArray<FString>& Names, std::string_view Name)
+	{
+		for (auto It = Names.begin(); It != Names.end(); ++It)
+			if (EqualsIgnoreCase(*It, Name)) return It;
+		return Names.end();
+	}
+
 	FString ToLower(std::string_view Text)
 	{
 		FString Result(Text);

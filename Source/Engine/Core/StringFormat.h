@@ -12,6 +12,10 @@ namespace StringUtil
 	bool EqualsIgnoreCase(std::string_view A, std::string_view B);
 	bool StartsWithIgnoreCase(std::string_view Text, std::string_view Prefix);
 	bool EndsWithIgnoreCase(std::string_view Text, std::string_view Suffix);
+	// Whether Part stands anywhere in Text, letter case ignored (an empty Part always does).
+	bool ContainsIgnoreCase(std::string_view Text, std::string_view Part);
+	// The first of Names equal to Name, letter case ignored, or Names.end().
+	TArray<FString>::const_iterator FindIgnoreCase(const TArray<FString>& Names, std::string_view Name);
 	FString ToLower(std::string_view Text);
 	FString ToUpper(std::string_view Text);
 	FString Trim(std::string_view Text);

@@ -14,6 +14,7 @@
 #include "Engine/Framework/PawnMovementComponent.h"
 
 class ACharacter;
+class UCollisionScene;
 
 enum EMovementMode : uint8
 {
@@ -194,8 +195,18 @@ protected:
 	FVector LastUpdateLocation = FVector::ZeroVector;
 
 private:
-	void ComputeFloorDist(const FVector& CapsuleLocation, float LineDistance, float SweepDistance, FFindFloorResult& OutFloorResult,
-		float SweepRadius, const FHitResult* DownwardSweepResult) const;
+	// What the sweeps of one floor check read of the character, looked up once for all of them.
+	struct FFloorCheck
+	{
+		const UPrimitiveComponent* Primitive = nullptr;
+		UCollisionScene* Scene = nullptr;
+		float Radius = 0.f;
+		float HalfHeight = 0.f;
+	};
+	FFloorCheck MakeFloorCheck() const;
+	bool FloorSweep(const FFloorCheck& Check, FHitResult& OutHit, const FVector& Start, const FVector& End, float Radius, float HalfHeight) const;
+	void ComputeFloorDist(const FFloorCheck& Check, const FVector& CapsuleLocation, float LineDistance, float SweepDistance,
+		FFindFloorResult& OutFloorResult, float SweepRadius, const FHitResult* DownwardSweepResult) const;
 
 	// The floor last found for a capsule standing still, with what it depended on: reused while the
 	// capsule stays put and the collision scene's footprint of the space the floor checks search is

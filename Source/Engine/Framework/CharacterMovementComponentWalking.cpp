@@ -1,4 +1,5 @@
 // UCharacterMovementComponent: the floor, walking, stepping up, falling and flying.
+#include "Engine/Collision/CapsuleComponent.h"
 #include "Engine/Collision/CollisionScene.h"
 #include "Engine/Framework/CharacterMovementComponent.h"
 #include "Engine/World/Components/PrimitiveComponent.h"
@@ -51,11 +52,29 @@ namespace
 	}
 }
 
+UCharacterMovementComponent::FFloorCheck UCharacterMovementComponent::MakeFloorCheck() const
+{
+	FFloorCheck Check;
+	// The updated component is looked up once: a capsule (every character's) gives its size straight away.
+	const USceneComponent* Updated = GetUpdatedComponent();
+	Check.Primitive = Cast<UPrimitiveComponent>(Updated);
+	Check.Scene = UCollisionScene::Get(GetWorld());
+	if (const UCapsuleComponent* Capsule = Cast<UCapsuleComponent>(Updated))
+		Capsule->GetScaledCapsuleSize(Check.Radius, Check.HalfHeight);
+	else
+		GetCapsuleSize(Check.Radius, Check.HalfHeight);
+	return Check;
+}
+
 bool UCharacterMovementComponent::FloorSweep(FHitResult& OutHit, const FVector& Start, const FVector& End, float Radius, float HalfHeight) const
 {
-	const UPrimitiveComponent* Primitive = GetUpdatedPrimitive();
-	UCollisionScene* Scene = UCollisionScene::Get(GetWorld());
-	if (!Primitive || !Scene)
+	return FloorSweep(MakeFloorCheck(), OutHit, Start, End, Radius, HalfHeight);
+}
+
+bool UCharacterMovementComponent::FloorSweep(const FFloorCheck& Check, FHitResult& OutHit, const FVector& Start, const FVector& End, float Radius,
+	float HalfHeight) const
+{
+	if (!Check.Primitive || !Check.Scene)
 	{
 		OutHit = FHitResult(Start, End);
 		return false;
@@ -64,8 +83,8 @@ bool UCharacterMovementComponent::FloorSweep(FHitResult& OutHit, const FVector& 
 	// Reused: floor checks run several times per character per frame.
 	static thread_local TArray<FHitResult> Hits;
 	bool bHit = false;
-	WithFloorQuery(*Primitive, GetOwner(), Shape,
-		[&](const FCollisionQuery& Query) { bHit = Scene->Trace(UCollisionScene::EQueryMode::Single, Hits, Start, End, Query); });
+	WithFloorQuery(*Check.Primitive, GetOwner(), Shape,
+		[&](const FCollisionQuery& Query) { bHit = Check.Scene->Trace(UCollisionScene::EQueryMode::Single, Hits, Start, End, Query); });
 	// The hit, or a miss from Start to End (the result is filled once).
 	if (!Hits.empty())
 		OutHit = Hits[0];
@@ -78,17 +97,16 @@ void UCharacterMovementComponent::FindFloor(const FVector& CapsuleLocation, FFin
 	const FHitResult* DownwardSweepResult) const
 {
 	OutFloorResult.Clear();
-	const UPrimitiveComponent* Primitive = GetUpdatedPrimitive();
-	if (!Primitive) return;
-	float Radius = 0.f, HalfHeight = 0.f;
-	GetCapsuleSize(Radius, HalfHeight);
+	const FFloorCheck Check = MakeFloorCheck();
+	if (!Check.Primitive) return;
+	const float Radius = Check.Radius, HalfHeight = Check.HalfHeight;
 	// Walking looks a little further down, so that keeping the floor height cannot lose the floor.
 	const float HeightCheckAdjust = IsMovingOnGround() ? MaxFloorDist + static_cast<float>(FMath::KindaSmallNumber) : -MaxFloorDist;
 	const float SweepDistance = std::max(MaxFloorDist, MaxStepHeight + HeightCheckAdjust);
-	UCollisionScene* Scene = bCanUseCachedLocation && !DownwardSweepResult ? UCollisionScene::Get(GetWorld()) : nullptr;
+	UCollisionScene* Scene = bCanUseCachedLocation && !DownwardSweepResult ? Check.Scene : nullptr;
 	if (!Scene)
 	{
-		ComputeFloorDist(CapsuleLocation, SweepDistance, SweepDistance, OutFloorResult, Radius, DownwardSweepResult);
+		ComputeFloorDist(Check, CapsuleLocation, SweepDistance, SweepDistance, OutFloorResult, Radius, DownwardSweepResult);
 		return;
 	}
 
@@ -97,7 +115,7 @@ void UCharacterMovementComponent::FindFloor(const FVector& CapsuleLocation, FFin
 	const double ReachXY = static_cast<double>(Radius) + 1.0;
 	const double ReachUp = static_cast<double>(std::max(Radius, HalfHeight)) + 1.0;
 	const FBox Region(CapsuleLocation - FVector(ReachXY, ReachXY, ReachUp + SweepDistance), CapsuleLocation + FVector(ReachXY, ReachXY, ReachUp));
-	WithFloorQuery(*Primitive, GetOwner(), FCollisionShape::MakeCapsule(Radius, HalfHeight),
+	WithFloorQuery(*Check.Primitive, GetOwner(), FCollisionShape::MakeCapsule(Radius, HalfHeight),
 		[&](const FCollisionQuery& Query) { Scene->ComputeQueryFootprint(Region, Query, ScratchFloorFootprint); });
 	FStandingFloor& Cache = StandingFloor;
 	if (Cache.bValid && Cache.Location == CapsuleLocation && Cache.Radius == Radius && Cache.HalfHeight == HalfHeight &&
@@ -106,7 +124,7 @@ void UCharacterMovementComponent::FindFloor(const FVector& CapsuleLocation, FFin
 		OutFloorResult = Cache.Floor;
 		return;
 	}
-	ComputeFloorDist(CapsuleLocation, SweepDistance, SweepDistance, OutFloorResult, Radius, nullptr);
+	ComputeFloorDist(Check, CapsuleLocation, SweepDistance, SweepDistance, OutFloorResult, Radius, nullptr);
 	Cache.bValid = true;
 	Cache.Location = CapsuleLocation;
 	Cache.Radius = Radius;
@@ -117,12 +135,11 @@ void UCharacterMovementComponent::FindFloor(const FVector& CapsuleLocation, FFin
 	std::swap(Cache.Footprint, ScratchFloorFootprint);
 }
 
-void UCharacterMovementComponent::ComputeFloorDist(const FVector& CapsuleLocation, float LineDistance, float SweepDistance,
+void UCharacterMovementComponent::ComputeFloorDist(const FFloorCheck& Check, const FVector& CapsuleLocation, float LineDistance, float SweepDistance,
 	FFindFloorResult& OutFloorResult, float SweepRadius, const FHitResult* DownwardSweepResult) const
 {
 	OutFloorResult.Clear();
-	float Radius = 0.f, HalfHeight = 0.f;
-	GetCapsuleSize(Radius, HalfHeight);
+	const float Radius = Check.Radius, HalfHeight = Check.HalfHeight;
 
 	bool bSkipSweep = false;
 	if (DownwardSweepResult && DownwardSweepResult->IsValidBlockingHit() && DownwardSweepResult->TraceStart.Z > DownwardSweepResult->TraceEnd.Z &&
@@ -146,7 +163,7 @@ void UCharacterMovementComponent::ComputeFloorDist(const FVector& CapsuleLocatio
 		float TraceDistance = SweepDistance + ShrinkHeight;
 		float SweepHalfHeight = HalfHeight - ShrinkHeight;
 		FHitResult Hit;
-		bool bBlocking = FloorSweep(Hit, CapsuleLocation, CapsuleLocation - FVector(0, 0, TraceDistance), SweepRadius, SweepHalfHeight);
+		bool bBlocking = FloorSweep(Check, Hit, CapsuleLocation, CapsuleLocation - FVector(0, 0, TraceDistance), SweepRadius, SweepHalfHeight);
 		if (bBlocking && (Hit.bStartPenetrating || !IsWithinEdgeTolerance(CapsuleLocation, Hit.ImpactPoint, SweepRadius)))
 		{
 			// Something beside the capsule: a narrower, shorter capsule looks past it.
@@ -156,7 +173,7 @@ void UCharacterMovementComponent::ComputeFloorDist(const FVector& CapsuleLocatio
 				ShrinkHeight = (HalfHeight - Radius) * (1.f - ShrinkScaleOverlap);
 				TraceDistance = SweepDistance + ShrinkHeight;
 				SweepHalfHeight = std::max(HalfHeight - ShrinkHeight, NarrowRadius);
-				bBlocking = FloorSweep(Hit, CapsuleLocation, CapsuleLocation - FVector(0, 0, TraceDistance), NarrowRadius, SweepHalfHeight);
+				bBlocking = FloorSweep(Check, Hit, CapsuleLocation, CapsuleLocation - FVector(0, 0, TraceDistance), NarrowRadius, SweepHalfHeight);
 			}
 		}
 		if (bBlocking)
@@ -183,7 +200,7 @@ void UCharacterMovementComponent::ComputeFloorDist(const FVector& CapsuleLocatio
 	{
 		const float TraceDistance = LineDistance + HalfHeight;
 		FHitResult Hit;
-		if (FloorSweep(Hit, CapsuleLocation, CapsuleLocation - FVector(0, 0, TraceDistance), 0.f, 0.f) && Hit.Time > 0.f)
+		if (FloorSweep(Check, Hit, CapsuleLocation, CapsuleLocation - FVector(0, 0, TraceDistance), 0.f, 0.f) && Hit.Time > 0.f)
 		{
 			const float MaxPenetrationAdjust = std::max(MaxFloorDist, Radius);
 			const float LineResult = std::max(-MaxPenetrationAdjust, Hit.Time * TraceDistance - HalfHeight);

@@ -101,9 +101,10 @@ FVector UPawnMovementComponent::ConsumeInputVector()
 bool UPawnMovementComponent::MoveUpdatedComponent(const FVector& Delta, const FQuat& NewRotation, bool bSweep, FHitResult* OutHit, ETeleportType Teleport)
 {
 	USceneComponent* Updated = UpdatedComponent.Get();
+	// A primitive's move fills the hit itself.
+	if (UPrimitiveComponent* Primitive = Cast<UPrimitiveComponent>(Updated)) return Primitive->MoveComponent(Delta, NewRotation, bSweep, OutHit, Teleport);
 	if (OutHit) *OutHit = FHitResult(1.f);
 	if (!Updated) return false;
-	if (UPrimitiveComponent* Primitive = Cast<UPrimitiveComponent>(Updated)) return Primitive->MoveComponent(Delta, NewRotation, bSweep, OutHit, Teleport);
 	Updated->SetWorldLocationAndRotation(Updated->GetComponentLocation() + Delta, NewRotation.Rotator());
 	return true;
 }

@@ -65,6 +65,12 @@ ULocalPlayer* APlayerController::GetLocalPlayer() const
 	return Cast<ULocalPlayer>(Player.Get());
 }
 
+UGameViewportClient* APlayerController::GetViewportClient() const
+{
+	const ULocalPlayer* Local = GetLocalPlayer();
+	return Local ? Local->GetViewportClient() : nullptr;
+}
+
 UNetConnection* APlayerController::GetNetConnection() const
 {
 	UPlayer* P = Player.Get();
@@ -254,16 +260,14 @@ bool APlayerController::GetMousePosition(float& LocationX, float& LocationY) con
 
 bool APlayerController::GetMousePosition(FVector2D& OutPosition) const
 {
-	const ULocalPlayer* Local = GetLocalPlayer();
-	const UGameViewportClient* Viewport = Local ? Local->GetViewportClient() : nullptr;
+	const UGameViewportClient* Viewport = GetViewportClient();
 	return Viewport && Viewport->GetMousePosition(OutPosition);
 }
 
 void APlayerController::GetViewportSize(int32& SizeX, int32& SizeY) const
 {
 	SizeX = SizeY = 0;
-	const ULocalPlayer* Local = GetLocalPlayer();
-	const UGameViewportClient* Viewport = Local ? Local->GetViewportClient() : nullptr;
+	const UGameViewportClient* Viewport = GetViewportClient();
 	if (!Viewport) return;
 	SizeX = Viewport->GetViewportSizeX();
 	SizeY = Viewport->GetViewportSizeY();

@@ -18,6 +18,7 @@
 class APlayerCameraManager;
 class USceneComponent;
 class UPlayer;
+class UGameViewportClient;
 class ULocalPlayer;
 class UInputComponent;
 class UEnhancedInputComponent;
@@ -57,6 +58,8 @@ public:
 	virtual void SetPlayer(UPlayer* InPlayer);
 	UPlayer* GetPlayer() const;
 	ULocalPlayer* GetLocalPlayer() const;
+	// The viewport its local player looks through; null for a remote player's controller.
+	UGameViewportClient* GetViewportClient() const;
 	UNetConnection* GetNetConnection() const override;
 	// The local player's input subsystem; null on controllers of remote players.
 	UEnhancedInputLocalPlayerSubsystem* GetInputSubsystem() const;

@@ -1,12 +1,10 @@
 // The controller's input mode, handed to its local player's viewport.
 #include "Engine/Framework/GameViewportClient.h"
-#include "Engine/Framework/LocalPlayer.h"
 #include "Engine/Framework/PlayerController.h"
 
 void APlayerController::SetInputMode(const FInputModeDataBase& InData)
 {
-	ULocalPlayer* Local = GetLocalPlayer();
-	UGameViewportClient* Viewport = Local ? Local->GetViewportClient() : nullptr;
+	UGameViewportClient* Viewport = GetViewportClient();
 	FViewportMouseSettings Settings = Viewport ? Viewport->GetMouseSettings() : PendingMouseSettings.value_or(FViewportMouseSettings());
 	InData.ApplyInputMode(Settings);
 	if (Viewport)
@@ -22,8 +20,7 @@ void APlayerController::SetInputMode(const FInputModeDataBase& InData)
 
 void APlayerController::ApplyPendingInputMode()
 {
-	ULocalPlayer* Local = GetLocalPlayer();
-	UGameViewportClient* Viewport = Local ? Local->GetViewportClient() : nullptr;
+	UGameViewportClient* Viewport = GetViewportClient();
 	if (!Viewport || !PendingMouseSettings) return;
 	Viewport->SetMouseSettings(*PendingMouseSettings);
 	PendingMouseSettings.reset();

@@ -1,5 +1,7 @@
 #include "Engine/Navigation/CrowdAvoidance.h"
 
+#include "Engine/Navigation/CrowdAvoidanceLanes.h"
+
 #include <recastnavigation/DetourCommon.h>
 
 #include <array>
@@ -18,10 +20,11 @@ namespace
 	constexpr float Pi = 3.14159265f;
 
 	// Four floats worked on together; every operation rounds each lane as the same scalar operation does.
-	constexpr int32 Width = 4;
+	constexpr int32 LaneCount = 4;
 #if defined(__SSE2__)
 	struct FLanes
 	{
+		static constexpr int32 Width = LaneCount;
 		__m128 V;
 		static FLanes Load(const float* P) { return {_mm_loadu_ps(P)}; }
 		static FLanes Splat(float X) { return {_mm_set1_ps(X)}; }
@@ -49,19 +52,20 @@ namespace
 #else
 	struct FLanes
 	{
-		float V[Width];
+		static constexpr int32 Width = LaneCount;
+		float V[LaneCount];
 		static FLanes Load(const float* P) { FLanes R; std::memcpy(R.V, P, sizeof(R.V)); return R; }
 		static FLanes Splat(float X) { return {{X, X, X, X}}; }
 		void Store(float* P) const { std::memcpy(P, V, sizeof(V)); }
 	};
 	struct FMask
 	{
-		bool V[Width];
+		bool V[LaneCount];
 	};
 	template <typename FOp>
-	FLanes Each(FOp Op) { FLanes R; for (int32 i = 0; i < Width; ++i) R.V[i] = Op(i); return R; }
+	FLanes Each(FOp Op) { FLanes R; for (int32 i = 0; i < LaneCount; ++i) R.V[i] = Op(i); return R; }
 	template <typename FOp>
-	FMask EachMask(FOp Op) { FMask R; for (int32 i = 0; i < Width; ++i) R.V[i] = Op(i); return R; }
+	FMask EachMask(FOp Op) { FMask R; for (int32 i = 0; i < LaneCount; ++i) R.V[i] = Op(i); return R; }
 	inline FLanes operator+(FLanes A, FLanes B) { return Each([&](int32 i) { return A.V[i] + B.V[i]; }); }
 	inline FLanes operator-(FLanes A, FLanes B) { return Each([&](int32 i) { return A.V[i] - B.V[i]; }); }
 	inline FLanes operator*(FLanes A, FLanes B) { return Each([&](int32 i) { return A.V[i] * B.V[i]; }); }
@@ -114,38 +118,48 @@ namespace
 	}
 }
 
-struct FCrowdAvoidance::FCircleLanes
+struct FCrowdAvoidance::FCircleLanes : TCrowdCircleLanes<FLanes>
 {
-	FLanes VelX, VelZ;
-	// Offset from the agent and the squared gap between the two bodies, for the sweep.
-	FLanes OffsetX, OffsetZ, Gap;
-	// Toward the obstacle and across it on the side to pass, for the side penalty.
-	FLanes DirX, DirZ, NormalX, NormalZ;
 };
 
-struct FCrowdAvoidance::FSegmentLanes
+struct FCrowdAvoidance::FSegmentLanes : TCrowdSegmentLanes<FLanes>
 {
-	bool bTouch;
-	// Along the wall from its start, and across it (for a wall the agent touches).
-	FLanes AlongX, AlongZ, AcrossX;
-	// From the wall's start to the agent, and the cross product of the two.
-	FLanes ToAgentX, ToAgentZ, Cross;
-};
-
-struct FCrowdAvoidance::FSampleCosts
-{
-	static constexpr int32 MaxSamples = DT_MAX_PATTERN_DIVS * DT_MAX_PATTERN_RINGS + 1 + Width;
-	float Desired[MaxSamples], Current[MaxSamples], TimeMin[MaxSamples], Total[MaxSamples];
 };
 
 FCrowdAvoidance::FCrowdAvoidance(int32 InMaxCircles, int32 InMaxSegments)
 	: MaxCircles(std::max(InMaxCircles, 0)), MaxSegments(std::max(InMaxSegments, 0)), Circles(static_cast<size_t>(MaxCircles)),
-	  Segments(static_cast<size_t>(MaxSegments)), CircleLanes(static_cast<size_t>(MaxCircles)),
-	  SegmentLanes(static_cast<size_t>(MaxSegments))
+	  Segments(static_cast<size_t>(MaxSegments)), CircleTerms(static_cast<size_t>(MaxCircles)), SegmentTerms(static_cast<size_t>(MaxSegments)),
+	  CircleLanes(static_cast<size_t>(MaxCircles)), SegmentLanes(static_cast<size_t>(MaxSegments))
 {
+	SetWideLanes(true);
 }
 
 FCrowdAvoidance::~FCrowdAvoidance() = default;
+
+bool FCrowdAvoidance::HasWideLanes()
+{
+#if defined(VORN_CROWD_WIDE_LANES)
+	// The processor's and the system's support both (the system must save the wide registers).
+	static const bool bHasAvx2 = __builtin_cpu_supports("avx2");
+	return bHasAvx2;
+#else
+	return false;
+#endif
+}
+
+void FCrowdAvoidance::SetWideLanes(bool bWanted)
+{
+	bWide = bWanted && HasWideLanes();
+#if defined(VORN_CROWD_WIDE_LANES)
+	if (bWide && WideStorage.empty()) WideStorage.resize(CrowdWideLanes::StorageSize(MaxCircles, MaxSegments) + WideAlignment);
+#endif
+}
+
+void* FCrowdAvoidance::WideTerms()
+{
+	const uintptr_t Address = reinterpret_cast<uintptr_t>(WideStorage.data());
+	return WideStorage.data() + ((WideAlignment - Address % WideAlignment) % WideAlignment);
+}
 
 void FCrowdAvoidance::Reset()
 {
@@ -196,8 +210,7 @@ void FCrowdAvoidance::Prepare(const float* Pos, float Radius, const float* Desir
 		dtVsub(Offset, Circle.P, Pos);
 		const float Reach = Radius + Circle.Radius;
 		const float Gap = dtVdot2D(Offset, Offset) - Reach * Reach;
-		CircleLanes[static_cast<size_t>(c)] = {FLanes::Splat(Circle.Vel[0]), FLanes::Splat(Circle.Vel[2]), FLanes::Splat(Offset[0]), FLanes::Splat(Offset[2]),
-			FLanes::Splat(Gap), FLanes::Splat(Dir[0]), FLanes::Splat(Dir[2]), FLanes::Splat(Normal[0]), FLanes::Splat(Normal[2])};
+		CircleTerms[static_cast<size_t>(c)] = {Circle.Vel[0], Circle.Vel[2], Offset[0], Offset[2], Gap, Dir[0], Dir[2], Normal[0], Normal[2]};
 	}
 	for (int32 s = 0; s < NumSegments; ++s)
 	{
@@ -207,98 +220,38 @@ void FCrowdAvoidance::Prepare(const float* Pos, float Radius, const float* Desir
 		const bool bTouch = dtDistancePtSegSqr2D(Pos, Segment.P, Segment.Q, T) < dtSqr(0.01f);
 		dtVsub(Along, Segment.Q, Segment.P);
 		dtVsub(ToAgent, Pos, Segment.P);
-		SegmentLanes[static_cast<size_t>(s)] = {bTouch, FLanes::Splat(Along[0]), FLanes::Splat(Along[2]), FLanes::Splat(-Along[2]), FLanes::Splat(ToAgent[0]),
-			FLanes::Splat(ToAgent[2]), FLanes::Splat(dtVperp2D(Along, ToAgent))};
+		SegmentTerms[static_cast<size_t>(s)] = {bTouch, Along[0], Along[2], -Along[2], ToAgent[0], ToAgent[2], dtVperp2D(Along, ToAgent)};
 	}
+#if defined(VORN_CROWD_WIDE_LANES)
+	if (bWide)
+	{
+		CrowdWideLanes::Prepare(WideTerms(), MaxCircles, CircleTerms.data(), NumCircles, SegmentTerms.data(), NumSegments);
+		return;
+	}
+#endif
+	for (int32 c = 0; c < NumCircles; ++c) CircleLanes[static_cast<size_t>(c)] = {TCrowdCircleLanes<FLanes>::Of(CircleTerms[static_cast<size_t>(c)])};
+	for (int32 s = 0; s < NumSegments; ++s) SegmentLanes[static_cast<size_t>(s)] = {TCrowdSegmentLanes<FLanes>::Of(SegmentTerms[static_cast<size_t>(s)])};
 }
 
-void FCrowdAvoidance::ProcessSamples(const float* CandidateX, const float* CandidateZ, int32 Count, const float* Vel, const float* DesiredVel,
-	FSampleCosts& Out) const
+void FCrowdAvoidance::ProcessSamples(const float* CandidateX, const float* CandidateZ, int32 Count, const FCrowdSampleInputs& In, FCrowdSampleCosts& Out)
 {
-	const FLanes Zero = FLanes::Splat(0.f), One = FLanes::Splat(1.f), Half = FLanes::Splat(0.5f), Two = FLanes::Splat(2.f);
-	const FLanes VelX = FLanes::Splat(Vel[0]), VelZ = FLanes::Splat(Vel[2]);
-	const FLanes DesiredX = FLanes::Splat(DesiredVel[0]), DesiredZ = FLanes::Splat(DesiredVel[2]);
-	const FLanes InvSpeed = FLanes::Splat(InvMaxSpeed);
-	const FLanes WeightDesired = FLanes::Splat(Params.weightDesVel), WeightCurrent = FLanes::Splat(Params.weightCurVel);
-	const FLanes Horizon = FLanes::Splat(Params.horizTime), MinA = FLanes::Splat(0.0001f), MinDenominator = FLanes::Splat(1e-6f);
-	const FLanes SideScale = FLanes::Splat(NumCircles > 0 ? static_cast<float>(NumCircles) : 1.f);
-	const FLanes WeightSide = FLanes::Splat(Params.weightSide), WeightImpact = FLanes::Splat(Params.weightToi);
-	const FLanes TenthOfOne = FLanes::Splat(0.1f), InvHorizon = FLanes::Splat(InvHorizTime);
-	const FCircleLanes* CirclesBegin = CircleLanes.data();
-	const FCircleLanes* CirclesEnd = CirclesBegin + NumCircles;
-	const FSegmentLanes* SegmentsBegin = SegmentLanes.data();
-	const FSegmentLanes* SegmentsEnd = SegmentsBegin + NumSegments;
-	for (int32 First = 0; First < Count; First += Width)
+#if defined(VORN_CROWD_WIDE_LANES)
+	if (bWide)
 	{
-		const FLanes X = FLanes::Load(CandidateX + First), Z = FLanes::Load(CandidateZ + First);
-		// Straying from the desired and the current velocity.
-		const FLanes ToDesiredX = DesiredX - X, ToDesiredZ = DesiredZ - Z;
-		const FLanes Desired = WeightDesired * (Sqrt(ToDesiredX * ToDesiredX + ToDesiredZ * ToDesiredZ) * InvSpeed);
-		const FLanes ToCurrentX = VelX - X, ToCurrentZ = VelZ - Z;
-		const FLanes Current = WeightCurrent * (Sqrt(ToCurrentX * ToCurrentX + ToCurrentZ * ToCurrentZ) * InvSpeed);
-
-		FLanes TimeMin = Horizon;
-		FLanes Side = Zero;
-		// Reciprocal velocity: each side takes half the avoiding.
-		const FLanes DoubledX = X * Two - VelX, DoubledZ = Z * Two - VelZ;
-		for (const FCircleLanes* Circle = CirclesBegin; Circle != CirclesEnd; ++Circle)
-		{
-			// Sweep of the two bodies along the relative velocity.
-			const FLanes RelativeX = DoubledX - Circle->VelX, RelativeZ = DoubledZ - Circle->VelZ;
-			const FLanes A = RelativeX * RelativeX + RelativeZ * RelativeZ;
-			const FLanes B = RelativeX * Circle->OffsetX + RelativeZ * Circle->OffsetZ;
-			const FLanes D = B * B - A * Circle->Gap;
-			const FLanes InvA = One / A;
-			const FLanes Root = Sqrt(D);
-			FLanes HitMin = (B - Root) * InvA;
-			const FLanes HitMax = (B + Root) * InvA;
-			// Already overlapping: avoid more.
-			HitMin = Select(Less(HitMin, Zero) & Less(Zero, HitMax), Negate(HitMin) * Half, HitMin);
-			// No hit when the bodies barely move apart or the sweep misses (D < 0, so HitMin is not a number).
-			const FMask Hits = NotLess(A, MinA) & LessEqual(Zero, HitMin) & Less(HitMin, TimeMin);
-			TimeMin = Select(Hits, HitMin, TimeMin);
-
-			const FLanes Toward = RelativeX * Circle->DirX + RelativeZ * Circle->DirZ;
-			const FLanes Across = RelativeX * Circle->NormalX + RelativeZ * Circle->NormalZ;
-			// Clamped to 0..1 as the library clamps, a share that is not a number staying so.
-			Side = Side + Min(One, Max(Zero, Min(Toward * Half + Half, Across * Two)));
-		}
-		for (const FSegmentLanes* Segment = SegmentsBegin; Segment != SegmentsEnd; ++Segment)
-		{
-			FLanes Hit = Zero;
-			FMask Hits;
-			if (Segment->bTouch)
-				Hits = NotLess(Segment->AcrossX * X + Segment->AlongX * Z, Zero);
-			else
-			{
-				// Where along the sample's ray from the agent (0..1) it crosses the wall, if it does.
-				const FLanes Denominator = Z * Segment->AlongX - X * Segment->AlongZ;
-				const FLanes Inverse = One / Denominator;
-				Hit = Segment->Cross * Inverse;
-				const FLanes Along = (Z * Segment->ToAgentX - X * Segment->ToAgentZ) * Inverse;
-				Hits = NotLess(Abs(Denominator), MinDenominator) & NotLess(Hit, Zero) & NotLess(One, Hit) & LessEqual(Zero, Along) & LessEqual(Along, One);
-			}
-			// Walls ahead weigh less than agents.
-			Hit = Hit * Two;
-			TimeMin = Select(Hits & Less(Hit, TimeMin), Hit, TimeMin);
-		}
-		if (NumCircles > 0) Side = Side / SideScale;
-		const FLanes SidePenalty = WeightSide * Side;
-		const FLanes ImpactPenalty = WeightImpact * (One / (TenthOfOne + TimeMin * InvHorizon));
-		Desired.Store(Out.Desired + First);
-		Current.Store(Out.Current + First);
-		TimeMin.Store(Out.TimeMin + First);
-		(Desired + Current + SidePenalty + ImpactPenalty).Store(Out.Total + First);
+		CrowdWideLanes::Process(WideTerms(), MaxCircles, NumCircles, NumSegments, CandidateX, CandidateZ, Count, In, Out);
+		return;
 	}
+#endif
+	ProcessCrowdSamples<FLanes>(CircleLanes.data(), NumCircles, SegmentLanes.data(), NumSegments, CandidateX, CandidateZ, Count, In, Out);
 }
 
 int32 FCrowdAvoidance::SampleVelocityAdaptive(const float* Pos, float Radius, float MaxSpeed, const float* Vel, const float* DesiredVel, float* OutVel,
 	const dtObstacleAvoidanceParams& InParams)
 {
 	Prepare(Pos, Radius, DesiredVel);
-	Params = InParams;
-	InvHorizTime = 1.0f / Params.horizTime;
-	InvMaxSpeed = MaxSpeed > 0 ? 1.0f / MaxSpeed : FLT_MAX;
+	const dtObstacleAvoidanceParams& Params = InParams;
+	const FCrowdSampleInputs Inputs{Vel[0], Vel[2], DesiredVel[0], DesiredVel[2], MaxSpeed > 0 ? 1.0f / MaxSpeed : FLT_MAX, Params.weightDesVel,
+		Params.weightCurVel, Params.weightSide, Params.weightToi, Params.horizTime, 1.0f / Params.horizTime};
 	dtVset(OutVel, 0, 0, 0);
 
 	// Rings of samples around the desired direction, every other ring turned by half a step.
@@ -354,8 +307,8 @@ int32 FCrowdAvoidance::SampleVelocityAdaptive(const float* Pos, float Radius, fl
 	dtVset(Result, DesiredVel[0] * Params.velBias, 0, DesiredVel[2] * Params.velBias);
 	int32 Samples = 0;
 	const float Limit = dtSqr(MaxSpeed + 0.001f);
-	float CandidateX[FSampleCosts::MaxSamples] = {}, CandidateZ[FSampleCosts::MaxSamples] = {};
-	FSampleCosts Costs;
+	float CandidateX[FCrowdSampleCosts::MaxSamples], CandidateZ[FCrowdSampleCosts::MaxSamples];
+	FCrowdSampleCosts Costs;
 	for (int32 Round = 0; Round < Depth; ++Round)
 	{
 		// The samples within reach of the top speed, in pattern order.
@@ -369,7 +322,9 @@ int32 FCrowdAvoidance::SampleVelocityAdaptive(const float* Pos, float Radius, fl
 			CandidateZ[Kept] = Z;
 			++Kept;
 		}
-		ProcessSamples(CandidateX, CandidateZ, Kept, Vel, DesiredVel, Costs);
+		// The lanes past the last sample weigh something defined, and nothing reads what they cost.
+		for (int32 i = Kept; i < Kept + FCrowdSampleCosts::MaxWidth; ++i) CandidateX[i] = CandidateZ[i] = 0.f;
+		ProcessSamples(CandidateX, CandidateZ, Kept, Inputs, Costs);
 		Samples += Kept;
 
 		float MinPenalty = FLT_MAX;
@@ -377,15 +332,14 @@ int32 FCrowdAvoidance::SampleVelocityAdaptive(const float* Pos, float Radius, fl
 		dtVset(Best, 0, 0, 0);
 		for (int32 i = 0; i < Kept; ++i)
 		{
+			// A sample no cheaper than the best so far is passed over whatever its time of impact says.
+			if (!(Costs.Total[i] < MinPenalty)) continue;
 			// The time of impact below which this sample cannot beat the best one so far.
 			const float Remaining = MinPenalty - Costs.Desired[i] - Costs.Current[i];
 			const float Threshold = (Params.weightToi / Remaining - 0.1f) * Params.horizTime;
 			if (Threshold - Params.horizTime > -FLT_EPSILON || Costs.TimeMin[i] < Threshold) continue;
-			if (Costs.Total[i] < MinPenalty)
-			{
-				MinPenalty = Costs.Total[i];
-				dtVset(Best, CandidateX[i], 0, CandidateZ[i]);
-			}
+			MinPenalty = Costs.Total[i];
+			dtVset(Best, CandidateX[i], 0, CandidateZ[i]);
 		}
 		dtVcopy(Result, Best);
 		Spread *= 0.5f;

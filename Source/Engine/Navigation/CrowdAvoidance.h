@@ -9,14 +9,20 @@
 // samples (each obstacle's offset and reach, each wall's offset from the agent, are worked out once per
 // agent).
 //
-// The penalties of a round's samples are worked out four at a time, each lane with the very operations
-// the library uses on one sample. The library drops a sample as soon as its time of impact shows that it
-// cannot beat the best one so far; that test needs the best so far, so it is made afterwards, sample by
-// sample in the library's order, on the sample's whole time of impact: the earliest of all hits falls
-// below the bar exactly when one of the library's running minimums does.
+// The penalties of a round's samples are worked out four at a time (eight where the processor has AVX2),
+// each lane with the very operations the library uses on one sample. The library drops a sample as soon
+// as its time of impact shows that it cannot beat the best one so far; that test needs the best so far,
+// so it is made afterwards, sample by sample in the library's order, on the sample's whole time of
+// impact: the earliest of all hits falls below the bar exactly when one of the library's running
+// minimums does.
 #include "Engine/Core/CoreTypes.h"
 
 #include <recastnavigation/DetourObstacleAvoidance.h>
+
+struct FCrowdCircleTerms;
+struct FCrowdSegmentTerms;
+struct FCrowdSampleInputs;
+struct FCrowdSampleCosts;
 
 class FCrowdAvoidance
 {
@@ -30,6 +36,12 @@ public:
 	void AddSegment(const float* P, const float* Q);
 	int32 GetCircleCount() const { return NumCircles; }
 	int32 GetSegmentCount() const { return NumSegments; }
+
+	// Whether this processor weighs eight samples at once (AVX2); the answers are the same either way.
+	static bool HasWideLanes();
+	// Eight lanes where the processor has them (the default), or four.
+	void SetWideLanes(bool bWanted);
+	bool UsesWideLanes() const { return bWide; }
 
 	// Writes the chosen velocity to OutVel and returns how many samples were weighed.
 	int32 SampleVelocityAdaptive(const float* Pos, float Radius, float MaxSpeed, const float* Vel, const float* DesiredVel, float* OutVel,
@@ -46,26 +58,27 @@ private:
 		float P[3], Q[3];
 	};
 	// What the sweep of the samples reads of each obstacle, worked out once per agent and held once for
-	// each lane.
+	// each lane (CrowdAvoidanceLanes.h).
 	struct FCircleLanes;
 	struct FSegmentLanes;
-	// What each sample costs before the early outs: straying from the desired and the current velocity,
-	// the earliest hit and the whole penalty, one array each.
-	struct FSampleCosts;
 
 	void Prepare(const float* Pos, float Radius, const float* DesiredVel);
-	// The costs of Count samples (X and Z of each), four at a time.
-	void ProcessSamples(const float* CandidateX, const float* CandidateZ, int32 Count, const float* Vel, const float* DesiredVel, FSampleCosts& Out) const;
+	// The costs of Count samples (X and Z of each), four or eight at a time.
+	void ProcessSamples(const float* CandidateX, const float* CandidateZ, int32 Count, const FCrowdSampleInputs& In, FCrowdSampleCosts& Out);
+	// Where the eight-lane terms lie in WideStorage.
+	void* WideTerms();
+	static constexpr size_t WideAlignment = 32;
 
 	int32 MaxCircles;
 	int32 MaxSegments;
 	TArray<FCircle> Circles;
 	TArray<FSegment> Segments;
+	TArray<FCrowdCircleTerms> CircleTerms;
+	TArray<FCrowdSegmentTerms> SegmentTerms;
 	TArray<FCircleLanes> CircleLanes;
 	TArray<FSegmentLanes> SegmentLanes;
+	TArray<unsigned char> WideStorage;
 	int32 NumCircles = 0;
 	int32 NumSegments = 0;
-	dtObstacleAvoidanceParams Params{};
-	float InvHorizTime = 0.f;
-	float InvMaxSpeed = 0.f;
+	bool bWide = false;
 };

@@ -389,47 +389,24 @@ void UCrowdManager::SyncAgent(FAgent& Agent)
 void UCrowdManager::FindNeighbours(int32 Index)
 {
 	FAgent& Agent = *Agents[Index];
-	// The nearest so far, sorted; of two as near, the one the grid's walk meets first.
-	struct FNear
-	{
-		float DistSqr;
-		uint64 Order;
-		int32 Index;
-		bool operator<(const FNear& Other) const { return DistSqr < Other.DistSqr || (DistSqr == Other.DistSqr && Order < Other.Order); }
-	};
-	FNear Nearest[MaxNeighbours];
-	int32 NumNearest = 0;
-	const float Range = Agent.CollisionQueryRange;
-	const float RangeSqr = dtSqr(Range);
 	const float Pos[3] = {Agent.Pos[0], Agent.Pos[1], Agent.Pos[2]};
 	const float Height = Agent.Settings.Height;
 	const int32 GroupsToIgnore = Agent.Settings.GroupsToIgnore;
 	const FNavState::FNeighbourInfo* Infos = Nav->Neighbourhood.data();
 	const int32 Known = static_cast<int32>(Nav->Neighbourhood.size());
-	// The cheapest test that turns most away comes first; which test turns an agent away does not matter.
-	auto Consider = [&](int32 OtherIndex, uint64 Order) __attribute__((always_inline)) {
-		if (OtherIndex >= Known) return;
+	auto Accept = [&](int32 OtherIndex) __attribute__((always_inline)) {
+		if (OtherIndex >= Known || OtherIndex == Index) return false;
 		const FNavState::FNeighbourInfo& Other = Infos[OtherIndex];
-		const FNear Candidate{dtVdist2DSqr(Pos, Other.Pos), Order, OtherIndex};
-		if (Candidate.DistSqr > RangeSqr || OtherIndex == Index || !Other.bOnMesh) return;
 		// The masks decide who this agent swerves for; the other agent decides for itself.
-		if ((GroupsToIgnore & Other.AvoidanceGroup) != 0) return;
-		if (std::fabs(Pos[1] - Other.Pos[1]) >= (Height + Other.Height) * 0.5f) return;
-		int32 Slot = NumNearest;
-		if (Slot == MaxNeighbours)
-		{
-			if (!(Candidate < Nearest[MaxNeighbours - 1])) return;
-			--Slot;
-		}
-		else
-			++NumNearest;
-		for (; Slot > 0 && Candidate < Nearest[Slot - 1]; --Slot) Nearest[Slot] = Nearest[Slot - 1];
-		Nearest[Slot] = Candidate;
+		if (!Other.bOnMesh || (GroupsToIgnore & Other.AvoidanceGroup) != 0) return false;
+		return !(std::fabs(Pos[1] - Other.Pos[1]) >= (Height + Other.Height) * 0.5f);
 	};
-	// The agents of the first footprints the grid meets are weighed, as the grid hands them over.
+	// The nearest of the agents of the first footprints the grid's walk meets; of two as near, the one
+	// met first.
 	constexpr int32 MaxQueryHits = 64;
-	Nav->Grid.VisitItems(Agent.Pos[0] - Range, Agent.Pos[2] - Range, Agent.Pos[0] + Range, Agent.Pos[2] + Range, MaxQueryHits, Consider);
-	for (int32 i = 0; i < NumNearest; ++i) Agent.Neighbours[i] = Nearest[i].Index;
+	FCrowdNeighbourGrid::FNear Nearest[MaxNeighbours];
+	const int32 NumNearest = Nav->Grid.FindNearest(Pos[0], Pos[2], Agent.CollisionQueryRange, MaxQueryHits, Nearest, MaxNeighbours, Accept);
+	for (int32 i = 0; i < NumNearest; ++i) Agent.Neighbours[i] = Nearest[i].Id;
 	Agent.NumNeighbours = NumNearest;
 }
 
@@ -450,7 +427,8 @@ void UCrowdManager::SteerAgent(FAgent& Agent, float DeltaTime)
 		Agent.Corridor.getLastPoly() != Agent.TargetRef &&
 		dtVdist2DSqr(Agent.Pos, &Agent.Corners[(Agent.NumCorners - 1) * 3]) < dtSqr(S.Radius * 4.f) && Replan(Agent))
 		Agent.NumCorners = Agent.Corridor.findCorners(Agent.Corners, Agent.CornerFlags, Agent.CornerPolys, MaxCorners, Query, Filter);
-	if (S.bOptimizeVisibility && Agent.NumCorners > 0)
+	// A corridor of one polygon is never shortened: the ray starts on that polygon and cannot come back to it.
+	if (S.bOptimizeVisibility && Agent.NumCorners > 0 && Agent.Corridor.getPathCount() > 1)
 	{
 		const float* Next = &Agent.Corners[std::min(1, Agent.NumCorners - 1) * 3];
 		Agent.Corridor.optimizePathVisibility(Next, Agent.PathOptimizationRange, Query, Filter);
@@ -583,7 +561,7 @@ void UCrowdManager::Tick(float DeltaTime)
 		Info.bSteering = Agent.bSteering;
 		if (!Agent.bOnMesh || Agent.Settings.State == ECrowdSimulationState::Disabled) continue;
 		const float R = Agent.Settings.Radius;
-		Nav->Grid.AddItem(i, Agent.Pos[0] - R, Agent.Pos[2] - R, Agent.Pos[0] + R, Agent.Pos[2] + R);
+		Nav->Grid.AddItem(i, Agent.Pos[0] - R, Agent.Pos[2] - R, Agent.Pos[0] + R, Agent.Pos[2] + R, Agent.Pos[0], Agent.Pos[2]);
 	}
 
 	// One agent after another: those steered later see the desired velocities of those steered before.

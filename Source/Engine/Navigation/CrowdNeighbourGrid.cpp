@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 FCrowdNeighbourGrid::FCrowdNeighbourGrid(float CellSize) : InvCellSize(1.f / CellSize) {}
 
@@ -17,11 +18,18 @@ void FCrowdNeighbourGrid::Clear()
 	RowStarts.clear();
 	FirstRow = 0;
 	bSorted = true;
+	bCentresFinite = true;
+	bCentresInside = true;
 	MaxSpanX = 1;
 	MaxSpanY = 1;
 }
 
 void FCrowdNeighbourGrid::AddItem(int32 Id, float MinX, float MinY, float MaxX, float MaxY)
+{
+	AddItem(Id, MinX, MinY, MaxX, MaxY, (MinX + MaxX) * 0.5f, (MinY + MaxY) * 0.5f);
+}
+
+void FCrowdNeighbourGrid::AddItem(int32 Id, float MinX, float MinY, float MaxX, float MaxY, float CentreX, float CentreY)
 {
 	FItem Item;
 	Item.Id = Id;
@@ -30,6 +38,10 @@ void FCrowdNeighbourGrid::AddItem(int32 Id, float MinX, float MinY, float MaxX, 
 	Item.MaxX = Cell(MaxX);
 	Item.MaxY = Cell(MaxY);
 	if (Item.MaxX < Item.MinX || Item.MaxY < Item.MinY) return;
+	Item.CentreX = CentreX;
+	Item.CentreY = CentreY;
+	bCentresFinite = bCentresFinite && std::isfinite(CentreX) && std::isfinite(CentreY);
+	bCentresInside = bCentresInside && MinX <= CentreX && CentreX <= MaxX && MinY <= CentreY && CentreY <= MaxY;
 	MaxSpanX = std::max(MaxSpanX, Item.MaxX - Item.MinX + 1);
 	MaxSpanY = std::max(MaxSpanY, Item.MaxY - Item.MinY + 1);
 	Items.push_back(Item);
@@ -38,16 +50,67 @@ void FCrowdNeighbourGrid::AddItem(int32 Id, float MinX, float MinY, float MaxX, 
 
 void FCrowdNeighbourGrid::Sort()
 {
-	std::sort(Items.begin(), Items.end(), [](const FItem& A, const FItem& B) {
-		if (A.MinY != B.MinY) return A.MinY < B.MinY;
-		return A.MinX != B.MinX ? A.MinX < B.MinX : A.Id < B.Id;
-	});
-	FirstRow = Items.empty() ? 0 : Items.front().MinY;
-	const int32 Rows = Items.empty() ? 0 : Items.back().MinY - FirstRow + 1;
+	// Into rows by counting, then each row by first column and id: rows are short.
+	int32 LowRow = 0, HighRow = -1;
+	for (size_t i = 0; i < Items.size(); ++i)
+	{
+		LowRow = i == 0 ? Items[i].MinY : std::min(LowRow, Items[i].MinY);
+		HighRow = i == 0 ? Items[i].MinY : std::max(HighRow, Items[i].MinY);
+	}
+	FirstRow = LowRow;
+	const int32 Rows = HighRow - LowRow + 1;
 	RowStarts.assign(static_cast<size_t>(Rows) + 1, 0);
 	for (const FItem& Item : Items) ++RowStarts[static_cast<size_t>(Item.MinY - FirstRow) + 1];
 	for (int32 Row = 0; Row < Rows; ++Row) RowStarts[static_cast<size_t>(Row) + 1] += RowStarts[static_cast<size_t>(Row)];
+	RowFill.assign(RowStarts.begin(), RowStarts.end() - 1);
+	Unsorted.swap(Items);
+	Items.resize(Unsorted.size());
+	for (const FItem& Item : Unsorted) Items[static_cast<size_t>(RowFill[static_cast<size_t>(Item.MinY - FirstRow)]++)] = Item;
+	auto InRow = [](const FItem& A, const FItem& B) { return A.MinX != B.MinX ? A.MinX < B.MinX : A.Id < B.Id; };
+	for (int32 Row = 0; Row < Rows; ++Row)
+	{
+		FItem* Begin = Items.data() + RowStarts[static_cast<size_t>(Row)];
+		FItem* End = Items.data() + RowStarts[static_cast<size_t>(Row) + 1];
+		if (End - Begin > 32)
+		{
+			std::sort(Begin, End, InRow);
+			continue;
+		}
+		for (FItem* It = Begin + 1; It < End; ++It)
+		{
+			const FItem Item = *It;
+			FItem* Slot = It;
+			for (; Slot != Begin && InRow(Item, Slot[-1]); --Slot) *Slot = Slot[-1];
+			*Slot = Item;
+		}
+	}
+	// An empty row lies beyond every distance.
+	RowMinCentre.assign(static_cast<size_t>(Rows), std::numeric_limits<float>::infinity());
+	RowMaxCentre.assign(static_cast<size_t>(Rows), -std::numeric_limits<float>::infinity());
+	for (const FItem& Item : Items)
+	{
+		const size_t Row = static_cast<size_t>(Item.MinY - FirstRow);
+		RowMinCentre[Row] = std::min(RowMinCentre[Row], Item.CentreY);
+		RowMaxCentre[Row] = std::max(RowMaxCentre[Row], Item.CentreY);
+	}
+	RowsMaxCentreUpTo = RowMaxCentre;
+	RowsMinCentreFrom = RowMinCentre;
+	for (size_t Row = 1; Row < RowsMaxCentreUpTo.size(); ++Row) RowsMaxCentreUpTo[Row] = std::max(RowsMaxCentreUpTo[Row], RowsMaxCentreUpTo[Row - 1]);
+	for (size_t Row = RowsMinCentreFrom.size(); Row-- > 1;) RowsMinCentreFrom[Row - 1] = std::min(RowsMinCentreFrom[Row - 1], RowsMinCentreFrom[Row]);
 	bSorted = true;
+}
+
+void FCrowdNeighbourGrid::GatherFirst(const FSpan* RowSpans, size_t NumSpans, int32 QMinX, int32 QMinY, size_t Room)
+{
+	Found.clear();
+	for (size_t i = 0; i < NumSpans; ++i)
+		for (const FItem* It = RowSpans[i].Begin; It != RowSpans[i].End && It->MinX <= RowSpans[i].QMaxX; ++It)
+			if (It->MaxX >= QMinX && It->MaxY >= QMinY) Found.push_back({OrderOf(*It, RowSpans[i].RowCells, QMinX), It});
+	if (Found.size() > Room)
+	{
+		std::nth_element(Found.begin(), Found.begin() + static_cast<std::ptrdiff_t>(Room), Found.end(), ByOrder);
+		Found.resize(Room);
+	}
 }
 
 int32 FCrowdNeighbourGrid::QueryItems(float MinX, float MinY, float MaxX, float MaxY, FHit* OutHits, int32 MaxHits)

@@ -6,9 +6,14 @@
 // last first, each footprint once, at the cell of the box it first covers), cut to the first MaxHits in
 // that order. The walk is never made: each hit carries its place in it (Order), so the caller can break
 // ties between equally near agents by it, and only an answer longer than MaxHits is ordered at all.
+//
+// FindNearest gives the nearest of such an answer to the footprints' centres without weighing most of
+// it: which hits make the answer is settled by counting, and the rows are then weighed from the middle
+// outward, a row whose centres all lie farther than the nearest found so far being passed over whole.
 #include "Engine/Core/CoreTypes.h"
 
 #include <algorithm>
+#include <cmath>
 
 class FCrowdNeighbourGrid
 {
@@ -19,23 +24,39 @@ public:
 		uint64 Order;
 		int32 Id;
 	};
+	// A hit weighed by its centre's squared distance in the plane; of two as near, the one the walk meets
+	// first comes first.
+	struct FNear
+	{
+		float DistSqr;
+		uint64 Order;
+		int32 Id;
+		bool operator<(const FNear& Other) const { return DistSqr < Other.DistSqr || (DistSqr == Other.DistSqr && Order < Other.Order); }
+	};
 
 	explicit FCrowdNeighbourGrid(float CellSize);
 
 	void Clear();
-	// Ids must not be negative.
+	// Ids must not be negative. A footprint's centre is the middle of its box unless given.
 	void AddItem(int32 Id, float MinX, float MinY, float MaxX, float MaxY);
+	void AddItem(int32 Id, float MinX, float MinY, float MaxX, float MaxY, float CentreX, float CentreY);
 	// Writes at most MaxHits hits, in no particular order, and returns how many.
 	int32 QueryItems(float MinX, float MinY, float MaxX, float MaxY, FHit* OutHits, int32 MaxHits);
 	// Hands the same answer to Visit(Id, Order), one hit at a time in no particular order, without
 	// writing it out.
 	template <typename FVisit>
 	void VisitItems(float MinX, float MinY, float MaxX, float MaxY, int32 MaxHits, FVisit&& Visit);
+	// Of the answer for the box of half-size Range around (X, Y), the at most MaxNear hits nearest to it
+	// (their centres' (CX - X)^2 + (CY - Y)^2, rounded as written, at most Range^2) that Accept(Id) takes,
+	// nearest first; returns how many. The same as weighing every hit of the answer in turn.
+	template <typename FAccept>
+	int32 FindNearest(float X, float Y, float Range, int32 MaxHits, FNear* OutNear, int32 MaxNear, FAccept&& Accept);
 
 private:
 	struct FItem
 	{
 		int32 Id, MinX, MinY, MaxX, MaxY;
+		float CentreX, CentreY;
 	};
 
 	int32 Cell(float Coordinate) const;
@@ -50,22 +71,50 @@ private:
 		uint64 RowCells;
 	};
 
-	static bool ByOrder(const FHit& A, const FHit& B) { return A.Order < B.Order; }
-	// The footprints of a row that may reach into the box: they start at most a span short of it.
-	FSpan SpanOf(int32 Row, int32 QMinX, int32 QMinY, int32 QMaxX, uint64 Width) const;
+	struct FFound
+	{
+		uint64 Order;
+		const FItem* Item;
+	};
+	static bool ByOrder(const FFound& A, const FFound& B) { return A.Order < B.Order; }
+	static uint64 OrderOf(const FItem& Item, uint64 RowCells, int32 QMinX)
+	{
+		// The first cell of the box, row by row, that the footprint covers; in a cell the newest first.
+		const uint64 CellIndex = RowCells + static_cast<uint64>(std::max(Item.MinX, QMinX) - QMinX);
+		return (CellIndex << 32) | static_cast<uint64>(0x7FFFFFFF - Item.Id);
+	}
+	// VisitItems handing over each hit's footprint.
+	template <typename FVisit>
+	void WalkItems(float MinX, float MinY, float MaxX, float MaxY, int32 MaxHits, FVisit&& Visit);
+	// The footprints of a row that may reach into the box: they start at most a span short of it (or
+	// from FromColumn on, when given).
+	FSpan SpanOf(int32 Row, int32 QMinX, int32 QMinY, int32 QMaxX, uint64 Width) const { return SpanFrom(Row, QMinX - MaxSpanX + 1, QMinY, QMaxX, Width); }
+	FSpan SpanFrom(int32 Row, int32 FromColumn, int32 QMinY, int32 QMaxX, uint64 Width) const;
 	// Hands the hits of the rows over to Visit (all of them, or the first of them that fit), counting
 	// them in Met; false once MaxHits were met.
 	template <typename FVisit>
 	bool VisitSpans(FSpan* RowSpans, size_t NumSpans, int32 QMinX, int32 QMinY, int32 MaxHits, int32& Met, FVisit& Visit);
+	// The first Room hits of the rows' spans in walk order, in Found in no particular order.
+	void GatherFirst(const FSpan* RowSpans, size_t NumSpans, int32 QMinX, int32 QMinY, size_t Room);
 
 	float InvCellSize;
 	// Sorted by first row, then first column, once per step, on the first query.
 	TArray<FItem> Items;
-	TArray<FHit> Found;
+	TArray<FFound> Found;
+	// The lowest and highest centre of each row's footprints, the highest of the rows up to each and the
+	// lowest of the rows from each on.
+	TArray<float> RowMinCentre, RowMaxCentre, RowsMaxCentreUpTo, RowsMinCentreFrom;
+	// A centre that is not a finite number makes distances unordered: such a grid is weighed in walk order.
+	bool bCentresFinite = true;
+	// Whether every centre lies in its footprint, so that its column tells where it is.
+	bool bCentresInside = true;
 	// The rows up to a query box's first, which fold into its first row of cells.
 	TArray<FSpan> Spans;
 	// Where each row's footprints begin in the sorted list.
 	TArray<int32> RowStarts;
+	// The footprints as added and how far each row is filled, while sorting.
+	TArray<FItem> Unsorted;
+	TArray<int32> RowFill;
 	int32 FirstRow = 0;
 	int32 MaxSpanX = 1;
 	int32 MaxSpanY = 1;
@@ -74,6 +123,12 @@ private:
 
 template <typename FVisit>
 void FCrowdNeighbourGrid::VisitItems(float MinX, float MinY, float MaxX, float MaxY, int32 MaxHits, FVisit&& Visit)
+{
+	WalkItems(MinX, MinY, MaxX, MaxY, MaxHits, [&](const FItem& Item, uint64 Order) __attribute__((always_inline)) { Visit(Item.Id, Order); });
+}
+
+template <typename FVisit>
+void FCrowdNeighbourGrid::WalkItems(float MinX, float MinY, float MaxX, float MaxY, int32 MaxHits, FVisit&& Visit)
 {
 	if (!bSorted) Sort();
 	const int32 QMinX = Cell(MinX), QMinY = Cell(MinY), QMaxX = Cell(MaxX), QMaxY = Cell(MaxY);
@@ -96,12 +151,12 @@ void FCrowdNeighbourGrid::VisitItems(float MinX, float MinY, float MaxX, float M
 	}
 }
 
-inline FCrowdNeighbourGrid::FSpan FCrowdNeighbourGrid::SpanOf(int32 Row, int32 QMinX, int32 QMinY, int32 QMaxX, uint64 Width) const
+inline FCrowdNeighbourGrid::FSpan FCrowdNeighbourGrid::SpanFrom(int32 Row, int32 FromColumn, int32 QMinY, int32 QMaxX, uint64 Width) const
 {
 	const FItem* RowBegin = Items.data() + RowStarts[static_cast<size_t>(Row - FirstRow)];
 	const FItem* RowEnd = Items.data() + RowStarts[static_cast<size_t>(Row - FirstRow) + 1];
 	FSpan Span;
-	Span.Begin = std::lower_bound(RowBegin, RowEnd, QMinX - MaxSpanX + 1, [](const FItem& Item, int32 X) { return Item.MinX < X; });
+	Span.Begin = std::lower_bound(RowBegin, RowEnd, FromColumn, [](const FItem& Item, int32 X) { return Item.MinX < X; });
 	// The rest of the row, cut to where it leaves the box only when that decides whether it fits.
 	Span.End = RowEnd;
 	Span.QMaxX = QMaxX;
@@ -129,31 +184,195 @@ __attribute__((always_inline)) inline bool FCrowdNeighbourGrid::VisitSpans(
 		}
 		bFits = Bound <= Room;
 	}
-	Found.clear();
+	if (!bFits)
+	{
+		GatherFirst(RowSpans, NumSpans, QMinX, QMinY, Room);
+		for (const FFound& Hit : Found) Visit(*Hit.Item, Hit.Order);
+		Met += static_cast<int32>(Found.size());
+		return Met < MaxHits;
+	}
 	for (size_t i = 0; i < NumSpans; ++i)
 		for (const FItem* It = RowSpans[i].Begin; It != RowSpans[i].End && It->MinX <= RowSpans[i].QMaxX; ++It)
 		{
 			if (It->MaxX < QMinX || It->MaxY < QMinY) continue;
-			// The first cell of the box, row by row, that the footprint covers; in a cell the newest first.
-			const uint64 CellIndex = RowSpans[i].RowCells + static_cast<uint64>(std::max(It->MinX, QMinX) - QMinX);
-			const uint64 Order = (CellIndex << 32) | static_cast<uint64>(0x7FFFFFFF - It->Id);
-			if (bFits)
+			Visit(*It, OrderOf(*It, RowSpans[i].RowCells, QMinX));
+			++Met;
+		}
+	return Met < MaxHits;
+}
+
+template <typename FAccept>
+int32 FCrowdNeighbourGrid::FindNearest(float X, float Y, float Range, int32 MaxHits, FNear* OutNear, int32 MaxNear, FAccept&& Accept)
+{
+	if (MaxNear <= 0) return 0;
+	const float RangeSqr = Range * Range;
+	const float MinX = X - Range, MinY = Y - Range, MaxX = X + Range, MaxY = Y + Range;
+	int32 NumNear = 0;
+	// Keeps the nearest so far sorted. Which hits are weighed first does not change the outcome, as long
+	// as distances are ordered; the cheap tests come first.
+	auto Weigh = [&](const FItem& Item, uint64 Order) __attribute__((always_inline)) {
+		const float Dx = Item.CentreX - X;
+		const float Dy = Item.CentreY - Y;
+		const FNear Candidate{Dx * Dx + Dy * Dy, Order, Item.Id};
+		if (Candidate.DistSqr > RangeSqr) return;
+		if (NumNear == MaxNear && !(Candidate < OutNear[MaxNear - 1])) return;
+		if (!Accept(Item.Id)) return;
+		int32 Slot = NumNear;
+		if (Slot == MaxNear)
+			--Slot;
+		else
+			++NumNear;
+		for (; Slot > 0 && Candidate < OutNear[Slot - 1]; --Slot) OutNear[Slot] = OutNear[Slot - 1];
+		OutNear[Slot] = Candidate;
+	};
+	if (!bSorted) Sort();
+	if (!bCentresFinite || !std::isfinite(X) || !std::isfinite(Y) || !std::isfinite(Range))
+	{
+		WalkItems(MinX, MinY, MaxX, MaxY, MaxHits, Weigh);
+		return NumNear;
+	}
+	const int32 QMinX = Cell(MinX), QMinY = Cell(MinY), QMaxX = Cell(MaxX), QMaxY = Cell(MaxY);
+	if (QMaxX < QMinX || QMaxY < QMinY || MaxHits <= 0) return 0;
+	const uint64 Width = static_cast<uint64>(static_cast<int64>(QMaxX) - QMinX + 1);
+	const int32 FromRow = std::max(QMinY - MaxSpanY + 1, FirstRow);
+	const int32 LastRow = std::min(QMaxY, FirstRow + static_cast<int32>(RowStarts.size()) - 2);
+	if (LastRow < FromRow) return 0;
+
+	// Which rows the answer takes whole, and which group of rows it cuts (the rows up to the box's first
+	// are one group, as in the walk). Rows holding no more footprints than fit need no counting.
+	Spans.clear();
+	int32 Met = 0;
+	int32 NumWhole = LastRow - FromRow + 1;
+	size_t CutEnd = 0;
+	const bool bCounted = RowStarts[static_cast<size_t>(LastRow - FirstRow) + 1] - RowStarts[static_cast<size_t>(FromRow - FirstRow)] > MaxHits;
+	if (bCounted)
+	{
+		int32 GroupHits = 0;
+		NumWhole = 0;
+		Spans.resize(static_cast<size_t>(LastRow - FromRow + 1));
+		for (int32 Row = FromRow; Row <= LastRow; ++Row)
+		{
+			FSpan& Span = Spans[static_cast<size_t>(Row - FromRow)];
+			Span = SpanOf(Row, QMinX, QMinY, QMaxX, Width);
+			Span.End = std::upper_bound(Span.Begin, Span.End, QMaxX, [](int32 X, const FItem& Item) { return X < Item.MinX; });
+			// Every footprint of the span reaches into the box but those starting left of it that end
+			// before it, and those of the rows above its first that end above it.
+			int32 Hits = static_cast<int32>(Span.End - Span.Begin);
+			if (Row < QMinY)
 			{
-				Visit(It->Id, Order);
-				++Met;
+				for (const FItem* It = Span.Begin; It != Span.End; ++It) Hits -= (It->MaxX < QMinX) | (It->MaxY < QMinY);
 			}
 			else
-				Found.push_back({Order, It->Id});
+			{
+				for (const FItem* It = Span.Begin; It != Span.End && It->MinX < QMinX; ++It) Hits -= It->MaxX < QMinX;
+			}
+			GroupHits += Hits;
+			if (Row < QMinY && Row < LastRow) continue;
+			if (Met + GroupHits > MaxHits)
+			{
+				CutEnd = static_cast<size_t>(Row - FromRow + 1);
+				break;
+			}
+			Met += GroupHits;
+			GroupHits = 0;
+			NumWhole = Row - FromRow + 1;
+			if (Met == MaxHits) break;
 		}
-	if (!bFits)
-	{
-		if (Found.size() > Room)
-		{
-			std::nth_element(Found.begin(), Found.begin() + static_cast<std::ptrdiff_t>(Room), Found.end(), ByOrder);
-			Found.resize(Room);
-		}
-		for (const FHit& Hit : Found) Visit(Hit.Id, Hit.Order);
-		Met += static_cast<int32>(Found.size());
 	}
-	return Met < MaxHits;
+
+	// The rows taken whole from the middle outward. A row whose centres all lie too far is passed over,
+	// and the walk stops on a side once every row beyond lies too far (rounding keeps the order).
+	auto TooFar = [&](float Nearest) __attribute__((always_inline)) {
+		return Nearest > RangeSqr || (NumNear == MaxNear && Nearest > OutNear[MaxNear - 1].DistSqr);
+	};
+	auto Square = [](float D) __attribute__((always_inline)) { return D * D; };
+	// Once the nearest are found, only the columns whose centres may lie nearer than the farthest of
+	// them: a centre lies in a column its footprint covers, so one left of Left (where (Left - X)^2,
+	// rounded, is farther) is in a footprint that ends left of Left's column, one right of Right in a
+	// footprint that starts right of Right's column.
+	int32 FirstColumn = QMinX - MaxSpanX + 1, LastColumn = QMaxX;
+	float WindowFarthest = -1.f;
+	auto Narrow = [&]() __attribute__((always_inline)) {
+		if (NumNear < MaxNear || !bCentresInside || OutNear[MaxNear - 1].DistSqr == WindowFarthest) return;
+		const float Farthest = WindowFarthest = OutNear[MaxNear - 1].DistSqr;
+		const float Reach = std::sqrt(Farthest) + 1.f;
+		if (!(Reach < Range)) return;
+		const float Left = X - Reach, Right = X + Reach;
+		if (Square(Left - X) > Farthest) FirstColumn = std::max(FirstColumn, Cell(Left) - MaxSpanX + 1);
+		if (Square(Right - X) > Farthest) LastColumn = std::min(LastColumn, Cell(Right));
+	};
+	auto WeighRow = [&](int32 Index) __attribute__((always_inline)) {
+		const size_t Row = static_cast<size_t>(FromRow - FirstRow + Index);
+		const float Low = RowMinCentre[Row] - Y, High = RowMaxCentre[Row] - Y;
+		if (TooFar(Low > 0.f ? Square(Low) : (High < 0.f ? Square(High) : 0.f))) return;
+		Narrow();
+		FSpan Span;
+		if (!bCounted)
+			Span = SpanFrom(FromRow + Index, FirstColumn, QMinY, QMaxX, Width);
+		else
+		{
+			Span = Spans[static_cast<size_t>(Index)];
+			if (FirstColumn > QMinX - MaxSpanX + 1)
+				Span.Begin = std::lower_bound(Span.Begin, Span.End, FirstColumn, [](const FItem& Item, int32 Column) { return Item.MinX < Column; });
+		}
+		for (const FItem* It = Span.Begin; It != Span.End && It->MinX <= LastColumn; ++It)
+			if (It->MaxX >= QMinX && It->MaxY >= QMinY) Weigh(*It, OrderOf(*It, Span.RowCells, QMinX));
+	};
+	const int32 Middle = std::clamp(Cell(Y) - FromRow, 0, std::max(NumWhole - 1, 0));
+	for (int32 Up = NumWhole > 0 ? Middle : -1, Down = Middle + 1; Up >= 0 || Down < NumWhole;)
+	{
+		if (Up >= 0)
+		{
+			const float High = RowsMaxCentreUpTo[static_cast<size_t>(FromRow - FirstRow + Up)] - Y;
+			if (TooFar(High < 0.f ? Square(High) : 0.f))
+				Up = -1;
+			else
+				WeighRow(Up--);
+		}
+		if (Down < NumWhole)
+		{
+			const float Low = RowsMinCentreFrom[static_cast<size_t>(FromRow - FirstRow + Down)] - Y;
+			if (TooFar(Low > 0.f ? Square(Low) : 0.f))
+				Down = NumWhole;
+			else
+				WeighRow(Down++);
+		}
+	}
+	if (CutEnd == static_cast<size_t>(NumWhole) + 1 && FromRow + NumWhole >= QMinY)
+	{
+		// One row cut: in walk order its columns come one after another, and in a column the newest
+		// first, while the row is sorted by column, then id. So whole columns are weighed while they fit,
+		// and of the column that does not, its newest ones.
+		const FSpan& Span = Spans[static_cast<size_t>(NumWhole)];
+		int32 Room = MaxHits - Met;
+		const FItem* It = Span.Begin;
+		const FItem* FirstColumnEnd = It;
+		int32 FirstColumnHits = 0;
+		for (; FirstColumnEnd != Span.End && FirstColumnEnd->MinX <= QMinX; ++FirstColumnEnd) FirstColumnHits += FirstColumnEnd->MaxX >= QMinX;
+		if (FirstColumnHits > Room)
+		{
+			// The footprints reaching in from the left share the box's first column: rare, gathered.
+			const FSpan First{It, FirstColumnEnd, QMinX, Span.RowCells};
+			GatherFirst(&First, 1, QMinX, QMinY, static_cast<size_t>(Room));
+			for (const FFound& Hit : Found) Weigh(*Hit.Item, Hit.Order);
+			return NumNear;
+		}
+		for (; It != FirstColumnEnd; ++It)
+			if (It->MaxX >= QMinX) Weigh(*It, OrderOf(*It, Span.RowCells, QMinX));
+		Room -= FirstColumnHits;
+		while (It != Span.End && Room > 0)
+		{
+			const FItem* ColumnEnd = It;
+			while (ColumnEnd != Span.End && ColumnEnd->MinX == It->MinX) ++ColumnEnd;
+			if (ColumnEnd - It > Room) It = ColumnEnd - Room;
+			Room -= static_cast<int32>(ColumnEnd - It);
+			for (; It != ColumnEnd; ++It) Weigh(*It, OrderOf(*It, Span.RowCells, QMinX));
+		}
+	}
+	else if (CutEnd > static_cast<size_t>(NumWhole))
+	{
+		GatherFirst(Spans.data() + NumWhole, CutEnd - static_cast<size_t>(NumWhole), QMinX, QMinY, static_cast<size_t>(MaxHits - Met));
+		for (const FFound& Hit : Found) Weigh(*Hit.Item, Hit.Order);
+	}
+	return NumNear;
 }

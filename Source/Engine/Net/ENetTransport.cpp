@@ -29,6 +29,22 @@ namespace
 		return bReady;
 	}
 
+	// Whether a transport holding Host (null while unused) can open one now; the reason when not.
+	bool CanOpenHost(const ENetHost* Host, FString& OutError)
+	{
+		if (!InitializeENet())
+		{
+			OutError = "ENet could not be initialised";
+			return false;
+		}
+		if (Host)
+		{
+			OutError = "the transport is already in use";
+			return false;
+		}
+		return true;
+	}
+
 	FString AddressText(const ENetAddress& Address)
 	{
 		char Ip[64] = {};
@@ -173,16 +189,7 @@ void FENetTransport::ExpireHandshakes()
 
 bool FENetTransport::Listen(int32 Port, int32 MaxPeers, FString& OutError)
 {
-	if (!InitializeENet())
-	{
-		OutError = "ENet could not be initialised";
-		return false;
-	}
-	if (Host)
-	{
-		OutError = "the transport is already in use";
-		return false;
-	}
+	if (!CanOpenHost(Host, OutError)) return false;
 	ENetAddress Address;
 	Address.host = ENET_HOST_ANY;
 	Address.port = static_cast<enet_uint16>(Port);
@@ -208,16 +215,7 @@ bool FENetTransport::Listen(int32 Port, int32 MaxPeers, FString& OutError)
 
 bool FENetTransport::Connect(const FString& HostName, int32 Port, FString& OutError)
 {
-	if (!InitializeENet())
-	{
-		OutError = "ENet could not be initialised";
-		return false;
-	}
-	if (Host)
-	{
-		OutError = "the transport is already in use";
-		return false;
-	}
+	if (!CanOpenHost(Host, OutError)) return false;
 	ENetAddress Address;
 	if (enet_address_set_host(&Address, HostName.c_str()) != 0)
 	{

@@ -67,13 +67,20 @@ namespace
 			Out.X = Clip.X;
 			Out.Y = Clip.Y;
 			Out.W = W;
-			Out.R = Vertex.Color.R;
-			Out.G = Vertex.Color.G;
-			Out.B = Vertex.Color.B;
-			Out.A = Vertex.Color.A;
-			Out.U = static_cast<float>(Vertex.UV.X);
-			Out.V = static_cast<float>(Vertex.UV.Y);
-			return Out;
+			return WithCarried(Out, Vertex);
+		}
+
+		// A corner already projected, carrying Vertex's colour and UV: a corner shared by triangles of
+		// other colours (the two halves of a sloped patch) is projected once.
+		static FClipVertex WithCarried(FClipVertex Projected, const FWorldSceneVertex& Vertex)
+		{
+			Projected.R = Vertex.Color.R;
+			Projected.G = Vertex.Color.G;
+			Projected.B = Vertex.Color.B;
+			Projected.A = Vertex.Color.A;
+			Projected.U = static_cast<float>(Vertex.UV.X);
+			Projected.V = static_cast<float>(Vertex.UV.Y);
+			return Projected;
 		}
 
 		double Depth(const FVector& Position) const
@@ -251,7 +258,7 @@ void FWorldRenderer::Render(const FWorldScene& Scene, const FMinimalViewInfo& Vi
 			// clip space carries as w).
 			Clipped.clear();
 			// Neighbouring triangles share corners (a quad's diagonal, a fan's centre): the last triangle's
-			// corners are reused instead of projected again.
+			// projected corners are reused wherever the place is the same, whatever the colour.
 			const FWorldSceneVertex* Previous = nullptr;
 			FClipVertex PreviousClip[3];
 			for (int32 Offset = 0; Offset + 2 < Group.NumVertices; Offset += 3)
@@ -263,8 +270,8 @@ void FWorldRenderer::Render(const FWorldScene& Scene, const FMinimalViewInfo& Vi
 				{
 					int32 Shared = -1;
 					for (int32 Other = 0; Previous && Other < 3 && Shared < 0; ++Other)
-						if (Previous[Other] == Corners[Corner]) Shared = Other;
-					Triangle.Corners[Corner] = Shared >= 0 ? PreviousClip[Shared] : Projector.ToClip(Corners[Corner]);
+						if (Previous[Other].Position == Corners[Corner].Position) Shared = Other;
+					Triangle.Corners[Corner] = Shared >= 0 ? FProjector::WithCarried(PreviousClip[Shared], Corners[Corner]) : Projector.ToClip(Corners[Corner]);
 				}
 				Previous = Corners;
 				std::copy(std::begin(Triangle.Corners), std::end(Triangle.Corners), std::begin(PreviousClip));

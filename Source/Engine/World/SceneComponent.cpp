@@ -24,6 +24,9 @@ namespace
 	}
 }
 
+// Starts above every component's kept epoch (0), so nothing is trusted before it is worked out.
+std::atomic<uint64> USceneComponent::AttachmentEpoch{1};
+
 USceneComponent::USceneComponent() = default;
 
 // Attachment ------------------------------------------------------------------------------------------
@@ -52,6 +55,7 @@ bool USceneComponent::AttachToComponent(USceneComponent* Parent, const FAttachme
 	AttachParent = Parent;
 	AttachSocketName = InSocketName;
 	Parent->AttachChildren.push_back(this);
+	AttachmentEpoch.fetch_add(1, std::memory_order_relaxed);
 
 	const FTransform ParentTransform = GetParentTransform();
 	const FTransform RelativeToParent = WorldBefore.GetRelativeTransform(ParentTransform);
@@ -98,6 +102,7 @@ void USceneComponent::DetachFromComponent(const FDetachmentTransformRules& Detac
 
 void USceneComponent::RemoveChild(const USceneComponent* Child)
 {
+	AttachmentEpoch.fetch_add(1, std::memory_order_relaxed);
 	AttachChildren.erase(std::remove_if(AttachChildren.begin(), AttachChildren.end(),
 							 [Child](const TWeakObjectPtr<USceneComponent>& C) { return !C.IsValid() || C.Get() == Child; }),
 		AttachChildren.end());
@@ -109,6 +114,7 @@ void USceneComponent::DetachChildren()
 	const TArray<USceneComponent*> Children = GetAttachChildren();
 	for (USceneComponent* Child : Children) Child->DetachFromComponent(FDetachmentTransformRules::KeepWorldTransform);
 	AttachChildren.clear();
+	AttachmentEpoch.fetch_add(1, std::memory_order_relaxed);
 }
 
 TArray<USceneComponent*> USceneComponent::GetAttachChildren() const
@@ -226,10 +232,30 @@ FVector USceneComponent::GetUpVector() const
 	return GetComponentQuat().RotateVector(FVector::UpVector);
 }
 
+bool USceneComponent::HasTransformListenersBelow() const
+{
+	const uint64 Epoch = AttachmentEpoch.load(std::memory_order_relaxed);
+	if (ListenersBelowEpoch == Epoch) return bListenersBelow;
+	bool bFound = false;
+	for (const TWeakObjectPtr<USceneComponent>& C : AttachChildren)
+	{
+		const USceneComponent* Child = C.Get();
+		if (Child && (Child->WantsTransformUpdates() || Child->HasTransformListenersBelow()))
+		{
+			bFound = true;
+			break;
+		}
+	}
+	bListenersBelow = bFound;
+	ListenersBelowEpoch = Epoch;
+	return bFound;
+}
+
 void USceneComponent::PropagateTransformUpdate(ETeleportType Teleport)
 {
 	OnUpdateTransform(Teleport);
-	if (AttachChildren.empty()) return;
+	// A unit's meshes and markers hang below its capsule with nothing to do when it moves.
+	if (AttachChildren.empty() || !HasTransformListenersBelow()) return;
 	// The children as they are now: a child's update may attach or detach others. Most components have
 	// a handful, so the list is taken on the stack rather than allocated on every move.
 	constexpr size_t InlineChildren = 8;

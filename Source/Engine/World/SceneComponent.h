@@ -6,6 +6,8 @@
 #include "Engine/Core/Math.h"
 #include "Engine/World/ActorComponent.h"
 
+#include <atomic>
+
 enum class EAttachmentRule : uint8
 {
 	// Keep the relative transform as it is.
@@ -137,8 +139,11 @@ public:
 	bool IsHiddenInGame() const { return bHiddenInGame; }
 	virtual bool IsVisible() const;
 
-	// Called after this component's world transform changed (its own change or a parent's).
+	// Called after this component's world transform changed (its own change or a parent's). A class that
+	// overrides it also answers true to WantsTransformUpdates: a move passes over children whose whole
+	// subtree has nothing to do.
 	virtual void OnUpdateTransform(ETeleportType /*Teleport*/) {}
+	virtual bool WantsTransformUpdates() const { return false; }
 	virtual void OnVisibilityChanged() {}
 	virtual void OnHiddenInGameChanged() {}
 
@@ -169,6 +174,12 @@ private:
 	FRotator RelativeRotationFor(const FQuat& WorldRotation) const;
 	void DetachChildren();
 	void RemoveChild(const USceneComponent* Child);
+	// Whether a component attached anywhere below this one wants transform updates. Kept until any
+	// attachment anywhere changes (AttachmentEpoch), then worked out again on the next move.
+	bool HasTransformListenersBelow() const;
+	static std::atomic<uint64> AttachmentEpoch;
+	mutable uint64 ListenersBelowEpoch = 0;
+	mutable bool bListenersBelow = true;
 	TWeakObjectPtr<USceneComponent> AttachParent;
 	FName AttachSocketName;
 	TArray<TWeakObjectPtr<USceneComponent>> AttachChildren;

@@ -154,7 +154,7 @@ namespace VornChat
 		else if (Is({"/ignore", "/ignorar", "/ig", "/bloquear"}))
 		{
 			Command.Kind = EVornChatCommandKind::Ignore;
-			Command.Arg = SanitizeText(Arg, 40);
+			Command.Arg = SanitizeText(Arg, VornInterfaceOptions::MaxIgnoredNameLength);
 		}
 		else if (Is({"/ignorados", "/ignorelist", "/bloqueados"}))
 			Command.Kind = EVornChatCommandKind::IgnoreList;
@@ -174,7 +174,6 @@ namespace VornChat
 	{
 		OutPlayer = nullptr;
 		TArray<APlayerState*> Candidates;
-		const FString Lower = StringUtil::ToLower(Query);
 		if (GameState)
 			for (APlayerState* Player : GameState->PlayerArray)
 			{
@@ -185,7 +184,7 @@ namespace VornChat
 					Candidates = {Player};
 					break;
 				}
-				if (StringUtil::ToLower(Player->GetPlayerName()).find(Lower) != FString::npos) Candidates.push_back(Player);
+				if (StringUtil::ContainsIgnoreCase(Player->GetPlayerName(), Query)) Candidates.push_back(Player);
 			}
 		if (Candidates.size() == 1)
 		{
@@ -226,18 +225,18 @@ namespace VornChat
 	{
 		if (Name.empty()) return false;
 		const TArray<FString>& Names = VornInterfaceOptions::GetIgnoredPlayers();
-		return std::any_of(Names.begin(), Names.end(), [&](const FString& Entry) { return StringUtil::EqualsIgnoreCase(Entry, Name); });
+		return StringUtil::FindIgnoreCase(Names, Name) != Names.end();
 	}
 
 	bool SetNameIgnored(const FString& Name, bool bIgnore)
 	{
 		TArray<FString> Names = VornInterfaceOptions::GetIgnoredPlayers();
-		const FString Clean = Utf8::Left(StringUtil::Trim(Name), 40);
+		const FString Clean = Utf8::Left(StringUtil::Trim(Name), VornInterfaceOptions::MaxIgnoredNameLength);
 		if (Clean.empty()) return true;
-		const auto Found = std::find_if(Names.begin(), Names.end(), [&](const FString& Entry) { return StringUtil::EqualsIgnoreCase(Entry, Clean); });
+		const auto Found = StringUtil::FindIgnoreCase(Names, Clean);
 		if (bIgnore && Found == Names.end())
 		{
-			if (static_cast<int32>(Names.size()) >= MaxIgnoredPlayers) return false;
+			if (static_cast<int32>(Names.size()) >= VornInterfaceOptions::MaxIgnoredPlayers) return false;
 			Names.push_back(Clean);
 		}
 		else if (!bIgnore && Found != Names.end())
@@ -260,13 +259,13 @@ namespace VornChat
 		{
 			// Someone who left the match can still be taken off by the full name.
 			const TArray<FString>& Names = VornInterfaceOptions::GetIgnoredPlayers();
-			const auto Listed = std::find_if(Names.begin(), Names.end(), [&](const FString& Entry) { return StringUtil::EqualsIgnoreCase(Entry, Arg); });
+			const auto Listed = StringUtil::FindIgnoreCase(Names, Arg);
 			if (Listed == Names.end()) return Error;
 			Name = *Listed;
 		}
 		const bool bWasIgnored = IsNameIgnored(Name);
 		if (!SetNameIgnored(Name, !bWasIgnored))
-			return Printf("A lista de ignorados esta cheia (%d nomes): tire alguem com /ignore nome.", MaxIgnoredPlayers);
+			return Printf("A lista de ignorados esta cheia (%d nomes): tire alguem com /ignore nome.", VornInterfaceOptions::MaxIgnoredPlayers);
 		VORN_LOG(LogVorn, Log, "Chat: /ignore %s -> %s", EscapeForLog(Name).c_str(), bWasIgnored ? "fora da lista" : "ignorado");
 		return bWasIgnored ? Printf("%s saiu da lista de ignorados.", Name.c_str())
 						   : Printf("%s ignorado: as mensagens somem nesta e nas proximas partidas. /ignore %s de novo desfaz.", Name.c_str(), Name.c_str());

@@ -86,6 +86,4 @@ namespace VornChat
 	// The whole name, letter case ignored.
 	bool IsNameIgnored(const FString& Name);
 	TArray<FString> GetHelpLines();
-
-	constexpr int32 MaxIgnoredPlayers = 100;
 }

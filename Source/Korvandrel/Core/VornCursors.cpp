@@ -3,7 +3,6 @@
 #include "Engine/Core/Paths.h"
 #include "Engine/Core/StringFormat.h"
 #include "Engine/Framework/GameViewportClient.h"
-#include "Engine/Framework/LocalPlayer.h"
 #include "Engine/Framework/PlayerController.h"
 #include "Engine/World/ActorIterator.h"
 #include "Engine/World/World.h"
@@ -47,8 +46,7 @@ namespace
 		if (!World) return nullptr;
 		for (TActorIterator<APlayerController> It(World); It; ++It)
 		{
-			const ULocalPlayer* Local = It->GetLocalPlayer();
-			if (UGameViewportClient* Viewport = Local ? Local->GetViewportClient() : nullptr) return Viewport;
+			if (UGameViewportClient* Viewport = It->GetViewportClient()) return Viewport;
 		}
 		return nullptr;
 	}

@@ -1,6 +1,7 @@
 #include "Korvandrel/Core/VornGameMode.h"
 
 #include "Engine/Core/CommandLine.h"
+#include "Engine/Core/StringFormat.h"
 #include "Engine/Framework/GameplayStatics.h"
 #include "Engine/Framework/HUD.h"
 #include "Engine/Framework/Pawn.h"
@@ -19,7 +20,6 @@
 #include "Korvandrel/VornGameSettings.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 
@@ -32,13 +32,6 @@ namespace
 	template <class T> TSubclassOf<T> FindGameClass(const char* ClassName)
 	{
 		return TSubclassOf<T>(UClass::FindClass(ClassName));
-	}
-
-	FString ToLower(const FString& Text)
-	{
-		FString Lower = Text;
-		std::transform(Lower.begin(), Lower.end(), Lower.begin(), [](unsigned char C) { return static_cast<char>(std::tolower(C)); });
-		return Lower;
 	}
 }
 
@@ -268,14 +261,14 @@ void AVornGameMode::AddCommanderDeathRecord(const FVornCommanderDeathRecord& Rec
 
 FVornAbilityTelegraphRecord& AVornGameMode::FindOrAddTelegraphRecord(const FString& AbilityName)
 {
-	FVornAbilityTelegraphRecord& Record = TelegraphRecords[ToLower(AbilityName)];
+	FVornAbilityTelegraphRecord& Record = TelegraphRecords[StringUtil::ToLower(AbilityName)];
 	if (Record.AbilityName.empty()) Record.AbilityName = AbilityName;
 	return Record;
 }
 
 const FVornAbilityTelegraphRecord* AVornGameMode::FindTelegraphRecord(const FString& AbilityName) const
 {
-	const auto Found = TelegraphRecords.find(ToLower(AbilityName));
+	const auto Found = TelegraphRecords.find(StringUtil::ToLower(AbilityName));
 	return Found == TelegraphRecords.end() ? nullptr : &Found->second;
 }
 

@@ -39,9 +39,6 @@ namespace
 		}
 	}
 
-	constexpr size_t MaxIgnoredPlayers = 100;
-	constexpr int32 MaxIgnoredNameLength = 40;
-
 	// Options are written and flushed at once, so a crash keeps the choice.
 	void Save(const char* Key, const FString& Value)
 	{
@@ -131,11 +128,10 @@ const TArray<FString>& VornInterfaceOptions::GetIgnoredPlayers()
 	for (const FString& Entry : FConfigCache::Get(SettingsFile).GetArray(Section, "IgnoredPlayers"))
 	{
 		const FString Name = StringUtil::Trim(Entry);
-		const bool bKnown = std::any_of(Names.begin(), Names.end(), [&](const FString& Kept) { return StringUtil::EqualsIgnoreCase(Kept, Name); });
-		if (Name.empty() || bKnown) continue;
+		if (Name.empty() || StringUtil::FindIgnoreCase(Names, Name) != Names.end()) continue;
 		Names.push_back(Utf8::Left(Name, MaxIgnoredNameLength));
 	}
-	if (Names.size() > MaxIgnoredPlayers) Names.resize(MaxIgnoredPlayers);
+	if (Names.size() > size_t(MaxIgnoredPlayers)) Names.resize(size_t(MaxIgnoredPlayers));
 	IgnoredPlayersOption = std::move(Names);
 	return *IgnoredPlayersOption;
 }

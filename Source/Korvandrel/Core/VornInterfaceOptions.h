@@ -27,8 +27,10 @@ namespace VornInterfaceOptions
 	// The chat's word filter (on by default): the chat panel shows the filtered text while it is on.
 	bool GetChatFilter();
 	void SetChatFilter(bool bOn);
-	// The names the player ignores in the chat, across matches: read once, each trimmed and cut to 40
-	// characters, no two equal ignoring case, at most 100.
+	// The names the player ignores in the chat, across matches: read once, each trimmed and cut to
+	// MaxIgnoredNameLength characters, no two equal ignoring case, at most MaxIgnoredPlayers.
+	constexpr int32 MaxIgnoredPlayers = 100;
+	constexpr int32 MaxIgnoredNameLength = 40;
 	const TArray<FString>& GetIgnoredPlayers();
 	// Keeps and saves the list as given.
 	void SetIgnoredPlayers(const TArray<FString>& Names);

@@ -6,7 +6,6 @@
 #include "Engine/Core/StringFormat.h"
 #include "Engine/Framework/GameViewportClient.h"
 #include "Engine/Framework/GameplayStatics.h"
-#include "Engine/Framework/LocalPlayer.h"
 #include "Engine/World/World.h"
 #include "Korvandrel/Core/VornGameMode.h"
 #include "Korvandrel/Core/VornPlayerState.h"
@@ -19,15 +18,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-	UGameViewportClient* GetOwnViewport(const APlayerController& Controller)
-	{
-		const ULocalPlayer* Local = Controller.GetLocalPlayer();
-		return Local ? Local->GetViewportClient() : nullptr;
-	}
-}
-
 void AVornPlayerController::OpenChatInput(EVornChatChannel Channel)
 {
 	if (!IsLocalController() || !IsChatEnabled(this)) return;
@@ -36,7 +26,7 @@ void AVornPlayerController::OpenChatInput(EVornChatChannel Channel)
 	bChatNewBelow = false;
 	SentLineIndex = -1;
 	// A second opening only switches the channel; the typed text stays.
-	if (bChatOpen || !GetWorld() || !GetOwnViewport(*this)) return;
+	if (bChatOpen || !GetWorld() || !GetViewportClient()) return;
 	if (!ChatInput) ChatInput = std::make_shared<SVornChatInput>(this);
 	ChatInput->SetText(FString());
 	bChatOpen = true;
@@ -75,7 +65,7 @@ void AVornPlayerController::ChatInputStep()
 		CloseChatInput(false);
 		return;
 	}
-	const UGameViewportClient* Viewport = GetOwnViewport(*this);
+	const UGameViewportClient* Viewport = GetViewportClient();
 	if (ChatInput && Viewport && Viewport->HasFocus() && !ChatInput->HasEditBoxFocus()) ChatInput->FocusEditBox();
 }
 

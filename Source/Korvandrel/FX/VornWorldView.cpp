@@ -46,30 +46,55 @@ namespace
 		return ToColor(VornTeamUtil::GetTeamColor(Team));
 	}
 
-	// The fog's darkening at a world point: the fog texture's value and opacity, read between texel
-	// centres as the texture's bilinear filter would; 1 (nothing) without fog.
-	float SampleFog(const UVornVisionSubsystem* Vision, const FVector& Location)
+	// The local team's fog as one draw reads it: whether fog of war is on, the fog texture and the
+	// grid's extent are looked up once, not for every patch and prop.
+	class FFogSampler
 	{
-		const UTexture2D* Fog = Vision ? Vision->GetFogTexture() : nullptr;
-		if (!Fog || !UVornGameSettings::Get()->bFogOfWarEnabled || Fog->GetPixelFormat() != PF_B8G8R8A8) return 1.f;
-		const int32 SizeX = Fog->GetSizeX(), SizeY = Fog->GetSizeY();
-		const TArray<uint8>& Texels = Fog->GetPixelData();
-		if (SizeX <= 0 || SizeY <= 0 || Texels.size() != size_t(SizeX) * size_t(SizeY) * 4) return 1.f;
-		const double Half = Vision->GetHalfExtent();
-		const double TexelX = (Location.X + Half) / (2.0 * Half) * SizeX - 0.5;
-		const double TexelY = (Location.Y + Half) / (2.0 * Half) * SizeY - 0.5;
-		const int32 X0 = FMath::FloorToInt(TexelX), Y0 = FMath::FloorToInt(TexelY);
-		const float FX = static_cast<float>(TexelX - X0), FY = static_cast<float>(TexelY - Y0);
+	public:
+		explicit FFogSampler(const UVornVisionSubsystem* Vision)
+		{
+			Texture = Vision && UVornGameSettings::Get()->bFogOfWarEnabled ? Vision->GetFogTexture() : nullptr;
+			if (!Texture || Texture->GetPixelFormat() != PF_B8G8R8A8) return;
+			const TArray<uint8>& Data = Texture->GetPixelData();
+			SizeX = Texture->GetSizeX();
+			SizeY = Texture->GetSizeY();
+			if (SizeX <= 0 || SizeY <= 0 || Data.size() != size_t(SizeX) * size_t(SizeY) * 4) return;
+			Texels = Data.data();
+			Half = Vision->GetHalfExtent();
+		}
+
+		// The texture the ground is darkened by; null without fog.
+		const UTexture2D* GetTexture() const { return Texture; }
+
+		// The fog's darkening at a world point: the fog texture's value and opacity, read between texel
+		// centres as the texture's bilinear filter would; 1 (nothing) without fog.
+		float operator()(const FVector& Location) const
+		{
+			if (!Texels) return 1.f;
+			const double TexelX = (Location.X + Half) / (2.0 * Half) * SizeX - 0.5;
+			const double TexelY = (Location.Y + Half) / (2.0 * Half) * SizeY - 0.5;
+			const int32 X0 = FMath::FloorToInt(TexelX), Y0 = FMath::FloorToInt(TexelY);
+			const float FX = static_cast<float>(TexelX - X0), FY = static_cast<float>(TexelY - Y0);
+			const float Top = Texel(X0, Y0) * (1.f - FX) + Texel(X0 + 1, Y0) * FX;
+			const float Bottom = Texel(X0, Y0 + 1) * (1.f - FX) + Texel(X0 + 1, Y0 + 1) * FX;
+			return Top * (1.f - FY) + Bottom * FY;
+		}
+
+	private:
 		// What a texel leaves of the ground under it: its alpha blends the ground towards its grey.
-		auto Texel = [&](int32 X, int32 Y) {
-			const uint8* Bytes = Texels.data() + (size_t(std::clamp(Y, 0, SizeY - 1)) * size_t(SizeX) + size_t(std::clamp(X, 0, SizeX - 1))) * 4;
+		float Texel(int32 X, int32 Y) const
+		{
+			const uint8* Bytes = Texels + (size_t(std::clamp(Y, 0, SizeY - 1)) * size_t(SizeX) + size_t(std::clamp(X, 0, SizeX - 1))) * 4;
 			const float Grey = Bytes[0] / 255.f, Alpha = Bytes[3] / 255.f;
 			return 1.f - Alpha * (1.f - Grey);
-		};
-		const float Top = Texel(X0, Y0) * (1.f - FX) + Texel(X0 + 1, Y0) * FX;
-		const float Bottom = Texel(X0, Y0 + 1) * (1.f - FX) + Texel(X0 + 1, Y0 + 1) * FX;
-		return Top * (1.f - FY) + Bottom * FY;
-	}
+		}
+
+		const UTexture2D* Texture = nullptr;
+		// Null when there is no fog to read (none, or a texture of another format or size).
+		const uint8* Texels = nullptr;
+		int32 SizeX = 0, SizeY = 0;
+		double Half = 0.0;
+	};
 
 	// One patch of the ground: a terrain cell, or a part of one when cells are cut finer so the fog can
 	// vary across a cell. Split along its (0, 0)-(1, 1) diagonal, as the height field's own triangles are.
@@ -150,8 +175,8 @@ namespace
 		return Meshes.back();
 	}
 
-	// Remakes the triangles drawn under the fog (none: 1 everywhere).
-	void ColourTerrain(FTerrainMesh& Mesh, const UVornVisionSubsystem* Vision)
+	// Remakes the triangles drawn under the fog.
+	void ColourTerrain(FTerrainMesh& Mesh, const FFogSampler& SampleFog)
 	{
 		static uint64 NextRevision = 0;
 		Mesh.Revision = ++NextRevision;
@@ -162,7 +187,7 @@ namespace
 		for (size_t Index = 0; Index < Count; ++Index)
 		{
 			const FTerrainPatch& Patch = Mesh.Patches[Index];
-			if (Patch.bFlat) Flat[Index] = Scaled(Patch.ColorA, SampleFog(Vision, (Patch.P00 + Patch.P11) * 0.5));
+			if (Patch.bFlat) Flat[Index] = Scaled(Patch.ColorA, SampleFog((Patch.P00 + Patch.P11) * 0.5));
 		}
 		auto Emit = [&Mesh](const FVector& A, const FVector& B, const FVector& C, FColor Color) {
 			Mesh.Triangles.push_back({A, Color, {}});
@@ -182,8 +207,8 @@ namespace
 				{
 					Done[Index] = true;
 					const FVector MiddleA = (Patch.P00 + Patch.P10 + Patch.P11) / 3.0, MiddleB = (Patch.P00 + Patch.P11 + Patch.P01) / 3.0;
-					Emit(Patch.P00, Patch.P10, Patch.P11, Scaled(Patch.ColorA, SampleFog(Vision, MiddleA)));
-					Emit(Patch.P00, Patch.P11, Patch.P01, Scaled(Patch.ColorB, SampleFog(Vision, MiddleB)));
+					Emit(Patch.P00, Patch.P10, Patch.P11, Scaled(Patch.ColorA, SampleFog(MiddleA)));
+					Emit(Patch.P00, Patch.P11, Patch.P01, Scaled(Patch.ColorB, SampleFog(MiddleB)));
 					continue;
 				}
 				// The largest rectangle of flat patches alike that starts here, row by row, inside the chunk.
@@ -210,7 +235,7 @@ namespace
 			}
 	}
 
-	void AddTerrain(const FWorldViewContext& Context, FWorldScene& Scene, const UVornVisionSubsystem* Vision)
+	void AddTerrain(const FWorldViewContext& Context, FWorldScene& Scene, const UVornVisionSubsystem* Vision, const FFogSampler& SampleFog)
 	{
 		const ALandscape* Landscape = ALandscape::FindLandscape(Context.World);
 		if (!Landscape) return;
@@ -220,10 +245,10 @@ namespace
 		const int32 Subdivision = std::clamp(static_cast<int32>(std::ceil(CellSize / std::max(FogStep, 1.0) - 1e-6)), 1, 4);
 		FTerrainMesh& Mesh = GetTerrainMesh(*Landscape, Subdivision);
 		// The local team's fog texture laid over the ground: it darkens each patch by what the team sees.
-		const UTexture2D* Fog = Vision && UVornGameSettings::Get()->bFogOfWarEnabled ? Vision->GetFogTexture() : nullptr;
+		const UTexture2D* Fog = SampleFog.GetTexture();
 		if (!Mesh.bBuilt || Mesh.bFogged != (Fog != nullptr) || Mesh.FoggedBy.Get() != Fog || (Fog && Mesh.FoggedRevision != Fog->GetResourceRevision()))
 		{
-			ColourTerrain(Mesh, Fog ? Vision : nullptr);
+			ColourTerrain(Mesh, SampleFog);
 			Mesh.bBuilt = true;
 			Mesh.bFogged = Fog != nullptr;
 			Mesh.FoggedBy = Fog;
@@ -252,7 +277,7 @@ namespace
 		}
 	}
 
-	void AddProps(const FWorldViewContext& Context, FWorldScene& Scene)
+	void AddProps(const FWorldViewContext& Context, FWorldScene& Scene, const FFogSampler& SampleFog)
 	{
 		static const FName VisionBlocker("VisionBlocker");
 		for (ABlockingVolume* Volume : TActorRange<ABlockingVolume>(Context.World))
@@ -260,7 +285,7 @@ namespace
 			const FBox Box = Volume->GetBounds();
 			const FVector Base(Box.GetCenter().X, Box.GetCenter().Y, Box.Min.Z);
 			const FVector2D Half(Box.GetExtent().X, Box.GetExtent().Y);
-			const float Fog = VornWorldView::GetFogBrightness(Context, Base);
+			const float Fog = SampleFog(Base);
 			if (Volume->ActorHasTag(VisionBlocker))
 			{
 				// A thicket: dark undergrowth on the ground that sight cannot cross; its trees stand on it.
@@ -282,7 +307,7 @@ namespace
 				if (!Instances->GetInstanceTransform(Index, Transform, /*bWorldSpace=*/true)) continue;
 				const FVector Base = Transform.GetLocation();
 				const float Scale = static_cast<float>(std::max(Transform.GetScale3D().Z, 0.2));
-				const float Fog = VornWorldView::GetFogBrightness(Context, Base);
+				const float Fog = SampleFog(Base);
 				// A trunk under a crown.
 				Scene.AddPrism(Base, 14.f * Scale, 120.f * Scale, 5, 0.f, Scaled(FColor(84, 62, 40), Fog), Scaled(FColor(84, 62, 40), Fog));
 				Scene.AddPrism(Base + FVector(0, 0, 110.0 * Scale), 95.f * Scale, 170.f * Scale, 7, static_cast<float>(Transform.Rotator().Yaw),
@@ -312,12 +337,12 @@ namespace
 		return Body;
 	}
 
-	void AddStructure(const FWorldViewContext& Context, FWorldScene& Scene, const AVornStructure& Structure)
+	void AddStructure(FWorldScene& Scene, const AVornStructure& Structure, const FFogSampler& SampleFog)
 	{
 		const FBody Body = GetBody(Structure, 60.f, 60.f);
 		const FVector& Base = Body.Base;
 		const float Radius = Body.Radius, HalfHeight = Body.HalfHeight, Yaw = Body.Yaw;
-		const float Fog = VornWorldView::GetFogBrightness(Context, Base);
+		const float Fog = SampleFog(Base);
 		const FColor Team = TeamColor(Structure.GetTeam());
 		const bool bAlive = Structure.IsAlive();
 		const FColor Wall = Scaled(bAlive ? FColor(128, 124, 112) : FColor(60, 56, 52), Fog);
@@ -361,7 +386,7 @@ namespace
 			Top - Forward * (Radius * 0.4) - Side * (Radius * 0.55), FColor(245, 245, 235));
 	}
 
-	void AddUnits(const FWorldViewContext& Context, FWorldScene& Scene)
+	void AddUnits(const FWorldViewContext& Context, FWorldScene& Scene, const FFogSampler& SampleFog)
 	{
 		std::unordered_set<const AVornUnitBase*> Selected;
 		if (const AVornPlayerController* Viewer = Cast<AVornPlayerController>(Context.Viewer))
@@ -370,7 +395,7 @@ namespace
 		{
 			if (Unit->IsActorBeingDestroyed() || Unit->IsHidden() || !Unit->IsVisibleToLocalPlayer()) continue;
 			if (const AVornStructure* Structure = Cast<AVornStructure>(Unit))
-				AddStructure(Context, Scene, *Structure);
+				AddStructure(Scene, *Structure, SampleFog);
 			else
 				AddUnit(Scene, *Unit, Selected.contains(Unit));
 		}
@@ -470,19 +495,15 @@ FColor VornWorldView::GetTerrainColor(FName PhysicalMaterial)
 	return FColor(110, 120, 80);
 }
 
-float VornWorldView::GetFogBrightness(const FWorldViewContext& Context, const FVector& Location)
-{
-	return SampleFog(UVornVisionSubsystem::Get(Context.World), Location);
-}
-
 void VornWorldView::BuildScene(const FWorldViewContext& Context, FWorldScene& Scene)
 {
 	if (!Context.World) return;
 	const UVornVisionSubsystem* Vision = UVornVisionSubsystem::Get(Context.World);
-	AddTerrain(Context, Scene, Vision);
+	const FFogSampler SampleFog(Vision);
+	AddTerrain(Context, Scene, Vision, SampleFog);
 	AddWater(Context, Scene);
-	AddProps(Context, Scene);
+	AddProps(Context, Scene, SampleFog);
 	AddRecords(Context, Scene);
 	AddClickMarker(Context, Scene);
-	AddUnits(Context, Scene);
+	AddUnits(Context, Scene, SampleFog);
 }

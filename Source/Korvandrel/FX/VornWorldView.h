@@ -23,7 +23,4 @@ namespace VornWorldView
 
 	// Colour of a terrain kind ("Grass", "Dirt", "Mud", "Water", "Snow", ...), sRGB.
 	FColor GetTerrainColor(FName PhysicalMaterial);
-	// How much of the colour the local fog leaves at a world point: 1 where the team sees, less where
-	// it has only explored or never been (the fog texture's darkening), 1 without fog.
-	float GetFogBrightness(const FWorldViewContext& Context, const FVector& Location);
 }

@@ -1,6 +1,7 @@
 // The order entry point, the queue, the start and end of an order, and the debug texts.
 #include "Korvandrel/Orders/VornOrderComponent.h"
 
+#include "Engine/Collision/CollisionScene.h"
 #include "Engine/Collision/OverlapResult.h"
 #include "Engine/Core/Enum.h"
 #include "Engine/Core/Log.h"
@@ -16,6 +17,7 @@
 VORN_IMPLEMENT_CLASS(UVornOrderComponent)
 
 UVornOrderComponent::FSpacingCounts UVornOrderComponent::SpacingCounts;
+bool UVornOrderComponent::bApproachSlotFromAllAllies = false;
 bool UVornOrderComponent::bMeasureTickCost = false;
 double UVornOrderComponent::MeasuredTickSeconds = 0.0;
 
@@ -67,20 +69,38 @@ const TArray<AVornUnitBase*>& UVornOrderComponent::GatherUnits(const UWorld* Wor
 const TArray<AVornUnitBase*>& UVornOrderComponent::GatherUnits(const UWorld* World, const FVector& Center, const FCollisionShape& Shape,
 	const FQuat& Rotation)
 {
-	// Game thread only: one pair of buffers serves every query of the order components.
+	// Game thread only: one set of buffers serves every query of the order components.
 	static TArray<FOverlapResult> Overlaps;
+	static TArray<AActor*> Actors;
+	Overlaps.clear();
+	Actors.clear();
+	if (World) World->OverlapMultiByObjectType(Overlaps, Center, Rotation, FCollisionObjectQueryParams(ECC_Pawn), Shape);
+	for (const FOverlapResult& Overlap : Overlaps) Actors.push_back(Overlap.GetActor());
+	return UnitsAmong(Actors);
+}
+
+const TArray<AVornUnitBase*>& UVornOrderComponent::GatherUnitsByBounds(const UWorld* World, const FBox& Region)
+{
+	static TArray<AActor*> Actors;
+	Actors.clear();
+	if (UCollisionScene* Scene = UCollisionScene::Get(World))
+		Scene->GatherActorsByBounds(Region,
+			FCollisionQuery::ByObjectType(FCollisionObjectQueryParams(ECC_Pawn), FCollisionShape(), FQuat::Identity, FCollisionQueryParams::DefaultQueryParam),
+			Actors);
+	return UnitsAmong(Actors);
+}
+
+const TArray<AVornUnitBase*>& UVornOrderComponent::UnitsAmong(const TArray<AActor*>& Actors)
+{
 	static TArray<AVornUnitBase*> Units;
 	static uint32 Stamp = 0;
-	Overlaps.clear();
 	Units.clear();
-	if (!World) return Units;
-	World->OverlapMultiByObjectType(Overlaps, Center, Rotation, FCollisionObjectQueryParams(ECC_Pawn), Shape);
 	// Each listed unit is stamped with this call's number, so a repeat is one comparison instead of a
 	// search through the list (a crowd gives dozens of units per call).
 	if (++Stamp == 0) Stamp = 1;
-	for (const FOverlapResult& Overlap : Overlaps)
+	for (AActor* Actor : Actors)
 	{
-		AVornUnitBase* Unit = Cast<AVornUnitBase>(Overlap.GetActor());
+		AVornUnitBase* Unit = Cast<AVornUnitBase>(Actor);
 		if (!Unit) continue;
 		if (UVornOrderComponent* Orders = Unit->GetOrderComponent())
 		{
@@ -308,5 +328,5 @@ FString UVornOrderComponent::GetStatusText() const
 	const double Distance = Unit ? FVector::Dist2D(Unit->GetActorLocation(), MoveDestination) : 0.0;
 	return Printf("alvo=%s mov=%s pedido=%d dist=%.0f fila=%d bloqueios=%d falhas=%d ultimo=%s", Target ? Target->GetName().c_str() : "None",
 		MoveText, bMoveRequested ? 1 : 0, Distance, GetQueuedOrderCount(), MoveStopRetries, FailedMoveRequests,
-		LastMoveResult.empty() ? "-" : LastMoveResult.c_str());
+		LastMoveResult ? LastMoveResult->ToString().c_str() : "-");
 }

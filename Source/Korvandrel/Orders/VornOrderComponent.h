@@ -16,6 +16,7 @@
 #include "Korvandrel/VornTypes.h"
 
 #include <array>
+#include <optional>
 
 class AAIController;
 class AVornTrenchSegment;
@@ -123,6 +124,9 @@ public:
 		int64 Sidesteps = 0;
 	};
 	static FSpacingCounts SpacingCounts;
+	// Checks: while set, every approach slot is chosen from all the allies around the target, the answer
+	// the quicker read of the allies by each point tried must give.
+	static bool bApproachSlotFromAllAllies;
 	// Benchmarks: while bMeasureTickCost is set, the seconds spent in the ticks of all order components.
 	static bool bMeasureTickCost;
 	static double MeasuredTickSeconds;
@@ -148,7 +152,8 @@ public:
 	float LastFailedMoveTime = -10.f;
 	float LastRepositionTime = -10.f;
 	TWeakObjectPtr<UPathFollowingComponent> BoundPathFollowing;
-	FString LastMoveResult;
+	// How the last walk ended (written out only for the status text and the logs).
+	std::optional<FPathFollowingResult> LastMoveResult;
 	int32 MoveStopRetries = 0;
 	FVector LastStopLocation = FVector::ZeroVector;
 
@@ -216,6 +221,11 @@ private:
 	// order the world lists their bodies. The array is reused by the next call.
 	static const TArray<AVornUnitBase*>& GatherUnits(const UWorld* World, const FVector& Center, float Radius);
 	static const TArray<AVornUnitBase*>& GatherUnits(const UWorld* World, const FVector& Center, const FCollisionShape& Shape, const FQuat& Rotation);
+	// The units with a body whose bounds meet Region, in the order the scene keeps them, without any
+	// shape tested: for a caller that measures the places itself. The array is reused by the next call.
+	static const TArray<AVornUnitBase*>& GatherUnitsByBounds(const UWorld* World, const FBox& Region);
+	// Each unit among Actors once, in their order (a unit with several bodies is listed by each).
+	static const TArray<AVornUnitBase*>& UnitsAmong(const TArray<AActor*>& Actors);
 	bool IsInstantCast(const FVornOrder& Order) const;
 	// The resets that Stop and ClearOrders share.
 	void ResetAllOrders(AVornUnitBase* Unit);

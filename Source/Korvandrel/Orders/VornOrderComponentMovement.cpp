@@ -219,7 +219,7 @@ bool UVornOrderComponent::RepositionOntoNavMesh()
 
 void UVornOrderComponent::OnMoveFinished(FAIRequestID /*RequestID*/, const FPathFollowingResult& Result)
 {
-	LastMoveResult = Result.ToString();
+	LastMoveResult = Result;
 	const AVornUnitBase* Unit = GetUnit();
 	if (!Unit || !bMoveRequested) return;
 	if (Result.HasFlag(FPathFollowingResultFlags::Success) || Result.HasFlag(FPathFollowingResultFlags::MovementStop) ||
@@ -238,10 +238,10 @@ void UVornOrderComponent::OnMoveFinished(FAIRequestID /*RequestID*/, const FPath
 		bMoveRequested = false;
 		++MoveStopRetries;
 		VORN_LOG(LogVorn, Verbose, "%s: movimento parou em %s a %.0f do destino (%s), tentativa %d", Unit->GetName().c_str(),
-			Location.ToString().c_str(), Distance, LastMoveResult.c_str(), MoveStopRetries);
+			Location.ToString().c_str(), Distance, Result.ToString().c_str(), MoveStopRetries);
 		return;
 	}
 	// Stuck at the same place again and again: the walk counts as arrived there.
 	VORN_LOG(LogVorn, Verbose, "%s: movimento desistiu em %s a %.0f do destino (%s)", Unit->GetName().c_str(), Location.ToString().c_str(),
-		Distance, LastMoveResult.c_str());
+		Distance, Result.ToString().c_str());
 }

@@ -223,6 +223,14 @@ namespace
 		return Near;
 	}
 
+	// The allies whose bodies were already measured against the sphere in this choice.
+	TArray<FNearPlace>& MeasuredPlaceBuffer()
+	{
+		static TArray<FNearPlace> Measured;
+		Measured.clear();
+		return Measured;
+	}
+
 	TArray<std::pair<double, int32>>& DistanceBuffer()
 	{
 		static TArray<std::pair<double, int32>> ByDistance;
@@ -240,7 +248,22 @@ namespace
 			return EBodyReach::Unsure;
 		for (const UActorComponent* Component : Other->GetComponents())
 			if (Component != Capsule && Cast<UShapeComponent>(Component)) return EBodyReach::Unsure;
-		const FConvexPrimitive Body = FConvexPrimitive::FromShape(Capsule->GetCollisionShape(), Capsule->GetComponentLocation(), Capsule->GetComponentQuat());
+		const FCollisionShape Shape = Capsule->GetCollisionShape();
+		const FVector Location = Capsule->GetComponentLocation();
+		const FQuat Rotation = Capsule->GetComponentQuat();
+		// An upright capsule a unit or more inside or outside the sphere's edge is told by the distance
+		// from the centre to its axis, far beyond what rounding could move; only one nearer the edge is
+		// measured as the world measures it.
+		if (Shape.IsCapsule() && Rotation.X == 0.0 && Rotation.Y == 0.0)
+		{
+			const double Above = std::max(0.0, std::abs(Center.Z - Location.Z) - std::max(0.0, Shape.Size.Z - Shape.Size.X));
+			const double Squared = FVector::DistSquared2D(Center, Location) + Above * Above;
+			const double Inner = Radius + Shape.Size.X - 1.0;
+			const double Outer = Radius + Shape.Size.X + 1.0;
+			if (Inner > 0.0 && Squared < Inner * Inner) return EBodyReach::In;
+			if (Squared > Outer * Outer) return EBodyReach::Out;
+		}
+		const FConvexPrimitive Body = FConvexPrimitive::FromShape(Shape, Location, Rotation);
 		constexpr double Margin = 0.01;
 		auto Meets = [&](double R) {
 			return FCollisionGeometry::Overlap(FConvexPrimitive::FromShape(FCollisionShape::MakeSphere(static_cast<float>(R)), Center, FQuat::Identity), Body);
@@ -273,7 +296,9 @@ bool UVornOrderComponent::ComputeApproachSlot(AVornUnitBase* Target, FVector& Ou
 		if (Direction.IsNearlyZero()) Direction = FVector(1.0, 0.0, 0.0);
 		// The places of the allies around the target count: where each stands, or the slot it took. A
 		// point's room only decides the choice while it is under Spacing, so the allies placed within
-		// Spacing of the points tried are enough; where that cannot be told, all of them are read.
+		// Spacing of a point tried are enough. They are read for each point as it is tried: the bodies by
+		// one point are far fewer than those round the whole arc, even when every point is tried. Where
+		// that cannot be told, all of them are read.
 		const FApproachPoints Points = MakeApproachPoints(TargetLocation, Direction, Ring, Spacing);
 		const UWorld* World = GetWorld();
 		auto IsAlly = [&](const AVornUnitBase* Other) {
@@ -282,48 +307,56 @@ bool UVornOrderComponent::ComputeApproachSlot(AVornUnitBase* Target, FVector& Ou
 		auto ShowsSlot = [Now](const UVornOrderComponent* Orders) {
 			return Orders && Orders->ArrivalSlotTarget.IsValid() && Now - Orders->ArrivalSlotTime <= SlotShownSeconds;
 		};
-		TArray<FNearPlace>& Near = NearPlaceBuffer();
-		// Allies standing by the points: an upright column round the arc of points, Spacing wider, as tall
-		// as the sphere reaches (an upright capsule is the cheapest shape the world meets bodies with).
-		FBox Region(Points[0], Points[0]);
-		for (const FVector& Point : Points) Region += Point;
-		const FVector Middle((Region.Min.X + Region.Max.X) * 0.5, (Region.Min.Y + Region.Max.Y) * 0.5, TargetLocation.Z);
-		double Reach = 0.0;
-		for (const FVector& Point : Points) Reach = std::max(Reach, FVector::Dist2D(Middle, Point));
+		// Allies standing by a point: those with a body in an upright box round it, a little wider than
+		// Spacing and reaching well beyond the sphere above and below. Only their places count, so the
+		// bodies' bounds are enough.
 		const double Margin = Spacing + 10.0;
-		const float ColumnRadius = static_cast<float>(Reach + Margin);
-		const FCollisionShape Column = FCollisionShape::MakeCapsule(ColumnRadius, ColumnRadius + SearchRadius + 5000.f);
-		for (AVornUnitBase* Other : GatherUnits(World, Middle, Column, FQuat::Identity))
-			if (IsAlly(Other) && !ShowsSlot(Other->GetOrderComponent())) Near.push_back({Other, Other->GetActorLocation()});
-		// Slots taken by the points, wherever their holders stand.
-		Region.Min -= FVector(Margin, Margin, 0.0);
-		Region.Max += FVector(Margin, Margin, 0.0);
-		FiledSlots().ForEachIn(Region, [&](UVornOrderComponent* Orders) {
-			const AVornUnitBase* Other = Orders->GetUnit();
-			if (Other && Other->GetWorld() == World && IsAlly(Other) && Other->GetOrderComponent() == Orders && ShowsSlot(Orders))
-				Near.push_back({Other, Orders->ArrivalSlotPoint});
-		});
+		double ArcReach = 0.0;
+		for (const FVector& Point : Points) ArcReach = std::max(ArcReach, FVector::Dist2D(Points[0], Point));
+		const FVector ColumnExtent(Spacing + 2.0, Spacing + 2.0, 2.0 * ArcReach + Margin + SearchRadius + 5000.0);
 		const UCollisionScene* Scene = UCollisionScene::Get(World);
 		bool bUnsure = false;
-		// The room of a point is the distance to the nearest of them whose body the sphere meets: they are
-		// tried nearest first (by squared distance, which sorts the same), so that few bodies are measured.
-		// A hair beyond Spacing is kept, so that whatever is left out is surely farther than Spacing.
+		// The room of a point is the distance to the nearest of the allies placed within a hair beyond
+		// Spacing of it whose body the sphere meets: they are tried nearest first (by squared distance,
+		// which sorts the same), so that few bodies are measured. Whatever is left out is surely farther
+		// than Spacing. Which of two at the same distance comes first never matters: both give the same
+		// room, and an unsure one sends the choice to the full read, which ends the same.
+		TArray<FNearPlace>& Near = NearPlaceBuffer();
+		TArray<FNearPlace>& Measured = MeasuredPlaceBuffer();
 		TArray<std::pair<double, int32>>& ByDistance = DistanceBuffer();
 		const double KeptSquared = (Spacing + 1.0) * (Spacing + 1.0);
+		auto ReachOf = [&](const AVornUnitBase* Other) {
+			for (const FNearPlace& Known : Measured)
+				if (Known.Unit == Other) return Known.Reach;
+			const EBodyReach Reach = ReachOfBody(Scene, Other, TargetLocation, SearchRadius);
+			Measured.push_back({Other, FVector::ZeroVector, Reach});
+			return Reach;
+		};
 		auto NearbyRoom = [&](const FVector& Candidate) {
+			Near.clear();
+			auto Keep = [&](const AVornUnitBase* Other, const FVector& Place) {
+				if (FVector::DistSquared2D(Candidate, Place) < KeptSquared) Near.push_back({Other, Place});
+			};
+			const FVector Foot(Candidate.X, Candidate.Y, TargetLocation.Z);
+			for (AVornUnitBase* Other : GatherUnitsByBounds(World, FBox(Foot - ColumnExtent, Foot + ColumnExtent)))
+				if (IsAlly(Other) && !ShowsSlot(Other->GetOrderComponent())) Keep(Other, Other->GetActorLocation());
+			// Slots taken by the point, wherever their holders stand.
+			const FBox Region(Candidate - FVector(Margin, Margin, 0.0), Candidate + FVector(Margin, Margin, 0.0));
+			FiledSlots().ForEachIn(Region, [&](UVornOrderComponent* Orders) {
+				const AVornUnitBase* Other = Orders->GetUnit();
+				if (Other && Other->GetWorld() == World && IsAlly(Other) && Other->GetOrderComponent() == Orders && ShowsSlot(Orders))
+					Keep(Other, Orders->ArrivalSlotPoint);
+			});
 			ByDistance.clear();
 			for (int32 Index = 0; Index < static_cast<int32>(Near.size()); ++Index)
-			{
-				const double Squared = FVector::DistSquared2D(Candidate, Near[Index].Place);
-				if (Squared < KeptSquared) ByDistance.emplace_back(Squared, Index);
-			}
+				ByDistance.emplace_back(FVector::DistSquared2D(Candidate, Near[Index].Place), Index);
 			std::sort(ByDistance.begin(), ByDistance.end());
 			for (const auto& [Squared, Index] : ByDistance)
 			{
-				FNearPlace& Place = Near[Index];
-				if (Place.Reach == EBodyReach::Unknown) Place.Reach = ReachOfBody(Scene, Place.Unit, TargetLocation, SearchRadius);
-				if (Place.Reach == EBodyReach::In) return FVector::Dist2D(Candidate, Place.Place);
-				if (Place.Reach == EBodyReach::Unsure)
+				const FNearPlace& Place = Near[Index];
+				const EBodyReach Reach = ReachOf(Place.Unit);
+				if (Reach == EBodyReach::In) return FVector::Dist2D(Candidate, Place.Place);
+				if (Reach == EBodyReach::Unsure)
 				{
 					bUnsure = true;
 					break;
@@ -331,8 +364,9 @@ bool UVornOrderComponent::ComputeApproachSlot(AVornUnitBase* Target, FVector& Ou
 			}
 			return std::numeric_limits<double>::infinity();
 		};
-		FVector Best = PickApproachPoint(Points, Spacing, NearbyRoom, bUnsure);
-		if (bUnsure)
+		FVector Best = FVector::ZeroVector;
+		if (!bApproachSlotFromAllAllies) Best = PickApproachPoint(Points, Spacing, NearbyRoom, bUnsure);
+		if (bUnsure || bApproachSlotFromAllAllies)
 		{
 			TArray<FVector>& Places = PlaceBuffer();
 			for (AVornUnitBase* Other : GatherUnits(World, TargetLocation, SearchRadius))

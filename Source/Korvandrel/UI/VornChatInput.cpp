@@ -1,7 +1,7 @@
 // The chat's one-line text box: what a player types in the match, with its keys.
 #include "Korvandrel/UI/VornChatInput.h"
 
-#include "Engine/Framework/LocalPlayer.h"
+#include "Engine/Framework/GameViewportClient.h"
 #include "Engine/Render/Utf8.h"
 #include "Korvandrel/Core/VornPlayerController.h"
 #include "Korvandrel/Units/VornUnitBase.h"
@@ -14,8 +14,7 @@ SVornChatInput::SVornChatInput(AVornPlayerController* Owner) : OwnerController(O
 UGameViewportClient* SVornChatInput::GetViewport() const
 {
 	const AVornPlayerController* Owner = OwnerController.Get();
-	const ULocalPlayer* Local = Owner ? Owner->GetLocalPlayer() : nullptr;
-	return Local ? Local->GetViewportClient() : nullptr;
+	return Owner ? Owner->GetViewportClient() : nullptr;
 }
 
 void SVornChatInput::FocusEditBox()

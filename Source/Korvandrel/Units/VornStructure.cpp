@@ -8,6 +8,7 @@
 #include "Engine/Collision/CapsuleComponent.h"
 #include "Engine/Collision/CollisionQueryParams.h"
 #include "Engine/Collision/CollisionShape.h"
+#include "Engine/Core/StringFormat.h"
 #include "Engine/Collision/OverlapResult.h"
 #include "Engine/Framework/CharacterMovementComponent.h"
 #include "Engine/Framework/PlayerController.h"
@@ -55,14 +56,6 @@ namespace
 		Mesh->SetCollisionEnabled(ECollisionEnabled::NoCollision);
 		Mesh->SetCanEverAffectNavigation(false);
 		Mesh->SetVisibility(false);
-	}
-
-	bool StartsWithNoCase(const FString& Text, const FString& Prefix)
-	{
-		if (Text.size() < Prefix.size()) return false;
-		for (size_t Index = 0; Index < Prefix.size(); ++Index)
-			if (std::tolower(static_cast<unsigned char>(Text[Index])) != std::tolower(static_cast<unsigned char>(Prefix[Index]))) return false;
-		return true;
 	}
 
 	bool IsHostile(const AVornUnitBase* Structure, const AVornUnitBase* Other)
@@ -385,7 +378,7 @@ void AVornStructure::SetupBunkerMeshes()
 {
 	const UStaticMesh* Model = bUsesStaticModel ? StaticModelMesh.Get() : nullptr;
 	const FString ModelPath = Model ? Visuals.StaticModel.ToString() : FString();
-	bBunkerModel = Model && Model->GetName() == "SM_Bunker" && StartsWithNoCase(ModelPath, BunkerArtPrefix);
+	bBunkerModel = Model && Model->GetName() == "SM_Bunker" && StringUtil::StartsWithIgnoreCase(ModelPath, BunkerArtPrefix);
 	if (!bBunkerModel) return;
 
 	ImpactTopHeight = 110.f;

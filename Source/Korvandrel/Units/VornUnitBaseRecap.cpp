@@ -11,19 +11,11 @@
 #include "Korvandrel/VornGameSettings.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace
 {
 	constexpr float FightGapSeconds = 4.f;
 	constexpr size_t MaxRecapLines = 5;
-
-	FString Lower(const FString& Text)
-	{
-		FString Result = Text;
-		std::transform(Result.begin(), Result.end(), Result.begin(), [](unsigned char C) { return static_cast<char>(std::tolower(C)); });
-		return Result;
-	}
 
 	// Classes of other rooms known only by name here.
 	bool IsOfClassNamed(const AVornUnitBase* Unit, const char* ClassName)
@@ -45,7 +37,7 @@ FString AVornUnitBase::DescribeDamageSource(const AVornUnitBase* Source, bool& b
 	case EVornUnitKind::Commander:
 		bOutCommander = true;
 		if (P.empty()) return U;
-		if (Lower(P).find(Lower(U)) != FString::npos) return P;
+		if (StringUtil::ContainsIgnoreCase(P, U)) return P;
 		return Printf("%s (%s)", U.c_str(), P.c_str());
 	case EVornUnitKind::SquadSoldier:
 		return P.empty() ? FString("Soldados") : Printf("Soldados de %s", P.c_str());
@@ -117,8 +109,8 @@ FVornDeathRecap AVornUnitBase::BuildDeathRecap(const AVornUnitBase* Commander, c
 	for (size_t Index = Start; Index < Log.size(); ++Index)
 	{
 		const FVornDamageLogEntry& Entry = Log[Index];
-		const FString Key = Lower(Entry.SourceText);
-		auto Found = std::find_if(Groups.begin(), Groups.end(), [&Key](const FVornRecapSourceGroup& G) { return Lower(G.SourceText) == Key; });
+		auto Found = std::find_if(
+			Groups.begin(), Groups.end(), [&Entry](const FVornRecapSourceGroup& G) { return StringUtil::EqualsIgnoreCase(G.SourceText, Entry.SourceText); });
 		if (Found == Groups.end())
 		{
 			Groups.push_back(FVornRecapSourceGroup());

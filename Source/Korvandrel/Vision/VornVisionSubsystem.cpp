@@ -237,7 +237,7 @@ void UVornVisionSubsystem::UnregisterSource(UVornVisionComponent* Source)
 {
 	std::erase_if(Sources, [this, Source](const FSourceEntry& Existing) {
 		if (Existing.Source != Source) return false;
-		if (Existing.bSettled) bSettledStale[Existing.Stamp.bEast] = true;
+		MarkSettledStaleFor(Existing);
 		return true;
 	});
 }
@@ -279,7 +279,7 @@ void UVornVisionSubsystem::RecomputeVision()
 		const UVornVisionComponent* Source = Entry.Source.Get();
 		if (!Source)
 		{
-			if (Entry.bSettled) bSettledStale[Entry.Stamp.bEast] = true;
+			MarkSettledStaleFor(Entry);
 			Sources[Index] = std::move(Sources.back());
 			Sources.pop_back();
 			continue;
@@ -288,7 +288,7 @@ void UVornVisionSubsystem::RecomputeVision()
 		const bool bHasStamp = ReadStamp(*Source, bNight, bRaining, Stamp);
 		if (bHasStamp != Entry.bHasStamp || (bHasStamp && !(Stamp == Entry.Stamp)))
 		{
-			if (Entry.bSettled) bSettledStale[Entry.Stamp.bEast] = true;
+			MarkSettledStaleFor(Entry);
 			Entry.bSettled = false;
 			Entry.SteadyUpdates = 0;
 			Entry.Stamp = Stamp;
@@ -317,6 +317,11 @@ void UVornVisionSubsystem::RecomputeVision()
 	}
 	// Every cell stamped this update is explored: one pass instead of a third row per stamp.
 	for (FVornTeamVisionGrids* Grids : {&WestGrids, &EastGrids}) MarkExplored(*Grids);
+}
+
+void UVornVisionSubsystem::MarkSettledStaleFor(const FSourceEntry& Entry)
+{
+	if (Entry.bSettled) bSettledStale[Entry.Stamp.bEast] = true;
 }
 
 void UVornVisionSubsystem::RebuildSettled(bool bEast)

@@ -197,6 +197,8 @@ private:
 	void StampInto(FVornTeamVisionGrids& West, FVornTeamVisionGrids& East, const FStamp& Stamp);
 	// Stamps the settled sources of the side into its settled grids, from clear ones.
 	void RebuildSettled(bool bEast);
+	// A source that changes or leaves: if it was settled, its side's settled grids must be stamped again.
+	void MarkSettledStaleFor(const FSourceEntry& Entry);
 	void StampVisionDisc(FVornTeamVisionGrids& Grids, const FStamp& Stamp);
 	// Explored gains every cell the side sees now.
 	static void MarkExplored(FVornTeamVisionGrids& Grids);

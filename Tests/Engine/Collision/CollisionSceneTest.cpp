@@ -10,8 +10,11 @@
 #include "Engine/Core/RandomStream.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <vector>
 
 // The game's kind of ground material, as its own subclass.
 class UCollisionTestGroundMaterial : public UPhysicalMaterial
@@ -250,6 +253,35 @@ TEST_F(CollisionOverlap, FindsExactlyTheShapesTheQueryTouches)
 			EXPECT_EQ(Overlaps[0].GetActor(), Case.Expected);
 		}
 	}
+}
+
+TEST_F(CollisionOverlap, GathersByBoundsListWhatTheBoxMeetsOfTheKindsAskedAndFollowMoves)
+{
+	MakeArena();
+	USphereComponent* A = AddSphere(FVector(1000, 0, 100), 50);
+	UCapsuleComponent* B = AddCapsule(FVector(1300, 0, 92), 40, 90);
+	UBoxComponent* C = AddBox(FVector(1000, 400, 50), FVector(50, 50, 50));
+	const FCollisionObjectQueryParams Dynamic(FCollisionObjectQueryParams::AllDynamicObjects);
+	auto Gather = [&](const FBox& Region, const FCollisionObjectQueryParams& Kinds) {
+		TArray<AActor*> Actors;
+		Scene->GatherActorsByBounds(Region, FCollisionQuery::ByObjectType(Kinds, FCollisionShape(), FQuat::Identity, FCollisionQueryParams::DefaultQueryParam),
+			Actors);
+		std::sort(Actors.begin(), Actors.end());
+		return Actors;
+	};
+	auto Sorted = [](TArray<AActor*> Actors) {
+		std::sort(Actors.begin(), Actors.end());
+		return Actors;
+	};
+	// The box's corner meets the capsule's bounds but not the capsule: bounds are all that is asked.
+	const FBox NearAB(FVector(1040, -45, 0), FVector(1262, -36, 300));
+	EXPECT_EQ(Gather(NearAB, Dynamic), Sorted({A->GetOwner(), B->GetOwner()}));
+	EXPECT_TRUE(Gather(NearAB, FCollisionObjectQueryParams(ECC_WorldStatic)).empty()) << "only the kinds asked for";
+	EXPECT_EQ(Gather(FBox(FVector(900, 300, 0), FVector(1100, 500, 100)), Dynamic), TArray<AActor*>{C->GetOwner()});
+
+	A->SetWorldLocation(FVector(3000, 3000, 100));
+	EXPECT_EQ(Gather(NearAB, Dynamic), TArray<AActor*>{B->GetOwner()}) << "a body that moved away is gone from its old place";
+	EXPECT_EQ(Gather(FBox(FVector(2990, 2990, 90), FVector(3010, 3010, 110)), Dynamic), TArray<AActor*>{A->GetOwner()});
 }
 
 TEST_F(CollisionOverlap, SpheresAroundAStandingCapsuleGetTheAnswerOfTheFullTest)
@@ -625,4 +657,155 @@ TEST_F(CollisionGrid, ShapesAndQueriesFarBeyondTheMapStayBoundedAndCorrect)
 	World->LineTraceMultiByObjectType(Hits, FVector(2e12 - 100, 0, 100), FVector(0, 0, 100), Dynamic);
 	ASSERT_FALSE(Hits.empty());
 	EXPECT_EQ(Hits.back().GetComponent(), Near);
+}
+
+namespace
+{
+	// The grid as gathers have always read it: each cell lists its bodies in the order they came (one
+	// leaving is replaced by the last), and a gather walks the region's cells by column, then row,
+	// handing back each body that meets the region at the first cell where it is met.
+	struct FGridOrderModel
+	{
+		double CellSize = 0.0;
+		std::map<std::pair<int64, int64>, std::vector<int32>> Cells;
+		std::vector<std::array<int64, 4>> Rects;
+		std::vector<FBox> Bounds;
+
+		int64 Coord(double V) const { return static_cast<int64>(std::floor(V / CellSize)); }
+		void Remove(int32 Body)
+		{
+			const std::array<int64, 4>& R = Rects[Body];
+			for (int64 X = R[0]; X <= R[2]; ++X)
+				for (int64 Y = R[1]; Y <= R[3]; ++Y)
+				{
+					std::vector<int32>& List = Cells[{X, Y}];
+					const auto It = std::find(List.begin(), List.end(), Body);
+					ASSERT_NE(It, List.end());
+					*It = List.back();
+					List.pop_back();
+				}
+			Rects[Body] = {0, 0, -1, -1};
+		}
+		void Place(int32 Body, const FBox& Box)
+		{
+			if (Body >= static_cast<int32>(Rects.size()))
+			{
+				Rects.resize(Body + 1, {0, 0, -1, -1});
+				Bounds.resize(Body + 1);
+			}
+			Bounds[Body] = Box;
+			const std::array<int64, 4> Rect = {Coord(Box.Min.X), Coord(Box.Min.Y), Coord(Box.Max.X), Coord(Box.Max.Y)};
+			if (Rect == Rects[Body]) return;
+			Remove(Body);
+			Rects[Body] = Rect;
+			for (int64 X = Rect[0]; X <= Rect[2]; ++X)
+				for (int64 Y = Rect[1]; Y <= Rect[3]; ++Y) Cells[{X, Y}].push_back(Body);
+		}
+		std::vector<int32> Gather(const FBox& Region) const
+		{
+			std::vector<int32> Result;
+			for (int64 X = Coord(Region.Min.X); X <= Coord(Region.Max.X); ++X)
+				for (int64 Y = Coord(Region.Min.Y); Y <= Coord(Region.Max.Y); ++Y)
+				{
+					const auto It = Cells.find({X, Y});
+					if (It == Cells.end()) continue;
+					for (const int32 Body : It->second)
+						if (Bounds[Body].Intersect(Region) && std::find(Result.begin(), Result.end(), Body) == Result.end()) Result.push_back(Body);
+				}
+			return Result;
+		}
+	};
+}
+
+// Query results come in the grid's order (and fights depend on it): bodies moving within and across
+// cells, growing over many cells, leaving and arriving, are handed back as the plain cell walk hands them.
+TEST_F(CollisionGrid, GathersHandBackBodiesInTheOrderOfTheCellWalk)
+{
+	MakeArena();
+	FGridOrderModel Model;
+	Model.CellSize = Scene->GetCellSize();
+	// Off the map, away from its block: these spheres are all the grid holds there.
+	const FVector Origin(60000, 60000, 100);
+	constexpr double Side = 4000;
+	FRandomStream Stream(23);
+	auto RandomPlace = [&] { return Origin + FVector(Stream.FRandRange(0, Side), Stream.FRandRange(0, Side), Stream.FRandRange(-50, 50)); };
+	// Most spheres unit sized, a few covering up to sixteen cells.
+	auto RandomRadius = [&] { return static_cast<float>(Stream.RandBool(0.15f) ? Stream.RandRange(200, 700) : Stream.RandRange(20, 90)); };
+	TArray<USphereComponent*> Spheres;
+	auto BoundsOf = [](const USphereComponent* Sphere) {
+		return FBox(Sphere->GetComponentLocation(), Sphere->GetComponentLocation()).ExpandBy(Sphere->GetScaledSphereRadius());
+	};
+	auto Spawn = [&](int32 Body) {
+		const FVector Where = RandomPlace();
+		ACollisionTestActor* Actor = World->SpawnActor<ACollisionTestActor>(Where, FRotator::ZeroRotator);
+		USphereComponent* Sphere = NewObject<USphereComponent>(Actor, nullptr, FName("Shape"));
+		Actor->SetRootComponent(Sphere);
+		Sphere->SetSphereRadius(RandomRadius());
+		Sphere->SetWorldLocation(Where);
+		Sphere->SetCollisionProfileName(FName("BlockAllDynamic"));
+		Sphere->RegisterComponent();
+		if (Body == static_cast<int32>(Spheres.size())) Spheres.push_back(Sphere);
+		Spheres[Body] = Sphere;
+		Model.Place(Body, BoundsOf(Sphere));
+	};
+	for (int32 Body = 0; Body < 80; ++Body) Spawn(Body);
+
+	const FCollisionObjectQueryParams Dynamic(ECC_WorldDynamic);
+	int32 Compared = 0;
+	for (int32 Round = 0; Round < 60; ++Round)
+	{
+		// A few bodies move (each once, in the order the scene re-bins them): mostly a step, some a jump,
+		// some change size; now and then one leaves and another arrives.
+		TArray<int32> Order(Spheres.size());
+		for (int32 I = 0; I < static_cast<int32>(Order.size()); ++I) Order[I] = I;
+		for (int32 I = static_cast<int32>(Order.size()) - 1; I > 0; --I) std::swap(Order[I], Order[Stream.RandRange(0, I)]);
+		const int32 Moves = Stream.RandRange(1, 25);
+		for (int32 I = 0; I < Moves; ++I)
+		{
+			const int32 Body = Order[I];
+			USphereComponent* Sphere = Spheres[Body];
+			const int32 Kind = Stream.RandRange(0, 9);
+			if (Kind < 6)
+				Sphere->SetWorldLocation(Sphere->GetComponentLocation() + FVector(Stream.FRandRange(-60, 60), Stream.FRandRange(-60, 60), 0));
+			else if (Kind < 8)
+				Sphere->SetWorldLocation(RandomPlace());
+			else
+				Sphere->SetSphereRadius(RandomRadius());
+			Model.Place(Body, BoundsOf(Sphere));
+		}
+		if (Round % 7 == 3)
+		{
+			const int32 Body = Order[Moves];
+			Spheres[Body]->GetOwner()->Destroy();
+			Model.Remove(Body);
+			Spawn(Body);
+		}
+		for (int32 Query = 0; Query < 15; ++Query)
+		{
+			const FVector Where = RandomPlace();
+			const float Radius = static_cast<float>(Stream.RandRange(30, 400));
+			TArray<FOverlapResult> Overlaps;
+			World->OverlapMultiByObjectType(Overlaps, Where, FQuat::Identity, Dynamic, FCollisionShape::MakeSphere(Radius));
+			TArray<int32> Found;
+			for (const FOverlapResult& Overlap : Overlaps)
+			{
+				const auto It = std::find(Spheres.begin(), Spheres.end(), Overlap.GetComponent());
+				ASSERT_NE(It, Spheres.end());
+				Found.push_back(static_cast<int32>(It - Spheres.begin()));
+			}
+			// The model's gather, less what the exact test turns away, in the model's order.
+			TArray<int32> Expected;
+			for (const int32 Body : Model.Gather(FBox(Where, Where).ExpandBy(Radius)))
+			{
+				const double Apart = FVector::Dist(Where, Spheres[Body]->GetComponentLocation()) - Radius - Spheres[Body]->GetScaledSphereRadius();
+				const bool bFound = std::find(Found.begin(), Found.end(), Body) != Found.end();
+				EXPECT_TRUE(bFound || Apart >= -0.5) << "body " << Body;
+				if (bFound) Expected.push_back(Body);
+			}
+			ASSERT_EQ(Found, Expected) << "round " << Round << " query " << Query;
+			Compared += Found.size() > 1 ? 1 : 0;
+		}
+	}
+	// Enough answers held several bodies for their order to have been tested.
+	EXPECT_GT(Compared, 200);
 }

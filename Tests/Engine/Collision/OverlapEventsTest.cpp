@@ -6,6 +6,7 @@
 #include "Engine/Framework/CharacterMovementComponent.h"
 
 #include <algorithm>
+#include <cstring>
 
 // An actor that writes its overlap notifications to a shared list as "<self>+<other>" (begin) and
 // "<self>-<other>" (end), and whether it had begun play when it heard of them.
@@ -390,5 +391,79 @@ namespace
 			Mover->SetWorldLocation(Outside());
 			EXPECT_FALSE(Still->IsOverlappingComponent(Mover)) << Case.Offset.ToString();
 		}
+	}
+}
+
+namespace
+{
+	// Moves pass over children with nothing to do when they move. A shape attached later, below a
+	// component that has already moved with nothing under it, must still follow the moves.
+	TEST_F(OverlapEvents, AShapeAttachedLaterBelowAMovedComponentFollowsItsMoves)
+	{
+		Spawn<AOverlapTestZone>("Zone", ZoneSpot);
+		AOverlapTestActor* Carrier = Spawn<AOverlapTestActor>("Carrier", Outside());
+		USceneComponent* Root = NewObject<USceneComponent>(Carrier, nullptr, FName("Root"));
+		Carrier->SetRootComponent(Root);
+		Root->RegisterComponent();
+		USceneComponent* Mount = NewObject<USceneComponent>(Carrier, nullptr, FName("Mount"));
+		Mount->SetupAttachment(Root);
+		Mount->RegisterComponent();
+		Carrier->SetActorLocation(Outside() + FVector(0, 300, 0));
+		Carrier->SetActorLocation(Outside());
+
+		UBoxComponent* Sensor = NewObject<UBoxComponent>(Carrier, nullptr, FName("Sensor"));
+		Sensor->InitBoxExtent(FVector(20, 20, 20));
+		Sensor->SetCollisionProfileName(FName("Pawn"));
+		Sensor->SetupAttachment(Mount);
+		Sensor->RegisterComponent();
+		EXPECT_TRUE(TakeLog().empty());
+
+		Carrier->SetActorLocation(ZoneSpot);
+		EXPECT_EQ(TakeLog(), (Strings{"Carrier+Zone", "Zone+Carrier"}));
+		Carrier->SetActorLocation(Outside());
+		EXPECT_EQ(TakeLog(), (Strings{"Carrier-Zone", "Zone-Carrier"}));
+
+		// Taken off again: the carrier's moves leave the sensor where it was.
+		Sensor->DetachFromComponent(FDetachmentTransformRules::KeepWorldTransform);
+		Carrier->SetActorLocation(ZoneSpot);
+		EXPECT_TRUE(TakeLog().empty());
+		EXPECT_EQ(Sensor->GetComponentLocation(), Outside());
+	}
+}
+
+namespace
+{
+	// A unit pressed against a wall is stopped at once, move after move: it stays where it stood to the
+	// bit with its overlaps unchanged, still turns when asked, and its next real move is seen in full.
+	TEST_F(OverlapEvents, AMoveStoppedAtOnceChangesNothingButATurn)
+	{
+		Spawn<AOverlapTestZone>("Zone", ZoneSpot);
+		AddBox(ZoneSpot + FVector(150, 0, 0), FVector(20, 100, 100));
+		UCapsuleComponent* Unit = AddCapsule(ZoneSpot + FVector(89.95, 0, 0), 40, 90);
+		AActor* Mover = Unit->GetOwner();
+		const Strings Began{"Zone+" + Mover->GetName()};
+		EXPECT_EQ(TakeLog(), Began);
+		const FVector Stand = Mover->GetActorLocation();
+		auto StandsStill = [&] {
+			const FVector Now = Mover->GetActorLocation();
+			return std::memcmp(&Now, &Stand, sizeof(FVector)) == 0;
+		};
+
+		FHitResult Hit;
+		for (int32 Push = 0; Push < 3; ++Push)
+		{
+			EXPECT_FALSE(Mover->SetActorLocation(Stand + FVector(30, 0, 0), true, &Hit));
+			EXPECT_TRUE(Hit.IsValidBlockingHit());
+			EXPECT_EQ(Hit.Time, 0.f);
+			EXPECT_TRUE(StandsStill());
+		}
+		EXPECT_FALSE(Mover->SetActorLocationAndRotation(Stand + FVector(30, 0, 0), FRotator(0, 90, 0), true, &Hit));
+		EXPECT_TRUE(StandsStill());
+		EXPECT_NEAR(Mover->GetActorRotation().Yaw, 90.0, 1e-9);
+		EXPECT_TRUE(TakeLog().empty());
+
+		Mover->SetActorLocation(Stand - FVector(400, 0, 0), true, &Hit);
+		EXPECT_FALSE(Hit.bBlockingHit);
+		EXPECT_EQ(TakeLog(), (Strings{"Zone-" + Mover->GetName()}));
 	}
 }

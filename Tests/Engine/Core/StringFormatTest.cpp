@@ -117,6 +117,16 @@ TEST(CoreStringFormat, CaseAndTrimHelpers)
 	EXPECT_FALSE(StringUtil::StartsWithIgnoreCase("Exit", "ExitAfter="));
 	EXPECT_TRUE(StringUtil::EndsWithIgnoreCase("Map.JSON", ".json"));
 	EXPECT_FALSE(StringUtil::EndsWithIgnoreCase("json", ".json"));
+	// Found at the start, in the middle and at the very end; a part longer than the text is not.
+	EXPECT_TRUE(StringUtil::ContainsIgnoreCase("Cabo Ferraz", "cabo"));
+	EXPECT_TRUE(StringUtil::ContainsIgnoreCase("Cabo Ferraz", "O F"));
+	EXPECT_TRUE(StringUtil::ContainsIgnoreCase("Cabo Ferraz", "RAZ"));
+	EXPECT_TRUE(StringUtil::ContainsIgnoreCase("Cabo", ""));
+	EXPECT_FALSE(StringUtil::ContainsIgnoreCase("Cabo Ferraz", "ferrazz"));
+	EXPECT_FALSE(StringUtil::ContainsIgnoreCase("ab", "abc"));
+	const TArray<FString> Names = {"Ana", "bruno", "BRUNO"};
+	EXPECT_EQ(StringUtil::FindIgnoreCase(Names, "Bruno") - Names.begin(), 1);
+	EXPECT_EQ(StringUtil::FindIgnoreCase(Names, "an"), Names.end());
 	EXPECT_EQ(StringUtil::ToLower("AbC-\xC3\x89"), "abc-\xC3\x89");
 	EXPECT_EQ(StringUtil::ToUpper("aBc1"), "ABC1");
 	EXPECT_EQ(StringUtil::Trim(" \t a b \r\n"), "a b");

@@ -1,5 +1,6 @@
 // The crowd's velocity sampler against Detour's adaptive obstacle avoidance: on the same obstacles both
-// must choose the very same velocity, bit for bit, or agents would walk differently from before.
+// must choose the very same velocity, bit for bit, or agents would walk differently from before. The
+// sampler weighs four samples at once, or eight where the processor has AVX2: both widths are compared.
 #include "Engine/Navigation/CrowdAvoidance.h"
 
 #include "Engine/Core/RandomStream.h"
@@ -46,7 +47,11 @@ TEST(CrowdAvoidance, ChoosesTheLibrarysVelocityToTheBit)
 	constexpr int32 MaxCircles = 6, MaxSegments = 8;
 	std::unique_ptr<dtObstacleAvoidanceQuery, FLibraryDeleter> Library(dtAllocObstacleAvoidanceQuery());
 	ASSERT_TRUE(Library->init(MaxCircles, MaxSegments));
-	FCrowdAvoidance Ours(MaxCircles, MaxSegments);
+	FCrowdAvoidance Narrow(MaxCircles, MaxSegments), Wide(MaxCircles, MaxSegments);
+	Narrow.SetWideLanes(false);
+	EXPECT_FALSE(Narrow.UsesWideLanes());
+	EXPECT_EQ(Wide.UsesWideLanes(), FCrowdAvoidance::HasWideLanes());
+	FCrowdAvoidance* const Samplers[] = {&Narrow, &Wide};
 	FRandomStream Random(2718);
 	int32 Differences = 0;
 	for (int32 Round = 0; Round < 20000 && Differences < 5; ++Round)
@@ -70,7 +75,7 @@ TEST(CrowdAvoidance, ChoosesTheLibrarysVelocityToTheBit)
 		if (Random.RandBool(0.1f)) dtVset(DesiredVel, 0, 0, 0);
 
 		Library->reset();
-		Ours.Reset();
+		for (FCrowdAvoidance* Ours : Samplers) Ours->Reset();
 		const int32 Circles = Random.RandRange(0, MaxCircles + 2);
 		for (int32 i = 0; i < Circles; ++i)
 		{
@@ -85,7 +90,7 @@ TEST(CrowdAvoidance, ChoosesTheLibrarysVelocityToTheBit)
 			if (Random.RandBool(0.05f)) dtVcopy(V, Vel);
 			const float R = Random.FRandRange(10.f, 60.f);
 			Library->addCircle(P, R, V, DV);
-			Ours.AddCircle(P, R, V, DV);
+			for (FCrowdAvoidance* Ours : Samplers) Ours->AddCircle(P, R, V, DV);
 		}
 		const int32 Segments = Random.RandRange(0, MaxSegments + 2);
 		for (int32 i = 0; i < Segments; ++i)
@@ -98,16 +103,21 @@ TEST(CrowdAvoidance, ChoosesTheLibrarysVelocityToTheBit)
 			// A wall that ends at the agent, so it touches it.
 			if (Random.RandBool(0.15f)) dtVcopy(P, Pos);
 			Library->addSegment(P, Q);
-			Ours.AddSegment(P, Q);
+			for (FCrowdAvoidance* Ours : Samplers) Ours->AddSegment(P, Q);
 		}
-		ASSERT_EQ(Ours.GetCircleCount(), Library->getObstacleCircleCount());
-		ASSERT_EQ(Ours.GetSegmentCount(), Library->getObstacleSegmentCount());
-
 		const int32 LibrarySamples = Library->sampleVelocityAdaptive(Pos, Radius, MaxSpeed, Vel, DesiredVel, OutLibrary, &Params);
-		const int32 OurSamples = Ours.SampleVelocityAdaptive(Pos, Radius, MaxSpeed, Vel, DesiredVel, OutOurs, Params);
-		const bool bSame = LibrarySamples == OurSamples && std::memcmp(OutLibrary, OutOurs, sizeof(OutOurs)) == 0;
-		EXPECT_TRUE(bSame) << "round " << Round << ": library (" << OutLibrary[0] << ", " << OutLibrary[2] << ") from " << LibrarySamples
-						   << " samples, ours (" << OutOurs[0] << ", " << OutOurs[2] << ") from " << OurSamples;
+		bool bSame = true;
+		for (FCrowdAvoidance* Ours : Samplers)
+		{
+			ASSERT_EQ(Ours->GetCircleCount(), Library->getObstacleCircleCount());
+			ASSERT_EQ(Ours->GetSegmentCount(), Library->getObstacleSegmentCount());
+			const int32 OurSamples = Ours->SampleVelocityAdaptive(Pos, Radius, MaxSpeed, Vel, DesiredVel, OutOurs, Params);
+			const bool bThisSame = LibrarySamples == OurSamples && std::memcmp(OutLibrary, OutOurs, sizeof(OutOurs)) == 0;
+			EXPECT_TRUE(bThisSame) << "round " << Round << (Ours->UsesWideLanes() ? ", eight lanes" : ", four lanes") << ": library (" << OutLibrary[0]
+								   << ", " << OutLibrary[2] << ") from " << LibrarySamples << " samples, ours (" << OutOurs[0] << ", " << OutOurs[2]
+								   << ") from " << OurSamples;
+			bSame = bSame && bThisSame;
+		}
 		if (!bSame) ++Differences;
 	}
 }

@@ -12,6 +12,8 @@
 
 namespace
 {
+	constexpr float CellSize = 100.f;
+
 	struct FFootprint
 	{
 		float MinX, MinY, MaxX, MaxY;
@@ -39,44 +41,116 @@ namespace
 				}
 		return Result;
 	}
+
+	struct FCentre
+	{
+		float X, Y;
+	};
+
+	// A grid of random square footprints: crowded (many in a small field, so answers are cut) or sparse,
+	// from much smaller than a cell to several cells wide, on both sides of zero; some stacked on one
+	// spot, and in some grids one centre that is no number.
+	struct FField
+	{
+		float Extent;
+		TArray<FFootprint> Footprints;
+		TArray<FCentre> Centres;
+	};
+
+	FField FillField(FRandomStream& Random, FCrowdNeighbourGrid& Grid, bool bOddCentres)
+	{
+		FField Field{Random.RandBool(0.5f) ? 600.f : 4000.f, {}, {}};
+		const float MaxRadius = Random.RandBool(0.3f) ? 260.f : 45.f;
+		const bool bStacked = bOddCentres && Random.RandBool(0.2f), bNaN = bOddCentres && Random.RandBool(0.05f);
+		Grid.Clear();
+		const int32 Count = Random.RandRange(0, 200);
+		for (int32 Id = 0; Id < Count; ++Id)
+		{
+			FCentre C{Random.FRandRange(-Field.Extent, Field.Extent), Random.FRandRange(-Field.Extent, Field.Extent)};
+			if (bStacked && Id > 0 && Random.RandBool(0.3f)) C = Field.Centres[static_cast<size_t>(Random.RandRange(0, Id - 1))];
+			if (bNaN && Id == Count / 2) C.X = std::nanf("");
+			const float R = Random.FRandRange(1.f, MaxRadius);
+			Field.Centres.push_back(C);
+			Field.Footprints.push_back({C.X - R, C.Y - R, C.X + R, C.Y + R});
+			Grid.AddItem(Id, C.X - R, C.Y - R, C.X + R, C.Y + R, C.X, C.Y);
+		}
+		return Field;
+	}
+
+	// The grid's answer in walk order.
+	TArray<FCrowdNeighbourGrid::FHit> Answer(FCrowdNeighbourGrid& Grid, const FFootprint& Query, int32 MaxHits)
+	{
+		TArray<FCrowdNeighbourGrid::FHit> Hits(static_cast<size_t>(MaxHits));
+		Hits.resize(static_cast<size_t>(Grid.QueryItems(Query.MinX, Query.MinY, Query.MaxX, Query.MaxY, Hits.data(), MaxHits)));
+		std::sort(Hits.begin(), Hits.end(), [](const auto& A, const auto& B) { return A.Order < B.Order; });
+		return Hits;
+	}
 }
 
 TEST(CrowdNeighbourGrid, AnswersAsTheCellWalkInItsOrder)
 {
-	constexpr float CellSize = 100.f;
 	FRandomStream Random(1807);
 	FCrowdNeighbourGrid Grid(CellSize);
 	for (int32 Round = 0; Round < 300; ++Round)
 	{
-		// Crowded rounds (many footprints in a small field, so answers are cut) and sparse ones, with
-		// footprints from much smaller than a cell to several cells wide, on both sides of zero.
-		const float Field = Random.RandBool(0.5f) ? 600.f : 4000.f;
-		const float MaxRadius = Random.RandBool(0.3f) ? 260.f : 45.f;
-		TArray<FFootprint> Items;
-		Grid.Clear();
-		const int32 Count = Random.RandRange(0, 160);
-		for (int32 Id = 0; Id < Count; ++Id)
-		{
-			const float X = Random.FRandRange(-Field, Field), Y = Random.FRandRange(-Field, Field);
-			const float R = Random.FRandRange(1.f, MaxRadius);
-			Items.push_back({X - R, Y - R, X + R, Y + R});
-			Grid.AddItem(Id, X - R, Y - R, X + R, Y + R);
-		}
+		const FField Field = FillField(Random, Grid, false);
 		for (int32 QueryIndex = 0; QueryIndex < 8; ++QueryIndex)
 		{
-			const float X = Random.FRandRange(-Field, Field), Y = Random.FRandRange(-Field, Field);
+			const float X = Random.FRandRange(-Field.Extent, Field.Extent), Y = Random.FRandRange(-Field.Extent, Field.Extent);
 			const float Range = Random.FRandRange(50.f, 900.f);
 			const FFootprint Query{X - Range, Y - Range, X + Range, Y + Range};
 			const int32 MaxHits = Random.RandBool(0.5f) ? 64 : Random.RandRange(1, 12);
-			const TArray<int32> Expected = WalkCells(Items, Query, CellSize, MaxHits);
-
-			TArray<FCrowdNeighbourGrid::FHit> Hits(static_cast<size_t>(MaxHits));
-			const int32 Found = Grid.QueryItems(Query.MinX, Query.MinY, Query.MaxX, Query.MaxY, Hits.data(), MaxHits);
-			Hits.resize(static_cast<size_t>(Found));
-			std::sort(Hits.begin(), Hits.end(), [](const auto& A, const auto& B) { return A.Order < B.Order; });
 			TArray<int32> Ids;
-			for (const FCrowdNeighbourGrid::FHit& Hit : Hits) Ids.push_back(Hit.Id);
-			ASSERT_EQ(Ids, Expected) << "round " << Round << ", query " << QueryIndex;
+			for (const FCrowdNeighbourGrid::FHit& Hit : Answer(Grid, Query, MaxHits)) Ids.push_back(Hit.Id);
+			ASSERT_EQ(Ids, WalkCells(Field.Footprints, Query, CellSize, MaxHits)) << "round " << Round << ", query " << QueryIndex;
+		}
+	}
+}
+
+TEST(CrowdNeighbourGrid, NearestAreThoseOfWeighingTheWholeAnswerInWalkOrder)
+{
+	FRandomStream Random(4409);
+	FCrowdNeighbourGrid Grid(CellSize);
+	for (int32 Round = 0; Round < 400; ++Round)
+	{
+		// Agents stacked on one spot tie on distance; a centre that is no number leaves distances unordered.
+		const FField Field = FillField(Random, Grid, true);
+		const int32 Count = static_cast<int32>(Field.Centres.size());
+		for (int32 QueryIndex = 0; QueryIndex < 8; ++QueryIndex)
+		{
+			const FCentre Q = Random.RandBool(0.3f) && Count > 0
+				? Field.Centres[static_cast<size_t>(Random.RandRange(0, Count - 1))]
+				: FCentre{Random.FRandRange(-Field.Extent, Field.Extent), Random.FRandRange(-Field.Extent, Field.Extent)};
+			const float Range = Random.FRandRange(50.f, 900.f);
+			const int32 MaxHits = Random.RandBool(0.5f) ? 64 : Random.RandRange(1, 12);
+			const int32 MaxNear = Random.RandRange(1, 8);
+			const int32 Refused = Random.RandRange(2, 7);
+			auto Accept = [&](int32 Id) { return Id % Refused != 0; };
+
+			// The model: every hit of the answer weighed in walk order, kept sorted as it comes.
+			TArray<FCrowdNeighbourGrid::FNear> Expected;
+			for (const FCrowdNeighbourGrid::FHit& Hit : Answer(Grid, {Q.X - Range, Q.Y - Range, Q.X + Range, Q.Y + Range}, MaxHits))
+			{
+				const FCentre& C = Field.Centres[static_cast<size_t>(Hit.Id)];
+				const float Dx = C.X - Q.X, Dy = C.Y - Q.Y;
+				const FCrowdNeighbourGrid::FNear Candidate{Dx * Dx + Dy * Dy, Hit.Order, Hit.Id};
+				if (Candidate.DistSqr > Range * Range || !Accept(Hit.Id)) continue;
+				if (static_cast<int32>(Expected.size()) == MaxNear)
+				{
+					if (!(Candidate < Expected.back())) continue;
+					Expected.pop_back();
+				}
+				size_t Slot = Expected.size();
+				while (Slot > 0 && Candidate < Expected[Slot - 1]) --Slot;
+				Expected.insert(Expected.begin() + static_cast<std::ptrdiff_t>(Slot), Candidate);
+			}
+
+			TArray<FCrowdNeighbourGrid::FNear> Nearest(static_cast<size_t>(MaxNear));
+			Nearest.resize(static_cast<size_t>(Grid.FindNearest(Q.X, Q.Y, Range, MaxHits, Nearest.data(), MaxNear, Accept)));
+			TArray<int32> ExpectedIds, Ids;
+			for (const auto& Near : Expected) ExpectedIds.push_back(Near.Id);
+			for (const auto& Near : Nearest) Ids.push_back(Near.Id);
+			ASSERT_EQ(Ids, ExpectedIds) << "round " << Round << ", query " << QueryIndex;
 		}
 	}
 }

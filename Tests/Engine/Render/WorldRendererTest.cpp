@@ -1,10 +1,13 @@
 // The world renderer's projection of a scene: ground cut at the near plane rather than lost or mirrored,
 // objects painted far to near, faces of solids turned away left out, what lies beside the view skipped,
-// and the software raster of a frame agreeing with the projection.
+// the software raster of a frame agreeing with the projection, and corners shared across colours
+// projected once without taking the other triangle's colour.
 #include "Engine/Render/Image.h"
 #include "Engine/Render/WorldRenderer.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 namespace
 {
@@ -71,5 +74,43 @@ TEST(VornWorldRenderer, ClipsCullsAndPaintsFarToNear)
 		Scene.AddDisc(EWorldSceneLayer::GroundDecals, FVector(300, 5000, 0), 100, FColor::White);
 		Scene.AddLine(EWorldSceneLayer::Effects, FVector(-900, 0, 0), FVector(-600, 0, 0), FColor::White, 3);
 		EXPECT_EQ(RenderScene(Scene).GetNumTriangles(), 0);
+	}
+}
+
+// The two halves of a sloped patch share their diagonal but not their colour (each is lit by its own
+// slope): each half keeps its own colour and UVs, and lands exactly where it does when drawn alone.
+TEST(VornWorldRenderer, SharedCornersKeepEachTrianglesColour)
+{
+	const FWorldSceneVertex P00{FVector(300, -100, 0), FColor(200, 40, 40), FVector2D(0, 0)};
+	const FWorldSceneVertex P10{FVector(500, -100, 80), FColor(200, 40, 40), FVector2D(1, 0)};
+	const FWorldSceneVertex P11{FVector(500, 100, 20), FColor(200, 40, 40), FVector2D(1, 1)};
+	const FWorldSceneVertex P01{FVector(300, 100, 0), FColor(200, 40, 40), FVector2D(0, 1)};
+	auto Recolour = [](FWorldSceneVertex Vertex) {
+		Vertex.Color = FColor(30, 60, 220);
+		Vertex.UV = Vertex.UV * 0.5;
+		return Vertex;
+	};
+	auto Draw = [](std::initializer_list<std::array<FWorldSceneVertex, 3>> Triangles) {
+		FWorldScene Scene;
+		Scene.BeginGroup(EWorldSceneLayer::Ground, FVector::ZeroVector);
+		for (const auto& T : Triangles) Scene.AddTriangle(T[0], T[1], T[2]);
+		return RenderScene(Scene).Vertices;
+	};
+	const std::array<FWorldSceneVertex, 3> First{P00, P10, P11}, Second{Recolour(P00), Recolour(P11), Recolour(P01)};
+	const TArray<FWorldRenderVertex> Both = Draw({First, Second});
+	TArray<FWorldRenderVertex> Apart = Draw({First});
+	const TArray<FWorldRenderVertex> SecondAlone = Draw({Second});
+	Apart.insert(Apart.end(), SecondAlone.begin(), SecondAlone.end());
+	ASSERT_EQ(Both.size(), 6u);
+	ASSERT_EQ(Apart.size(), Both.size());
+	for (size_t Index = 0; Index < Both.size(); ++Index)
+	{
+		SCOPED_TRACE(Index);
+		const FWorldRenderVertex &A = Both[Index], &B = Apart[Index];
+		EXPECT_EQ(A.X, B.X);
+		EXPECT_EQ(A.Y, B.Y);
+		EXPECT_EQ(A.U, B.U);
+		EXPECT_EQ(A.V, B.V);
+		EXPECT_EQ(FColor(A.R, A.G, A.B, A.A), Index < 3 ? FColor(200, 40, 40) : FColor(30, 60, 220));
 	}
 }

@@ -440,7 +440,7 @@ TEST_F(VornChatCommands, IgnoredNamesStayHiddenAcrossMatchesAndTheFilterFlips)
 
 	// Someone no longer in the match comes off the list by the full name; a full list refuses more.
 	TArray<FString> Full{"Bianca"};
-	for (int32 Name = 1; Name < VornChat::MaxIgnoredPlayers; ++Name) Full.push_back("Ausente" + std::to_string(Name));
+	for (int32 Name = 1; Name < VornInterfaceOptions::MaxIgnoredPlayers; ++Name) Full.push_back("Ausente" + std::to_string(Name));
 	VornInterfaceOptions::SetIgnoredPlayers(Full);
 	Type(Ana, "VornChat /ignore Bia");
 	EXPECT_EQ(Texts(Ana).back(), "A lista de ignorados esta cheia (100 nomes): tire alguem com /ignore nome.");

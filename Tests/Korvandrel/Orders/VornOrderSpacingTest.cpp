@@ -3,6 +3,7 @@
 #include "Korvandrel/Orders/VornOrderTestWorld.h"
 
 #include "Engine/Core/Enum.h"
+#include "Engine/Core/RandomStream.h"
 #include "Engine/Framework/AIController.h"
 #include "Engine/Navigation/CrowdFollowingComponent.h"
 #include "Korvandrel/Orders/VornOrderComponent.h"
@@ -241,4 +242,44 @@ TEST_F(VornOrderSpacingTest, TheStallSummaryComesEverySixtySecondsOfWorldTimeFor
 	EXPECT_FALSE(Log.Contains(") bots: ")) << "the bots' record has no time yet";
 	Advance(60.0, 0.25f);
 	EXPECT_EQ(Log.Count("Travada (resumo"), 2);
+}
+
+TEST_F(VornOrderSpacingTest, AnApproachSlotReadFromTheAlliesByEachPointIsTheOneAllAlliesGive)
+{
+	// Crowds of allies around a target, some of them holding slots of their own: each troop's choice read
+	// by the points it tries must be exactly the one read from every ally around the target.
+	FRandomStream Random(20261219);
+	for (int32 Crowd = 0; Crowd < 6; ++Crowd)
+	{
+		const double CenterY = 500.0 + 1500.0 * Crowd;
+		AVornUnitBase* Target = SpawnDummy(0, CenterY);
+		TArray<AVornUnitBase*> Troops;
+		const int32 Count = Random.RandRange(8, 30);
+		for (int32 Index = 0; Index < Count; ++Index)
+		{
+			const double Angle = Random.FRandRange(2.3f, 4.0f);
+			const double Distance = Random.FRandRange(560.f, 1000.f);
+			const EVornUnitKind Kind = Random.RandRange(0, 3) == 0 ? EVornUnitKind::Commander : EVornUnitKind::LaneCreep;
+			Troops.push_back(Spawn(EVornTeam::West, Kind, Distance * std::cos(Angle), CenterY + Distance * std::sin(Angle), false));
+		}
+		int32 Compared = 0;
+		for (AVornUnitBase* Troop : Troops)
+		{
+			UVornOrderComponent* Orders = OrdersOf(Troop);
+			FVector Quick, Full;
+			UVornOrderComponent::bApproachSlotFromAllAllies = false;
+			const bool bQuick = Orders->ComputeApproachSlot(Target, Quick);
+			Orders->ArrivalSlotTarget.Reset();
+			UVornOrderComponent::bApproachSlotFromAllAllies = true;
+			const bool bFull = Orders->ComputeApproachSlot(Target, Full);
+			UVornOrderComponent::bApproachSlotFromAllAllies = false;
+			ASSERT_EQ(bQuick, bFull) << Troop->GetName();
+			if (!bQuick) continue;
+			++Compared;
+			EXPECT_EQ(Quick.X, Full.X) << Troop->GetName();
+			EXPECT_EQ(Quick.Y, Full.Y) << Troop->GetName();
+			EXPECT_EQ(Quick.Z, Full.Z) << Troop->GetName();
+		}
+		EXPECT_GT(Compared, 0) << "crowd " << Crowd;
+	}
 }

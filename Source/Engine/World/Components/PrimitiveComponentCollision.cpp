@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -85,14 +86,24 @@ bool UPrimitiveComponent::MoveComponent(const FVector& Delta, const FQuat& NewRo
 {
 	const FVector Start = GetComponentLocation();
 	const FVector End = Start + Delta;
-	if (OutHit) *OutHit = FHitResult(Start, End);
-	if (!IsFiniteVector(Delta) || !IsFiniteQuat(NewRotation)) return false;
+	// Every way out but a blocked sweep (which hands back its own hit) reports a move that met nothing.
+	auto MetNothing = [OutHit, &Start, &End] {
+		if (OutHit) *OutHit = FHitResult(Start, End);
+	};
+	if (!IsFiniteVector(Delta) || !IsFiniteQuat(NewRotation))
+	{
+		MetNothing();
+		return false;
+	}
 	// Only a real turn rewrites the rotation, so a plain move keeps the rotator as it was given.
 	const FQuat Rotation = NewRotation.GetNormalized();
 	const bool bTurns = !GetComponentQuat().Equals(Rotation, 1.e-9);
-	auto Place = [this, bTurns, &Rotation](const FVector& Location) {
+	auto Place = [this, bTurns, &Rotation, &Start](const FVector& Location) {
 		if (!bTurns)
 		{
+			// Stopped at once (a unit pressing against another): an unattached component already stands
+			// there to the bit, so nothing that follows its transform has anything to hear.
+			if (!GetAttachParent() && std::memcmp(&Location, &Start, sizeof(FVector)) == 0) return;
 			SetWorldLocation(Location);
 			return;
 		}
@@ -104,6 +115,7 @@ bool UPrimitiveComponent::MoveComponent(const FVector& Delta, const FQuat& NewRo
 	const FCollisionShape Shape = GetCollisionShape();
 	if (!Scene || Delta.IsNearlyZero(1.e-6) || !IsQueryCollisionEnabled() || Shape.IsLine() || Shape.IsNearlyZero())
 	{
+		MetNothing();
 		Place(End);
 		return true;
 	}
@@ -129,6 +141,7 @@ bool UPrimitiveComponent::MoveComponent(const FVector& Delta, const FQuat& NewRo
 	bLastSweptMoveBlocked = !bClear && Scene->Trace(UCollisionScene::EQueryMode::Single, Hits, Start, End, Query);
 	if (!bLastSweptMoveBlocked)
 	{
+		MetNothing();
 		Place(End);
 		return true;
 	}

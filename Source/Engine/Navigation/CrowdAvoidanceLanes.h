@@ -1,0 +1,169 @@
+#pragma once
+// The penalties the avoidance sampler (FCrowdAvoidance) gives a round of samples, written once for any
+// width of lanes: CrowdAvoidance.cpp weighs four samples at once, CrowdAvoidanceWide.cpp eight where the
+// processor has AVX2. Each lane goes through the very float operations one sample goes through, so every
+// width gives the same costs to the bit.
+//
+// The eight-lane file is built for AVX2. What it shares with the rest of the program must not come out of
+// it compiled so: this header holds only plain structs and templates over the lane type, which each file
+// instantiates with lane types of its own (internal to it), and calls nothing else.
+#include "Engine/Core/CoreTypes.h"
+
+#include <recastnavigation/DetourObstacleAvoidance.h>
+
+#include <cstddef>
+
+// What the sweep of the samples reads of one obstacle, worked out once per agent.
+struct FCrowdCircleTerms
+{
+	float VelX, VelZ;
+	// Offset from the agent and the squared gap between the two bodies, for the sweep.
+	float OffsetX, OffsetZ, Gap;
+	// Toward the obstacle and across it on the side to pass, for the side penalty.
+	float DirX, DirZ, NormalX, NormalZ;
+};
+
+struct FCrowdSegmentTerms
+{
+	bool bTouch;
+	// Along the wall from its start, and across it (for a wall the agent touches).
+	float AlongX, AlongZ, AcrossX;
+	// From the wall's start to the agent, and the cross product of the two.
+	float ToAgentX, ToAgentZ, Cross;
+};
+
+// What stays the same over one agent's samples.
+struct FCrowdSampleInputs
+{
+	float VelX, VelZ, DesiredX, DesiredZ;
+	float InvMaxSpeed, WeightDesired, WeightCurrent, WeightSide, WeightImpact, HorizTime, InvHorizTime;
+};
+
+// What each sample costs before the early outs: straying from the desired and the current velocity,
+// the earliest hit and the whole penalty, one array each.
+struct FCrowdSampleCosts
+{
+	// The widest lanes: a round's last lanes read this far past its samples.
+	static constexpr int32 MaxWidth = 8;
+	static constexpr int32 MaxSamples = DT_MAX_PATTERN_DIVS * DT_MAX_PATTERN_RINGS + 1 + MaxWidth;
+	float Desired[MaxSamples], Current[MaxSamples], TimeMin[MaxSamples], Total[MaxSamples];
+};
+
+template <typename FLanes>
+struct TCrowdCircleLanes
+{
+	FLanes VelX, VelZ, OffsetX, OffsetZ, Gap, DirX, DirZ, NormalX, NormalZ;
+
+	static TCrowdCircleLanes Of(const FCrowdCircleTerms& T)
+	{
+		return {FLanes::Splat(T.VelX), FLanes::Splat(T.VelZ), FLanes::Splat(T.OffsetX), FLanes::Splat(T.OffsetZ), FLanes::Splat(T.Gap),
+			FLanes::Splat(T.DirX), FLanes::Splat(T.DirZ), FLanes::Splat(T.NormalX), FLanes::Splat(T.NormalZ)};
+	}
+};
+
+template <typename FLanes>
+struct TCrowdSegmentLanes
+{
+	bool bTouch;
+	FLanes AlongX, AlongZ, AcrossX, ToAgentX, ToAgentZ, Cross;
+
+	static TCrowdSegmentLanes Of(const FCrowdSegmentTerms& T)
+	{
+		return {T.bTouch, FLanes::Splat(T.AlongX), FLanes::Splat(T.AlongZ), FLanes::Splat(T.AcrossX), FLanes::Splat(T.ToAgentX),
+			FLanes::Splat(T.ToAgentZ), FLanes::Splat(T.Cross)};
+	}
+};
+
+// The costs of Count samples (X and Z of each), FLanes::Width at a time; the arrays are read up to the
+// next whole width. FCircle and FSegment are (or derive from) the lane terms above.
+template <typename FLanes, typename FCircle, typename FSegment>
+void ProcessCrowdSamples(const FCircle* CirclesBegin, int32 NumCircles, const FSegment* SegmentsBegin, int32 NumSegments, const float* CandidateX,
+	const float* CandidateZ, int32 Count, const FCrowdSampleInputs& In, FCrowdSampleCosts& Out)
+{
+	const FLanes Zero = FLanes::Splat(0.f), One = FLanes::Splat(1.f), Half = FLanes::Splat(0.5f), Two = FLanes::Splat(2.f);
+	const FLanes VelX = FLanes::Splat(In.VelX), VelZ = FLanes::Splat(In.VelZ);
+	const FLanes DesiredX = FLanes::Splat(In.DesiredX), DesiredZ = FLanes::Splat(In.DesiredZ);
+	const FLanes InvSpeed = FLanes::Splat(In.InvMaxSpeed);
+	const FLanes WeightDesired = FLanes::Splat(In.WeightDesired), WeightCurrent = FLanes::Splat(In.WeightCurrent);
+	const FLanes Horizon = FLanes::Splat(In.HorizTime), MinA = FLanes::Splat(0.0001f), MinDenominator = FLanes::Splat(1e-6f);
+	const FLanes SideScale = FLanes::Splat(NumCircles > 0 ? static_cast<float>(NumCircles) : 1.f);
+	const FLanes WeightSide = FLanes::Splat(In.WeightSide), WeightImpact = FLanes::Splat(In.WeightImpact);
+	const FLanes TenthOfOne = FLanes::Splat(0.1f), InvHorizon = FLanes::Splat(In.InvHorizTime);
+	const FCircle* CirclesEnd = CirclesBegin + NumCircles;
+	const FSegment* SegmentsEnd = SegmentsBegin + NumSegments;
+	for (int32 First = 0; First < Count; First += FLanes::Width)
+	{
+		const FLanes X = FLanes::Load(CandidateX + First), Z = FLanes::Load(CandidateZ + First);
+		// Straying from the desired and the current velocity.
+		const FLanes ToDesiredX = DesiredX - X, ToDesiredZ = DesiredZ - Z;
+		const FLanes Desired = WeightDesired * (Sqrt(ToDesiredX * ToDesiredX + ToDesiredZ * ToDesiredZ) * InvSpeed);
+		const FLanes ToCurrentX = VelX - X, ToCurrentZ = VelZ - Z;
+		const FLanes Current = WeightCurrent * (Sqrt(ToCurrentX * ToCurrentX + ToCurrentZ * ToCurrentZ) * InvSpeed);
+
+		FLanes TimeMin = Horizon;
+		FLanes Side = Zero;
+		// Reciprocal velocity: each side takes half the avoiding.
+		const FLanes DoubledX = X * Two - VelX, DoubledZ = Z * Two - VelZ;
+		for (const FCircle* Circle = CirclesBegin; Circle != CirclesEnd; ++Circle)
+		{
+			// Sweep of the two bodies along the relative velocity.
+			const FLanes RelativeX = DoubledX - Circle->VelX, RelativeZ = DoubledZ - Circle->VelZ;
+			const FLanes A = RelativeX * RelativeX + RelativeZ * RelativeZ;
+			const FLanes B = RelativeX * Circle->OffsetX + RelativeZ * Circle->OffsetZ;
+			const FLanes D = B * B - A * Circle->Gap;
+			const FLanes InvA = One / A;
+			const FLanes Root = Sqrt(D);
+			FLanes HitMin = (B - Root) * InvA;
+			const FLanes HitMax = (B + Root) * InvA;
+			// Already overlapping: avoid more.
+			HitMin = Select(Less(HitMin, Zero) & Less(Zero, HitMax), Negate(HitMin) * Half, HitMin);
+			// No hit when the bodies barely move apart or the sweep misses (D < 0, so HitMin is not a number).
+			const auto Hits = NotLess(A, MinA) & LessEqual(Zero, HitMin) & Less(HitMin, TimeMin);
+			TimeMin = Select(Hits, HitMin, TimeMin);
+
+			const FLanes Toward = RelativeX * Circle->DirX + RelativeZ * Circle->DirZ;
+			const FLanes Across = RelativeX * Circle->NormalX + RelativeZ * Circle->NormalZ;
+			// Clamped to 0..1 as the library clamps, a share that is not a number staying so.
+			Side = Side + Min(One, Max(Zero, Min(Toward * Half + Half, Across * Two)));
+		}
+		for (const FSegment* Segment = SegmentsBegin; Segment != SegmentsEnd; ++Segment)
+		{
+			FLanes Hit = Zero;
+			decltype(Less(Zero, Zero)) Hits;
+			if (Segment->bTouch)
+				Hits = NotLess(Segment->AcrossX * X + Segment->AlongX * Z, Zero);
+			else
+			{
+				// Where along the sample's ray from the agent (0..1) it crosses the wall, if it does.
+				const FLanes Denominator = Z * Segment->AlongX - X * Segment->AlongZ;
+				const FLanes Inverse = One / Denominator;
+				Hit = Segment->Cross * Inverse;
+				const FLanes Along = (Z * Segment->ToAgentX - X * Segment->ToAgentZ) * Inverse;
+				Hits = NotLess(Abs(Denominator), MinDenominator) & NotLess(Hit, Zero) & NotLess(One, Hit) & LessEqual(Zero, Along) & LessEqual(Along, One);
+			}
+			// Walls ahead weigh less than agents.
+			Hit = Hit * Two;
+			TimeMin = Select(Hits & Less(Hit, TimeMin), Hit, TimeMin);
+		}
+		if (NumCircles > 0) Side = Side / SideScale;
+		const FLanes SidePenalty = WeightSide * Side;
+		const FLanes ImpactPenalty = WeightImpact * (One / (TenthOfOne + TimeMin * InvHorizon));
+		Desired.Store(Out.Desired + First);
+		Current.Store(Out.Current + First);
+		TimeMin.Store(Out.TimeMin + First);
+		(Desired + Current + SidePenalty + ImpactPenalty).Store(Out.Total + First);
+	}
+}
+
+#if defined(VORN_CROWD_WIDE_LANES)
+// Eight lanes at once (CrowdAvoidanceWide.cpp, built for AVX2): call these only where the processor has it.
+namespace CrowdWideLanes
+{
+	// The bytes the eight-lane terms of so many obstacles take, on storage aligned to 32 bytes.
+	size_t StorageSize(int32 MaxCircles, int32 MaxSegments);
+	void Prepare(void* Storage, int32 MaxCircles, const FCrowdCircleTerms* Circles, int32 NumCircles, const FCrowdSegmentTerms* Segments,
+		int32 NumSegments);
+	void Process(const void* Storage, int32 MaxCircles, int32 NumCircles, int32 NumSegments, const float* CandidateX, const float* CandidateZ,
+		int32 Count, const FCrowdSampleInputs& In, FCrowdSampleCosts& Out);
+}
+#endif

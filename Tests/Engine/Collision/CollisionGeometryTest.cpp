@@ -1,0 +1,115 @@
+// The exact tests between two primitives and the primitives of standing shapes: the short ways for
+// standing capsules and spheres must give the general answers, down to pairs a hair inside or outside
+// the touching distance.
+#include "Engine/Collision/CollisionGeometry.h"
+#include "Engine/Collision/CollisionShape.h"
+#include "Engine/Core/RandomStream.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+	// A standing capsule (an upright segment) or, for a zero half height, a sphere.
+	FConvexPrimitive Upright(const FVector& Centre, double Radius, double HalfCore)
+	{
+		FConvexPrimitive Shape;
+		Shape.Kind = HalfCore > 0.0 ? FConvexPrimitive::EKind::Segment : FConvexPrimitive::EKind::Point;
+		Shape.P0 = Centre + FVector(0, 0, HalfCore);
+		Shape.P1 = HalfCore > 0.0 ? Centre - FVector(0, 0, HalfCore) : FVector::ZeroVector;
+		Shape.Radius = Radius;
+		return Shape;
+	}
+
+	bool SameBits(const FVector& A, const FVector& B)
+	{
+		return std::memcmp(&A, &B, sizeof(FVector)) == 0;
+	}
+}
+
+TEST(CollisionGeometryUpright, ShortcutsForStandingShapesGiveTheGeneralAnswers)
+{
+	// Pairs of standing capsules and spheres far out on a large map, placed so that the moving one's
+	// path passes the other at about the touching distance, the advancement's own give of 0.05 beyond
+	// it, or clearly inside or outside; moves straight down and up (a floor check), across, slanting and
+	// none at all.
+	FRandomStream Stream(23);
+	const FVector Base(12000.0, -7300.0, 260.0);
+	const double Offsets[] = {-3.0, -0.06, -0.02, -0.0005, 0.0, 0.0005, 0.02, 0.049, 0.05, 0.0505, 0.051, 0.052, 0.06, 3.0, 40.0};
+	int32 NumOverlaps = 0, NumHits = 0, NumStartsInside = 0;
+	constexpr int32 NumPairs = 30000;
+	for (int32 I = 0; I < NumPairs; ++I)
+	{
+		const double RadiusA = Stream.FRandRange(10.f, 60.f), RadiusB = Stream.FRandRange(10.f, 60.f);
+		const double HalfA = I % 5 == 0 ? 0.0 : Stream.FRandRange(5.f, 70.f);
+		const double HalfB = I % 7 == 0 ? 0.0 : Stream.FRandRange(5.f, 70.f);
+		const FConvexPrimitive B = Upright(Base, RadiusB, HalfB);
+
+		// The move: which way, and how far.
+		FVector Direction;
+		switch (I % 4)
+		{
+		case 0: Direction = FVector(0, 0, I % 8 == 0 ? -1.0 : 1.0); break;
+		case 1: Direction = FVector(Stream.FRandRange(-1.f, 1.f), Stream.FRandRange(-1.f, 1.f), 0.0).GetSafeNormal(); break;
+		case 2:
+			Direction = FVector(Stream.FRandRange(-1.f, 1.f), Stream.FRandRange(-1.f, 1.f), Stream.FRandRange(-1.f, 1.f)).GetSafeNormal();
+			break;
+		default: Direction = FVector::ZeroVector; break;
+		}
+		const double Length = Direction.IsZero() ? 0.0 : Stream.FRandRange(1.f, 200.f);
+		const FVector Delta = Direction * Length;
+
+		// Where the moving axis comes nearest the resting one: at the chosen horizontal distance,
+		// across the move's own horizontal direction, and at some height about the other's span.
+		const double Reach = RadiusA + RadiusB + Offsets[I % (sizeof(Offsets) / sizeof(Offsets[0]))];
+		FVector Across(Delta.Y, -Delta.X, 0.0);
+		Across = Across.IsNearlyZero() ? FVector(Stream.FRandRange(-1.f, 1.f), Stream.FRandRange(-1.f, 1.f), 0.0).GetSafeNormal() : Across.GetSafeNormal();
+		if (Across.IsZero()) Across = FVector(1, 0, 0);
+		const double Height = Stream.FRandRange(-1.f, 1.f) * (HalfA + HalfB + RadiusA + RadiusB) * (I % 3 == 0 ? 1.5 : 0.5);
+		const FVector Nearest = Base + Across * Reach + FVector(0, 0, Height);
+		const double Along = Stream.FRand();
+		const FConvexPrimitive A = Upright(Nearest - Delta * Along, RadiusA, HalfA);
+
+		const bool bOverlap = FCollisionGeometry::Overlap(A, B);
+		EXPECT_EQ(bOverlap, FCollisionGeometry::OverlapByCoreDistance(A, B)) << "pair " << I;
+		NumOverlaps += bOverlap ? 1 : 0;
+
+		FSweepContact Quick, General;
+		const bool bHit = FCollisionGeometry::Sweep(A, Delta, B, Quick, 77);
+		ASSERT_EQ(bHit, FCollisionGeometry::SweepByAdvancement(A, Delta, B, General, 77)) << "pair " << I << " moving " << Delta.ToString();
+		if (!bHit) continue;
+		++NumHits;
+		NumStartsInside += Quick.bStartPenetrating ? 1 : 0;
+		EXPECT_EQ(Quick.Time, General.Time) << "pair " << I;
+		EXPECT_TRUE(SameBits(Quick.Normal, General.Normal)) << "pair " << I;
+		EXPECT_TRUE(SameBits(Quick.ImpactPoint, General.ImpactPoint)) << "pair " << I;
+		EXPECT_EQ(Quick.PenetrationDepth, General.PenetrationDepth) << "pair " << I;
+	}
+	// Every kind of answer came up often.
+	EXPECT_GT(NumOverlaps, NumPairs / 10);
+	EXPECT_LT(NumOverlaps, NumPairs * 9 / 10);
+	EXPECT_GT(NumHits - NumStartsInside, NumPairs / 20);
+	EXPECT_LT(NumHits, NumPairs * 9 / 10);
+}
+
+TEST(CollisionGeometryUpright, TurnedStandingCapsulesKeepTheAxisTheirRotationGives)
+{
+	// A standing capsule turned about the upright (every unit facing somewhere) takes its axis as it
+	// is instead of rotating it; the axis must be the rotated one to the bit, signs of zero included.
+	// Every fifth capsule leans, which the short way must leave to the rotation.
+	FRandomStream Stream(31);
+	const FCollisionShape Shape = FCollisionShape::MakeCapsule(34.f, 88.f);
+	const double Half = std::max(0.0, Shape.Size.Z - Shape.Size.X);
+	for (int32 I = 0; I < 2000; ++I)
+	{
+		const double Angle = I % 8 == 0 ? (I / 8 % 8) * FMath::Pi / 4.0 : Stream.FRandRange(-10.f, 10.f);
+		const FQuat Turn(I % 5 == 0 ? FVector(0.1, -0.2, 1) : FVector(0, 0, 1), Angle);
+		const FVector Location(Stream.FRandRange(-20000.f, 20000.f), Stream.FRandRange(-20000.f, 20000.f), Stream.FRandRange(-500.f, 500.f));
+		const FConvexPrimitive Capsule = FConvexPrimitive::FromShape(Shape, Location, Turn);
+		const FVector Axis = Turn.RotateVector(FVector(0, 0, Half));
+		EXPECT_TRUE(SameBits(Capsule.P0, Location - Axis)) << "angle " << Angle;
+		EXPECT_TRUE(SameBits(Capsule.P1, Location + Axis)) << "angle " << Angle;
+	}
+}
