@@ -17,19 +17,14 @@ namespace
 {
 	using namespace VornBenchmark;
 
+	// The level every unit of the benchmark is spawned at.
+	constexpr int32 UnitLevel = 6;
+
 	constexpr float FrameSeconds = 1.f / 30.f;
 	constexpr int64 FightFrames = 900;
 	constexpr int32 CommandersPerSide = 5;
 	constexpr int32 TotalUnits = 300;
 	constexpr int32 CastSlots = 7;
-
-	double Side(EVornTeam Team) { return Team == EVornTeam::West ? -1.0 : 1.0; }
-
-	AVornUnitBase* Spawn(UWorld* World, UClass* Class, EVornTeam Team, const FVector& Location)
-	{
-		const double Yaw = Team == EVornTeam::West ? 0.0 : 180.0;
-		return AVornGameMode::SpawnUnit(World, Class, FTransform(FRotator(0.0, Yaw, 0.0), Location), Team, nullptr, 6);
-	}
 
 	AVornUnitBase* NearestEnemy(UWorld* World, const AVornUnitBase* Caster)
 	{
@@ -82,7 +77,7 @@ namespace
 		for (const EVornTeam Team : {EVornTeam::West, EVornTeam::East})
 			for (int32 Index = 0; Index < CommandersPerSide; ++Index)
 				if (AVornCommander* Commander = Cast<AVornCommander>(
-						Spawn(World, AVornCommanderAssault::StaticClass(), Team, FVector(Side(Team) * 400.0, (Index - 2.0) * 500.0, 260.0))))
+						SpawnFacingFoe(World, AVornCommanderAssault::StaticClass(), Team, FVector(TeamSide(Team) * 400.0, (Index - 2.0) * 500.0, 260.0), UnitLevel)))
 				{
 					for (int32 Slot = 0; Slot < CastSlots; ++Slot)
 						if (FGameplayAbilitySpec* Spec = Commander->FindOwnAbilitySpec(Slot)) Spec->Level = 1;
@@ -93,7 +88,7 @@ namespace
 		{
 			const EVornTeam Team = Index % 2 == 0 ? EVornTeam::West : EVornTeam::East;
 			const int32 Row = Index / 2;
-			Spawn(World, AVornUnitBase::StaticClass(), Team, FVector(Side(Team) * (700.0 + 120.0 * (Row % 10)), (Row / 10 - 7.0) * 150.0, 260.0));
+			SpawnFacingFoe(World, AVornUnitBase::StaticClass(), Team, FVector(TeamSide(Team) * (700.0 + 120.0 * (Row % 10)), (Row / 10 - 7.0) * 150.0, 260.0), UnitLevel);
 		}
 		int32 Casts = 0;
 		TArray<double> FrameMilliseconds;

@@ -20,6 +20,9 @@ namespace
 {
 	using namespace VornBenchmark;
 
+	// The level every unit of the benchmark is spawned at.
+	constexpr int32 UnitLevel = 6;
+
 	constexpr float FrameSeconds = 1.f / 30.f;
 	constexpr int64 FightFrames = 900;
 	constexpr int32 CreepsPerSide = 150;
@@ -27,14 +30,6 @@ namespace
 
 	UClass* (*const Classes[])() = {&AVornCommanderAssault::StaticClass, &AVornCommanderDroneOperator::StaticClass,
 		&AVornCommanderEngineer::StaticClass, &AVornCommanderMedic::StaticClass, &AVornCommanderSniper::StaticClass};
-
-	double Side(EVornTeam Team) { return Team == EVornTeam::West ? -1.0 : 1.0; }
-
-	AVornUnitBase* Spawn(UWorld* World, UClass* Class, EVornTeam Team, const FVector& Location)
-	{
-		const double Yaw = Team == EVornTeam::West ? 0.0 : 180.0;
-		return AVornGameMode::SpawnUnit(World, Class, FTransform(FRotator(0.0, Yaw, 0.0), Location), Team, nullptr, 6);
-	}
 
 	AVornUnitBase* NearestEnemy(const AVornUnitBase* Caster, const TArray<AVornUnitBase*>& Units)
 	{
@@ -93,7 +88,7 @@ namespace
 		for (const EVornTeam Team : {EVornTeam::West, EVornTeam::East})
 		{
 			for (int32 Index = 0; Index < static_cast<int32>(std::size(Classes)); ++Index)
-				if (AVornUnitBase* Commander = Spawn(World, Classes[Index](), Team, FVector(Side(Team) * 500.0, (Index - 2.0) * 600.0, 260.0)))
+				if (AVornUnitBase* Commander = SpawnFacingFoe(World, Classes[Index](), Team, FVector(TeamSide(Team) * 500.0, (Index - 2.0) * 600.0, 260.0), UnitLevel))
 				{
 					for (int32 Slot = 0; Slot < 5; ++Slot)
 						if (FGameplayAbilitySpec* Spec = Commander->FindOwnAbilitySpec(Slot)) Spec->Level = 3;
@@ -101,8 +96,8 @@ namespace
 				}
 			for (int32 Index = 0; Index < CreepsPerSide; ++Index)
 			{
-				const FVector At(Side(Team) * (900.0 + 120.0 * (Index % 10)), (Index / 10 - 7.0) * 160.0, 260.0);
-				if (AVornUnitBase* Creep = Spawn(World, AVornUnitBase::StaticClass(), Team, At)) Units.push_back(Creep);
+				const FVector At(TeamSide(Team) * (900.0 + 120.0 * (Index % 10)), (Index / 10 - 7.0) * 160.0, 260.0);
+				if (AVornUnitBase* Creep = SpawnFacingFoe(World, AVornUnitBase::StaticClass(), Team, At, UnitLevel)) Units.push_back(Creep);
 			}
 		}
 		for (AVornUnitBase* Commander : Commanders) Units.push_back(Commander);

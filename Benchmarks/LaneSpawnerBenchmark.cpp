@@ -22,16 +22,16 @@ namespace
 	constexpr int64 MatchFrames = 9000;
 
 	// The sandbox lane with a spawner at each base, each sending its waves to the other base.
-	UWorld* OpenWaveMatch(TArray<AVornLaneSpawner*>& OutSpawners)
+	UWorld* OpenWaveMatch(benchmark::State& State, TArray<AVornLaneSpawner*>& OutSpawners)
 	{
 		FVornRand::Seed(20261219);
-		UWorld* World = OpenServerWorld("L_Sandbox");
+		UWorld* World = OpenServerWorldOrSkip(State, "L_Sandbox");
 		if (!World) return nullptr;
 		// The map's own lane spawners stay quiet: the benchmark's two make the waves.
 		for (TActorIterator<AVornLaneSpawner> It(World); It; ++It) It->bEnabled = false;
 		for (const EVornTeam Team : {EVornTeam::West, EVornTeam::East})
 		{
-			const double Side = Team == EVornTeam::West ? -1.0 : 1.0;
+			const double Side = TeamSide(Team);
 			AVornLaneSpawner* Spawner = World->SpawnActor<AVornLaneSpawner>(FVector(5500.0 * Side, 0.0, 0.0), FRotator(0.0, Side > 0 ? 180.0 : 0.0, 0.0));
 			Spawner->Team = Team;
 			// Relative to the spawner, which faces the other base.
@@ -46,12 +46,8 @@ namespace
 		const FScopedQuietLog Quiet;
 		const FScopedBotsMatch Match;
 		TArray<AVornLaneSpawner*> Spawners;
-		UWorld* World = OpenWaveMatch(Spawners);
-		if (!World)
-		{
-			State.SkipWithError("L_Sandbox did not open");
-			return;
-		}
+		UWorld* World = OpenWaveMatch(State, Spawners);
+		if (!World) return;
 		TArray<double> FrameMilliseconds;
 		FrameMilliseconds.reserve(static_cast<size_t>(MatchFrames));
 		for (auto _ : State) TimedFrame(State, World, FrameSeconds, FrameMilliseconds);
@@ -71,12 +67,8 @@ namespace
 		const FScopedQuietLog Quiet;
 		const FScopedBotsMatch Match;
 		TArray<AVornLaneSpawner*> Spawners;
-		UWorld* World = OpenWaveMatch(Spawners);
-		if (!World)
-		{
-			State.SkipWithError("L_Sandbox did not open");
-			return;
-		}
+		UWorld* World = OpenWaveMatch(State, Spawners);
+		if (!World) return;
 		// Past the first wave, its creeps out, the next wave not yet due.
 		for (int32 Frame = 0; Frame < 300; ++Frame) World->Tick(FrameSeconds);
 		AVornLaneSpawner* Spawner = Spawners.front();

@@ -15,7 +15,6 @@
 
 #include <benchmark/benchmark.h>
 
-
 namespace
 {
 	using namespace VornBenchmark;
@@ -27,16 +26,11 @@ namespace
 	UWorld* OpenBotsMatch()
 	{
 		FVornRand::Seed(20261219);
-		UWorld* World = UWorld::CreateWorld(EWorldType::Game, nullptr, FName("L_Sandbox"), NM_DedicatedServer);
-		World->SetMapName("L_Sandbox");
-		if (!FMapLoader::LoadMap(World, "L_Sandbox"))
-		{
-			World->DestroyWorld();
-			return nullptr;
-		}
+		UWorld* World = LoadServerMap("L_Sandbox");
+		if (!World) return nullptr;
 		for (const EVornTeam Team : {EVornTeam::West, EVornTeam::East})
 		{
-			const double Side = Team == EVornTeam::West ? -1.0 : 1.0;
+			const double Side = TeamSide(Team);
 			FActorSpawnParameters Deferred;
 			Deferred.bDeferConstruction = true;
 			const FTransform Where(FVector(Side * 5500.0, 0.0, 100.0));
@@ -46,10 +40,7 @@ namespace
 			Spawner->Waypoints = {FVector(-Side * 5000.0, 0.0, 0.0), FVector(-Side * 11500.0, 0.0, 0.0)};
 			Spawner->FinishSpawning(Where);
 		}
-		FString Error;
-		AGameModeBase* GameMode = AGameModeBase::SpawnGameMode(World, AVornGameMode::StaticClass(), "?BotsWest=5?BotsEast=5", Error);
-		if (GameMode) GameMode->StartPlay();
-		World->BeginPlay();
+		BeginMatchPlay(World, "?BotsWest=5?BotsEast=5");
 		return World;
 	}
 

@@ -46,10 +46,9 @@ namespace
 	TArray<TWeakObjectPtr<AVornUnitBase>> SpawnSide(UWorld* World, EVornTeam Team)
 	{
 		TArray<TWeakObjectPtr<AVornUnitBase>> Units;
-		const double Side = Team == EVornTeam::West ? -1.0 : 1.0;
-		const FRotator Facing(0.0, Team == EVornTeam::West ? 0.0 : 180.0, 0.0);
+		const double Side = TeamSide(Team);
 		auto Place = [&](const FVector& Location, EVornUnitKind Kind) {
-			AVornUnitBase* Unit = AVornGameMode::SpawnUnit(World, AVornUnitBase::StaticClass(), FTransform(Facing, Location), Team, nullptr, 1);
+			AVornUnitBase* Unit = SpawnFacingFoe(World, AVornUnitBase::StaticClass(), Team, Location, 1);
 			if (!Unit) return;
 			Unit->UnitKind = Kind;
 			Units.push_back(Unit);
@@ -66,14 +65,6 @@ namespace
 		for (int32 Index = 0; Index < CommandersPerSide; ++Index)
 			Place(FVector(Side * (FrontGap / 2.0 + 6 * RowSpacing), (Index - 0.5) * 1200.0, 100.0), EVornUnitKind::Commander);
 		return Units;
-	}
-
-	int32 CountAlive(const TArray<TWeakObjectPtr<AVornUnitBase>>& Units)
-	{
-		int32 Alive = 0;
-		for (const TWeakObjectPtr<AVornUnitBase>& Unit : Units)
-			if (const AVornUnitBase* U = Unit.Get(); U && U->IsAlive()) ++Alive;
-		return Alive;
 	}
 
 	void BM_AttackMoveServerFrame(benchmark::State& State)

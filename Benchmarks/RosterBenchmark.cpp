@@ -20,17 +20,15 @@ namespace
 {
 	using namespace VornBenchmark;
 
+	// The level every unit of the benchmark is spawned at.
+	constexpr int32 UnitLevel = 1;
+
 	constexpr float FrameSeconds = 1.f / 30.f;
 	constexpr int64 FightFrames = 900;
 	constexpr int64 ClassFrames = 300;
 	constexpr int32 SoldiersPerSquad = 4;
 	constexpr int32 CommandersPerSide = 10;
 
-	struct FClassCase
-	{
-		const char* Name;
-		UClass* (*Class)();
-	};
 	const FClassCase ClassCases[] = {
 		{"Martelo", &AVornCommanderAssault::StaticClass},
 		{"Colmeia", &AVornCommanderDroneOperator::StaticClass},
@@ -38,14 +36,6 @@ namespace
 		{"Cruz", &AVornCommanderMedic::StaticClass},
 		{"Mira", &AVornCommanderSniper::StaticClass},
 	};
-
-	AVornUnitBase* Spawn(UWorld* World, UClass* Class, EVornTeam Team, const FVector& Location)
-	{
-		const double Yaw = Team == EVornTeam::West ? 0.0 : 180.0;
-		return AVornGameMode::SpawnUnit(World, Class, FTransform(FRotator(0.0, Yaw, 0.0), Location), Team, nullptr, 1);
-	}
-
-	double Side(EVornTeam Team) { return Team == EVornTeam::West ? -1.0 : 1.0; }
 
 	int32 CountDead(UWorld* World)
 	{
@@ -64,12 +54,12 @@ namespace
 			for (int32 Index = 0; Index < static_cast<int32>(std::size(ClassCases)); ++Index)
 			{
 				const double Y = (Index - 2.0) * 700.0;
-				AVornCommander* Leader = Cast<AVornCommander>(Spawn(World, ClassCases[Index].Class(), Team, FVector(Side(Team) * 450.0, Y, 260.0)));
+				AVornCommander* Leader = Cast<AVornCommander>(SpawnFacingFoe(World, ClassCases[Index].Class(), Team, FVector(TeamSide(Team) * 450.0, Y, 260.0), UnitLevel));
 				if (!Leader) continue;
 				for (int32 Soldier = 0; Soldier < SoldiersPerSquad; ++Soldier)
 				{
-					const FVector At(Side(Team) * 650.0, Y + (Soldier - 1.5) * 120.0, 260.0);
-					AVornSquadSoldier* Unit = Cast<AVornSquadSoldier>(Spawn(World, Leader->SoldierClass.Get(), Team, At));
+					const FVector At(TeamSide(Team) * 650.0, Y + (Soldier - 1.5) * 120.0, 260.0);
+					AVornSquadSoldier* Unit = Cast<AVornSquadSoldier>(SpawnFacingFoe(World, Leader->SoldierClass.Get(), Team, At, UnitLevel));
 					if (!Unit) continue;
 					Unit->SetCommander(Leader);
 					if (UVornSquadComponent* Squad = Leader->GetSquadComponent()) Squad->AddSoldier(Unit);
@@ -96,7 +86,7 @@ namespace
 		// Two facing lines: every commander has an enemy in reach of its band.
 		for (int32 Index = 0; Index < CommandersPerSide; ++Index)
 			for (const EVornTeam Team : {EVornTeam::West, EVornTeam::East})
-				Spawn(World, Case.Class(), Team, FVector(Side(Team) * 200.0, (Index - 4.5) * 400.0, 260.0));
+				SpawnFacingFoe(World, Case.Class(), Team, FVector(TeamSide(Team) * 200.0, (Index - 4.5) * 400.0, 260.0), UnitLevel);
 		TArray<double> FrameMilliseconds;
 		for (auto _ : State) TimedFrame(State, World, FrameSeconds, FrameMilliseconds);
 		State.counters["MedianFrameMs"] = Percentile(FrameMilliseconds, 0.5);

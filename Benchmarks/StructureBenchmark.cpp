@@ -41,8 +41,7 @@ namespace
 
 	AVornUnitBase* Spawn(UWorld* World, UClass* Class, EVornTeam Team, const FVector& Location, int32 Tier = 0)
 	{
-		const double Yaw = Team == EVornTeam::West ? 0.0 : 180.0;
-		AVornUnitBase* Unit = AVornGameMode::SpawnUnit(World, Class, FTransform(FRotator(0.0, Yaw, 0.0), Location), Team, nullptr, 1);
+		AVornUnitBase* Unit = SpawnFacingFoe(World, Class, Team, Location, 1);
 		if (AVornStructure* Structure = Cast<AVornStructure>(Unit); Structure && Tier > 0) Structure->Tier = Tier;
 		return Unit;
 	}
@@ -50,7 +49,7 @@ namespace
 	// One side's base at the map's West or East end, and its creeps toward the middle.
 	void SpawnSide(UWorld* World, EVornTeam Team, FUnits& Creeps, FUnits& All)
 	{
-		const double S = Team == EVornTeam::West ? -1.0 : 1.0;
+		const double S = TeamSide(Team);
 		auto Add = [&All](AVornUnitBase* Unit) {
 			if (Unit) All.push_back(Unit);
 			return Unit;
@@ -105,14 +104,6 @@ namespace
 		}
 	}
 
-	int32 CountAlive(const FUnits& Units)
-	{
-		return static_cast<int32>(std::count_if(Units.begin(), Units.end(), [](const TWeakObjectPtr<AVornUnitBase>& Unit) {
-			const AVornUnitBase* U = Unit.Get();
-			return U && U->IsAlive();
-		}));
-	}
-
 	void BM_BaseDefenceServerFrame(benchmark::State& State)
 	{
 		const FScopedQuietLog Quiet;
@@ -141,11 +132,6 @@ namespace
 	}
 	BENCHMARK(BM_BaseDefenceServerFrame)->Iterations(FightFrames)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-	struct FClassCase
-	{
-		const char* Name;
-		UClass* (*Class)();
-	};
 	const FClassCase ClassCases[] = {
 		{"Fuzileiro", &AVornLaneCreep::StaticClass},
 		{"Atirador", &AVornLaneCreepRanged::StaticClass},
@@ -170,7 +156,7 @@ namespace
 		for (int32 Index = 0; Index < CreepsPerSide; ++Index)
 			for (const EVornTeam Team : {EVornTeam::West, EVornTeam::East})
 			{
-				const double S = Team == EVornTeam::West ? -1.0 : 1.0;
+				const double S = TeamSide(Team);
 				Spawn(World, Case.Class(), Team, FVector(S * (250.0 + (Index / 20) * 600.0), ((Index % 20) - 9.5) * 350.0, 260.0));
 			}
 		TArray<double> FrameMilliseconds;

@@ -99,16 +99,14 @@ namespace
 	FArmy SpawnBlock(UWorld* World, EVornTeam Team, int32 Count)
 	{
 		FArmy Army;
-		const double Side = Team == EVornTeam::West ? -1.0 : 1.0;
-		const double Yaw = Team == EVornTeam::West ? 0.0 : 180.0;
+		const double Side = TeamSide(Team);
 		for (int32 Index = 0; Index < Count; ++Index)
 		{
 			const int32 Row = Index / BlockColumns;
 			const int32 Column = Index % BlockColumns;
 			const double X = Side * (FrontGap / 2.0 + Row * RowSpacing);
 			const double Y = (Column - (BlockColumns - 1) / 2.0 + (Row % 2) * 0.5) * ColumnSpacing;
-			const FTransform Transform(FRotator(0.0, Yaw, 0.0), FVector(X, Y, 100.0));
-			if (AVornUnitBase* Unit = AVornGameMode::SpawnUnit(World, AVornUnitBase::StaticClass(), Transform, Team, nullptr, 1))
+			if (AVornUnitBase* Unit = SpawnFacingFoe(World, AVornUnitBase::StaticClass(), Team, FVector(X, Y, 100.0), 1))
 				Army.Units.push_back(Unit);
 		}
 		return Army;

@@ -1,6 +1,7 @@
 #pragma once
-// What the game's benchmarks share: opening a map as a dedicated server does, closing it, quiet logging,
-// a fog-of-war switch and the bots-only match settings for one run, and percentiles of frame times.
+// What the game's benchmarks share: opening a map as a dedicated server does, closing it, placing units
+// facing the other side, quiet logging, a fog-of-war switch and the bots-only match settings for one run,
+// timed frames and percentiles of frame times.
 #include "Engine/Assets/MapLoader.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Framework/GameModeBase.h"
@@ -8,6 +9,7 @@
 #include "Korvandrel/Core/VornGameMode.h"
 #include "Korvandrel/Core/VornPlayerController.h"
 #include "Korvandrel/Core/VornPlayerState.h"
+#include "Korvandrel/Units/VornUnitBase.h"
 #include "Korvandrel/VornGameSettings.h"
 
 #include <benchmark/benchmark.h>
@@ -51,10 +53,9 @@ namespace VornBenchmark
 		World->BeginPlay();
 	}
 
-	// A dedicated-server world with the map's contents and the match game mode (with the travel options
-	// given, as "?BotsWest=5"), begun play (which builds the navigation mesh), the way the game engine
-	// opens a map.
-	inline UWorld* OpenServerWorld(const char* MapName, const FString& Options = FString())
+	// A dedicated-server world with the map's contents, not yet begun play (a benchmark can place more
+	// before BeginMatchPlay); null when the map does not load.
+	inline UWorld* LoadServerMap(const char* MapName)
 	{
 		UWorld* World = UWorld::CreateWorld(EWorldType::Game, nullptr, FName(MapName), NM_DedicatedServer);
 		if (!World) return nullptr;
@@ -64,7 +65,15 @@ namespace VornBenchmark
 			World->DestroyWorld();
 			return nullptr;
 		}
-		BeginMatchPlay(World, Options);
+		return World;
+	}
+
+	// The map's world with the match game mode (with the travel options given, as "?BotsWest=5"), begun
+	// play (which builds the navigation mesh), the way the game engine opens a map.
+	inline UWorld* OpenServerWorld(const char* MapName, const FString& Options = FString())
+	{
+		UWorld* World = LoadServerMap(MapName);
+		if (World) BeginMatchPlay(World, Options);
 		return World;
 	}
 
@@ -84,6 +93,31 @@ namespace VornBenchmark
 		BeginMatchPlay(World, FString());
 		return World;
 	}
+
+	// Which way along X a side stands: -1 for West, 1 for East.
+	inline double TeamSide(EVornTeam Team) { return Team == EVornTeam::West ? -1.0 : 1.0; }
+
+	// A unit of Class for Team at Location and Level, facing the other side (West looks along +X).
+	inline AVornUnitBase* SpawnFacingFoe(UWorld* World, UClass* Class, EVornTeam Team, const FVector& Location, int32 Level)
+	{
+		const double Yaw = Team == EVornTeam::West ? 0.0 : 180.0;
+		return AVornGameMode::SpawnUnit(World, Class, FTransform(FRotator(0.0, Yaw, 0.0), Location), Team, nullptr, Level);
+	}
+
+	inline int32 CountAlive(const TArray<TWeakObjectPtr<AVornUnitBase>>& Units)
+	{
+		int32 Alive = 0;
+		for (const TWeakObjectPtr<AVornUnitBase>& Unit : Units)
+			if (const AVornUnitBase* U = Unit.Get(); U && U->IsAlive()) ++Alive;
+		return Alive;
+	}
+
+	// A unit class a benchmark runs one at a time, named for its label.
+	struct FClassCase
+	{
+		const char* Name;
+		UClass* (*Class)();
+	};
 
 	// A match player controller with its player state, on Team.
 	inline AVornPlayerController* SpawnPlayerOfTeam(UWorld* World, EVornTeam Team)

@@ -348,26 +348,25 @@ void UCollisionScene::RefreshCellEntries(int32 Index)
 {
 	const FBody& Body = Bodies[Index];
 	const FBox& Bounds = Body.Bounds;
+	auto Write = [&Bounds](FCell& Cell, int32 Slot) {
+		Cell.Areas[Slot] = {Bounds.Min.X, Bounds.Max.X, Bounds.Min.Y, Bounds.Max.Y};
+		Cell.Members[Slot].MinZ = Bounds.Min.Z;
+		Cell.Members[Slot].MaxZ = Bounds.Max.Z;
+	};
+	const int32 NumCells = (Body.CellX1 - Body.CellX0 + 1) * (Body.CellY1 - Body.CellY0 + 1);
+	if (NumCells <= FBody::MaxTrackedCells)
+	{
+		// The body keeps every cell it is in and its place there.
+		for (int32 Tracked = 0; Tracked < NumCells; ++Tracked) Write(*Body.TrackedCells[Tracked], Body.CellSlots[Tracked]);
+		return;
+	}
 	for (int32 X = Body.CellX0; X <= Body.CellX1; ++X)
 		for (int32 Y = Body.CellY0; Y <= Body.CellY1; ++Y)
 		{
-			FCell* Cell = nullptr;
-			int32 Slot = INDEX_NONE;
-			const int32 Tracked = Body.TrackedSlot(X, Y);
-			if (Tracked != INDEX_NONE)
-			{
-				Cell = Body.TrackedCells[Tracked];
-				Slot = Body.CellSlots[Tracked];
-			}
-			else if (const auto It = Cells.find(CellKey(X, Y)); It != Cells.end())
-			{
-				Cell = &It->second;
-				Slot = FindCellSlot(*Cell, Index, X, Y);
-			}
-			if (Slot == INDEX_NONE) continue;
-			Cell->Areas[Slot] = {Bounds.Min.X, Bounds.Max.X, Bounds.Min.Y, Bounds.Max.Y};
-			Cell->Members[Slot].MinZ = Bounds.Min.Z;
-			Cell->Members[Slot].MaxZ = Bounds.Max.Z;
+			const auto It = Cells.find(CellKey(X, Y));
+			if (It == Cells.end()) continue;
+			const int32 Slot = FindCellSlot(It->second, Index, X, Y);
+			if (Slot != INDEX_NONE) Write(It->second, Slot);
 		}
 }
 

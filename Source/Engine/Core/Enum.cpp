@@ -36,7 +36,7 @@ std::optional<int64> FEnumInfo::GetValueByName(std::string_view Name) const
 	if (Text.empty()) return std::nullopt;
 	for (size_t I = 0; I < Names.size(); ++I)
 		if (Names[I] == Text) return static_cast<int64>(I);
-	for (size_t I = 0; I < Names.size(); ++I)
-		if (StringUtil::EqualsIgnoreCase(Names[I], Text)) return static_cast<int64>(I);
+	const auto Found = StringUtil::FindIgnoreCase(Names, Text);
+	if (Found != Names.end()) return static_cast<int64>(Found - Names.begin());
 	return std::nullopt;
 }

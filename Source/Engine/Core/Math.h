@@ -29,7 +29,11 @@ struct FMath
 	static int32 FloorToIntClamped(double V, int32 Lo, int32 Hi)
 	{
 		if (!(V >= Lo)) return Lo;
-		return V >= Hi ? Hi : static_cast<int32>(std::floor(V));
+		if (V >= Hi) return Hi;
+		// The floor of a value in range without the rounding sequence: truncate, then step down below a
+		// negative fraction.
+		const int32 Truncated = static_cast<int32>(V);
+		return Truncated - (static_cast<double>(Truncated) > V ? 1 : 0);
 	}
 	// Rounds halves away from zero.
 	static int32 RoundToInt(double V) { return static_cast<int32>(std::round(V)); }

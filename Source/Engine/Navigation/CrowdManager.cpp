@@ -2,6 +2,7 @@
 
 #include "Engine/Framework/Pawn.h"
 #include "Engine/Navigation/CrowdAvoidance.h"
+#include "Engine/Navigation/CrowdCorridor.h"
 #include "Engine/Navigation/CrowdFollowingComponent.h"
 #include "Engine/Navigation/CrowdNeighbourGrid.h"
 #include "Engine/Navigation/NavigationPath.h"
@@ -77,6 +78,8 @@ struct UCrowdManager::FNavState
 		bool bSteering;
 	};
 	TArray<FNeighbourInfo> Neighbourhood;
+	// A corridor's path while its position is set.
+	TArray<dtPolyRef> PathScratch;
 	dtObstacleAvoidanceParams AvoidanceParams[4] = {
 		MakeAvoidanceParams(5, 2, 1), MakeAvoidanceParams(5, 2, 2), MakeAvoidanceParams(7, 2, 3), MakeAvoidanceParams(7, 3, 3)};
 	const dtNavMesh* Mesh = nullptr;
@@ -367,7 +370,8 @@ void UCrowdManager::SyncAgent(FAgent& Agent)
 			std::memcmp(Pos, Agent.SyncedPos, sizeof(Agent.SyncedPos)) == 0;
 		if (!bStill)
 		{
-			Agent.Corridor.movePosition(Feet, Nav->Query.get(), Filter);
+			if (!CrowdCorridor::MoveWithinFirstPolygon(Agent.Corridor, Feet, *Nav->Query, Filter, Nav->PathScratch))
+				Agent.Corridor.movePosition(Feet, Nav->Query.get(), Filter);
 			Pos = Agent.Corridor.getPos();
 			// Only a move that ended exactly at the feet (inside a polygon) repeats itself exactly.
 			Agent.bPositionSynced = Pos[0] == Feet[0] && Pos[2] == Feet[2];

@@ -9,7 +9,8 @@
 // The steering loop is our own over DetourCrowd's parts (corridor, local boundary) with our own sampler
 // and neighbour grid (FCrowdNeighbourGrid, built once per step), because the library's crowd has no
 // avoidance groups: here agent A ignores agent B when (A.GroupsToIgnore & B.AvoidanceGroup) != 0, which
-// may hold one way only.
+// may hold one way only. A corridor whose feet stay on its first polygon is moved there without the
+// library's surface walk (CrowdCorridor), which would end at the same point.
 #include "Engine/Navigation/NavigationTypes.h"
 #include "Engine/World/TickableWorldSubsystem.h"
 

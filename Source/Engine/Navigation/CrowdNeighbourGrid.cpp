@@ -6,11 +6,6 @@
 
 FCrowdNeighbourGrid::FCrowdNeighbourGrid(float CellSize) : InvCellSize(1.f / CellSize) {}
 
-int32 FCrowdNeighbourGrid::Cell(float Coordinate) const
-{
-	return static_cast<int32>(std::floor(Coordinate * InvCellSize));
-}
-
 void FCrowdNeighbourGrid::Clear()
 {
 	Items.clear();

@@ -59,7 +59,7 @@ private:
 		float CentreX, CentreY;
 	};
 
-	int32 Cell(float Coordinate) const;
+	int32 Cell(float Coordinate) const { return static_cast<int32>(std::floor(Coordinate * InvCellSize)); }
 	void Sort();
 	struct FSpan
 	{

@@ -258,9 +258,10 @@ private:
 	// registered under GUID and recorded in Record; none when it cannot be made.
 	UObject* OpenClientSubobject(AActor* Actor, FClientActor& Record, FNetworkGUID GUID, FName Name, UClass* Class, const FRepLayout* Layout);
 	// Turns the staged movement field (either form) into its whole state, in OutState and, for the field
-	// to take, in OutBytes; false when it does not read (or is a delta with no basis).
+	// to take, in OutBytes; bOutFound says whether the message has one. False when it does not read (or
+	// is a delta with no basis).
 	bool ResolveMovementField(TArray<FStagedField>& Fields, const FRepLayout& Layout, FClientActor* Record, FRepMovementQuantized& OutState,
-		TArray<uint8>& OutBytes);
+		TArray<uint8>& OutBytes, bool& bOutFound);
 	void ApplyFields(UObject* Object, const FRepLayout& Layout, const TArray<FStagedField>& Fields, TArray<FPendingNotify>& Notifies);
 	bool ApplyField(UObject* Object, const FRepLayout& Layout, int32 Index, const uint8* Data, uint32 Num, TArray<FPendingNotify>& Notifies);
 	void RunNotifies(TArray<FPendingNotify>& Notifies);

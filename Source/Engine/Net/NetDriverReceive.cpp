@@ -69,13 +69,15 @@ bool UNetDriver::ReadFields(FNetReader& Reader, const FRepLayout& Layout, uint32
 }
 
 bool UNetDriver::ResolveMovementField(TArray<FStagedField>& Fields, const FRepLayout& Layout, FClientActor* Record,
-	FRepMovementQuantized& OutState, TArray<uint8>& OutBytes)
+	FRepMovementQuantized& OutState, TArray<uint8>& OutBytes, bool& bOutFound)
 {
+	bOutFound = false;
 	const int32 MovementIndex = Layout.GetMovementIndex();
 	if (MovementIndex == INDEX_NONE) return true;
 	for (FStagedField& Field : Fields)
 	{
 		if (Field.Index != MovementIndex) continue;
+		bOutFound = true;
 		FNetReader Reader(Field.Data, Field.Num, this);
 		const FRepMovementQuantized* Basis = Record && Record->bHasMovementBasis ? &Record->MovementBasis : nullptr;
 		if (!FRepMovement::ReadQuantized(Reader, OutState, Basis) || !Reader.AtEnd()) return false;
@@ -186,9 +188,8 @@ bool UNetDriver::ClientHandleActorOpen(FNetReader& Reader)
 	if (!ReadFieldBlock(Reader, *Layout, Fields)) return false;
 	FRepMovementQuantized Movement;
 	TArray<uint8> MovementBytes;
-	const bool bHasMovement = Layout->GetMovementIndex() != INDEX_NONE &&
-		std::any_of(Fields.begin(), Fields.end(), [Layout](const FStagedField& F) { return F.Index == Layout->GetMovementIndex(); });
-	if (!ResolveMovementField(Fields, *Layout, nullptr, Movement, MovementBytes)) return false;
+	bool bHasMovement = false;
+	if (!ResolveMovementField(Fields, *Layout, nullptr, Movement, MovementBytes, bHasMovement)) return false;
 
 	const uint32 NumSubobjects = VornNetWire::ReadPacked(Reader);
 	if (Reader.IsError() || NumSubobjects > VornNetProtocol::MaxSubobjectsPerActor) return false;
@@ -278,10 +279,8 @@ bool UNetDriver::ClientHandleActorUpdate(FNetReader& Reader)
 	if (!ReadFields(Reader, *Record.Layout, Head >> 2, Fields)) return false;
 	FRepMovementQuantized Movement;
 	TArray<uint8> MovementBytes;
-	const int32 MovementIndex = Record.Layout->GetMovementIndex();
-	const bool bMoved = MovementIndex != INDEX_NONE &&
-		std::any_of(Fields.begin(), Fields.end(), [MovementIndex](const FStagedField& F) { return F.Index == MovementIndex; });
-	if (!ResolveMovementField(Fields, *Record.Layout, &Record, Movement, MovementBytes)) return false;
+	bool bMoved = false;
+	if (!ResolveMovementField(Fields, *Record.Layout, &Record, Movement, MovementBytes, bMoved)) return false;
 
 	const uint32 NumSubobjects = bHasSubobjects ? VornNetWire::ReadPacked(Reader) : 0;
 	if (Reader.IsError() || NumSubobjects > VornNetProtocol::MaxSubobjectsPerActor || (bHasSubobjects && NumSubobjects == 0)) return false;

@@ -131,9 +131,9 @@ namespace
 			if (++Count > 2 * CountAfterSweep + 1024) Sweep();
 		}
 
-		// Calls Visit with each component whose current slot may lie in Region (plan view), and drops the
-		// entries that no longer stand.
-		template <class FVisit> void ForEachIn(const FBox& Region, FVisit&& Visit)
+		// Calls Visit with each component whose current slot may lie in Region (plan view) at a point
+		// Wanted takes, and drops the entries looked at that no longer stand (the rest go at a sweep).
+		template <class FWanted, class FVisit> void ForEachIn(const FBox& Region, FWanted&& Wanted, FVisit&& Visit)
 		{
 			const int64 X0 = Coord(Region.Min.X), X1 = Coord(Region.Max.X);
 			const int64 Y0 = Coord(Region.Min.Y), Y1 = Coord(Region.Max.Y);
@@ -145,6 +145,11 @@ namespace
 					TArray<FFiledSlot>& Entries = It->second;
 					for (size_t Index = 0; Index < Entries.size();)
 					{
+						if (!Wanted(Entries[Index].Point))
+						{
+							++Index;
+							continue;
+						}
 						UVornOrderComponent* Orders = Entries[Index].Orders.Get();
 						if (!Stands(Entries[Index], Orders))
 						{
@@ -334,18 +339,21 @@ bool UVornOrderComponent::ComputeApproachSlot(AVornUnitBase* Target, FVector& Ou
 		};
 		auto NearbyRoom = [&](const FVector& Candidate) {
 			Near.clear();
-			auto Keep = [&](const AVornUnitBase* Other, const FVector& Place) {
-				if (FVector::DistSquared2D(Candidate, Place) < KeptSquared) Near.push_back({Other, Place});
-			};
+			// The place is measured first: most of what the world lists stands too far from the point.
+			auto Kept = [&](const FVector& Place) { return FVector::DistSquared2D(Candidate, Place) < KeptSquared; };
 			const FVector Foot(Candidate.X, Candidate.Y, TargetLocation.Z);
 			for (AVornUnitBase* Other : GatherUnitsByBounds(World, FBox(Foot - ColumnExtent, Foot + ColumnExtent)))
-				if (IsAlly(Other) && !ShowsSlot(Other->GetOrderComponent())) Keep(Other, Other->GetActorLocation());
-			// Slots taken by the point, wherever their holders stand.
+			{
+				const FVector Place = Other->GetActorLocation();
+				if (Kept(Place) && IsAlly(Other) && !ShowsSlot(Other->GetOrderComponent())) Near.push_back({Other, Place});
+			}
+			// Slots taken by the point, wherever their holders stand (a standing entry's point is its
+			// holder's slot).
 			const FBox Region(Candidate - FVector(Margin, Margin, 0.0), Candidate + FVector(Margin, Margin, 0.0));
-			FiledSlots().ForEachIn(Region, [&](UVornOrderComponent* Orders) {
+			FiledSlots().ForEachIn(Region, Kept, [&](UVornOrderComponent* Orders) {
 				const AVornUnitBase* Other = Orders->GetUnit();
 				if (Other && Other->GetWorld() == World && IsAlly(Other) && Other->GetOrderComponent() == Orders && ShowsSlot(Orders))
-					Keep(Other, Orders->ArrivalSlotPoint);
+					Near.push_back({Other, Orders->ArrivalSlotPoint});
 			});
 			ByDistance.clear();
 			for (int32 Index = 0; Index < static_cast<int32>(Near.size()); ++Index)

@@ -3,6 +3,10 @@
 #include "Engine/Core/Math.h"
 #include "Engine/Core/RandomStream.h"
 
+#include <cmath>
+#include <limits>
+#include <vector>
+
 namespace
 {
 	constexpr double Tol = 1.e-6;
@@ -194,6 +198,28 @@ TEST(CoreMath, AngleAndRangeHelpers)
 	EXPECT_TRUE(FMath::RInterpTo(FRotator(0, 170, 0), FRotator(0, -170, 0), 0.5, 1).Equals(FRotator(0, 180, 0), 1.e-9));
 	EXPECT_EQ(FMath::RoundToInt(-2.5), -3);
 	EXPECT_EQ(FMath::RoundToInt(2.5), 3);
+}
+
+// The clamped floor (grid and height-field cells) is the library's floor, clamped, for every value:
+// fractions just either side of whole numbers of both signs, the bounds and beyond, infinities and NaN.
+TEST(CoreMath, ClampedFloorIsTheFloorClamped)
+{
+	auto Reference = [](double V, int32 Lo, int32 Hi) {
+		if (!(V >= Lo)) return Lo;
+		return V >= Hi ? Hi : static_cast<int32>(std::floor(V));
+	};
+	const double Inf = std::numeric_limits<double>::infinity();
+	std::vector<double> Values = {0.0, -0.0, 0.5, -0.5, -1.0, std::nextafter(-1.0, -2.0), std::nextafter(-1.0, 0.0), std::nextafter(3.0, 0.0), 1e-300,
+		-1e-300, 536870911.5, 536870912.0, -536870912.0, -536870912.5, 1e18, -1e18, Inf, -Inf, std::nan("")};
+	FRandomStream Stream(5);
+	for (int32 I = 0; I < 20000; ++I)
+	{
+		const double Whole = Stream.RandRange(-1000, 1000);
+		Values.push_back(Whole + (Stream.FRand() - 0.5) * std::ldexp(1.0, -Stream.RandRange(0, 52)));
+	}
+	const int32 Bounds[][2] = {{-(1 << 29), 1 << 29}, {0, 15}, {-3, 3}};
+	for (const auto& [Lo, Hi] : Bounds)
+		for (const double V : Values) ASSERT_EQ(FMath::FloorToIntClamped(V, Lo, Hi), Reference(V, Lo, Hi)) << V << " in " << Lo << ".." << Hi;
 }
 
 TEST(CoreMath, BoxGrowsAndTests)
