@@ -1,6 +1,7 @@
 #include "Engine/Framework/Character.h"
 
 #include "Engine/Collision/CapsuleComponent.h"
+#include "Engine/Core/Prefetch.h"
 #include "Engine/Framework/CharacterMovementComponent.h"
 #include "Engine/World/Components/SkeletalMeshComponent.h"
 
@@ -59,4 +60,12 @@ UPawnMovementComponent* ACharacter::GetMovementComponent() const
 void ACharacter::ServerMovePacked_Implementation(const FCharacterNetworkMoveData& MoveData)
 {
 	if (UCharacterMovementComponent* Movement = CharacterMovement.Get()) Movement->ServerMove_HandleMoveData(MoveData);
+}
+
+void ACharacter::PrefetchForTick() const
+{
+	Super::PrefetchForTick();
+	FPrefetch::Range(CapsuleComponent.PeekForPrefetch(), sizeof(UCapsuleComponent));
+	// The header and the velocity, which the movement keeps just after the component's own state.
+	FPrefetch::Range(CharacterMovement.PeekForPrefetch(), sizeof(UPawnMovementComponent));
 }

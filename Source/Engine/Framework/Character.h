@@ -30,6 +30,9 @@ public:
 	USkeletalMeshComponent* GetMesh() const;
 
 	UPawnMovementComponent* GetMovementComponent() const override;
+	// Ticks of the character and of its controller's path following read the capsule (place, size) and
+	// the movement's velocity first.
+	void PrefetchForTick() const override;
 
 	// A client's move for the character it controls; the server hands it to the movement component,
 	// which decides what it is worth (characters here are moved by the server alone).

@@ -3,6 +3,7 @@
 #include "Engine/Collision/CapsuleComponent.h"
 #include "Engine/Collision/CollisionScene.h"
 #include "Engine/Core/Archive.h"
+#include "Engine/Core/Prefetch.h"
 #include "Engine/Framework/Character.h"
 #include "Engine/Framework/Controller.h"
 #include "Engine/Object/Property.h"
@@ -248,6 +249,13 @@ void UCharacterMovementComponent::TickComponent(float DeltaTime, ELevelTick Tick
 	}
 	if (DeltaTime < MinTickTime) return;
 	PerformMovement(DeltaTime);
+}
+
+void UCharacterMovementComponent::PrefetchForTick() const
+{
+	FPrefetch::Object(this);
+	FPrefetch::Range(PeekUpdatedComponentForPrefetch(), sizeof(UCapsuleComponent));
+	if (const AActor* Owner = GetOwner()) Owner->PrefetchActorState();
 }
 
 void UCharacterMovementComponent::PerformMovement(float DeltaTime)

@@ -152,6 +152,8 @@ public:
 	void HandleImpact(const FHitResult& Hit, float TimeSlice = 0.f, const FVector& MoveDelta = FVector::ZeroVector) override;
 
 	void TickComponent(float DeltaTime, ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction) override;
+	// A move reads most of this component, the component it moves and its owner's state.
+	void PrefetchForTick() const override;
 	void BeginPlay() override;
 
 	// Server: a move a client sent for this character (ACharacter::ServerMovePacked). The server alone

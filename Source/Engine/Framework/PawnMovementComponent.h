@@ -90,6 +90,8 @@ protected:
 	// A component's world location. An unattached component's is its relative location, read without
 	// building its whole world transform (whose rotation costs a sine and cosine per axis).
 	static FVector GetWorldLocationOf(const USceneComponent& Component);
+	// Where the moved component lies, for cache hints only (possibly stale, never read through).
+	const void* PeekUpdatedComponentForPrefetch() const { return UpdatedComponent.PeekForPrefetch(); }
 
 	// Movement happens only where the world has authority over the pawn; replication moves the copies.
 	bool CanMoveOnThisMachine() const;

@@ -161,6 +161,9 @@ public:
 		if (Slot.Serial != Serial || !Slot.Object) return nullptr;
 		return Slot.Object->IsBeingDestroyed() ? nullptr : Slot.Object;
 	}
+	// What the slot holds, without the serial and destruction checks: for cache hints only, which may
+	// be given a stale address.
+	static const void* PeekForPrefetch(uint32 Index) { return Index < NumSlots ? SlotData[Index].Object : nullptr; }
 	// Objects in the table, those waiting for CollectGarbage included.
 	static int32 NumLiveObjects();
 	// Deletes every object marked as garbage (with what it owns). Returns how many were deleted.

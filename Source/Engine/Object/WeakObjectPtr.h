@@ -17,6 +17,8 @@ public:
 	}
 	UObject* Get() const { return Serial ? FUObjectArray::Resolve(Index, Serial) : nullptr; }
 	bool IsValid() const { return Get() != nullptr; }
+	// The address to fetch ahead of a read through this handle; possibly stale, never to be read.
+	const void* PeekForPrefetch() const { return Serial ? FUObjectArray::PeekForPrefetch(Index) : nullptr; }
 	// True when it was set to an object that is now gone.
 	bool IsStale() const { return Serial != 0 && Get() == nullptr; }
 	void Reset() { Index = Serial = 0; }
@@ -41,6 +43,7 @@ public:
 	T* operator->() const { return Get(); }
 	T& operator*() const { return *Get(); }
 	bool IsValid() const { return Weak.IsValid(); }
+	const void* PeekForPrefetch() const { return Weak.PeekForPrefetch(); }
 	bool IsStale() const { return Weak.IsStale(); }
 	explicit operator bool() const { return IsValid(); }
 	void Reset() { Weak.Reset(); }
@@ -63,6 +66,7 @@ public:
 	template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>> TObjectPtr(const TObjectPtr<U>& O) : Weak(O.Get()) {}
 
 	T* Get() const { return static_cast<T*>(Weak.Get()); }
+	const void* PeekForPrefetch() const { return Weak.PeekForPrefetch(); }
 	operator T*() const { return Get(); }
 	T* operator->() const { return Get(); }
 	T& operator*() const { return *Get(); }

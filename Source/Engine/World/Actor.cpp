@@ -1,6 +1,7 @@
 #include "Engine/World/Actor.h"
 
 #include "Engine/Core/Log.h"
+#include "Engine/Core/Prefetch.h"
 #include "Engine/Net/LifetimeProperty.h"
 #include "Engine/Net/NetDriver.h"
 #include "Engine/World/ActorComponent.h"
@@ -352,6 +353,19 @@ void AActor::TickActor(float DeltaSeconds, ELevelTick, FActorTickFunction&)
 {
 	if (bActorIsBeingDestroyed) return;
 	Tick(DeltaSeconds);
+}
+
+void AActor::PrefetchForTick() const
+{
+	PrefetchActorState();
+}
+
+void AActor::PrefetchActorState() const
+{
+	FPrefetch::Line(this);
+	// The world, the role and the destruction flag sit together at the end of the actor's own state.
+	FPrefetch::Line(&World);
+	FPrefetch::Line(&bActorIsBeingDestroyed);
 }
 
 void AActor::SetActorTickEnabled(bool bEnabled)

@@ -172,6 +172,11 @@ public:
 	float GetActorTickInterval() const { return PrimaryActorTick.TickInterval; }
 	// Called by the actor's tick function; skips actors that are being destroyed.
 	virtual void TickActor(float DeltaSeconds, ELevelTick TickType, FActorTickFunction& ThisTickFunction);
+	// Cache hints for what Tick reads first, given by the world a little before the tick runs. Only
+	// fetches memory; a subclass adds the state its own Tick reads.
+	virtual void PrefetchForTick() const;
+	// The header, world, role and destruction flag every tick of the actor or its components reads.
+	void PrefetchActorState() const;
 
 	// Play.
 	bool HasActorBegunPlay() const { return BeginPlayState == EBeginPlayState::HasBegunPlay; }

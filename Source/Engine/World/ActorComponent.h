@@ -77,6 +77,9 @@ public:
 	virtual void BeginPlay();
 	virtual void EndPlay(EEndPlayReason::Type EndPlayReason);
 	virtual void TickComponent(float DeltaTime, ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction);
+	// Cache hints for what TickComponent reads first, given by the world a little before the tick runs.
+	// Only fetches memory; the default asks for nothing beyond the tick function's own lines.
+	virtual void PrefetchForTick() const {}
 	// Called when the component is destroyed, after EndPlay.
 	virtual void OnComponentDestroyed(bool /*bDestroyingHierarchy*/) {}
 

@@ -71,6 +71,16 @@ void FActorTickFunction::ExecuteTick(float DeltaTime, ELevelTick TickType)
 	if (Target && IsValid(Target)) Target->TickActor(DeltaTime, TickType, *this);
 }
 
+void FActorTickFunction::PrefetchTarget() const
+{
+	if (Target) Target->PrefetchForTick();
+}
+
+void FActorComponentTickFunction::PrefetchTarget() const
+{
+	if (Target) Target->PrefetchForTick();
+}
+
 bool FActorComponentTickFunction::IsReadyToTick() const
 {
 	return Target && Target->IsRegistered() && Target->IsActive() && !Target->IsBeingDestroyed();

@@ -33,6 +33,9 @@ struct FTickFunction
 	// Whether the target wants this frame's tick at all; a function that is not ready neither runs nor
 	// counts down its interval.
 	virtual bool IsReadyToTick() const { return true; }
+	// Asks the cache for what the coming run reads first. The world calls it a couple of functions
+	// ahead, so the walk does not wait on memory spread over many objects; it changes nothing.
+	virtual void PrefetchTarget() const {}
 
 	void RegisterTickFunction(UWorld* World);
 	void UnRegisterTickFunction();
@@ -65,6 +68,7 @@ struct FActorTickFunction : public FTickFunction
 {
 	AActor* Target = nullptr;
 	void ExecuteTick(float DeltaTime, ELevelTick TickType) override;
+	void PrefetchTarget() const override;
 };
 
 // A component ticks while its tick function is enabled and the component is active and registered.
@@ -73,4 +77,5 @@ struct FActorComponentTickFunction : public FTickFunction
 	UActorComponent* Target = nullptr;
 	void ExecuteTick(float DeltaTime, ELevelTick TickType) override;
 	bool IsReadyToTick() const override;
+	void PrefetchTarget() const override;
 };

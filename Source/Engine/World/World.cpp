@@ -2,6 +2,7 @@
 
 #include "Engine/Audio/AudioDevice.h"
 #include "Engine/Core/Log.h"
+#include "Engine/Core/Prefetch.h"
 #include "Engine/Core/StringFormat.h"
 #include "Engine/World/GameInstance.h"
 #include "Engine/World/TickableWorldSubsystem.h"
@@ -164,18 +165,20 @@ void UWorld::RunTickGroups(float DeltaSeconds)
 		const size_t BucketSize = Bucket.size();
 		for (size_t Position = 0; Position < BucketSize; ++Position)
 		{
-			// The functions live inside their actors and components, spread over memory: the one two
-			// places ahead is fetched while this one runs, so the walk does not wait on it. Its owner's
-			// header and state flags, which IsReadyToTick reads, lie within a line either side of it.
-			if (Position + 2 < BucketSize)
-				if (const FTickFunction* Ahead = TickFunctions[Bucket[Position + 2]])
+			// The functions live inside their actors and components, spread over memory, so the walk
+			// fetches ahead in two stages while this one runs: four places ahead the function itself
+			// (its owner's header and state flags, which IsReadyToTick reads, lie within a line either
+			// side of it), two places ahead what its target's tick reads first, found through the
+			// function fetched two runs before.
+			if (Position + 4 < BucketSize)
+				if (const FTickFunction* Ahead = TickFunctions[Bucket[Position + 4]])
 				{
 					const char* Line = reinterpret_cast<const char*>(Ahead);
-					__builtin_prefetch(Line - 64);
-					__builtin_prefetch(Line);
-					__builtin_prefetch(Line + 64);
-					__builtin_prefetch(Line + 128);
+					FPrefetch::Line(Line - FPrefetch::LineBytes);
+					FPrefetch::Range(Line, 3 * FPrefetch::LineBytes);
 				}
+			if (Position + 2 < BucketSize)
+				if (const FTickFunction* Ahead = TickFunctions[Bucket[Position + 2]]) Ahead->PrefetchTarget();
 			const int32 Index = Bucket[Position];
 			// Earlier ticks of this frame may have unregistered or switched off this one.
 			FTickFunction* F = TickFunctions[Index];

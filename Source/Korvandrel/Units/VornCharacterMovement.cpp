@@ -4,6 +4,7 @@
 #include "Engine/Collision/CollisionShape.h"
 #include "Engine/Collision/OverlapResult.h"
 #include "Engine/Core/Log.h"
+#include "Engine/Core/Prefetch.h"
 #include "Engine/Framework/AIController.h"
 #include "Engine/Navigation/PathFollowingComponent.h"
 #include "Engine/World/World.h"
@@ -56,6 +57,14 @@ void UVornCharacterMovement::TickComponent(float DeltaTime, ELevelTick TickType,
 {
 	UpdateAllyYield(DeltaTime);
 	Super::TickComponent(DeltaTime, TickType, ThisTickFunction);
+}
+
+void UVornCharacterMovement::PrefetchForTick() const
+{
+	Super::PrefetchForTick();
+	// This class's own state after the engine component's, which the turn reads.
+	const char* Own = reinterpret_cast<const char*>(this) + sizeof(UCharacterMovementComponent);
+	FPrefetch::Range(Own, sizeof(UVornCharacterMovement) - sizeof(UCharacterMovementComponent));
 }
 
 void UVornCharacterMovement::UpdateAllyYield(float DeltaTime)

@@ -729,4 +729,10 @@ private:
 	void PauseTicksForDeath(bool bPause);
 	bool bOrderTickPausedByDeath = false;
 	bool bMovementTickPausedByDeath = false;
+
+	// ---- Cache hints for the unit's frame (VornUnitBaseTick.cpp) ------------------------------------------
+public:
+	// The state Tick and its every-frame steps read, spread over the unit: fetched by the world a little
+	// before the tick runs.
+	void PrefetchForTick() const override;
 };

@@ -4,6 +4,7 @@
 #include "Korvandrel/Units/VornUnitBase.h"
 #include "Korvandrel/Units/VornUnitBaseHelpers.h"
 
+#include "Engine/Core/Prefetch.h"
 #include "Engine/World/World.h"
 #include "Korvandrel/Units/VornCharacterMovement.h"
 #include "Korvandrel/VornConsoleObjects.h"
@@ -111,6 +112,31 @@ void AVornUnitBase::Tick(float DeltaSeconds)
 	RegenerationStep(DeltaSeconds);
 	if (AggroTarget.IsValid() && AggroExpiryTime < WorldNow(this)) AggroTarget.Reset();
 	else if (AggroTarget.IsStale()) AggroTarget.Reset();
+}
+
+void AVornUnitBase::PrefetchForTick() const
+{
+	Super::PrefetchForTick();
+	// One hint per group of fields that lie together, in the order Tick reads them; fields next to these
+	// come along in the same lines.
+	FPrefetch::Line(&UnitKind);
+	FPrefetch::Line(&bIsDead);
+	FPrefetch::Line(&TerrainCheckTimer);
+	FPrefetch::Line(&Visuals.bExplodeOnDeath);
+	FPrefetch::Line(&bUsesSkeletalBody);
+	FPrefetch::Line(&CachedVelocity);
+	FPrefetch::Line(&bDissolving);
+	FPrefetch::Line(&CorpseThrowStartTime);
+	FPrefetch::Line(&bBloodDropAnchored);
+	FPrefetch::Line(&RegenAccumulator);
+	FPrefetch::Line(&AttackPhase);
+	FPrefetch::Line(&AimTarget);
+	FPrefetch::Line(&WaterSinkTarget);
+	FPrefetch::Line(&RippleStrength);
+	FPrefetch::Line(&CurrentAnimState);
+	FPrefetch::Line(&Attributes);
+	FPrefetch::Line(&WeaponMeshComponent);
+	FPrefetch::Line(&DebugForcedAnimation);
 }
 
 bool AVornUnitBase::TurnToward(const FVector& Point, float DeltaSeconds, float ToleranceDegrees)
