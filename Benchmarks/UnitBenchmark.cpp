@@ -87,13 +87,7 @@ namespace
 			}
 		}
 
-		int32 CountAlive() const
-		{
-			return static_cast<int32>(std::count_if(Units.begin(), Units.end(), [](const TWeakObjectPtr<AVornUnitBase>& Unit) {
-				const AVornUnitBase* U = Unit.Get();
-				return U && U->IsAlive();
-			}));
-		}
+		int32 CountAlive() const { return VornBenchmark::CountAlive(Units); }
 	};
 
 	FArmy SpawnBlock(UWorld* World, EVornTeam Team, int32 Count)

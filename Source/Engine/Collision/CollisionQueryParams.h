@@ -7,6 +7,8 @@
 #include "Engine/Core/Name.h"
 #include "Engine/World/EngineTypes.h"
 
+#include <algorithm>
+
 class AActor;
 class UPrimitiveComponent;
 template <class T> class TWeakObjectPtr;
@@ -57,9 +59,7 @@ struct FCollisionQueryParams
 private:
 	static bool IsIdIn(const TArray<uint32>& Ids, uint32 Id)
 	{
-		for (const uint32 Listed : Ids)
-			if (Listed == Id) return true;
-		return false;
+		return std::find(Ids.begin(), Ids.end(), Id) != Ids.end();
 	}
 
 	TArray<uint32> IgnoreActors;

@@ -21,6 +21,8 @@
 #include "Engine/Object/WeakObjectPtr.h"
 #include "Engine/World/WorldSubsystem.h"
 
+#include <type_traits>
+
 class AActor;
 class ALandscape;
 class UPrimitiveComponent;
@@ -231,6 +233,8 @@ private:
 		TArray<FCellMember> Members;
 	};
 	TMap<int64, FCell> Cells;
+	// Bodies keep pointers to their cells: the map must keep a cell in place while it grows.
+	static_assert(std::is_same_v<decltype(Cells), std::unordered_map<int64, FCell>>, "the cells must stay where they are as the map grows");
 	TArray<FTerrain> Terrains;
 	TMap<FName, TWeakObjectPtr<UPhysicalMaterial>> PhysicalMaterials;
 	double CellSize = DefaultCellSize;

@@ -51,12 +51,7 @@ inline bool CellRange(const FHeightField& Field, const FBox& Region, int32& C0, 
 {
 	const double MaxX = Field.Origin.X + Field.GetSizeX(), MaxY = Field.Origin.Y + Field.GetSizeY();
 	if (Region.Max.X < Field.Origin.X || Region.Min.X > MaxX || Region.Max.Y < Field.Origin.Y || Region.Min.Y > MaxY) return false;
-	// FMath::FloorToIntClamped to 0..Count - 2: at and above 0 the floor is the cast's truncation.
-	auto ToCell = [&](double V, double Origin, int32 Count) {
-		const double Cell = (V - Origin) / Field.CellSize;
-		if (!(Cell >= 0.0)) return 0;
-		return Cell >= Count - 2 ? Count - 2 : static_cast<int32>(Cell);
-	};
+	auto ToCell = [&](double V, double Origin, int32 Count) { return FMath::FloorToIntClamped((V - Origin) / Field.CellSize, 0, Count - 2); };
 	C0 = ToCell(Region.Min.X, Field.Origin.X, Field.Columns);
 	C1 = ToCell(Region.Max.X, Field.Origin.X, Field.Columns);
 	R0 = ToCell(Region.Min.Y, Field.Origin.Y, Field.Rows);

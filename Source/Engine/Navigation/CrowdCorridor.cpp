@@ -4,8 +4,7 @@
 #include <recastnavigation/DetourNavMeshQuery.h>
 #include <recastnavigation/DetourPathCorridor.h>
 
-bool CrowdCorridor::MoveWithinFirstPolygon(dtPathCorridor& Corridor, const float* Feet, const dtNavMeshQuery& Query, const dtQueryFilter* Filter,
-	TArray<dtPolyRef>& Scratch)
+bool CrowdCorridor::MoveWithinFirstPolygon(dtPathCorridor& Corridor, const float* Feet, const dtNavMeshQuery& Query, const dtQueryFilter* Filter)
 {
 	const int32 NumPolys = Corridor.getPathCount();
 	const dtPolyRef* Path = Corridor.getPath();
@@ -26,11 +25,8 @@ bool CrowdCorridor::MoveWithinFirstPolygon(dtPathCorridor& Corridor, const float
 	float Height = Corridor.getPos()[1];
 	Query.getPolyHeight(Path[0], Pos, &Height);
 	Pos[1] = Height;
-	// The corridor has no setter for its position alone: it is reset there and given its path back.
-	float Target[3];
-	dtVcopy(Target, Corridor.getTarget());
-	Scratch.assign(Path, Path + NumPolys);
-	Corridor.reset(Scratch[0], Pos);
-	Corridor.setCorridor(Target, Scratch.data(), NumPolys);
+	// The corridor has no setter for its position alone, and setting its whole path again would refuse a
+	// corridor grown by merges to its full length: the position, a plain member, is written in place.
+	dtVcopy(const_cast<float*>(Corridor.getPos()), Pos);
 	return true;
 }

@@ -15,7 +15,6 @@ namespace CrowdCorridor
 {
 	// Moves the corridor's position to Feet as dtPathCorridor::movePosition would with the same query and
 	// filter, and returns true, when the feet stand on its first polygon; otherwise changes nothing and
-	// returns false. Scratch holds the path for a moment.
-	bool MoveWithinFirstPolygon(dtPathCorridor& Corridor, const float* Feet, const dtNavMeshQuery& Query, const dtQueryFilter* Filter,
-		TArray<dtPolyRef>& Scratch);
+	// returns false.
+	bool MoveWithinFirstPolygon(dtPathCorridor& Corridor, const float* Feet, const dtNavMeshQuery& Query, const dtQueryFilter* Filter);
 }

@@ -78,8 +78,6 @@ struct UCrowdManager::FNavState
 		bool bSteering;
 	};
 	TArray<FNeighbourInfo> Neighbourhood;
-	// A corridor's path while its position is set.
-	TArray<dtPolyRef> PathScratch;
 	dtObstacleAvoidanceParams AvoidanceParams[4] = {
 		MakeAvoidanceParams(5, 2, 1), MakeAvoidanceParams(5, 2, 2), MakeAvoidanceParams(7, 2, 3), MakeAvoidanceParams(7, 3, 3)};
 	const dtNavMesh* Mesh = nullptr;
@@ -370,7 +368,7 @@ void UCrowdManager::SyncAgent(FAgent& Agent)
 			std::memcmp(Pos, Agent.SyncedPos, sizeof(Agent.SyncedPos)) == 0;
 		if (!bStill)
 		{
-			if (!CrowdCorridor::MoveWithinFirstPolygon(Agent.Corridor, Feet, *Nav->Query, Filter, Nav->PathScratch))
+			if (!CrowdCorridor::MoveWithinFirstPolygon(Agent.Corridor, Feet, *Nav->Query, Filter))
 				Agent.Corridor.movePosition(Feet, Nav->Query.get(), Filter);
 			Pos = Agent.Corridor.getPos();
 			// Only a move that ended exactly at the feet (inside a polygon) repeats itself exactly.

@@ -127,9 +127,10 @@ const TArray<FString>& VornInterfaceOptions::GetIgnoredPlayers()
 	TArray<FString> Names;
 	for (const FString& Entry : FConfigCache::Get(SettingsFile).GetArray(Section, "IgnoredPlayers"))
 	{
-		const FString Name = StringUtil::Trim(Entry);
+		// Cut before the repeat check: two long names equal in their kept part are one entry.
+		const FString Name = Utf8::Left(StringUtil::Trim(Entry), MaxIgnoredNameLength);
 		if (Name.empty() || StringUtil::FindIgnoreCase(Names, Name) != Names.end()) continue;
-		Names.push_back(Utf8::Left(Name, MaxIgnoredNameLength));
+		Names.push_back(Name);
 	}
 	if (Names.size() > size_t(MaxIgnoredPlayers)) Names.resize(size_t(MaxIgnoredPlayers));
 	IgnoredPlayersOption = std::move(Names);

@@ -55,7 +55,7 @@ TEST_F(NavigationCrowdCorridor, MovingOnTheFirstPolygonIsTheSurfaceWalk)
 	dtQueryFilter Filter;
 	dtPathCorridor Ours, Library;
 	ASSERT_TRUE(Ours.init(256) && Library.init(256));
-	TArray<dtPolyRef> Scratch, Path(256);
+	TArray<dtPolyRef> Path(256);
 	FRandomStream Random(5519);
 	auto RandomPoint = [&](float* Out, dtPolyRef& Ref) {
 		const float Centre[3] = {Random.FRandRange(-2000.f, 2000.f), 0.f, Random.FRandRange(-2000.f, 2000.f)};
@@ -79,7 +79,7 @@ TEST_F(NavigationCrowdCorridor, MovingOnTheFirstPolygonIsTheSurfaceWalk)
 		}
 		const float Step = Random.RandBool(0.8f) ? 60.f : 800.f;
 		const float Feet[3] = {Start[0] + Random.FRandRange(-Step, Step), Start[1] + Random.FRandRange(-20.f, 20.f), Start[2] + Random.FRandRange(-Step, Step)};
-		const bool bFast = CrowdCorridor::MoveWithinFirstPolygon(Ours, Feet, *Query, &Filter, Scratch);
+		const bool bFast = CrowdCorridor::MoveWithinFirstPolygon(Ours, Feet, *Query, &Filter);
 		const bool bOursMoved = bFast || Ours.movePosition(Feet, Query, &Filter);
 		const bool bLibraryMoved = Library.movePosition(Feet, Query, &Filter);
 		ASSERT_EQ(bOursMoved, bLibraryMoved) << "round " << Round;

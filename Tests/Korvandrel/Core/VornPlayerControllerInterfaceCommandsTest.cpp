@@ -447,6 +447,11 @@ TEST_F(VornChatCommands, IgnoredNamesStayHiddenAcrossMatchesAndTheFilterFlips)
 	Type(Ana, "VornChat /ignore ausente7");
 	EXPECT_EQ(Texts(Ana).back(), "Ausente7 saiu da lista de ignorados.");
 	EXPECT_EQ(VornInterfaceOptions::GetIgnoredPlayers().size(), 99u);
+	// A hand-edited list is read as far as names are kept: two long names alike in that part are one.
+	const FString Long(size_t(VornInterfaceOptions::MaxIgnoredNameLength), 'x');
+	VornInterfaceOptions::SetIgnoredPlayers({Long + "a", "  " + Long + "b"});
+	VornInterfaceOptions::ForgetCachedOptions();
+	EXPECT_EQ(VornInterfaceOptions::GetIgnoredPlayers(), TArray<FString>{Long});
 
 	Type(Ana, "VornChat /filtro");
 	EXPECT_EQ(Texts(Ana).back(), "Filtro de palavroes desligado (tambem nas Configuracoes > Interface).");
