@@ -414,12 +414,6 @@ namespace
 
 	// Upright cores ---------------------------------------------------------------------------------------
 
-	// A point, or a segment straight up and down (the core of a standing capsule).
-	bool IsUprightCore(const FConvexPrimitive& Shape)
-	{
-		return Shape.Kind == EKind::Point || (Shape.Kind == EKind::Segment && Shape.P0.X == Shape.P1.X && Shape.P0.Y == Shape.P1.Y);
-	}
-
 	// The heights an upright core spans.
 	void UprightSpan(const FConvexPrimitive& Shape, double& OutLow, double& OutHigh)
 	{
@@ -435,7 +429,7 @@ namespace
 	int32 QuickUprightOverlap(const FConvexPrimitive& A, const FConvexPrimitive& B)
 	{
 		const double Radii = A.Radius + B.Radius;
-		if (!(Radii > 0.0) || !IsUprightCore(A) || !IsUprightCore(B)) return 0;
+		if (!(Radii > 0.0) || !A.IsUprightCore() || !B.IsUprightCore()) return 0;
 		constexpr double Margin = 1.e-3;
 		double ALow, AHigh, BLow, BHigh;
 		UprightSpan(A, ALow, AHigh);
@@ -463,7 +457,7 @@ namespace
 	//   bound on the move and the heights keeps the rounded speed at least a hundred times below that.
 	bool IsUprightMissCertain(const FConvexPrimitive& A, const FVector& Delta, const FConvexPrimitive& B, double Radii)
 	{
-		if (!IsUprightCore(A) || !IsUprightCore(B)) return false;
+		if (!A.IsUprightCore() || !B.IsUprightCore()) return false;
 		const double Px = B.P0.X - A.P0.X, Py = B.P0.Y - A.P0.Y;
 		const double Length = Delta.X * Delta.X + Delta.Y * Delta.Y;
 		const double T = Length > 0.0 ? std::clamp((Px * Delta.X + Py * Delta.Y) / Length, 0.0, 1.0) : 0.0;

@@ -552,7 +552,7 @@ namespace
 			return FBox(Low - Reach, High + Reach);
 		}
 		const FConvexPrimitive Moving = FConvexPrimitive::FromShape(Shape, Start, Query.Rotation.GetNormalized());
-		return Union(Moving.GetBounds(), Moving.Translated(End - Start).GetBounds());
+		return Moving.GetSweptBounds(End - Start);
 	}
 
 	// Whether every vertex of the height field's cells under Region (as the ground sweep picks them,

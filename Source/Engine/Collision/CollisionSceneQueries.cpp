@@ -174,29 +174,6 @@ namespace
 			(Inside[0] <= -Margin && Inside[1] <= -Margin && Inside[2] <= -Margin);
 	}
 
-	// A sphere against a standing capsule (an upright rounded segment), the common overlap of a search
-	// for units around a point: +1 when they surely overlap, -1 when they surely do not, 0 when it is too
-	// close to call and the full test decides. The closest point of the upright core to the centre is
-	// straight across from it, so their distance is known without the general closest-point search; the
-	// margin lies far beyond the full test's rounding, so a sure answer is the one it gives.
-	int32 QuickSphereCapsuleOverlap(const FConvexPrimitive& Sphere, const FConvexPrimitive& Capsule)
-	{
-		using EKind = FConvexPrimitive::EKind;
-		if (Sphere.Kind != EKind::Point || Capsule.Kind != EKind::Segment || Capsule.P0.X != Capsule.P1.X || Capsule.P0.Y != Capsule.P1.Y)
-			return 0;
-		constexpr double Margin = 0.01;
-		const double Radii = Sphere.Radius + Capsule.Radius;
-		if (!(Radii > Margin)) return 0;
-		const FVector& Centre = Sphere.P0;
-		const double Low = std::min(Capsule.P0.Z, Capsule.P1.Z), High = std::max(Capsule.P0.Z, Capsule.P1.Z);
-		const double Dx = Centre.X - Capsule.P0.X, Dy = Centre.Y - Capsule.P0.Y;
-		const double Dz = Centre.Z < Low ? Low - Centre.Z : (Centre.Z > High ? Centre.Z - High : 0.0);
-		const double DistanceSquared = Dx * Dx + Dy * Dy + Dz * Dz;
-		if (DistanceSquared > (Radii + Margin) * (Radii + Margin)) return -1;
-		if (DistanceSquared < (Radii - Margin) * (Radii - Margin)) return 1;
-		return 0;
-	}
-
 	bool IsEarlier(const FSweepContact& A, const FSweepContact& B)
 	{
 		if (A.Time != B.Time) return A.Time < B.Time;
@@ -635,8 +612,7 @@ bool UCollisionScene::Overlap(EOverlapMode Mode, TArray<FOverlapResult>* OutOver
 		AActor* Actor = nullptr;
 		UPrimitiveComponent* Component = nullptr;
 		if (!ResolveBody(Body, Query, Response, Actor, Component)) continue;
-		const int32 Quick = QuickSphereCapsuleOverlap(Shape, Body.Convex);
-		if (Quick < 0 || (Quick == 0 && !FCollisionGeometry::Overlap(Shape, Body.Convex))) continue;
+		if (!FCollisionGeometry::Overlap(Shape, Body.Convex)) continue;
 		if (Report(Actor, Component, Response, INDEX_NONE)) return true;
 	}
 	for (FTerrain& Terrain : Terrains)

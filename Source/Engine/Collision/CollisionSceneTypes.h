@@ -86,8 +86,7 @@ constexpr double RoundBodyClearance = 0.01;
 // of one point.
 inline bool IsUprightRound(const FConvexPrimitive& Body)
 {
-	return Body.Radius > 0.0 &&
-		(Body.Kind == FConvexPrimitive::EKind::Point || (Body.Kind == FConvexPrimitive::EKind::Segment && Body.P0.X == Body.P1.X && Body.P0.Y == Body.P1.Y));
+	return Body.Radius > 0.0 && Body.IsUprightCore();
 }
 
 // Whether an upright round body keeps its axis, seen from above, more than Reach beyond its own radius

@@ -33,6 +33,8 @@ struct FConvexPrimitive
 	static FConvexPrimitive MakeTriangle(const FVector& A, const FVector& B, const FVector& C, bool bInSolidBelow);
 
 	bool IsRounded() const { return Radius > 0.0; }
+	// A point, or a segment straight up and down (the core of a standing capsule or a sphere).
+	bool IsUprightCore() const { return Kind == EKind::Point || (Kind == EKind::Segment && P0.X == P1.X && P0.Y == P1.Y); }
 	FVector GetCentre() const;
 	// Unit normal of a triangle (by its winding); zero for other kinds.
 	FVector GetTriangleNormal() const;

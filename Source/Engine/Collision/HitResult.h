@@ -45,14 +45,7 @@ struct FHitResult
 	FHitResult(const FVector& Start, const FVector& End) : Location(End), ImpactPoint(End), TraceStart(Start), TraceEnd(End) {}
 
 	void Init() { *this = FHitResult(); }
-	void Init(const FVector& Start, const FVector& End)
-	{
-		*this = FHitResult();
-		TraceStart = Start;
-		TraceEnd = End;
-		Location = End;
-		ImpactPoint = End;
-	}
+	void Init(const FVector& Start, const FVector& End) { *this = FHitResult(Start, End); }
 	void Reset(float InTime = 1.f, bool bPreserveTraceData = true);
 
 	AActor* GetActor() const;

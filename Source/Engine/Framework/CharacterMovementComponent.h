@@ -186,7 +186,6 @@ protected:
 	float GetSimulationTimeStep(float RemainingTime, int32 Iterations) const;
 	void GetCapsuleSize(float& OutRadius, float& OutHalfHeight) const;
 	bool IsWithinEdgeTolerance(const FVector& CapsuleLocation, const FVector& TestImpactPoint, float CapsuleRadius) const;
-	bool FloorSweep(FHitResult& OutHit, const FVector& Start, const FVector& End, float Radius, float HalfHeight) const;
 
 	FVector Acceleration = FVector::ZeroVector;
 	bool bForceNextFloorCheck = true;

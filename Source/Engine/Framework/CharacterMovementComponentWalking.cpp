@@ -66,11 +66,6 @@ UCharacterMovementComponent::FFloorCheck UCharacterMovementComponent::MakeFloorC
 	return Check;
 }
 
-bool UCharacterMovementComponent::FloorSweep(FHitResult& OutHit, const FVector& Start, const FVector& End, float Radius, float HalfHeight) const
-{
-	return FloorSweep(MakeFloorCheck(), OutHit, Start, End, Radius, HalfHeight);
-}
-
 bool UCharacterMovementComponent::FloorSweep(const FFloorCheck& Check, FHitResult& OutHit, const FVector& Start, const FVector& End, float Radius,
 	float HalfHeight) const
 {
