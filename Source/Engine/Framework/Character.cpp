@@ -65,7 +65,7 @@ void ACharacter::ServerMovePacked_Implementation(const FCharacterNetworkMoveData
 void ACharacter::PrefetchForTick() const
 {
 	Super::PrefetchForTick();
-	FPrefetch::Range(CapsuleComponent.PeekForPrefetch(), sizeof(UCapsuleComponent));
+	FPrefetch::Span<sizeof(UCapsuleComponent)>(CapsuleComponent.PeekForPrefetch());
 	// The header and the velocity, which the movement keeps just after the component's own state.
-	FPrefetch::Range(CharacterMovement.PeekForPrefetch(), sizeof(UPawnMovementComponent));
+	FPrefetch::Span<sizeof(UPawnMovementComponent)>(CharacterMovement.PeekForPrefetch());
 }

@@ -254,7 +254,7 @@ void UCharacterMovementComponent::TickComponent(float DeltaTime, ELevelTick Tick
 void UCharacterMovementComponent::PrefetchForTick() const
 {
 	FPrefetch::Object(this);
-	FPrefetch::Range(PeekUpdatedComponentForPrefetch(), sizeof(UCapsuleComponent));
+	FPrefetch::Span<sizeof(UCapsuleComponent)>(PeekUpdatedComponentForPrefetch());
 	if (const AActor* Owner = GetOwner()) Owner->PrefetchActorState();
 }
 

@@ -175,7 +175,7 @@ void UWorld::RunTickGroups(float DeltaSeconds)
 				{
 					const char* Line = reinterpret_cast<const char*>(Ahead);
 					FPrefetch::Line(Line - FPrefetch::LineBytes);
-					FPrefetch::Range(Line, 3 * FPrefetch::LineBytes);
+					FPrefetch::Span<3 * FPrefetch::LineBytes>(Line);
 				}
 			if (Position + 2 < BucketSize)
 				if (const FTickFunction* Ahead = TickFunctions[Bucket[Position + 2]]) Ahead->PrefetchTarget();

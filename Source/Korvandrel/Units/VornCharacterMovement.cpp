@@ -64,7 +64,7 @@ void UVornCharacterMovement::PrefetchForTick() const
 	Super::PrefetchForTick();
 	// This class's own state after the engine component's, which the turn reads.
 	const char* Own = reinterpret_cast<const char*>(this) + sizeof(UCharacterMovementComponent);
-	FPrefetch::Range(Own, sizeof(UVornCharacterMovement) - sizeof(UCharacterMovementComponent));
+	FPrefetch::Span<sizeof(UVornCharacterMovement) - sizeof(UCharacterMovementComponent)>(Own);
 }
 
 void UVornCharacterMovement::UpdateAllyYield(float DeltaTime)
