@@ -11,6 +11,7 @@
 // it: which hits make the answer is settled by counting, and the rows are then weighed from the middle
 // outward, a row whose centres all lie farther than the nearest found so far being passed over whole.
 #include "Engine/Core/CoreTypes.h"
+#include "Engine/Core/Math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,7 +60,9 @@ private:
 		float CentreX, CentreY;
 	};
 
-	int32 Cell(float Coordinate) const { return static_cast<int32>(std::floor(Coordinate * InvCellSize)); }
+	// A coordinate that is no number, or lies beyond the integers, takes the outermost cell on its side
+	// (the first for no number) instead of an undefined conversion.
+	int32 Cell(float Coordinate) const { return FMath::FloorToIntClamped(Coordinate * InvCellSize, INT32_MIN, INT32_MAX); }
 	void Sort();
 	struct FSpan
 	{

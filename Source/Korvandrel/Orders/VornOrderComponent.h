@@ -224,7 +224,7 @@ private:
 	// The units with a body whose bounds meet Region, in the order the scene keeps them, without any
 	// shape tested: for a caller that measures the places itself. The array is reused by the next call.
 	static const TArray<AVornUnitBase*>& GatherUnitsByBounds(const UWorld* World, const FBox& Region);
-	// Each unit among Actors once, in their order (a unit with several bodies is listed by each).
+	// Each unit among Actors once, in their order, at its first body.
 	static const TArray<AVornUnitBase*>& UnitsAmong(const TArray<AActor*>& Actors);
 	bool IsInstantCast(const FVornOrder& Order) const;
 	// The resets that Stop and ClearOrders share.

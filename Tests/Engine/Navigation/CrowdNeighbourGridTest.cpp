@@ -21,7 +21,9 @@ namespace
 
 	int32 CellOf(float Coordinate, float CellSize)
 	{
-		return static_cast<int32>(std::floor(Coordinate * (1.f / CellSize)));
+		const float Scaled = Coordinate * (1.f / CellSize);
+		// A footprint that is no number lies in the grid's first cell.
+		return std::isnan(Scaled) ? INT32_MIN : static_cast<int32>(std::floor(Scaled));
 	}
 
 	// The ids a cell-by-cell walk of Query meets, in the order it meets them.
