@@ -310,6 +310,10 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 		const size_t FirstPlace = TablePlace(SpanFirst), EndPlace = TablePlace(SpanEnd);
 		for (int32 Row = FromRow; Row <= LastRow; ++Row)
 		{
+			// Past the box's first row, once every row from here on lies too far below, the rows met so
+			// far are the answer's whole rows for all that can be weighed.
+			const float Below = RowsMinCentreFrom[static_cast<size_t>(Row - FirstRow)] - Y;
+			if (Row > QMinY && Below > 0.f && Below * Below > WithinSqr) break;
 			FSpan& Span = Spans[static_cast<size_t>(Row - FromRow)];
 			Span.Begin = RowAt(Row, SpanFirst, FirstPlace);
 			Span.End = RowAt(Row, SpanEnd, EndPlace);
