@@ -75,16 +75,10 @@ bool UCharacterMovementComponent::FloorSweep(const FFloorCheck& Check, FHitResul
 		return false;
 	}
 	const FCollisionShape Shape = Radius > 0.f ? FCollisionShape::MakeCapsule(Radius, HalfHeight) : FCollisionShape::LineShape;
-	// Reused: floor checks run several times per character per frame.
-	static thread_local TArray<FHitResult> Hits;
+	// The hit, or a miss from Start to End, written once straight into OutHit.
 	bool bHit = false;
 	WithFloorQuery(*Check.Primitive, GetOwner(), Shape,
-		[&](const FCollisionQuery& Query) { bHit = Check.Scene->Trace(UCollisionScene::EQueryMode::Single, Hits, Start, End, Query); });
-	// The hit, or a miss from Start to End (the result is filled once).
-	if (!Hits.empty())
-		OutHit = Hits[0];
-	else
-		OutHit = FHitResult(Start, End);
+		[&](const FCollisionQuery& Query) { bHit = Check.Scene->TraceSingle(OutHit, Start, End, Query); });
 	return bHit;
 }
 
