@@ -138,8 +138,12 @@ int32 UVornVisionSubsystem::CellIndexOf(const FVector& Location) const
 	if (!std::isfinite(Location.X) || !std::isfinite(Location.Y)) return -1;
 	// Far outside the map the cell would not fit an int: it is outside the grid either way.
 	if (std::fabs(Location.X) > 2.0 * HalfExtent || std::fabs(Location.Y) > 2.0 * HalfExtent) return -1;
-	const FVornVisionCell Cell = WorldToCell(Location);
-	return IsCellInGrid(Cell.X, Cell.Y) ? Cell.X + GridSize * Cell.Y : -1;
+	// Within twice the half extent the quotient lies within a grid's width either side of the grid, so
+	// clamping just outside it keeps every answer while taking the floor without the rounding sequence.
+	const double Scale = (GridSize / 2) / static_cast<double>(HalfExtent);
+	const int32 CellX = FMath::FloorToIntClamped((Location.X + HalfExtent) * Scale, -1, GridSize);
+	const int32 CellY = FMath::FloorToIntClamped((Location.Y + HalfExtent) * Scale, -1, GridSize);
+	return IsCellInGrid(CellX, CellY) ? CellX + GridSize * CellY : -1;
 }
 
 const FVornTeamVisionGrids* UVornVisionSubsystem::GetTeamGrids(EVornTeam Team) const
@@ -166,17 +170,27 @@ float UVornVisionSubsystem::GetCellHeight(int32 CellX, int32 CellY) const
 bool UVornVisionSubsystem::IsUnitVisibleToTeam(const AVornUnitBase* Unit, EVornTeam Team) const
 {
 	if (!Unit) return false;
-	if (Unit->GetTeam() == Team) return true;
-	if (Unit->IsStructure() || Unit->HasStateTag(TAG_State_Carrying_Intel)) return true;
+	if (Unit->GetTeam() == Team || Unit->IsStructure()) return true;
 	if (!UVornGameSettings::Get()->bFogOfWarEnabled) return true;
-	const FVornTeamVisionGrids* Grids = GetTeamGrids(Team);
+	// An intel carrier is seen wherever it is; every other answer is the side's sight. The sight is read
+	// first, so a tag is looked up only where it can change the answer.
+	return IsSeenBySight(*Unit, GetTeamGrids(Team)) || Unit->HasStateTag(TAG_State_Carrying_Intel);
+}
+
+bool UVornVisionSubsystem::IsSeenBySight(const AVornUnitBase& Unit, const FVornTeamVisionGrids* Grids) const
+{
 	if (!Grids || Grids->Ground.IsEmpty()) return false;
-	const int32 Cell = CellIndexOf(Unit->GetActorLocation());
+	const int32 Cell = CellIndexOf(Unit.GetActorLocation());
 	if (Cell < 0) return false;
+	const bool bGround = Grids->Ground.Get(Cell);
+	const bool bAerial = Grids->Aerial.Get(Cell);
+	const bool bDetected = Grids->Detection.Get(Cell);
+	if (!bGround && !bAerial && !bDetected) return false;
+	// Seen from the ground and detected there: seen, camouflaged or not.
+	if (bGround && bDetected) return true;
 	// Camouflage hides from everything but detection; smoke hides only from the air.
-	if (Unit->HasStateTag(TAG_State_Invisible) && !Unit->HasStateTag(TAG_State_Revealed)) return Grids->Detection.Get(Cell);
-	if (Grids->Ground.Get(Cell)) return true;
-	return Grids->Aerial.Get(Cell) && !Unit->HasStateTag(TAG_State_InSmoke);
+	if (Unit.HasStateTag(TAG_State_Invisible) && !Unit.HasStateTag(TAG_State_Revealed)) return bDetected;
+	return bGround || (bAerial && !Unit.HasStateTag(TAG_State_InSmoke));
 }
 
 bool UVornVisionSubsystem::IsVisibleToTeam(const FVector& Location, EVornTeam Team) const

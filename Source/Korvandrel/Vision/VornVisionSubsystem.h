@@ -213,6 +213,8 @@ private:
 	FVornTeamVisionGrids* GetTeamGridsMutable(EVornTeam Team);
 	// The cell index of a point inside the grid, or -1.
 	int32 CellIndexOf(const FVector& Location) const;
+	// Whether the side's grids see the unit where it stands (camouflage, detection and smoke applied).
+	bool IsSeenBySight(const AVornUnitBase& Unit, const FVornTeamVisionGrids* Grids) const;
 	// Drops every kept mask (the blockers or heights changed).
 	void ForgetMasks();
 
