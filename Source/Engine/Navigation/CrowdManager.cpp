@@ -108,6 +108,8 @@ struct UCrowdManager::FAgent
 	float SyncedFeet[3] = {0, 0, 0};
 	float SyncedPos[3] = {0, 0, 0};
 	dtPolyRef SyncedPoly = 0;
+	// This step's walk stayed on the first polygon, which then holds the synced position.
+	bool bMovedWithinFirstPolygon = false;
 	bool bSteering = false;
 	float TargetPos[3] = {0, 0, 0};
 	dtPolyRef TargetRef = 0;
@@ -358,6 +360,7 @@ void UCrowdManager::SyncAgent(FAgent& Agent)
 
 	float Feet[3];
 	FNavigationMath::ToRecast(FeetLocation, Feet);
+	Agent.bMovedWithinFirstPolygon = false;
 	bool bPlaced = Agent.bOnMesh && Nav->Query->isValidPolyRef(Agent.Corridor.getFirstPoly(), Filter);
 	if (bPlaced)
 	{
@@ -368,8 +371,8 @@ void UCrowdManager::SyncAgent(FAgent& Agent)
 			std::memcmp(Pos, Agent.SyncedPos, sizeof(Agent.SyncedPos)) == 0;
 		if (!bStill)
 		{
-			if (!CrowdCorridor::MoveWithinFirstPolygon(Agent.Corridor, Feet, *Nav->Query, Filter))
-				Agent.Corridor.movePosition(Feet, Nav->Query.get(), Filter);
+			Agent.bMovedWithinFirstPolygon = CrowdCorridor::MoveWithinFirstPolygon(Agent.Corridor, Feet, *Nav->Query, Filter);
+			if (!Agent.bMovedWithinFirstPolygon) Agent.Corridor.movePosition(Feet, Nav->Query.get(), Filter);
 			Pos = Agent.Corridor.getPos();
 			// Only a move that ended exactly at the feet (inside a polygon) repeats itself exactly.
 			Agent.bPositionSynced = Pos[0] == Feet[0] && Pos[2] == Feet[2];
@@ -418,21 +421,28 @@ void UCrowdManager::SteerAgent(FAgent& Agent, float DeltaTime)
 	const dtQueryFilter* Filter = Agent.GetFilter(*Nav);
 	const FCrowdAgentSettings& S = Agent.Settings;
 
-	if (!Agent.Corridor.isValid(CorridorLookAhead, Query, Filter))
+	CrowdCorridor::FCorridorPolys Polys;
+	const bool bValid = Filter ? CrowdCorridor::IsValid(Agent.Corridor, CorridorLookAhead, *Nav->Mesh, *Filter, Polys)
+							   : Agent.Corridor.isValid(CorridorLookAhead, Query, Filter);
+	if (!bValid)
 	{
 		Agent.Corridor.trimInvalidPath(Agent.Corridor.getFirstPoly(), Agent.Pos, Query, Filter);
 		Replan(Agent);
 	}
-	auto FindCorners = [&] {
-		const int32 Found = CrowdCorridor::FindCorners(Agent.Corridor, *Nav->Mesh, Query, Agent.Corners, Agent.CornerFlags, Agent.CornerPolys, MaxCorners);
+	auto FindCorners = [&](const CrowdCorridor::FCorridorPolys* Known) {
+		// The position the surface walk of this step left on the first polygon lies on it still.
+		const bool bStartInside = Agent.bMovedWithinFirstPolygon && Agent.Corridor.getFirstPoly() == Agent.SyncedPoly &&
+			std::memcmp(Agent.Corridor.getPos(), Agent.SyncedPos, sizeof(Agent.SyncedPos)) == 0;
+		const int32 Found = CrowdCorridor::FindCorners(
+			Agent.Corridor, *Nav->Mesh, Query, Known, bStartInside, Agent.Corners, Agent.CornerFlags, Agent.CornerPolys, MaxCorners);
 		return Found >= 0 ? Found : Agent.Corridor.findCorners(Agent.Corners, Agent.CornerFlags, Agent.CornerPolys, MaxCorners, Query, Filter);
 	};
-	Agent.NumCorners = FindCorners();
+	Agent.NumCorners = FindCorners(bValid && Filter ? &Polys : nullptr);
 	// A corridor cut short (longer than it can hold) is planned on from its end.
 	if (Agent.NumCorners > 0 && (Agent.CornerFlags[Agent.NumCorners - 1] & DT_STRAIGHTPATH_END) &&
 		Agent.Corridor.getLastPoly() != Agent.TargetRef &&
 		dtVdist2DSqr(Agent.Pos, &Agent.Corners[(Agent.NumCorners - 1) * 3]) < dtSqr(S.Radius * 4.f) && Replan(Agent))
-		Agent.NumCorners = FindCorners();
+		Agent.NumCorners = FindCorners(nullptr);
 	// A corridor of one polygon is never shortened: the ray starts on that polygon and cannot come back to it.
 	if (S.bOptimizeVisibility && Agent.NumCorners > 0 && Agent.Corridor.getPathCount() > 1)
 	{

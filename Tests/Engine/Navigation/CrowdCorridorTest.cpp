@@ -44,6 +44,7 @@ protected:
 	// A point of the polygon where the funnel meets ties: a corner, on an edge, or somewhere inside.
 	void PointOf(dtPolyRef Ref, float* Out);
 	const dtLink* LinkBetween(dtPolyRef From, dtPolyRef To) const;
+	bool PointInPolygon(dtPolyRef Ref, const float* Point) const;
 
 	const dtNavMesh* Mesh = nullptr;
 	dtNavMeshQuery* Query = dtAllocNavMeshQuery();
@@ -207,12 +208,22 @@ const dtLink* FNavigationCrowdCorridorMesh::LinkBetween(dtPolyRef From, dtPolyRe
 	return nullptr;
 }
 
+bool FNavigationCrowdCorridorMesh::PointInPolygon(dtPolyRef Ref, const float* Point) const
+{
+	const dtMeshTile* Tile = nullptr;
+	const dtPoly* Poly = nullptr;
+	if (dtStatusFailed(Mesh->getTileAndPolyByRef(Ref, &Tile, &Poly))) return false;
+	float Verts[DT_VERTS_PER_POLYGON * 3];
+	for (int32 i = 0; i < Poly->vertCount; ++i) dtVcopy(&Verts[i * 3], &Tile->verts[Poly->verts[i] * 3]);
+	return dtPointInPolygon(Point, Verts, Poly->vertCount);
+}
+
 TEST_F(NavigationCrowdCorridorMesh, CornersAreTheLibrarys)
 {
 	dtPathCorridor Corridor;
 	ASSERT_TRUE(Corridor.init(256));
 	TArray<dtPolyRef> Path(256);
-	int32 Compared = 0, Ours = 0, OnPortal = 0;
+	int32 Compared = 0, Ours = 0, OnPortal = 0, Valid = 0;
 	for (int32 Round = 0; Round < 10000; ++Round)
 	{
 		float Start[3], End[3];
@@ -223,6 +234,14 @@ TEST_F(NavigationCrowdCorridorMesh, CornersAreTheLibrarys)
 		// at each other.
 		if (Random.RandBool(0.3f)) NumPolys = Random.RandRange(1, NumPolys);
 		if (NumPolys > 2 && Random.RandBool(0.05f)) std::swap(Path[1], Path[2]);
+		// A polygon of a tile built again since (its salt moved on): the validity check fails on it.
+		if (Random.RandBool(0.05f))
+		{
+			dtPolyRef& Stale = Path[static_cast<size_t>(Random.RandRange(0, NumPolys - 1))];
+			unsigned int Salt, TileIndex, PolyIndex;
+			Mesh->decodePolyId(Stale, Salt, TileIndex, PolyIndex);
+			Stale = Mesh->encodePolyId(Salt + 1, TileIndex, PolyIndex);
+		}
 		if (Random.RandBool(0.4f)) PointOf(Path[0], Start);
 		if (Random.RandBool(0.1f)) Start[0] += Random.FRandRange(-300.f, 300.f);
 		if (Random.RandBool(0.4f)) PointOf(Path[static_cast<size_t>(NumPolys - 1)], End);
@@ -244,7 +263,19 @@ TEST_F(NavigationCrowdCorridorMesh, CornersAreTheLibrarys)
 		float Verts[2][6 * 3] = {};
 		unsigned char Flags[2][6] = {};
 		dtPolyRef Refs[2][6] = {};
-		const int32 Found = CrowdCorridor::FindCorners(Corridor, *Mesh, Query, Verts[0], Flags[0], Refs[0], MaxCorners);
+		// With the polygons from the validity check and without, and with the start known to be inside
+		// where the crossing test says so.
+		CrowdCorridor::FCorridorPolys Polys;
+		dtQueryFilter ByFlags;
+		ByFlags.setIncludeFlags(static_cast<unsigned short>(Random.RandRange(0, 0xffff)));
+		ByFlags.setExcludeFlags(static_cast<unsigned short>(Random.RandBool(0.8f) ? 0 : Random.RandRange(0, 0xffff)));
+		const int32 LookAhead = Random.RandRange(1, 12);
+		const bool bValid = CrowdCorridor::IsValid(Corridor, LookAhead, *Mesh, ByFlags, Polys);
+		ASSERT_EQ(bValid, Corridor.isValid(LookAhead, Query, &ByFlags)) << "round " << Round;
+		Valid += bValid;
+		const bool bStartInside = Random.RandBool(0.5f) && PointInPolygon(Path[0], Corridor.getPos());
+		const int32 Found = CrowdCorridor::FindCorners(
+			Corridor, *Mesh, Query, bValid && Random.RandBool(0.7f) ? &Polys : nullptr, bStartInside, Verts[0], Flags[0], Refs[0], MaxCorners);
 		const int32 Expected = Corridor.findCorners(Verts[1], Flags[1], Refs[1], MaxCorners, Query, &Filter);
 		++Compared;
 		if (Found < 0) continue;
@@ -262,6 +293,8 @@ TEST_F(NavigationCrowdCorridorMesh, CornersAreTheLibrarys)
 	EXPECT_GT(Ours, Compared * 9 / 10);
 	EXPECT_LT(Ours, Compared);
 	EXPECT_GT(OnPortal, 500);
+	EXPECT_GT(Valid, Compared / 4);
+	EXPECT_LT(Valid, Compared * 3 / 4);
 }
 
 TEST_F(NavigationCrowdCorridorMesh, IdleShortcutLeavesTwoPolygonsAsTheyAre)
