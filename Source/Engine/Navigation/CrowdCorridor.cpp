@@ -11,12 +11,7 @@
 
 namespace
 {
-	// A polygon of the corridor and where the mesh keeps it.
-	struct FCorridorPoly
-	{
-		const dtMeshTile* Tile;
-		const dtPoly* Poly;
-	};
+	using FCorridorPoly = CrowdCorridor::FPolyOnMesh;
 
 	bool LookUp(const dtNavMesh& Mesh, dtPolyRef Ref, FCorridorPoly& Out)
 	{
@@ -117,7 +112,13 @@ namespace
 	};
 }
 
-bool CrowdCorridor::MoveWithinFirstPolygon(dtPathCorridor& Corridor, const float* Feet, const dtNavMeshQuery& Query, const dtQueryFilter* Filter)
+bool CrowdCorridor::LookUpValid(const dtNavMesh& Mesh, dtPolyRef Ref, const dtQueryFilter& Filter, FPolyOnMesh& Out)
+{
+	return LookUp(Mesh, Ref, Out) && PassesFilter(Filter, *Out.Poly);
+}
+
+bool CrowdCorridor::MoveWithinFirstPolygon(
+	dtPathCorridor& Corridor, const float* Feet, const dtNavMeshQuery& Query, const dtQueryFilter* Filter, const FPolyOnMesh* KnownFirst)
 {
 	const int32 NumPolys = Corridor.getPathCount();
 	const dtPolyRef* Path = Corridor.getPath();
@@ -125,7 +126,10 @@ bool CrowdCorridor::MoveWithinFirstPolygon(dtPathCorridor& Corridor, const float
 	// Where the walk would refuse to start, it is left to refuse.
 	if (NumPolys <= 0 || !Mesh || !Filter || !dtVisfinite(Feet) || !dtVisfinite(Corridor.getPos())) return false;
 	FCorridorPoly First;
-	if (!LookUp(*Mesh, Path[0], First)) return false;
+	if (KnownFirst)
+		First = *KnownFirst;
+	else if (!LookUp(*Mesh, Path[0], First))
+		return false;
 	float Verts[DT_VERTS_PER_POLYGON * 3];
 	if (!dtPointInPolygon(Feet, Verts, CopyVerts(First, Verts))) return false;
 	// A corridor that comes back to its first polygon would be cut there by the walk's merge.
@@ -157,8 +161,7 @@ bool CrowdCorridor::IsValid(const dtPathCorridor& Corridor, int32 MaxLookAhead, 
 		if (i < Checked && (!bFound || !PassesFilter(Filter, *Found.Poly))) return false;
 		if (i >= Wanted) continue;
 		bAllFound = bAllFound && bFound;
-		Polys.Tiles[i] = Found.Tile;
-		Polys.Polys[i] = Found.Poly;
+		Polys.Polys[i] = Found;
 	}
 	Polys.Num = bAllFound ? Wanted : 0;
 	return true;
@@ -179,7 +182,7 @@ int32 CrowdCorridor::FindCorners(const dtPathCorridor& Corridor, const dtNavMesh
 	for (int32 i = 0; i < NumPolys; ++i)
 	{
 		if (bKnown)
-			Polys[i] = {Known->Tiles[i], Known->Polys[i]};
+			Polys[i] = Known->Polys[i];
 		else if (!LookUp(Mesh, Path[i], Polys[i]))
 			return -1;
 		if (Polys[i].Poly->getType() != DT_POLYTYPE_GROUND) return -1;

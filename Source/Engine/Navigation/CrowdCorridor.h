@@ -24,20 +24,29 @@ namespace CrowdCorridor
 	// The longest corridor whose corners are found here.
 	constexpr int32 MaxFunnelPolys = 64;
 
-	// A corridor's polygons where the mesh keeps them, looked up once for one step's validity check and
-	// corner search.
+	// A polygon where the mesh keeps it.
+	struct FPolyOnMesh
+	{
+		const dtMeshTile* Tile;
+		const dtPoly* Poly;
+	};
+
+	// A corridor's polygons, looked up once for one step's validity check and corner search.
 	struct FCorridorPolys
 	{
-		const dtMeshTile* Tiles[MaxFunnelPolys];
-		const dtPoly* Polys[MaxFunnelPolys];
+		FPolyOnMesh Polys[MaxFunnelPolys];
 		// The whole corridor, or 0 where it is longer than MaxFunnelPolys or has a polygon the mesh lacks.
 		int32 Num = 0;
 	};
 
+	// Answers as dtNavMeshQuery::isValidPolyRef with this filter, keeping where the polygon is.
+	bool LookUpValid(const dtNavMesh& Mesh, dtPolyRef Ref, const dtQueryFilter& Filter, FPolyOnMesh& Out);
+
 	// Moves the corridor's position to Feet as dtPathCorridor::movePosition would with the same query and
 	// filter, and returns true, when the feet stand on its first polygon; otherwise changes nothing and
-	// returns false.
-	bool MoveWithinFirstPolygon(dtPathCorridor& Corridor, const float* Feet, const dtNavMeshQuery& Query, const dtQueryFilter* Filter);
+	// returns false. First, when given, is the first polygon as looked up.
+	bool MoveWithinFirstPolygon(
+		dtPathCorridor& Corridor, const float* Feet, const dtNavMeshQuery& Query, const dtQueryFilter* Filter, const FPolyOnMesh* First = nullptr);
 
 	// Answers as dtPathCorridor::isValid(MaxLookAhead, ...) with this filter, looking the corridor's
 	// polygons up into Polys on the way.

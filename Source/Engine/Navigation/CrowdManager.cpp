@@ -361,7 +361,9 @@ void UCrowdManager::SyncAgent(FAgent& Agent)
 	float Feet[3];
 	FNavigationMath::ToRecast(FeetLocation, Feet);
 	Agent.bMovedWithinFirstPolygon = false;
-	bool bPlaced = Agent.bOnMesh && Nav->Query->isValidPolyRef(Agent.Corridor.getFirstPoly(), Filter);
+	CrowdCorridor::FPolyOnMesh First;
+	bool bPlaced = Agent.bOnMesh && (Filter ? CrowdCorridor::LookUpValid(*Nav->Mesh, Agent.Corridor.getFirstPoly(), *Filter, First)
+											: Nav->Query->isValidPolyRef(Agent.Corridor.getFirstPoly(), Filter));
 	if (bPlaced)
 	{
 		// A pawn standing where the corridor already put it, on the same polygon, would be moved to the
@@ -371,7 +373,7 @@ void UCrowdManager::SyncAgent(FAgent& Agent)
 			std::memcmp(Pos, Agent.SyncedPos, sizeof(Agent.SyncedPos)) == 0;
 		if (!bStill)
 		{
-			Agent.bMovedWithinFirstPolygon = CrowdCorridor::MoveWithinFirstPolygon(Agent.Corridor, Feet, *Nav->Query, Filter);
+			Agent.bMovedWithinFirstPolygon = CrowdCorridor::MoveWithinFirstPolygon(Agent.Corridor, Feet, *Nav->Query, Filter, Filter ? &First : nullptr);
 			if (!Agent.bMovedWithinFirstPolygon) Agent.Corridor.movePosition(Feet, Nav->Query.get(), Filter);
 			Pos = Agent.Corridor.getPos();
 			// Only a move that ended exactly at the feet (inside a polygon) repeats itself exactly.
