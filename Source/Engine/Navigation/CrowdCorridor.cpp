@@ -112,9 +112,9 @@ namespace
 	};
 }
 
-bool CrowdCorridor::LookUpValid(const dtNavMesh& Mesh, dtPolyRef Ref, const dtQueryFilter& Filter, FPolyOnMesh& Out)
+bool CrowdCorridor::LookUpValid(const FMeshPolys& Mesh, dtPolyRef Ref, const dtQueryFilter& Filter, FPolyOnMesh& Out)
 {
-	return LookUp(Mesh, Ref, Out) && PassesFilter(Filter, *Out.Poly);
+	return Mesh.LookUp(Ref, Out) && PassesFilter(Filter, *Out.Poly);
 }
 
 bool CrowdCorridor::MoveWithinFirstPolygon(
@@ -146,7 +146,7 @@ bool CrowdCorridor::MoveWithinFirstPolygon(
 	return true;
 }
 
-bool CrowdCorridor::IsValid(const dtPathCorridor& Corridor, int32 MaxLookAhead, const dtNavMesh& Mesh, const dtQueryFilter& Filter, FCorridorPolys& Polys)
+bool CrowdCorridor::IsValid(const dtPathCorridor& Corridor, int32 MaxLookAhead, const FMeshPolys& Mesh, const dtQueryFilter& Filter, FCorridorPolys& Polys)
 {
 	const int32 NumPolys = Corridor.getPathCount();
 	const dtPolyRef* Path = Corridor.getPath();
@@ -157,7 +157,7 @@ bool CrowdCorridor::IsValid(const dtPathCorridor& Corridor, int32 MaxLookAhead, 
 	for (int32 i = 0; i < std::max(Checked, Wanted); ++i)
 	{
 		FCorridorPoly Found;
-		const bool bFound = LookUp(Mesh, Path[i], Found);
+		const bool bFound = Mesh.LookUp(Path[i], Found);
 		if (i < Checked && (!bFound || !PassesFilter(Filter, *Found.Poly))) return false;
 		if (i >= Wanted) continue;
 		bAllFound = bAllFound && bFound;
@@ -167,7 +167,7 @@ bool CrowdCorridor::IsValid(const dtPathCorridor& Corridor, int32 MaxLookAhead, 
 	return true;
 }
 
-int32 CrowdCorridor::FindCorners(const dtPathCorridor& Corridor, const dtNavMesh& Mesh, const dtNavMeshQuery* Query, const FCorridorPolys* Known,
+int32 CrowdCorridor::FindCorners(const dtPathCorridor& Corridor, const FMeshPolys& Mesh, const dtNavMeshQuery* Query, const FCorridorPolys* Known,
 	bool bStartInFirstPolygon, float* CornerVerts, unsigned char* CornerFlags, dtPolyRef* CornerPolys, int32 MaxCorners)
 {
 	const dtPolyRef* Path = Corridor.getPath();
@@ -183,7 +183,7 @@ int32 CrowdCorridor::FindCorners(const dtPathCorridor& Corridor, const dtNavMesh
 	{
 		if (bKnown)
 			Polys[i] = Known->Polys[i];
-		else if (!LookUp(Mesh, Path[i], Polys[i]))
+		else if (!Mesh.LookUp(Path[i], Polys[i]))
 			return -1;
 		if (Polys[i].Poly->getType() != DT_POLYTYPE_GROUND) return -1;
 	}
@@ -298,7 +298,7 @@ int32 CrowdCorridor::FindCorners(const dtPathCorridor& Corridor, const dtNavMesh
 	return NumCorners;
 }
 
-bool CrowdCorridor::IsVisibilityShortcutIdle(const dtPathCorridor& Corridor, const float* Next, float PathOptimizationRange, const dtNavMesh& Mesh,
+bool CrowdCorridor::IsVisibilityShortcutIdle(const dtPathCorridor& Corridor, const float* Next, float PathOptimizationRange, const FMeshPolys& Mesh,
 	const dtQueryFilter* Filter)
 {
 	const dtPolyRef* Path = Corridor.getPath();
@@ -318,7 +318,7 @@ bool CrowdCorridor::IsVisibilityShortcutIdle(const dtPathCorridor& Corridor, con
 	// The ray's second polygon is the one beyond the edge through which it leaves the first: when that is
 	// the corridor's second, the merge of the ray's polygons into the corridor gives it back unchanged.
 	FCorridorPoly First;
-	if (!LookUp(Mesh, Path[0], First)) return false;
+	if (!Mesh.LookUp(Path[0], First)) return false;
 	float Verts[DT_VERTS_PER_POLYGON * 3];
 	const int32 Count = CopyVerts(First, Verts);
 	float TMin, TMax;
@@ -330,7 +330,7 @@ bool CrowdCorridor::IsVisibilityShortcutIdle(const dtPathCorridor& Corridor, con
 		if (static_cast<int32>(Link.edge) != SegMax) continue;
 		const dtMeshTile* NextTile = nullptr;
 		const dtPoly* NextPoly = nullptr;
-		Mesh.getTileAndPolyByRefUnsafe(Link.ref, &NextTile, &NextPoly);
+		Mesh.GetMesh().getTileAndPolyByRefUnsafe(Link.ref, &NextTile, &NextPoly);
 		if (NextPoly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION) continue;
 		if (!PassesFilter(*Filter, *NextPoly)) continue;
 		// A link over part of a tile border edge depends on where the ray crosses it.

@@ -39,8 +39,35 @@ namespace CrowdCorridor
 		int32 Num = 0;
 	};
 
+	// The mesh's polygons by reference, found as dtNavMesh::getTileAndPolyByRef finds them (the tile by
+	// the reference's index in the mesh's one array of tiles, then its salt and the polygon's index
+	// checked) without a call into the library for each. Made again whenever the mesh may have changed.
+	class FMeshPolys
+	{
+	public:
+		explicit FMeshPolys(const dtNavMesh& InMesh) : Mesh(&InMesh), Tiles(InMesh.getTile(0)), MaxTiles(InMesh.getMaxTiles()) {}
+
+		const dtNavMesh& GetMesh() const { return *Mesh; }
+		bool LookUp(dtPolyRef Ref, FPolyOnMesh& Out) const
+		{
+			if (!Ref) return false;
+			unsigned int Salt, TileIndex, PolyIndex;
+			Mesh->decodePolyId(Ref, Salt, TileIndex, PolyIndex);
+			if (TileIndex >= static_cast<unsigned int>(MaxTiles)) return false;
+			const dtMeshTile& Tile = Tiles[TileIndex];
+			if (Tile.salt != Salt || !Tile.header || PolyIndex >= static_cast<unsigned int>(Tile.header->polyCount)) return false;
+			Out = {&Tile, &Tile.polys[PolyIndex]};
+			return true;
+		}
+
+	private:
+		const dtNavMesh* Mesh;
+		const dtMeshTile* Tiles;
+		int32 MaxTiles;
+	};
+
 	// Answers as dtNavMeshQuery::isValidPolyRef with this filter, keeping where the polygon is.
-	bool LookUpValid(const dtNavMesh& Mesh, dtPolyRef Ref, const dtQueryFilter& Filter, FPolyOnMesh& Out);
+	bool LookUpValid(const FMeshPolys& Mesh, dtPolyRef Ref, const dtQueryFilter& Filter, FPolyOnMesh& Out);
 
 	// Moves the corridor's position to Feet as dtPathCorridor::movePosition would with the same query and
 	// filter, and returns true, when the feet stand on its first polygon; otherwise changes nothing and
@@ -50,7 +77,7 @@ namespace CrowdCorridor
 
 	// Answers as dtPathCorridor::isValid(MaxLookAhead, ...) with this filter, looking the corridor's
 	// polygons up into Polys on the way.
-	bool IsValid(const dtPathCorridor& Corridor, int32 MaxLookAhead, const dtNavMesh& Mesh, const dtQueryFilter& Filter, FCorridorPolys& Polys);
+	bool IsValid(const dtPathCorridor& Corridor, int32 MaxLookAhead, const FMeshPolys& Mesh, const dtQueryFilter& Filter, FCorridorPolys& Polys);
 
 	// Writes what dtPathCorridor::findCorners would with the same arguments and returns the corner count,
 	// or returns -1 having written nothing useful where the corridor is not plain ground the funnel can
@@ -58,11 +85,11 @@ namespace CrowdCorridor
 	// border edge, a point that is no number, a corridor longer than MaxFunnelPolys). Known, when given,
 	// holds the corridor's polygons as it stands; bStartInFirstPolygon says its position is known to lie
 	// on its first polygon (the crossing test the library makes would say so).
-	int32 FindCorners(const dtPathCorridor& Corridor, const dtNavMesh& Mesh, const dtNavMeshQuery* Query, const FCorridorPolys* Known,
+	int32 FindCorners(const dtPathCorridor& Corridor, const FMeshPolys& Mesh, const dtNavMeshQuery* Query, const FCorridorPolys* Known,
 		bool bStartInFirstPolygon, float* CornerVerts, unsigned char* CornerFlags, dtPolyRef* CornerPolys, int32 MaxCorners);
 
 	// True when dtPathCorridor::optimizePathVisibility toward Next with this range and filter certainly
 	// leaves the corridor as it is and so need not be asked; false where only the library can tell.
-	bool IsVisibilityShortcutIdle(const dtPathCorridor& Corridor, const float* Next, float PathOptimizationRange, const dtNavMesh& Mesh,
+	bool IsVisibilityShortcutIdle(const dtPathCorridor& Corridor, const float* Next, float PathOptimizationRange, const FMeshPolys& Mesh,
 		const dtQueryFilter* Filter);
 }

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 VORN_IMPLEMENT_CLASS(UCrowdManager)
 
@@ -81,6 +82,8 @@ struct UCrowdManager::FNavState
 	dtObstacleAvoidanceParams AvoidanceParams[4] = {
 		MakeAvoidanceParams(5, 2, 1), MakeAvoidanceParams(5, 2, 2), MakeAvoidanceParams(7, 2, 3), MakeAvoidanceParams(7, 3, 3)};
 	const dtNavMesh* Mesh = nullptr;
+	// The mesh's polygons for the corridor work, made again each time the navigation is prepared.
+	std::optional<CrowdCorridor::FMeshPolys> Polys;
 	uint32 Generation = 0;
 	TWeakObjectPtr<ARecastNavMesh> NavData;
 	FSharedConstNavQueryFilter DefaultFilter;
@@ -290,6 +293,7 @@ bool UCrowdManager::PrepareNavigation()
 		}
 	}
 	Nav->DefaultFilter = NavMesh->GetDefaultQueryFilter();
+	Nav->Polys.emplace(*Mesh);
 	return true;
 }
 
@@ -362,7 +366,7 @@ void UCrowdManager::SyncAgent(FAgent& Agent)
 	FNavigationMath::ToRecast(FeetLocation, Feet);
 	Agent.bMovedWithinFirstPolygon = false;
 	CrowdCorridor::FPolyOnMesh First;
-	bool bPlaced = Agent.bOnMesh && (Filter ? CrowdCorridor::LookUpValid(*Nav->Mesh, Agent.Corridor.getFirstPoly(), *Filter, First)
+	bool bPlaced = Agent.bOnMesh && (Filter ? CrowdCorridor::LookUpValid(*Nav->Polys, Agent.Corridor.getFirstPoly(), *Filter, First)
 											: Nav->Query->isValidPolyRef(Agent.Corridor.getFirstPoly(), Filter));
 	if (bPlaced)
 	{
@@ -424,7 +428,7 @@ void UCrowdManager::SteerAgent(FAgent& Agent, float DeltaTime)
 	const FCrowdAgentSettings& S = Agent.Settings;
 
 	CrowdCorridor::FCorridorPolys Polys;
-	const bool bValid = Filter ? CrowdCorridor::IsValid(Agent.Corridor, CorridorLookAhead, *Nav->Mesh, *Filter, Polys)
+	const bool bValid = Filter ? CrowdCorridor::IsValid(Agent.Corridor, CorridorLookAhead, *Nav->Polys, *Filter, Polys)
 							   : Agent.Corridor.isValid(CorridorLookAhead, Query, Filter);
 	if (!bValid)
 	{
@@ -436,7 +440,7 @@ void UCrowdManager::SteerAgent(FAgent& Agent, float DeltaTime)
 		const bool bStartInside = Agent.bMovedWithinFirstPolygon && Agent.Corridor.getFirstPoly() == Agent.SyncedPoly &&
 			std::memcmp(Agent.Corridor.getPos(), Agent.SyncedPos, sizeof(Agent.SyncedPos)) == 0;
 		const int32 Found = CrowdCorridor::FindCorners(
-			Agent.Corridor, *Nav->Mesh, Query, Known, bStartInside, Agent.Corners, Agent.CornerFlags, Agent.CornerPolys, MaxCorners);
+			Agent.Corridor, *Nav->Polys, Query, Known, bStartInside, Agent.Corners, Agent.CornerFlags, Agent.CornerPolys, MaxCorners);
 		return Found >= 0 ? Found : Agent.Corridor.findCorners(Agent.Corners, Agent.CornerFlags, Agent.CornerPolys, MaxCorners, Query, Filter);
 	};
 	Agent.NumCorners = FindCorners(bValid && Filter ? &Polys : nullptr);
@@ -449,7 +453,7 @@ void UCrowdManager::SteerAgent(FAgent& Agent, float DeltaTime)
 	if (S.bOptimizeVisibility && Agent.NumCorners > 0 && Agent.Corridor.getPathCount() > 1)
 	{
 		const float* Next = &Agent.Corners[std::min(1, Agent.NumCorners - 1) * 3];
-		if (!CrowdCorridor::IsVisibilityShortcutIdle(Agent.Corridor, Next, Agent.PathOptimizationRange, *Nav->Mesh, Filter))
+		if (!CrowdCorridor::IsVisibilityShortcutIdle(Agent.Corridor, Next, Agent.PathOptimizationRange, *Nav->Polys, Filter))
 			Agent.Corridor.optimizePathVisibility(Next, Agent.PathOptimizationRange, Query, Filter);
 	}
 	if (S.bOptimizeTopology)
