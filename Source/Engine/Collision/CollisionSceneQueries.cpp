@@ -459,15 +459,17 @@ bool UCollisionScene::GatherTraceCandidates(const FVector& Start, const FVector&
 		GatherBodiesAlongLine(Start, End, ScratchBodies);
 	else
 		GatherBodies(SweptBounds, ScratchBodies);
+	// A candidate is made only for a contact kept: most bodies met are turned away or missed. What a
+	// body resolves to and the contact are filled whole whenever they are kept, so they live outside
+	// the loop instead of being set up again for every body met.
+	ECollisionResponse Response = ECR_Ignore;
+	AActor* Actor = nullptr;
+	UPrimitiveComponent* Component = nullptr;
+	FSweepContact Contact;
 	for (const int32 Index : ScratchBodies)
 	{
 		const FBody& Body = Bodies[Index];
-		// A candidate is made only for a contact kept: most bodies met are turned away or missed.
-		ECollisionResponse Response = ECR_Ignore;
-		AActor* Actor = nullptr;
-		UPrimitiveComponent* Component = nullptr;
 		if (!ResolveBody(Body, Query, Response, Actor, Component)) continue;
-		FSweepContact Contact;
 		if (!FCollisionGeometry::Sweep(Moving, Delta, Body.Convex, Contact, QueryPairKey(Query, Actor)) || !Keep(Contact)) continue;
 		FCandidate& Candidate = Candidates.emplace_back();
 		Candidate.Contact = Contact;
@@ -479,7 +481,6 @@ bool UCollisionScene::GatherTraceCandidates(const FVector& Start, const FVector&
 	}
 	for (FTerrain& Terrain : Terrains)
 	{
-		ECollisionResponse Response = ECR_Ignore;
 		ALandscape* Landscape = nullptr;
 		if (!ResolveTerrain(Terrain, Query, Response, Landscape)) continue;
 		const FHeightField& Field = Landscape->GetHeightField();
