@@ -491,7 +491,7 @@ bool UCollisionScene::Trace(EQueryMode Mode, TArray<FHitResult>& OutHits, const 
 	if (bLine)
 		GatherBodiesAlongLine(Start, End, ScratchBodies);
 	else
-		GatherBodies(SweptBounds, ScratchBodies);
+		GatherBodiesNear(SweptBounds, ScratchBodies);
 	for (const int32 Index : ScratchBodies)
 	{
 		const FBody& Body = Bodies[Index];
