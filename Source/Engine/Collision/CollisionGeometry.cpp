@@ -455,6 +455,12 @@ namespace
 	//   the move does not close it. Unless they start inside each other, the advancement's first step
 	//   ends in a miss. It calls a move closing when its speed toward the other exceeds 1.e-9; the
 	//   bound on the move and the heights keeps the rounded speed at least a hundred times below that.
+	// - Leaving level: moving level away from a core it does not start inside. The closest points of
+	//   two upright cores stand on their axes (a point of a segment without horizontal extent keeps
+	//   its X and Y to the bit), so the way between them leans only in height, and a level move's speed
+	//   along it has the sign of the move against the axes' horizontal offset. The advancement's first
+	//   step ends in a miss for any speed up to 1.e-9; the margin on the sign lies far beyond the
+	//   rounding of that speed (a few parts in 1.e16 of its two terms).
 	bool IsUprightMissCertain(const FConvexPrimitive& A, const FVector& Delta, const FConvexPrimitive& B, double Radii)
 	{
 		if (!A.IsUprightCore() || !B.IsUprightCore()) return false;
@@ -465,6 +471,18 @@ namespace
 		constexpr double Clearance = 0.05 + 1.e-3;
 		const double Reach = Radii + Clearance;
 		if (Ex * Ex + Ey * Ey > Reach * Reach) return true;
+
+		if (Delta.Z == 0.0 && Length > 0.0)
+		{
+			const double AlongX = Delta.X * Px, AlongY = Delta.Y * Py;
+			// The axes' horizontal distance is at most the cores' distance, rounded the same way: at or
+			// beyond the start-inside depth they do not start inside, and well above the advancement's
+			// smallest distance it takes its first step.
+			const double Apart = std::sqrt(Px * Px + Py * Py);
+			if (AlongX + AlongY < -1.e-9 * (std::fabs(AlongX) + std::fabs(AlongY)) && Apart > 1.e-6 &&
+				Apart - Radii >= -FCollisionGeometry::PenetrationTolerance)
+				return true;
+		}
 
 		if (Delta.X != 0.0 || Delta.Y != 0.0 || !(Radii > 1.0)) return false;
 		double ALow, AHigh, BLow, BHigh;

@@ -57,9 +57,13 @@ struct FCollisionQueryParams
 	static const FCollisionQueryParams DefaultQueryParam;
 
 private:
+	// A straight walk: ignore lists hold a few ids (mostly the query's own actor), where the library's
+	// unrolled search spends more setting up than it saves.
 	static bool IsIdIn(const TArray<uint32>& Ids, uint32 Id)
 	{
-		return std::find(Ids.begin(), Ids.end(), Id) != Ids.end();
+		for (const uint32 Each : Ids)
+			if (Each == Id) return true;
+		return false;
 	}
 
 	TArray<uint32> IgnoreActors;

@@ -85,6 +85,8 @@ public:
 	// without a blocking hit. Bad input (non-finite numbers, a shape without size, an object query
 	// without types) meets nothing.
 	bool Trace(EQueryMode Mode, TArray<FHitResult>& OutHits, const FVector& Start, const FVector& End, const FCollisionQuery& Query);
+	// The Single trace, its hit written straight into OutHit (a miss from Start to End without one).
+	bool TraceSingle(FHitResult& OutHit, const FVector& Start, const FVector& End, const FCollisionQuery& Query);
 	// True only when a Single trace of the same sweep certainly finds no blocking hit: nothing the query
 	// blocks on has bounds meeting the swept box, and the ground under the box stays below it. False
 	// means "maybe": the trace answers. A move through open ground is placed without the full sweep.
@@ -188,9 +190,14 @@ private:
 	void VisitBody(int32 Index, const FBox& Region, TArray<int32>& OutBodies);
 	void GatherBodies(const FBox& Region, TArray<int32>& OutBodies);
 	void GatherBodiesAlongLine(const FVector& Start, const FVector& End, TArray<int32>& OutBodies);
-	bool ResolveBody(const FBody& Body, const FCollisionQuery& Query, ECollisionResponse& OutResponse, AActor*& OutActor,
+	// Defined with the body record (CollisionSceneTypes.h), inline at every query's body loop.
+	[[gnu::always_inline]] inline bool ResolveBody(const FBody& Body, const FCollisionQuery& Query, ECollisionResponse& OutResponse, AActor*& OutActor,
 		UPrimitiveComponent*& OutComponent) const;
 	bool ResolveTerrain(const FTerrain& Terrain, const FCollisionQuery& Query, ECollisionResponse& OutResponse, ALandscape*& OutLandscape) const;
+	// What a trace meets, kept or turned away as the query asks, in ScratchCandidates; the index there of
+	// the first blocking one (INDEX_NONE for none). False for a query that meets nothing at all.
+	bool GatherTraceCandidates(const FVector& Start, const FVector& End, const FCollisionQuery& Query, int32& OutBlockIndex);
+	void MakeTraceHit(const FCandidate& Candidate, const FVector& Start, const FVector& End, const FCollisionQuery& Query, FHitResult& OutHit);
 	static FConvexPrimitive MakeBodyPrimitive(const FBody& Body);
 	// SweptBounds: what the whole move covers (unused for a line).
 	bool SweepTerrain(const FHeightField& Field, const FBox& FieldBounds, const FConvexPrimitive& Shape, const FVector& Delta, bool bLine,

@@ -1,6 +1,7 @@
 // The collision scene's kept neighbourhood: the bodies around a walking character, gathered once for
 // the sweeps, floor checks and overlap update its step makes one after another.
 #include "Engine/Collision/CollisionSceneTypes.h"
+#include "Engine/World/Components/PrimitiveComponent.h"
 
 bool UCollisionScene::bAnswerFromKeptBodies = true;
 

@@ -195,49 +195,6 @@ FConvexPrimitive UCollisionScene::MakeBodyPrimitive(const FBody& Body)
 	return FConvexPrimitive::FromShape(Body.Shape, Body.Location, Body.Rotation);
 }
 
-bool UCollisionScene::ResolveBody(const FBody& Body, const FCollisionQuery& Query, ECollisionResponse& OutResponse, AActor*& OutActor,
-	UPrimitiveComponent*& OutComponent) const
-{
-	// The query's own side first, from the body record: most bodies a query gathers are of a type it
-	// does not look for (other units for a trace by static objects) and are turned away without reading
-	// their components.
-	if (Query.bByObjectType ? !Query.ObjectParams.Contains(Body.ObjectType) : Query.Responses.GetResponse(Body.ObjectType) == ECR_Ignore)
-		return false;
-	const ECollisionChannel ObjectType = Body.ObjectType;
-	const FCollisionResponseContainer* Responses = &Body.Responses;
-	// The actor's id from the record, for the ignore list.
-	uint32 ActorId = 0;
-	if (Body.Source == FBody::ESource::Primitive)
-	{
-		// The record holds the primitive's settings as of its last change (queries flush changes first).
-		if (!Body.bQueryEnabled) return false;
-		UPrimitiveComponent* Primitive = Body.Primitive.Get();
-		if (!Primitive) return false;
-		// The record's id is the component's: the ignore list is read without reading the component.
-		if (Query.Params->IsComponentIdIgnored(Body.ObjectId)) return false;
-		OutComponent = Primitive;
-		OutActor = Body.Owner;
-		ActorId = Body.OwnerId;
-	}
-	else
-	{
-		AActor* Actor = Body.Actor.Get();
-		if (!Actor || !Actor->GetActorEnableCollision()) return false;
-		OutComponent = nullptr;
-		OutActor = Actor;
-		ActorId = Body.ObjectId;
-	}
-	if (OutActor && Query.Params->IsActorIdIgnored(ActorId)) return false;
-	ECollisionResponse Response;
-	if (Query.bByObjectType)
-		Response = Query.ObjectParams.Contains(ObjectType) ? ECR_Block : ECR_Ignore;
-	else
-		Response = std::min(Responses->GetResponse(Query.Channel), Query.Responses.GetResponse(ObjectType));
-	if ((Response == ECR_Block && Query.Params->bIgnoreBlocks) || (Response == ECR_Overlap && Query.Params->bIgnoreTouches)) Response = ECR_Ignore;
-	OutResponse = Response;
-	return Response != ECR_Ignore;
-}
-
 bool UCollisionScene::ResolveTerrain(const FTerrain& Terrain, const FCollisionQuery& Query, ECollisionResponse& OutResponse, ALandscape*& OutLandscape) const
 {
 	ALandscape* Landscape = Terrain.Landscape.Get();
@@ -256,6 +213,93 @@ bool UCollisionScene::ResolveTerrain(const FTerrain& Terrain, const FCollisionQu
 bool UCollisionScene::SweepTerrain(const FHeightField& Field, const FBox& FieldBounds, const FConvexPrimitive& Shape, const FVector& Delta, bool bLine,
 	const FBox& SweptBounds, FSweepContact& OutContact, FVector& OutImpactNormal, int32& OutCell, int32& OutFace) const
 {
+	// The quick answers (straight down onto level ground, the ground met at once) come first, before
+	// any of the general sweep's bookkeeping is set up.
+	const bool bRoundedCore = !bLine && Shape.Radius > 0.0 && (Shape.Kind == FConvexPrimitive::EKind::Point || Shape.Kind == FConvexPrimitive::EKind::Segment);
+	constexpr double PlaneRejectMargin = 1.0;
+	// An upright core moving straight up or down keeps its horizontal distance to every triangle: one
+	// whose shadow stays farther than the radius (and the margin) from the core's axis is never met.
+	const bool bUprightCore = bRoundedCore && Delta.X == 0.0 && Delta.Y == 0.0 &&
+		(Shape.Kind == FConvexPrimitive::EKind::Point || (Shape.P0.X == Shape.P1.X && Shape.P0.Y == Shape.P1.Y));
+	int32 C0 = 0, R0 = 0, C1 = -1, R1 = -1;
+	if (bLine)
+	{
+		// Straight down over a level cell (the ground under a unit, asked a few times a second for each):
+		// the line meets it at that height, the time the cell's triangles would give.
+		if (Delta.X == 0.0 && Delta.Y == 0.0 && Delta.Z < 0.0 && Field.ContainsXY(Shape.P0.X, Shape.P0.Y))
+		{
+			int32 Column = 0, Row = 0, Face = 0;
+			LocateCell(Field, Shape.P0.X, Shape.P0.Y, Column, Row, Face);
+			double Level = 0.0;
+			if (IsLevel(Field, Column, Row, Column, Row, Level) && Shape.P0.Z > Level)
+			{
+				const double Time = (Level - Shape.P0.Z) / Delta.Z;
+				if (Time > 1.0) return false;
+				OutContact = FSweepContact();
+				OutContact.Time = Time;
+				OutContact.Normal = FVector(0, 0, 1);
+				OutContact.ImpactPoint = Shape.P0 + Delta * Time;
+				OutImpactNormal = FVector(0, 0, 1);
+				OutCell = CellIndex(Field, Column, Row);
+				OutFace = Face;
+				return true;
+			}
+		}
+	}
+	else
+	{
+		const FBox& Region = SweptBounds;
+		const bool bMeetsGrid = CellRange(Field, Region, C0, R0, C1, R1);
+		// Straight down onto level ground (every cell the move can reach at one height, the floor check
+		// under a walking unit): the ground under the centre is that height too, with no need to find its
+		// triangle.
+		double Level = 0.0;
+		const bool bDownOntoLevel = bMeetsGrid && bUprightCore && Delta.Z < 0.0 && IsLevel(Field, C0, R0, C1, R1, Level);
+
+		// A shape whose centre is under the surface is inside the ground.
+		const FVector Centre = Shape.GetCentre();
+		if (Field.ContainsXY(Centre.X, Centre.Y) && Centre.Z < (bDownOntoLevel ? Level : Field.GetHeightAt(Centre.X, Centre.Y)))
+		{
+			const double Height = Field.GetHeightAt(Centre.X, Centre.Y);
+			const FVector Up = Field.GetNormalAt(Centre.X, Centre.Y);
+			const FVector Lowest = Shape.GetCoreSupport(-Up);
+			OutContact = FSweepContact();
+			OutContact.Time = 0.0;
+			OutContact.bStartPenetrating = true;
+			OutContact.Normal = Up;
+			OutContact.PenetrationDepth = (Height - Lowest.Z) * Up.Z + Shape.Radius;
+			OutContact.ImpactPoint = FVector(Centre.X, Centre.Y, Height);
+			OutImpactNormal = Up;
+			int32 Column = 0, Row = 0;
+			LocateCell(Field, Centre.X, Centre.Y, Column, Row, OutFace);
+			OutCell = CellIndex(Field, Column, Row);
+			return true;
+		}
+		if (!bMeetsGrid) return false;
+		// Straight down onto level ground: the shape's lowest point meets the ground right under it, at
+		// the time that height gives, and nothing meets it sooner. A shape already down in the ground's
+		// plane takes the general sweep.
+		if (bDownOntoLevel)
+		{
+			const FVector Bottom = Shape.Kind == FConvexPrimitive::EKind::Segment && Shape.P1.Z < Shape.P0.Z ? Shape.P1 : Shape.P0;
+			const double Gap = Bottom.Z - Shape.Radius - Level;
+			if (Gap >= 0.0)
+			{
+				const double Time = Gap / -Delta.Z;
+				if (Time > 1.0) return false;
+				OutContact = FSweepContact();
+				OutContact.Time = Time;
+				OutContact.Normal = FVector(0, 0, 1);
+				OutContact.ImpactPoint = FVector(Bottom.X, Bottom.Y, Level);
+				OutImpactNormal = FVector(0, 0, 1);
+				int32 Column = 0, Row = 0;
+				LocateCell(Field, Bottom.X, Bottom.Y, Column, Row, OutFace);
+				OutCell = CellIndex(Field, Column, Row);
+				return true;
+			}
+		}
+	}
+
 	bool bFound = false;
 	auto Consider = [&](const FSweepContact& Contact, const FVector& TriangleNormal, int32 Column, int32 Row, int32 Triangle) {
 		// Of two contacts exactly alike the lower face is kept, whichever order the cells came in.
@@ -271,8 +315,6 @@ bool UCollisionScene::SweepTerrain(const FHeightField& Field, const FBox& FieldB
 	// A rounded point or segment that stays well above a triangle's plane for the whole move cannot
 	// touch it: the distance to the triangle is at least the distance to its plane, and that changes
 	// linearly along the move. The margin keeps clear of the sweep's own contact tolerances.
-	const bool bRoundedCore = !bLine && Shape.Radius > 0.0 && (Shape.Kind == FConvexPrimitive::EKind::Point || Shape.Kind == FConvexPrimitive::EKind::Segment);
-	constexpr double PlaneRejectMargin = 1.0;
 	// In the same way a triangle whose plane the shape cannot come near before the contact already
 	// found cannot give an earlier one.
 	auto IsClearOfPlane = [&](const FConvexPrimitive& Triangle, const FVector& Normal) {
@@ -286,10 +328,6 @@ bool UCollisionScene::SweepTerrain(const FHeightField& Field, const FBox& FieldB
 		const double Reach = bFound ? OutContact.Time : 1.0;
 		return Gap > Closing * Reach;
 	};
-	// An upright core moving straight up or down keeps its horizontal distance to every triangle: one
-	// whose shadow stays farther than the radius (and the margin) from the core's axis is never met.
-	const bool bUprightCore = bRoundedCore && Delta.X == 0.0 && Delta.Y == 0.0 &&
-		(Shape.Kind == FConvexPrimitive::EKind::Point || (Shape.P0.X == Shape.P1.X && Shape.P0.Y == Shape.P1.Y));
 	const double BesideDistance = Shape.Radius + PlaneRejectMargin;
 	auto IsBesideShadow = [&](const FConvexPrimitive& Triangle) {
 		return bUprightCore && DistanceSquared2DToTriangle(Shape.P0.X, Shape.P0.Y, Triangle) > BesideDistance * BesideDistance;
@@ -327,27 +365,6 @@ bool UCollisionScene::SweepTerrain(const FHeightField& Field, const FBox& FieldB
 
 	if (bLine)
 	{
-		// Straight down over a level cell (the ground under a unit, asked a few times a second for each):
-		// the line meets it at that height, the time the cell's triangles would give.
-		if (Delta.X == 0.0 && Delta.Y == 0.0 && Delta.Z < 0.0 && Field.ContainsXY(Shape.P0.X, Shape.P0.Y))
-		{
-			int32 Column = 0, Row = 0, Face = 0;
-			LocateCell(Field, Shape.P0.X, Shape.P0.Y, Column, Row, Face);
-			double Level = 0.0;
-			if (IsLevel(Field, Column, Row, Column, Row, Level) && Shape.P0.Z > Level)
-			{
-				const double Time = (Level - Shape.P0.Z) / Delta.Z;
-				if (Time > 1.0) return false;
-				OutContact = FSweepContact();
-				OutContact.Time = Time;
-				OutContact.Normal = FVector(0, 0, 1);
-				OutContact.ImpactPoint = Shape.P0 + Delta * Time;
-				OutImpactNormal = FVector(0, 0, 1);
-				OutCell = CellIndex(Field, Column, Row);
-				OutFace = Face;
-				return true;
-			}
-		}
 		ForEachCellAlongLine(Field, FieldBounds, Shape.P0, Shape.P0 + Delta, [&](int32 Column, int32 Row) {
 			TestCell(Column, Row, nullptr);
 			// Cells come in order along the line: the first cell met holds the first hit.
@@ -356,60 +373,10 @@ bool UCollisionScene::SweepTerrain(const FHeightField& Field, const FBox& FieldB
 		return bFound;
 	}
 
-	const FBox& Region = SweptBounds;
-	int32 C0 = 0, R0 = 0, C1 = -1, R1 = -1;
-	const bool bMeetsGrid = CellRange(Field, Region, C0, R0, C1, R1);
-	// Straight down onto level ground (every cell the move can reach at one height, the floor check
-	// under a walking unit): the ground under the centre is that height too, with no need to find its
-	// triangle.
-	double Level = 0.0;
-	const bool bDownOntoLevel = bMeetsGrid && bUprightCore && Delta.Z < 0.0 && IsLevel(Field, C0, R0, C1, R1, Level);
-
-	// A shape whose centre is under the surface is inside the ground.
-	const FVector Centre = Shape.GetCentre();
-	if (Field.ContainsXY(Centre.X, Centre.Y) && Centre.Z < (bDownOntoLevel ? Level : Field.GetHeightAt(Centre.X, Centre.Y)))
-	{
-		const double Height = Field.GetHeightAt(Centre.X, Centre.Y);
-		const FVector Up = Field.GetNormalAt(Centre.X, Centre.Y);
-		const FVector Lowest = Shape.GetCoreSupport(-Up);
-		OutContact = FSweepContact();
-		OutContact.Time = 0.0;
-		OutContact.bStartPenetrating = true;
-		OutContact.Normal = Up;
-		OutContact.PenetrationDepth = (Height - Lowest.Z) * Up.Z + Shape.Radius;
-		OutContact.ImpactPoint = FVector(Centre.X, Centre.Y, Height);
-		OutImpactNormal = Up;
-		int32 Column = 0, Row = 0;
-		LocateCell(Field, Centre.X, Centre.Y, Column, Row, OutFace);
-		OutCell = CellIndex(Field, Column, Row);
-		return true;
-	}
-	if (!bMeetsGrid) return false;
-	// Straight down onto level ground: the shape's lowest point meets the ground right under it, at
-	// the time that height gives, and nothing meets it sooner. A shape already down in the ground's
-	// plane takes the general sweep.
-	if (bDownOntoLevel)
-	{
-		const FVector Bottom = Shape.Kind == FConvexPrimitive::EKind::Segment && Shape.P1.Z < Shape.P0.Z ? Shape.P1 : Shape.P0;
-		const double Gap = Bottom.Z - Shape.Radius - Level;
-		if (Gap >= 0.0)
-		{
-			const double Time = Gap / -Delta.Z;
-			if (Time > 1.0) return false;
-			OutContact = FSweepContact();
-			OutContact.Time = Time;
-			OutContact.Normal = FVector(0, 0, 1);
-			OutContact.ImpactPoint = FVector(Bottom.X, Bottom.Y, Level);
-			OutImpactNormal = FVector(0, 0, 1);
-			int32 Column = 0, Row = 0;
-			LocateCell(Field, Bottom.X, Bottom.Y, Column, Row, OutFace);
-			OutCell = CellIndex(Field, Column, Row);
-			return true;
-		}
-	}
 	// The cell under the end of the move first: its contact, usually the one kept, lets the plane test
 	// pass over most of the others.
-	const FVector EndCentre = Centre + Delta;
+	const FBox& Region = SweptBounds;
+	const FVector EndCentre = Shape.GetCentre() + Delta;
 	int32 FirstColumn = 0, FirstRow = 0, FirstFace = 0;
 	LocateCell(Field, EndCentre.X, EndCentre.Y, FirstColumn, FirstRow, FirstFace);
 	const bool bFirstInRange = FirstColumn >= C0 && FirstColumn <= C1 && FirstRow >= R0 && FirstRow <= R1;
@@ -466,9 +433,12 @@ void UCollisionScene::PenetrationTerrain(const FHeightField& Field, const FConve
 
 // Traces and sweeps -------------------------------------------------------------------------------------
 
-bool UCollisionScene::Trace(EQueryMode Mode, TArray<FHitResult>& OutHits, const FVector& Start, const FVector& End, const FCollisionQuery& Query)
+bool UCollisionScene::GatherTraceCandidates(const FVector& Start, const FVector& End, const FCollisionQuery& Query, int32& OutBlockIndex)
 {
-	OutHits.clear();
+	// Kept between queries so a frame of sweeps does not allocate for each one.
+	TArray<FCandidate>& Candidates = ScratchCandidates;
+	Candidates.clear();
+	OutBlockIndex = INDEX_NONE;
 	if (!IsQueryUsable(Query, true) || !IsFiniteVector(Start) || !IsFiniteVector(End)) return false;
 	FlushDirtyBodies();
 	const bool bLine = Query.Shape.IsLine();
@@ -477,9 +447,6 @@ bool UCollisionScene::Trace(EQueryMode Mode, TArray<FHitResult>& OutHits, const 
 	const FConvexPrimitive Moving = FConvexPrimitive::FromShape(Query.Shape, Start, Rotation);
 	const FCollisionQueryParams& Params = *Query.Params;
 
-	// Kept between queries so a frame of sweeps does not allocate for each one.
-	TArray<FCandidate>& Candidates = ScratchCandidates;
-	Candidates.clear();
 	auto Keep = [&](const FSweepContact& Contact) {
 		if (!Contact.bStartPenetrating) return true;
 		if (!Params.bFindInitialOverlaps) return false;
@@ -492,15 +459,17 @@ bool UCollisionScene::Trace(EQueryMode Mode, TArray<FHitResult>& OutHits, const 
 		GatherBodiesAlongLine(Start, End, ScratchBodies);
 	else
 		GatherBodiesNear(SweptBounds, ScratchBodies);
+	// A candidate is made only for a contact kept: most bodies met are turned away or missed. What a
+	// body resolves to and the contact are filled whole whenever they are kept, so they live outside
+	// the loop instead of being set up again for every body met.
+	ECollisionResponse Response = ECR_Ignore;
+	AActor* Actor = nullptr;
+	UPrimitiveComponent* Component = nullptr;
+	FSweepContact Contact;
 	for (const int32 Index : ScratchBodies)
 	{
 		const FBody& Body = Bodies[Index];
-		// A candidate is made only for a contact kept: most bodies met are turned away or missed.
-		ECollisionResponse Response = ECR_Ignore;
-		AActor* Actor = nullptr;
-		UPrimitiveComponent* Component = nullptr;
 		if (!ResolveBody(Body, Query, Response, Actor, Component)) continue;
-		FSweepContact Contact;
 		if (!FCollisionGeometry::Sweep(Moving, Delta, Body.Convex, Contact, QueryPairKey(Query, Actor)) || !Keep(Contact)) continue;
 		FCandidate& Candidate = Candidates.emplace_back();
 		Candidate.Contact = Contact;
@@ -512,54 +481,86 @@ bool UCollisionScene::Trace(EQueryMode Mode, TArray<FHitResult>& OutHits, const 
 	}
 	for (FTerrain& Terrain : Terrains)
 	{
-		FCandidate Candidate;
 		ALandscape* Landscape = nullptr;
-		if (!ResolveTerrain(Terrain, Query, Candidate.Response, Landscape)) continue;
+		if (!ResolveTerrain(Terrain, Query, Response, Landscape)) continue;
 		const FHeightField& Field = Landscape->GetHeightField();
 		if (!IsFieldUsable(Field)) continue;
 		if (!Terrain.IsCurrentFor(Field)) RefreshTerrainBounds(Terrain);
 		if (!bLine && !SweptBounds.Intersect(FBox(Terrain.Bounds.Min - FVector(0, 0, 1.e7), Terrain.Bounds.Max))) continue;
+		// Swept in place at the end of the list, and dropped again if it meets nothing to keep.
+		FCandidate& Candidate = Candidates.emplace_back();
+		Candidate.Response = Response;
 		if (!SweepTerrain(Field, Terrain.Bounds, Moving, Delta, bLine, SweptBounds, Candidate.Contact, Candidate.ImpactNormal, Candidate.Item,
 				Candidate.Face) ||
 			!Keep(Candidate.Contact))
+		{
+			Candidates.pop_back();
 			continue;
+		}
 		Candidate.Actor = Landscape;
 		Candidate.PhysicalMaterialName = Field.GetMaterialAt(Candidate.Contact.ImpactPoint.X, Candidate.Contact.ImpactPoint.Y);
-		Candidates.push_back(Candidate);
 	}
 
-	int32 BlockIndex = INDEX_NONE;
 	for (int32 I = 0; I < static_cast<int32>(Candidates.size()); ++I)
-		if (Candidates[I].Response == ECR_Block && (BlockIndex == INDEX_NONE || IsEarlier(Candidates[I].Contact, Candidates[BlockIndex].Contact)))
-			BlockIndex = I;
+		if (Candidates[I].Response == ECR_Block && (OutBlockIndex == INDEX_NONE || IsEarlier(Candidates[I].Contact, Candidates[OutBlockIndex].Contact)))
+			OutBlockIndex = I;
+	return true;
+}
 
+void UCollisionScene::MakeTraceHit(const FCandidate& Candidate, const FVector& Start, const FVector& End, const FCollisionQuery& Query, FHitResult& OutHit)
+{
+	const bool bLine = Query.Shape.IsLine();
+	const FVector Delta = End - Start;
+	const FCollisionQueryParams& Params = *Query.Params;
+	const FSweepContact& Contact = Candidate.Contact;
+	FHitResult& Hit = OutHit;
+	Hit = FHitResult(Start, End);
+	Hit.bBlockingHit = Candidate.Response == ECR_Block;
+	Hit.bStartPenetrating = Contact.bStartPenetrating;
+	Hit.Time = static_cast<float>(Contact.Time);
 	const double Length = Delta.Size();
-	const FVector Direction = Length > 0.0 ? Delta / Length : FVector::ZeroVector;
-	auto MakeHit = [&](const FCandidate& Candidate) {
-		FHitResult Hit(Start, End);
-		const FSweepContact& Contact = Candidate.Contact;
-		Hit.bBlockingHit = Candidate.Response == ECR_Block;
-		Hit.bStartPenetrating = Contact.bStartPenetrating;
-		Hit.Time = static_cast<float>(Contact.Time);
-		Hit.Distance = static_cast<float>(Contact.Time * Length);
-		Hit.Location = Start + Delta * Contact.Time;
-		Hit.ImpactPoint = bLine ? Hit.Location : Contact.ImpactPoint;
-		Hit.Normal = Contact.Normal;
-		Hit.ImpactNormal = Candidate.ImpactNormal;
-		if (bLine && Contact.bStartPenetrating && !Direction.IsZero()) Hit.Normal = Hit.ImpactNormal = -Direction;
-		Hit.PenetrationDepth = static_cast<float>(Contact.PenetrationDepth);
-		Hit.Item = Candidate.Item;
-		if (Params.bReturnFaceIndex) Hit.FaceIndex = Candidate.Face;
-		Hit.Actor = Candidate.Actor;
-		Hit.Component = Candidate.Component;
-		if (Params.bReturnPhysicalMaterial) Hit.PhysMaterial = ResolvePhysicalMaterial(Candidate.PhysicalMaterialName);
-		return Hit;
-	};
+	Hit.Distance = static_cast<float>(Contact.Time * Length);
+	Hit.Location = Start + Delta * Contact.Time;
+	Hit.ImpactPoint = bLine ? Hit.Location : Contact.ImpactPoint;
+	Hit.Normal = Contact.Normal;
+	Hit.ImpactNormal = Candidate.ImpactNormal;
+	if (bLine && Contact.bStartPenetrating)
+	{
+		const FVector Direction = Length > 0.0 ? Delta / Length : FVector::ZeroVector;
+		if (!Direction.IsZero()) Hit.Normal = Hit.ImpactNormal = -Direction;
+	}
+	Hit.PenetrationDepth = static_cast<float>(Contact.PenetrationDepth);
+	Hit.Item = Candidate.Item;
+	if (Params.bReturnFaceIndex) Hit.FaceIndex = Candidate.Face;
+	Hit.Actor = Candidate.Actor;
+	Hit.Component = Candidate.Component;
+	if (Params.bReturnPhysicalMaterial) Hit.PhysMaterial = ResolvePhysicalMaterial(Candidate.PhysicalMaterialName);
+}
 
+bool UCollisionScene::TraceSingle(FHitResult& OutHit, const FVector& InStart, const FVector& InEnd, const FCollisionQuery& Query)
+{
+	// Copies: the caller may hand in points of the very hit being filled.
+	const FVector Start = InStart, End = InEnd;
+	int32 BlockIndex = INDEX_NONE;
+	if (!GatherTraceCandidates(Start, End, Query, BlockIndex) || BlockIndex == INDEX_NONE)
+	{
+		OutHit = FHitResult(Start, End);
+		return false;
+	}
+	MakeTraceHit(ScratchCandidates[BlockIndex], Start, End, Query, OutHit);
+	return true;
+}
+
+bool UCollisionScene::Trace(EQueryMode Mode, TArray<FHitResult>& OutHits, const FVector& Start, const FVector& End, const FCollisionQuery& Query)
+{
+	OutHits.clear();
+	int32 BlockIndex = INDEX_NONE;
+	if (!GatherTraceCandidates(Start, End, Query, BlockIndex)) return false;
+	const TArray<FCandidate>& Candidates = ScratchCandidates;
 	if (Mode != EQueryMode::Multi)
 	{
 		if (BlockIndex == INDEX_NONE) return false;
-		OutHits.push_back(MakeHit(Candidates[BlockIndex]));
+		MakeTraceHit(Candidates[BlockIndex], Start, End, Query, OutHits.emplace_back());
 		return true;
 	}
 	// Multi: by object type every hit; by channel the touches up to the first block, then the block.
@@ -575,7 +576,7 @@ bool UCollisionScene::Trace(EQueryMode Mode, TArray<FHitResult>& OutHits, const 
 		if (A->Contact.Time != B->Contact.Time) return A->Contact.Time < B->Contact.Time;
 		return A->Response < B->Response;
 	});
-	for (const FCandidate* Candidate : Kept) OutHits.push_back(MakeHit(*Candidate));
+	for (const FCandidate* Candidate : Kept) MakeTraceHit(*Candidate, Start, End, Query, OutHits.emplace_back());
 	return Query.bByObjectType ? !OutHits.empty() : BlockIndex != INDEX_NONE;
 }
 

@@ -3,6 +3,7 @@
 #include "Engine/Assets/HeightField.h"
 #include "Engine/Collision/CollisionGeometry.h"
 #include "Engine/Collision/CollisionScene.h"
+#include "Engine/World/Actor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -167,6 +168,43 @@ struct UCollisionScene::FBody
 	bool bOversize = false;
 	bool bDirty = false;
 };
+
+// Inline: every query runs it for every body it gathers, and in a crowd that is several per query (the
+// call itself cost a fifth of it). The checks that turn a body away read only the record and the query (most bodies met are turned away by
+// type or are the query's own character); the component's handle is resolved only for a body kept.
+inline bool UCollisionScene::ResolveBody(const FBody& Body, const FCollisionQuery& Query, ECollisionResponse& OutResponse, AActor*& OutActor,
+	UPrimitiveComponent*& OutComponent) const
+{
+	const ECollisionChannel ObjectType = Body.ObjectType;
+	if (Query.bByObjectType ? !Query.ObjectParams.Contains(ObjectType) : Query.Responses.GetResponse(ObjectType) == ECR_Ignore) return false;
+	const FCollisionQueryParams& Params = *Query.Params;
+	if (Body.Source == FBody::ESource::Primitive)
+	{
+		// The record holds the primitive's settings, its id and its owner's as of its last change
+		// (queries flush changes first), so the ignore lists are read without reading the component.
+		if (!Body.bQueryEnabled || Params.IsComponentIdIgnored(Body.ObjectId)) return false;
+		if (Body.Owner && Params.IsActorIdIgnored(Body.OwnerId)) return false;
+		UPrimitiveComponent* Primitive = Body.Primitive.Get();
+		if (!Primitive) return false;
+		OutComponent = Primitive;
+		OutActor = Body.Owner;
+	}
+	else
+	{
+		AActor* Actor = Body.Actor.Get();
+		if (!Actor || !Actor->GetActorEnableCollision() || Params.IsActorIdIgnored(Body.ObjectId)) return false;
+		OutComponent = nullptr;
+		OutActor = Actor;
+	}
+	ECollisionResponse Response;
+	if (Query.bByObjectType)
+		Response = ECR_Block;
+	else
+		Response = std::min(Body.Responses.GetResponse(Query.Channel), Query.Responses.GetResponse(ObjectType));
+	if ((Response == ECR_Block && Params.bIgnoreBlocks) || (Response == ECR_Overlap && Params.bIgnoreTouches)) Response = ECR_Ignore;
+	OutResponse = Response;
+	return Response != ECR_Ignore;
+}
 
 struct UCollisionScene::FTerrain
 {

@@ -44,8 +44,9 @@ namespace
 		Params.ClearIgnoredActors();
 		Params.ClearIgnoredComponents();
 		Params.AddIgnoredActor(Owner);
-		Params.AddIgnoredActors(Primitive.GetMoveIgnoreActors());
-		Params.AddIgnoredComponents(Primitive.GetMoveIgnoreComponents());
+		// Most characters ignore nothing else while moving.
+		if (!Primitive.GetMoveIgnoreActors().empty()) Params.AddIgnoredActors(Primitive.GetMoveIgnoreActors());
+		if (!Primitive.GetMoveIgnoreComponents().empty()) Params.AddIgnoredComponents(Primitive.GetMoveIgnoreComponents());
 		const FCollisionQuery Query = FCollisionQuery::ByChannel(Primitive.GetCollisionObjectType(), Shape, FQuat::Identity, Params,
 			FCollisionResponseParams(Primitive.GetCollisionResponseToChannels()));
 		Use(Query);
@@ -75,25 +76,23 @@ bool UCharacterMovementComponent::FloorSweep(const FFloorCheck& Check, FHitResul
 		return false;
 	}
 	const FCollisionShape Shape = Radius > 0.f ? FCollisionShape::MakeCapsule(Radius, HalfHeight) : FCollisionShape::LineShape;
-	// Reused: floor checks run several times per character per frame.
-	static thread_local TArray<FHitResult> Hits;
+	// The hit, or a miss from Start to End, written once straight into OutHit.
 	bool bHit = false;
 	WithFloorQuery(*Check.Primitive, GetOwner(), Shape,
-		[&](const FCollisionQuery& Query) { bHit = Check.Scene->Trace(UCollisionScene::EQueryMode::Single, Hits, Start, End, Query); });
-	// The hit, or a miss from Start to End (the result is filled once).
-	if (!Hits.empty())
-		OutHit = Hits[0];
-	else
-		OutHit = FHitResult(Start, End);
+		[&](const FCollisionQuery& Query) { bHit = Check.Scene->TraceSingle(OutHit, Start, End, Query); });
 	return bHit;
 }
 
 void UCharacterMovementComponent::FindFloor(const FVector& CapsuleLocation, FFindFloorResult& OutFloorResult, bool bCanUseCachedLocation,
 	const FHitResult* DownwardSweepResult) const
 {
-	OutFloorResult.Clear();
+	// Every way on fills the whole result (ComputeFloorDist clears it first).
 	const FFloorCheck Check = MakeFloorCheck();
-	if (!Check.Primitive) return;
+	if (!Check.Primitive)
+	{
+		OutFloorResult.Clear();
+		return;
+	}
 	const float Radius = Check.Radius, HalfHeight = Check.HalfHeight;
 	// Walking looks a little further down, so that keeping the floor height cannot lose the floor.
 	const float HeightCheckAdjust = IsMovingOnGround() ? MaxFloorDist + static_cast<float>(FMath::KindaSmallNumber) : -MaxFloorDist;

@@ -4,6 +4,8 @@
 #include <recastnavigation/DetourNavMeshQuery.h>
 #include <recastnavigation/DetourPathCorridor.h>
 
+#include <cstring>
+
 bool CrowdCorridor::MoveWithinFirstPolygon(dtPathCorridor& Corridor, const float* Feet, const dtNavMeshQuery& Query, const dtQueryFilter* Filter)
 {
 	const int32 NumPolys = Corridor.getPathCount();
@@ -29,4 +31,251 @@ bool CrowdCorridor::MoveWithinFirstPolygon(dtPathCorridor& Corridor, const float
 	// corridor grown by merges to its full length: the position, a plain member, is written in place.
 	dtVcopy(const_cast<float*>(Corridor.getPos()), Pos);
 	return true;
+}
+
+namespace
+{
+	// A polygon of the corridor and where the mesh keeps it.
+	struct FCorridorPoly
+	{
+		const dtMeshTile* Tile = nullptr;
+		const dtPoly* Poly = nullptr;
+	};
+
+	bool LookUp(const dtNavMesh& Mesh, dtPolyRef Ref, FCorridorPoly& Out)
+	{
+		return dtStatusSucceed(Mesh.getTileAndPolyByRef(Ref, &Out.Tile, &Out.Poly));
+	}
+
+	int32 CopyVerts(const FCorridorPoly& Found, float* Verts)
+	{
+		const int32 Count = Found.Poly->vertCount;
+		for (int32 i = 0; i < Count; ++i) dtVcopy(&Verts[i * 3], &Found.Tile->verts[Found.Poly->verts[i] * 3]);
+		return Count;
+	}
+
+	// The library's closest point on a polygon's boundary: the point itself where it lies inside (the same
+	// crossing test the library's edge distances make), else the library's own clamp.
+	void ClosestPointOnBoundary(const FCorridorPoly& Found, dtPolyRef Ref, const float* Pos, const dtNavMeshQuery* Query, float* Out)
+	{
+		float Verts[DT_VERTS_PER_POLYGON * 3];
+		const int32 Count = CopyVerts(Found, Verts);
+		if (dtPointInPolygon(Pos, Verts, Count))
+			dtVcopy(Out, Pos);
+		else
+			Query->closestPointOnPolyBoundary(Ref, Pos, Out);
+	}
+
+	// The portal from one ground polygon to the next as the library's query finds it: the edge of the first
+	// that links to the second.
+	bool GetPortal(const FCorridorPoly& From, dtPolyRef To, float* Left, float* Right)
+	{
+		const dtLink* Link = nullptr;
+		for (unsigned int i = From.Poly->firstLink; i != DT_NULL_LINK; i = From.Tile->links[i].next)
+			if (From.Tile->links[i].ref == To)
+			{
+				Link = &From.Tile->links[i];
+				break;
+			}
+		if (!Link) return false;
+		const float* V0 = &From.Tile->verts[From.Poly->verts[Link->edge] * 3];
+		const float* V1 = &From.Tile->verts[From.Poly->verts[(Link->edge + 1) % static_cast<int32>(From.Poly->vertCount)] * 3];
+		// A link over part of a tile border edge (the mesh builder lines tiles up, so none is met) is left
+		// to the library.
+		if (Link->side != 0xff && (Link->bmin != 0 || Link->bmax != 255)) return false;
+		dtVcopy(Left, V0);
+		dtVcopy(Right, V1);
+		return true;
+	}
+
+	// The straight path's list as the library appends to it: a point on the last one only updates its flags
+	// and polygon. False once the list is full or has reached its end.
+	struct FStraightPath
+	{
+		float* Verts;
+		unsigned char* Flags;
+		dtPolyRef* Refs;
+		int32 Max;
+		int32 Count = 0;
+
+		bool Append(const float* Pos, unsigned char Flag, dtPolyRef Ref)
+		{
+			if (Count > 0 && dtVequal(&Verts[(Count - 1) * 3], Pos))
+			{
+				Flags[Count - 1] = Flag;
+				Refs[Count - 1] = Ref;
+				return true;
+			}
+			dtVcopy(&Verts[Count * 3], Pos);
+			Flags[Count] = Flag;
+			Refs[Count] = Ref;
+			++Count;
+			return Count < Max && Flag != DT_STRAIGHTPATH_END;
+		}
+	};
+}
+
+int32 CrowdCorridor::FindCorners(const dtPathCorridor& Corridor, const dtNavMesh& Mesh, const dtNavMeshQuery* Query, float* CornerVerts,
+	unsigned char* CornerFlags, dtPolyRef* CornerPolys, int32 MaxCorners)
+{
+	const dtPolyRef* Path = Corridor.getPath();
+	const int32 NumPolys = Corridor.getPathCount();
+	const float* StartPos = Corridor.getPos();
+	const float* EndPos = Corridor.getTarget();
+	if (NumPolys <= 0 || NumPolys > MaxFunnelPolys || MaxCorners <= 0 || !Path[0] || !dtVisfinite(StartPos) || !dtVisfinite(EndPos)) return -1;
+	// Every polygon is looked up once; the funnel may come back to a portal after it moves its apex.
+	FCorridorPoly Polys[MaxFunnelPolys];
+	for (int32 i = 0; i < NumPolys; ++i)
+		if (!LookUp(Mesh, Path[i], Polys[i]) || Polys[i].Poly->getType() != DT_POLYTYPE_GROUND) return -1;
+	float ClosestStart[3], ClosestEnd[3];
+	ClosestPointOnBoundary(Polys[0], Path[0], StartPos, Query, ClosestStart);
+	ClosestPointOnBoundary(Polys[NumPolys - 1], Path[NumPolys - 1], EndPos, Query, ClosestEnd);
+
+	FStraightPath Out{CornerVerts, CornerFlags, CornerPolys, MaxCorners};
+	bool bOpen = Out.Append(ClosestStart, DT_STRAIGHTPATH_START, Path[0]);
+	if (bOpen && NumPolys > 1)
+	{
+		float Portals[MaxFunnelPolys][2][3];
+		bool bPortalKnown[MaxFunnelPolys] = {};
+		float Apex[3], PortalLeft[3], PortalRight[3];
+		dtVcopy(Apex, ClosestStart);
+		dtVcopy(PortalLeft, Apex);
+		dtVcopy(PortalRight, Apex);
+		int32 ApexIndex = 0, LeftIndex = 0, RightIndex = 0;
+		dtPolyRef LeftPolyRef = Path[0], RightPolyRef = Path[0];
+		// A side's point becomes the apex and a corner, and the funnel starts again from it (the loop's step
+		// then takes the portal after it); false once the corners are complete.
+		auto RestartAt = [&](const float* Corner, int32 CornerIndex, dtPolyRef CornerRef, int32& Portal) {
+			dtVcopy(Apex, Corner);
+			ApexIndex = CornerIndex;
+			if (!Out.Append(Apex, CornerRef ? 0 : DT_STRAIGHTPATH_END, CornerRef))
+			{
+				bOpen = false;
+				return false;
+			}
+			dtVcopy(PortalLeft, Apex);
+			dtVcopy(PortalRight, Apex);
+			LeftIndex = RightIndex = ApexIndex;
+			Portal = ApexIndex;
+			return true;
+		};
+		for (int32 i = 0; i < NumPolys; ++i)
+		{
+			const float* Left;
+			const float* Right;
+			if (i + 1 < NumPolys)
+			{
+				if (!bPortalKnown[i])
+				{
+					// A corridor whose polygons no longer link is cut short by the library: left to it.
+					if (!GetPortal(Polys[i], Path[i + 1], Portals[i][0], Portals[i][1])) return -1;
+					bPortalKnown[i] = true;
+				}
+				Left = Portals[i][0];
+				Right = Portals[i][1];
+				// Starting right on the first portal, the funnel starts past it.
+				if (i == 0)
+				{
+					float T;
+					if (dtDistancePtSegSqr2D(Apex, Left, Right, T) < dtSqr(0.001f)) continue;
+				}
+			}
+			else
+			{
+				Left = ClosestEnd;
+				Right = ClosestEnd;
+			}
+
+			if (dtTriArea2D(Apex, PortalRight, Right) <= 0.0f)
+			{
+				if (dtVequal(Apex, PortalRight) || dtTriArea2D(Apex, PortalLeft, Right) > 0.0f)
+				{
+					dtVcopy(PortalRight, Right);
+					RightPolyRef = i + 1 < NumPolys ? Path[i + 1] : 0;
+					RightIndex = i;
+				}
+				else
+				{
+					// The right side crossed the left: the left's point becomes a corner.
+					if (!RestartAt(PortalLeft, LeftIndex, LeftPolyRef, i)) break;
+					continue;
+				}
+			}
+
+			if (dtTriArea2D(Apex, PortalLeft, Left) >= 0.0f)
+			{
+				if (dtVequal(Apex, PortalLeft) || dtTriArea2D(Apex, PortalRight, Left) < 0.0f)
+				{
+					dtVcopy(PortalLeft, Left);
+					LeftPolyRef = i + 1 < NumPolys ? Path[i + 1] : 0;
+					LeftIndex = i;
+				}
+				else
+				{
+					if (!RestartAt(PortalRight, RightIndex, RightPolyRef, i)) break;
+					continue;
+				}
+			}
+		}
+	}
+	if (bOpen) Out.Append(ClosestEnd, DT_STRAIGHTPATH_END, 0);
+
+	// The corridor drops corners at its own position, and nothing follows an off-mesh link (there is none
+	// on ground polygons).
+	int32 NumCorners = Out.Count;
+	constexpr float MinTargetDist = 0.01f;
+	while (NumCorners > 0)
+	{
+		if ((CornerFlags[0] & DT_STRAIGHTPATH_OFFMESH_CONNECTION) || dtVdist2DSqr(&CornerVerts[0], StartPos) > dtSqr(MinTargetDist)) break;
+		--NumCorners;
+		if (NumCorners > 0)
+		{
+			std::memmove(CornerFlags, CornerFlags + 1, sizeof(unsigned char) * static_cast<size_t>(NumCorners));
+			std::memmove(CornerPolys, CornerPolys + 1, sizeof(dtPolyRef) * static_cast<size_t>(NumCorners));
+			std::memmove(CornerVerts, CornerVerts + 3, sizeof(float) * 3 * static_cast<size_t>(NumCorners));
+		}
+	}
+	return NumCorners;
+}
+
+bool CrowdCorridor::IsVisibilityShortcutIdle(const dtPathCorridor& Corridor, const float* Next, float PathOptimizationRange, const dtNavMesh& Mesh,
+	const dtQueryFilter* Filter)
+{
+	const dtPolyRef* Path = Corridor.getPath();
+	const float* Pos = Corridor.getPos();
+	if (Corridor.getPathCount() != 2 || !Filter || !dtVisfinite(Pos) || !dtVisfinite(Next)) return false;
+	// The ray the shortening casts: toward the corner, stretched to the range.
+	float Goal[3];
+	dtVcopy(Goal, Next);
+	float Dist = dtVdist2D(Pos, Goal);
+	if (Dist < 0.01f) return true;
+	Dist = dtMin(Dist + 0.01f, PathOptimizationRange);
+	float Delta[3];
+	dtVsub(Delta, Goal, Pos);
+	dtVmad(Goal, Pos, Delta, PathOptimizationRange / Dist);
+	if (!dtVisfinite(Goal)) return false;
+
+	// The ray's second polygon is the one beyond the edge through which it leaves the first: when that is
+	// the corridor's second, the merge of the ray's polygons into the corridor gives it back unchanged.
+	FCorridorPoly First;
+	if (!LookUp(Mesh, Path[0], First)) return false;
+	float Verts[DT_VERTS_PER_POLYGON * 3];
+	const int32 Count = CopyVerts(First, Verts);
+	float TMin, TMax;
+	int32 SegMin, SegMax;
+	if (!dtIntersectSegmentPoly2D(Pos, Goal, Verts, Count, TMin, TMax, SegMin, SegMax) || SegMax < 0) return false;
+	for (unsigned int i = First.Poly->firstLink; i != DT_NULL_LINK; i = First.Tile->links[i].next)
+	{
+		const dtLink& Link = First.Tile->links[i];
+		if (static_cast<int32>(Link.edge) != SegMax) continue;
+		const dtMeshTile* NextTile = nullptr;
+		const dtPoly* NextPoly = nullptr;
+		Mesh.getTileAndPolyByRefUnsafe(Link.ref, &NextTile, &NextPoly);
+		if (NextPoly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION) continue;
+		if ((NextPoly->flags & Filter->getIncludeFlags()) == 0 || (NextPoly->flags & Filter->getExcludeFlags()) != 0) continue;
+		// A link over part of a tile border edge depends on where the ray crosses it.
+		if (Link.side != 0xff && (Link.bmin != 0 || Link.bmax != 255)) return false;
+		return Link.ref == Path[1];
+	}
+	return false;
 }

@@ -17,6 +17,7 @@ void FCrowdNeighbourGrid::Clear()
 	bCentresInside = true;
 	MaxSpanX = 1;
 	MaxSpanY = 1;
+	bCellStarts = false;
 }
 
 void FCrowdNeighbourGrid::AddItem(int32 Id, float MinX, float MinY, float MaxX, float MaxY)
@@ -46,11 +47,13 @@ void FCrowdNeighbourGrid::AddItem(int32 Id, float MinX, float MinY, float MaxX, 
 void FCrowdNeighbourGrid::Sort()
 {
 	// Into rows by counting, then each row by first column and id: rows are short.
-	int32 LowRow = 0, HighRow = -1;
+	int32 LowRow = 0, HighRow = -1, LowColumn = 0, HighColumn = -1;
 	for (size_t i = 0; i < Items.size(); ++i)
 	{
 		LowRow = i == 0 ? Items[i].MinY : std::min(LowRow, Items[i].MinY);
 		HighRow = i == 0 ? Items[i].MinY : std::max(HighRow, Items[i].MinY);
+		LowColumn = i == 0 ? Items[i].MinX : std::min(LowColumn, Items[i].MinX);
+		HighColumn = i == 0 ? Items[i].MinX : std::max(HighColumn, Items[i].MinX);
 	}
 	FirstRow = LowRow;
 	const int32 Rows = HighRow - LowRow + 1;
@@ -77,6 +80,29 @@ void FCrowdNeighbourGrid::Sort()
 			FItem* Slot = It;
 			for (; Slot != Begin && InRow(Item, Slot[-1]); --Slot) *Slot = Slot[-1];
 			*Slot = Item;
+		}
+	}
+	// The table of where rows go on from each column, when it holds no more than a few entries a footprint.
+	CellsFirstColumn = LowColumn;
+	ColumnStride = static_cast<int64>(HighColumn) - LowColumn + 2;
+	const int64 MostCells = static_cast<int64>(Items.size()) * 16 + 1024;
+	bCellStarts = !Items.empty() && ColumnStride <= MostCells && Rows <= MostCells / ColumnStride;
+	if (bCellStarts)
+	{
+		CellStarts.resize(static_cast<size_t>(static_cast<int64>(Rows) * ColumnStride));
+		for (int32 Row = 0; Row < Rows; ++Row)
+		{
+			// Each footprint begins the columns from the one after the last footprint's up to its own.
+			int32* RowCells = CellStarts.data() + static_cast<size_t>(Row) * static_cast<size_t>(ColumnStride);
+			size_t Filled = 0;
+			for (int32 Index = RowStarts[static_cast<size_t>(Row)]; Index < RowStarts[static_cast<size_t>(Row) + 1]; ++Index)
+			{
+				const size_t Column = static_cast<size_t>(static_cast<int64>(Items[static_cast<size_t>(Index)].MinX) - LowColumn);
+				if (Column < Filled) continue;
+				std::fill(RowCells + Filled, RowCells + Column + 1, Index);
+				Filled = Column + 1;
+			}
+			std::fill(RowCells + Filled, RowCells + ColumnStride, RowStarts[static_cast<size_t>(Row) + 1]);
 		}
 	}
 	// An empty row lies beyond every distance.

@@ -10,6 +10,8 @@
 // FindNearest gives the nearest of such an answer to the footprints' centres without weighing most of
 // it: which hits make the answer is settled by counting, and the rows are then weighed from the middle
 // outward, a row whose centres all lie farther than the nearest found so far being passed over whole.
+// Where a row's footprints from a column on begin is read from a table of rows and columns, where that
+// table is small against the footprints, instead of searched for.
 #include "Engine/Core/CoreTypes.h"
 #include "Engine/Core/Math.h"
 
@@ -93,6 +95,8 @@ private:
 	// from FromColumn on, when given).
 	FSpan SpanOf(int32 Row, int32 QMinX, int32 QMinY, int32 QMaxX, uint64 Width) const { return SpanFrom(Row, QMinX - MaxSpanX + 1, QMinY, QMaxX, Width); }
 	FSpan SpanFrom(int32 Row, int32 FromColumn, int32 QMinY, int32 QMaxX, uint64 Width) const;
+	// The first footprint of the row that starts in Column or right of it.
+	const FItem* RowFrom(int32 Row, int64 Column) const;
 	// Hands the hits of the rows over to Visit (all of them, or the first of them that fit), counting
 	// them in Met; false once MaxHits were met.
 	template <typename FVisit>
@@ -115,6 +119,12 @@ private:
 	TArray<FSpan> Spans;
 	// Where each row's footprints begin in the sorted list.
 	TArray<int32> RowStarts;
+	// Where each row's footprints from each column on begin, over the columns footprints start in (and
+	// one past them), when that table is small against the footprints; otherwise found by binary search.
+	TArray<int32> CellStarts;
+	int64 CellsFirstColumn = 0;
+	int64 ColumnStride = 0;
+	bool bCellStarts = false;
 	// The footprints as added and how far each row is filled, while sorting.
 	TArray<FItem> Unsorted;
 	TArray<int32> RowFill;
@@ -154,14 +164,22 @@ void FCrowdNeighbourGrid::WalkItems(float MinX, float MinY, float MaxX, float Ma
 	}
 }
 
+inline const FCrowdNeighbourGrid::FItem* FCrowdNeighbourGrid::RowFrom(int32 Row, int64 Column) const
+{
+	const size_t RowIndex = static_cast<size_t>(Row - FirstRow);
+	if (bCellStarts)
+		return Items.data() + CellStarts[RowIndex * static_cast<size_t>(ColumnStride) + static_cast<size_t>(std::clamp<int64>(Column - CellsFirstColumn, 0, ColumnStride - 1))];
+	const FItem* RowBegin = Items.data() + RowStarts[RowIndex];
+	const FItem* RowEnd = Items.data() + RowStarts[RowIndex + 1];
+	return std::lower_bound(RowBegin, RowEnd, Column, [](const FItem& Item, int64 X) { return Item.MinX < X; });
+}
+
 inline FCrowdNeighbourGrid::FSpan FCrowdNeighbourGrid::SpanFrom(int32 Row, int32 FromColumn, int32 QMinY, int32 QMaxX, uint64 Width) const
 {
-	const FItem* RowBegin = Items.data() + RowStarts[static_cast<size_t>(Row - FirstRow)];
-	const FItem* RowEnd = Items.data() + RowStarts[static_cast<size_t>(Row - FirstRow) + 1];
 	FSpan Span;
-	Span.Begin = std::lower_bound(RowBegin, RowEnd, FromColumn, [](const FItem& Item, int32 X) { return Item.MinX < X; });
+	Span.Begin = RowFrom(Row, FromColumn);
 	// The rest of the row, cut to where it leaves the box only when that decides whether it fits.
-	Span.End = RowEnd;
+	Span.End = Items.data() + RowStarts[static_cast<size_t>(Row - FirstRow) + 1];
 	Span.QMaxX = QMaxX;
 	// All footprints of the row start on it.
 	Span.RowCells = static_cast<uint64>(std::max(Row, QMinY) - QMinY) * Width;
@@ -241,9 +259,20 @@ int32 FCrowdNeighbourGrid::FindNearest(float X, float Y, float Range, int32 MaxH
 	const int32 LastRow = std::min(QMaxY, FirstRow + static_cast<int32>(RowStarts.size()) - 2);
 	if (LastRow < FromRow) return 0;
 
+	// Where a row's footprints from a column on begin: read from the table at the same place in every
+	// row, or searched for.
+	const FItem* const ItemsBegin = Items.data();
+	const int32* const Cells = bCellStarts ? CellStarts.data() : nullptr;
+	const size_t Stride = static_cast<size_t>(ColumnStride);
+	auto TablePlace = [&](int64 Column) __attribute__((always_inline)) {
+		return Cells ? static_cast<size_t>(std::clamp<int64>(Column - CellsFirstColumn, 0, ColumnStride - 1)) : 0;
+	};
+	auto RowAt = [&](int32 Row, int64 Column, size_t Place) __attribute__((always_inline)) {
+		return Cells ? ItemsBegin + Cells[static_cast<size_t>(Row - FirstRow) * Stride + Place] : RowFrom(Row, Column);
+	};
+
 	// Which rows the answer takes whole, and which group of rows it cuts (the rows up to the box's first
 	// are one group, as in the walk). Rows holding no more footprints than fit need no counting.
-	Spans.clear();
 	int32 Met = 0;
 	int32 NumWhole = LastRow - FromRow + 1;
 	size_t CutEnd = 0;
@@ -252,12 +281,16 @@ int32 FCrowdNeighbourGrid::FindNearest(float X, float Y, float Range, int32 MaxH
 	{
 		int32 GroupHits = 0;
 		NumWhole = 0;
-		Spans.resize(static_cast<size_t>(LastRow - FromRow + 1));
+		if (Spans.size() < static_cast<size_t>(LastRow - FromRow + 1)) Spans.resize(static_cast<size_t>(LastRow - FromRow + 1));
+		const int64 SpanFirst = static_cast<int64>(QMinX) - MaxSpanX + 1, SpanEnd = static_cast<int64>(QMaxX) + 1;
+		const size_t FirstPlace = TablePlace(SpanFirst), EndPlace = TablePlace(SpanEnd);
 		for (int32 Row = FromRow; Row <= LastRow; ++Row)
 		{
 			FSpan& Span = Spans[static_cast<size_t>(Row - FromRow)];
-			Span = SpanOf(Row, QMinX, QMinY, QMaxX, Width);
-			Span.End = std::upper_bound(Span.Begin, Span.End, QMaxX, [](int32 X, const FItem& Item) { return X < Item.MinX; });
+			Span.Begin = RowAt(Row, SpanFirst, FirstPlace);
+			Span.End = RowAt(Row, SpanEnd, EndPlace);
+			Span.QMaxX = QMaxX;
+			Span.RowCells = static_cast<uint64>(std::max(Row, QMinY) - QMinY) * Width;
 			// Every footprint of the span reaches into the box but those starting left of it that end
 			// before it, and those of the rows above its first that end above it.
 			int32 Hits = static_cast<int32>(Span.End - Span.Begin);
@@ -304,22 +337,20 @@ int32 FCrowdNeighbourGrid::FindNearest(float X, float Y, float Range, int32 MaxH
 		if (Square(Left - X) > Farthest) FirstColumn = std::max(FirstColumn, Cell(Left) - MaxSpanX + 1);
 		if (Square(Right - X) > Farthest) LastColumn = std::min(LastColumn, Cell(Right));
 	};
+	// The window's places in the table, worked out again only when it narrows.
+	int32 PlacedFirst = FirstColumn, PlacedLast = LastColumn;
+	size_t FromPlace = TablePlace(FirstColumn), ToPlace = TablePlace(static_cast<int64>(LastColumn) + 1);
 	auto WeighRow = [&](int32 Index) __attribute__((always_inline)) {
-		const size_t Row = static_cast<size_t>(FromRow - FirstRow + Index);
-		const float Low = RowMinCentre[Row] - Y, High = RowMaxCentre[Row] - Y;
+		const int32 Row = FromRow + Index;
+		const float Low = RowMinCentre[static_cast<size_t>(Row - FirstRow)] - Y, High = RowMaxCentre[static_cast<size_t>(Row - FirstRow)] - Y;
 		if (TooFar(Low > 0.f ? Square(Low) : (High < 0.f ? Square(High) : 0.f))) return;
 		Narrow();
-		FSpan Span;
-		if (!bCounted)
-			Span = SpanFrom(FromRow + Index, FirstColumn, QMinY, QMaxX, Width);
-		else
-		{
-			Span = Spans[static_cast<size_t>(Index)];
-			if (FirstColumn > QMinX - MaxSpanX + 1)
-				Span.Begin = std::lower_bound(Span.Begin, Span.End, FirstColumn, [](const FItem& Item, int32 Column) { return Item.MinX < Column; });
-		}
-		for (const FItem* It = Span.Begin; It != Span.End && It->MinX <= LastColumn; ++It)
-			if (It->MaxX >= QMinX && It->MaxY >= QMinY) Weigh(*It, OrderOf(*It, Span.RowCells, QMinX));
+		if (PlacedFirst != FirstColumn) FromPlace = TablePlace(PlacedFirst = FirstColumn);
+		if (PlacedLast != LastColumn) ToPlace = TablePlace(static_cast<int64>(PlacedLast = LastColumn) + 1);
+		const uint64 RowCells = static_cast<uint64>(std::max(Row, QMinY) - QMinY) * Width;
+		const FItem* End = RowAt(Row, static_cast<int64>(LastColumn) + 1, ToPlace);
+		for (const FItem* It = RowAt(Row, FirstColumn, FromPlace); It < End; ++It)
+			if (It->MaxX >= QMinX && It->MaxY >= QMinY) Weigh(*It, OrderOf(*It, RowCells, QMinX));
 	};
 	const int32 Middle = std::clamp(Cell(Y) - FromRow, 0, std::max(NumWhole - 1, 0));
 	for (int32 Up = NumWhole > 0 ? Middle : -1, Down = Middle + 1; Up >= 0 || Down < NumWhole;)

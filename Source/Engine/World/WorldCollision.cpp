@@ -15,15 +15,17 @@ namespace
 	using EQueryMode = UCollisionScene::EQueryMode;
 	using EOverlapMode = UCollisionScene::EOverlapMode;
 
-	bool TraceOne(const UWorld* World, EQueryMode Mode, FHitResult* OutHit, const FVector& Start, const FVector& End, const FCollisionQuery& Query)
+	bool TraceOne(const UWorld* World, FHitResult* OutHit, const FVector& Start, const FVector& End, const FCollisionQuery& Query)
 	{
-		if (OutHit) *OutHit = FHitResult(Start, End);
 		UCollisionScene* Scene = UCollisionScene::Get(World);
-		if (!Scene) return false;
-		TArray<FHitResult> Hits;
-		const bool bHit = Scene->Trace(Mode, Hits, Start, End, Query);
-		if (OutHit && !Hits.empty()) *OutHit = Hits[0];
-		return bHit;
+		if (!Scene)
+		{
+			if (OutHit) *OutHit = FHitResult(Start, End);
+			return false;
+		}
+		// Single and Test alike find the first block; the hit goes straight to the caller's (or is dropped).
+		FHitResult Unused;
+		return Scene->TraceSingle(OutHit ? *OutHit : Unused, Start, End, Query);
 	}
 
 	bool TraceMany(const UWorld* World, TArray<FHitResult>& OutHits, const FVector& Start, const FVector& End, const FCollisionQuery& Query)
@@ -44,14 +46,14 @@ namespace
 bool UWorld::LineTraceTestByChannel(const FVector& Start, const FVector& End, ECollisionChannel TraceChannel, const FCollisionQueryParams& Params,
 	const FCollisionResponseParams& ResponseParam) const
 {
-	return TraceOne(this, EQueryMode::Test, nullptr, Start, End,
+	return TraceOne(this, nullptr, Start, End,
 		FCollisionQuery::ByChannel(TraceChannel, FCollisionShape::LineShape, FQuat::Identity, Params, ResponseParam));
 }
 
 bool UWorld::LineTraceSingleByChannel(FHitResult& OutHit, const FVector& Start, const FVector& End, ECollisionChannel TraceChannel,
 	const FCollisionQueryParams& Params, const FCollisionResponseParams& ResponseParam) const
 {
-	return TraceOne(this, EQueryMode::Single, &OutHit, Start, End,
+	return TraceOne(this, &OutHit, Start, End,
 		FCollisionQuery::ByChannel(TraceChannel, FCollisionShape::LineShape, FQuat::Identity, Params, ResponseParam));
 }
 
@@ -64,14 +66,14 @@ bool UWorld::LineTraceMultiByChannel(TArray<FHitResult>& OutHits, const FVector&
 bool UWorld::LineTraceTestByObjectType(const FVector& Start, const FVector& End, const FCollisionObjectQueryParams& ObjectQueryParams,
 	const FCollisionQueryParams& Params) const
 {
-	return TraceOne(this, EQueryMode::Test, nullptr, Start, End,
+	return TraceOne(this, nullptr, Start, End,
 		FCollisionQuery::ByObjectType(ObjectQueryParams, FCollisionShape::LineShape, FQuat::Identity, Params));
 }
 
 bool UWorld::LineTraceSingleByObjectType(FHitResult& OutHit, const FVector& Start, const FVector& End, const FCollisionObjectQueryParams& ObjectQueryParams,
 	const FCollisionQueryParams& Params) const
 {
-	return TraceOne(this, EQueryMode::Single, &OutHit, Start, End,
+	return TraceOne(this, &OutHit, Start, End,
 		FCollisionQuery::ByObjectType(ObjectQueryParams, FCollisionShape::LineShape, FQuat::Identity, Params));
 }
 
@@ -84,13 +86,13 @@ bool UWorld::LineTraceMultiByObjectType(TArray<FHitResult>& OutHits, const FVect
 bool UWorld::SweepTestByChannel(const FVector& Start, const FVector& End, const FQuat& Rot, ECollisionChannel TraceChannel,
 	const FCollisionShape& CollisionShape, const FCollisionQueryParams& Params, const FCollisionResponseParams& ResponseParam) const
 {
-	return TraceOne(this, EQueryMode::Test, nullptr, Start, End, FCollisionQuery::ByChannel(TraceChannel, CollisionShape, Rot, Params, ResponseParam));
+	return TraceOne(this, nullptr, Start, End, FCollisionQuery::ByChannel(TraceChannel, CollisionShape, Rot, Params, ResponseParam));
 }
 
 bool UWorld::SweepSingleByChannel(FHitResult& OutHit, const FVector& Start, const FVector& End, const FQuat& Rot, ECollisionChannel TraceChannel,
 	const FCollisionShape& CollisionShape, const FCollisionQueryParams& Params, const FCollisionResponseParams& ResponseParam) const
 {
-	return TraceOne(this, EQueryMode::Single, &OutHit, Start, End, FCollisionQuery::ByChannel(TraceChannel, CollisionShape, Rot, Params, ResponseParam));
+	return TraceOne(this, &OutHit, Start, End, FCollisionQuery::ByChannel(TraceChannel, CollisionShape, Rot, Params, ResponseParam));
 }
 
 bool UWorld::SweepMultiByChannel(TArray<FHitResult>& OutHits, const FVector& Start, const FVector& End, const FQuat& Rot,
@@ -103,7 +105,7 @@ bool UWorld::SweepMultiByChannel(TArray<FHitResult>& OutHits, const FVector& Sta
 bool UWorld::SweepSingleByObjectType(FHitResult& OutHit, const FVector& Start, const FVector& End, const FQuat& Rot,
 	const FCollisionObjectQueryParams& ObjectQueryParams, const FCollisionShape& CollisionShape, const FCollisionQueryParams& Params) const
 {
-	return TraceOne(this, EQueryMode::Single, &OutHit, Start, End, FCollisionQuery::ByObjectType(ObjectQueryParams, CollisionShape, Rot, Params));
+	return TraceOne(this, &OutHit, Start, End, FCollisionQuery::ByObjectType(ObjectQueryParams, CollisionShape, Rot, Params));
 }
 
 bool UWorld::SweepMultiByObjectType(TArray<FHitResult>& OutHits, const FVector& Start, const FVector& End, const FQuat& Rot,

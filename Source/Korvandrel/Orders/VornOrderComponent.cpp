@@ -18,6 +18,7 @@ VORN_IMPLEMENT_CLASS(UVornOrderComponent)
 
 UVornOrderComponent::FSpacingCounts UVornOrderComponent::SpacingCounts;
 bool UVornOrderComponent::bApproachSlotFromAllAllies = false;
+bool UVornOrderComponent::bSpacingFromWorldOverlap = false;
 bool UVornOrderComponent::bMeasureTickCost = false;
 double UVornOrderComponent::MeasuredTickSeconds = 0.0;
 

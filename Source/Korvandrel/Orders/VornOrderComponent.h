@@ -127,6 +127,9 @@ public:
 	// Checks: while set, every approach slot is chosen from all the allies around the target, the answer
 	// the quicker read of the allies by each point tried must give.
 	static bool bApproachSlotFromAllAllies;
+	// Checks: while set, a back-off reads the enemies around from the world's overlap, the answer the
+	// read by bounds must give.
+	static bool bSpacingFromWorldOverlap;
 	// Benchmarks: while bMeasureTickCost is set, the seconds spent in the ticks of all order components.
 	static bool bMeasureTickCost;
 	static double MeasuredTickSeconds;
@@ -226,6 +229,12 @@ private:
 	static const TArray<AVornUnitBase*>& GatherUnitsByBounds(const UWorld* World, const FBox& Region);
 	// Each unit among Actors once, in their order, at its first body.
 	static const TArray<AVornUnitBase*>& UnitsAmong(const TArray<AActor*>& Actors);
+	// The units GatherUnits lists for a sphere, in its order, of those Matters keeps (a test without side
+	// effects; the rest may be left out): told from the bodies' bounds and each kept unit's capsule, and
+	// taken from the world's overlap only where a unit's answer cannot be told that way. The array is
+	// reused by the next call.
+	template <class FMatters>
+	static const TArray<AVornUnitBase*>& GatherUnitsInSphere(const UWorld* World, const FVector& Center, float Radius, FMatters&& Matters);
 	bool IsInstantCast(const FVornOrder& Order) const;
 	// The resets that Stop and ClearOrders share.
 	void ResetAllOrders(AVornUnitBase* Unit);

@@ -278,6 +278,39 @@ namespace
 	}
 }
 
+template <class FMatters>
+const TArray<AVornUnitBase*>& UVornOrderComponent::GatherUnitsInSphere(const UWorld* World, const FVector& Center, float Radius, FMatters&& Matters)
+{
+	static TArray<AVornUnitBase*> Kept;
+	Kept.clear();
+	if (!(Radius > 0.f)) return Kept;
+	const UCollisionScene* Scene = UCollisionScene::Get(World);
+	if (Scene && !bSpacingFromWorldOverlap)
+	{
+		// The overlap walks the bodies whose bounds meet the sphere's, in the scene's order, and lists those
+		// the sphere meets: the same walk by bounds, with each kept unit's capsule measured, lists the same
+		// units in the same order.
+		const FBox Region = FConvexPrimitive::FromShape(FCollisionShape::MakeSphere(Radius), Center, FQuat::Identity).GetBounds();
+		bool bUnsure = false;
+		for (AVornUnitBase* Other : GatherUnitsByBounds(World, Region))
+		{
+			if (!Matters(static_cast<const AVornUnitBase*>(Other))) continue;
+			const EBodyReach Reach = ReachOfBody(Scene, Other, Center, Radius);
+			if (Reach == EBodyReach::Unsure)
+			{
+				bUnsure = true;
+				break;
+			}
+			if (Reach == EBodyReach::In) Kept.push_back(Other);
+		}
+		if (!bUnsure) return Kept;
+		Kept.clear();
+	}
+	for (AVornUnitBase* Other : GatherUnits(World, Center, Radius))
+		if (Matters(static_cast<const AVornUnitBase*>(Other))) Kept.push_back(Other);
+	return Kept;
+}
+
 bool UVornOrderComponent::ComputeApproachSlot(AVornUnitBase* Target, FVector& OutPoint)
 {
 	AVornUnitBase* Unit = GetUnit();
@@ -439,11 +472,15 @@ bool UVornOrderComponent::BackOffStep(AVornUnitBase* Target)
 	{
 		FVector Push = FVector::ZeroVector;
 		bool bAnyClose = false;
-		for (AVornUnitBase* Other : GatherUnits(GetWorld(), Location, static_cast<float>(Limit)))
+		// Only enemies nearer than Limit count; the units too far are left out before anything else.
+		auto Matters = [&](const AVornUnitBase* Other) {
+			return !(FVector::Dist2D(Location, Other->GetActorLocation()) >= Limit) && !Other->bIsDead && IsFighterKind(Other->UnitKind) &&
+				Unit->IsEnemyOf(Other);
+		};
+		for (AVornUnitBase* Other : GatherUnitsInSphere(GetWorld(), Location, static_cast<float>(Limit), Matters))
 		{
-			if (Other->bIsDead || !IsFighterKind(Other->UnitKind) || !Unit->IsEnemyOf(Other) || !Unit->CanSee(Other)) continue;
+			if (!Unit->CanSee(Other)) continue;
 			const double Distance = FVector::Dist2D(Location, Other->GetActorLocation());
-			if (Distance >= Limit) continue;
 			bAnyClose = true;
 			Push += Flat(Location - Other->GetActorLocation()).GetSafeNormal() * ((Limit - Distance) / Limit);
 			if (Distance < Nearest)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -21,6 +22,21 @@ namespace
 		Shape.P1 = HalfCore > 0.0 ? Centre - FVector(0, 0, HalfCore) : FVector::ZeroVector;
 		Shape.Radius = Radius;
 		return Shape;
+	}
+
+	// Radii and half cores of a pair of standing shapes (every fifth mover and seventh resting one a sphere).
+	struct FStandingSizes
+	{
+		double RadiusA, RadiusB, HalfA, HalfB;
+	};
+	FStandingSizes RandomSizes(FRandomStream& Stream, int32 I)
+	{
+		FStandingSizes Sizes;
+		Sizes.RadiusA = Stream.FRandRange(10.f, 60.f);
+		Sizes.RadiusB = Stream.FRandRange(10.f, 60.f);
+		Sizes.HalfA = I % 5 == 0 ? 0.0 : Stream.FRandRange(5.f, 70.f);
+		Sizes.HalfB = I % 7 == 0 ? 0.0 : Stream.FRandRange(5.f, 70.f);
+		return Sizes;
 	}
 
 	bool SameBits(const FVector& A, const FVector& B)
@@ -42,9 +58,8 @@ TEST(CollisionGeometryUpright, ShortcutsForStandingShapesGiveTheGeneralAnswers)
 	constexpr int32 NumPairs = 30000;
 	for (int32 I = 0; I < NumPairs; ++I)
 	{
-		const double RadiusA = Stream.FRandRange(10.f, 60.f), RadiusB = Stream.FRandRange(10.f, 60.f);
-		const double HalfA = I % 5 == 0 ? 0.0 : Stream.FRandRange(5.f, 70.f);
-		const double HalfB = I % 7 == 0 ? 0.0 : Stream.FRandRange(5.f, 70.f);
+		const FStandingSizes Sizes = RandomSizes(Stream, I);
+		const double RadiusA = Sizes.RadiusA, RadiusB = Sizes.RadiusB, HalfA = Sizes.HalfA, HalfB = Sizes.HalfB;
 		const FConvexPrimitive B = Upright(Base, RadiusB, HalfB);
 
 		// The move: which way, and how far.
@@ -91,6 +106,49 @@ TEST(CollisionGeometryUpright, ShortcutsForStandingShapesGiveTheGeneralAnswers)
 	EXPECT_GT(NumOverlaps, NumPairs / 10);
 	EXPECT_LT(NumOverlaps, NumPairs * 9 / 10);
 	EXPECT_GT(NumHits - NumStartsInside, NumPairs / 20);
+	EXPECT_LT(NumHits, NumPairs * 9 / 10);
+}
+
+TEST(CollisionGeometryUpright, LevelMovesAwayFromAStandingShapeGiveTheGeneralAnswer)
+{
+	// A unit in a crowd moving level while touching its neighbours: from a start about the touching
+	// distance (a hair inside, at it, just outside), away from the other, nearly across (a hair away
+	// or toward) and toward it, at heights from level to the spans barely meeting.
+	FRandomStream Stream(41);
+	const FVector Base(-8600.0, 15400.0, 130.0);
+	const double Offsets[] = {-0.01, -0.0011, -0.0009, 0.0, 0.0005, 0.02, 0.05, 0.3};
+	const double Leans[] = {-1.0, -0.5, -1.e-3, -1.e-8, -1.e-12, 0.0, 1.e-12, 1.e-8, 1.e-3, 0.5};
+	int32 NumAway = 0, NumHits = 0;
+	constexpr int32 NumPairs = 20000;
+	for (int32 I = 0; I < NumPairs; ++I)
+	{
+		const FStandingSizes Sizes = RandomSizes(Stream, I);
+		const double RadiusA = Sizes.RadiusA, RadiusB = Sizes.RadiusB, HalfA = Sizes.HalfA, HalfB = Sizes.HalfB;
+		const FConvexPrimitive B = Upright(Base, RadiusB, HalfB);
+		const double Angle = Stream.FRandRange(-4.f, 4.f);
+		const FVector Out(std::cos(Angle), std::sin(Angle), 0.0);
+		const double Height = Stream.FRandRange(-1.f, 1.f) * (HalfA + HalfB + RadiusA + RadiusB) * 0.6;
+		const double Apart = RadiusA + RadiusB + Offsets[I % (sizeof(Offsets) / sizeof(Offsets[0]))];
+		const FConvexPrimitive A = Upright(Base + Out * Apart + FVector(0, 0, Height), RadiusA, HalfA);
+		// Out points from the other to the mover: a positive lean moves away.
+		const double Lean = Leans[I / 3 % (sizeof(Leans) / sizeof(Leans[0]))];
+		const FVector Across(-Out.Y, Out.X, 0.0);
+		const FVector Delta = (Across * (I % 2 == 0 ? 1.0 : -1.0) + Out * Lean).GetSafeNormal() * Stream.FRandRange(0.5f, 60.f);
+		NumAway += Lean > 0.0 ? 1 : 0;
+
+		FSweepContact Quick, General;
+		const bool bHit = FCollisionGeometry::Sweep(A, Delta, B, Quick, 91);
+		ASSERT_EQ(bHit, FCollisionGeometry::SweepByAdvancement(A, Delta, B, General, 91)) << "pair " << I << " moving " << Delta.ToString();
+		if (!bHit) continue;
+		++NumHits;
+		EXPECT_EQ(Quick.Time, General.Time) << "pair " << I;
+		EXPECT_EQ(Quick.bStartPenetrating, General.bStartPenetrating) << "pair " << I;
+		EXPECT_TRUE(SameBits(Quick.Normal, General.Normal)) << "pair " << I;
+		EXPECT_TRUE(SameBits(Quick.ImpactPoint, General.ImpactPoint)) << "pair " << I;
+		EXPECT_EQ(Quick.PenetrationDepth, General.PenetrationDepth) << "pair " << I;
+	}
+	EXPECT_GT(NumAway, NumPairs / 3);
+	EXPECT_GT(NumHits, NumPairs / 10);
 	EXPECT_LT(NumHits, NumPairs * 9 / 10);
 }
 

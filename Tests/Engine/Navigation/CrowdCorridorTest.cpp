@@ -1,19 +1,58 @@
 // What the crowd's steering relies on of the navigation library's path corridor: shortening a corridor of
-// one polygon by line of sight leaves it as it is, so the crowd skips that ray; and its own move of the
-// corridor to feet on the first polygon ends exactly where the library's surface walk ends.
+// one polygon by line of sight leaves it as it is, so the crowd skips that ray, and so does a ray leaving
+// the first of two polygons into the second; its own move of the corridor to feet on the first polygon
+// ends exactly where the library's surface walk ends; and its own corners are the library's, to the bit.
 #include "Engine/Navigation/NavigationTestWorld.h"
 
+#include "Engine/Collision/BoxComponent.h"
 #include "Engine/Core/RandomStream.h"
 #include "Engine/Navigation/CrowdCorridor.h"
 #include "Engine/Navigation/RecastNavMesh.h"
 
+#include <recastnavigation/DetourCommon.h>
 #include <recastnavigation/DetourNavMesh.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
 #include <recastnavigation/DetourPathCorridor.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 using NavigationCrowdCorridor = FNavigationTest;
+
+namespace
+{
+	// The path between two random points of the mesh, into Path; its length, or 0 when there is none.
+	int32 FindRandomPath(const dtNavMeshQuery& Query, const dtQueryFilter& Filter, const std::function<bool(float*, dtPolyRef&)>& RandomPoint, float* Start,
+		float* End, TArray<dtPolyRef>& Path)
+	{
+		dtPolyRef StartRef = 0, EndRef = 0;
+		if (!RandomPoint(Start, StartRef) || !RandomPoint(End, EndRef)) return 0;
+		int32 NumPolys = 0;
+		Query.findPath(StartRef, EndRef, Start, End, &Filter, Path.data(), &NumPolys, static_cast<int32>(Path.size()));
+		return std::max(NumPolys, 0);
+	}
+}
+
+// A mesh, a query on it and seeded corridors to hold the crowd's own corridor work against the library's.
+class FNavigationCrowdCorridorMesh : public FNavigationTest
+{
+protected:
+	void SetUp() override;
+	void TearDown() override;
+	bool RandomPoint(float* Out, dtPolyRef& Ref);
+	// A point of the polygon where the funnel meets ties: a corner, on an edge, or somewhere inside.
+	void PointOf(dtPolyRef Ref, float* Out);
+	const dtLink* LinkBetween(dtPolyRef From, dtPolyRef To) const;
+
+	const dtNavMesh* Mesh = nullptr;
+	dtNavMeshQuery* Query = dtAllocNavMeshQuery();
+	dtQueryFilter Filter;
+	FRandomStream Random{7207};
+	// Where the mesh's tiles lie.
+	float Min[3] = {1e30f, 1e30f, 1e30f}, Max[3] = {-1e30f, -1e30f, -1e30f};
+};
+using NavigationCrowdCorridorMesh = FNavigationCrowdCorridorMesh;
 
 TEST_F(NavigationCrowdCorridor, OnePolygonCorridorIsNeverShortened)
 {
@@ -67,11 +106,9 @@ TEST_F(NavigationCrowdCorridor, MovingOnTheFirstPolygonIsTheSurfaceWalk)
 	{
 		// Corridors of one polygon and of many, feet a step away (mostly on the first polygon) or far off it.
 		float Start[3], End[3];
-		dtPolyRef StartRef = 0, EndRef = 0;
-		if (!RandomPoint(Start, StartRef) || !RandomPoint(End, EndRef)) continue;
-		int32 NumPolys = 0;
-		Query->findPath(StartRef, EndRef, Start, End, &Filter, Path.data(), &NumPolys, 256);
+		const int32 NumPolys = FindRandomPath(*Query, Filter, RandomPoint, Start, End, Path);
 		if (NumPolys <= 0) continue;
+		const dtPolyRef StartRef = Path[0];
 		for (dtPathCorridor* Corridor : {&Ours, &Library})
 		{
 			Corridor->reset(StartRef, Start);
@@ -95,4 +132,196 @@ TEST_F(NavigationCrowdCorridor, MovingOnTheFirstPolygonIsTheSurfaceWalk)
 	EXPECT_GT(Fast, 1000);
 	EXPECT_GT(Moved - Fast, 100);
 	dtFreeNavMeshQuery(Query);
+}
+
+// The arena with crates set at angles: many polygons, edges at all angles, tile borders crossed by crates.
+void FNavigationCrowdCorridorMesh::SetUp()
+{
+	FNavigationTest::SetUp();
+	LoadArena();
+	FRandomStream Random(4409);
+	for (int32 i = 0; i < 30; ++i)
+	{
+		ANavigationTestGoal* Crate = World->SpawnActor<ANavigationTestGoal>(
+			FVector(Random.FRandRange(-1800.0, 1800.0), Random.FRandRange(-1800.0, 1800.0), 100), FRotator(0, Random.FRandRange(0.0, 90.0), 0));
+		UBoxComponent* Box = NewObject<UBoxComponent>(Crate, nullptr, FName("Body"));
+		Box->SetupAttachment(Crate->GetRootComponent());
+		Box->InitBoxExtent(FVector(Random.FRandRange(60.0, 250.0), Random.FRandRange(60.0, 250.0), 100));
+		Box->RegisterComponent();
+	}
+	NavSys->Build();
+	Mesh = NavSys->GetRecastNavMesh()->GetDetourNavMesh();
+	ASSERT_NE(Mesh, nullptr);
+	ASSERT_TRUE(dtStatusSucceed(Query->init(Mesh, 2048)));
+	for (int32 i = 0; i < Mesh->getMaxTiles(); ++i)
+	{
+		const dtMeshTile* Tile = Mesh->getTile(i);
+		if (!Tile || !Tile->header) continue;
+		dtVmin(Min, Tile->header->bmin);
+		dtVmax(Max, Tile->header->bmax);
+	}
+}
+
+void FNavigationCrowdCorridorMesh::TearDown()
+{
+	dtFreeNavMeshQuery(Query);
+	FNavigationTest::TearDown();
+}
+
+bool FNavigationCrowdCorridorMesh::RandomPoint(float* Out, dtPolyRef& Ref)
+{
+	const float Centre[3] = {Random.FRandRange(Min[0], Max[0]), 0.f, Random.FRandRange(Min[2], Max[2])};
+	const float Extent[3] = {200.f, 250.f, 200.f};
+	return dtStatusSucceed(Query->findNearestPoly(Centre, Extent, &Filter, &Ref, Out)) && Ref != 0;
+}
+
+void FNavigationCrowdCorridorMesh::PointOf(dtPolyRef Ref, float* Out)
+{
+	const dtMeshTile* Tile = nullptr;
+	const dtPoly* Poly = nullptr;
+	Mesh->getTileAndPolyByRefUnsafe(Ref, &Tile, &Poly);
+	const int32 A = Random.RandRange(0, Poly->vertCount - 1);
+	const float* VA = &Tile->verts[Poly->verts[A] * 3];
+	const float* VB = &Tile->verts[Poly->verts[(A + 1) % Poly->vertCount] * 3];
+	switch (Random.RandRange(0, 2))
+	{
+	case 0: dtVcopy(Out, VA); break;
+	case 1: dtVlerp(Out, VA, VB, Random.RandBool(0.5f) ? 0.5f : Random.FRand()); break;
+	default:
+	{
+		float Centre[3] = {0, 0, 0};
+		for (int32 i = 0; i < Poly->vertCount; ++i) dtVadd(Centre, Centre, &Tile->verts[Poly->verts[i] * 3]);
+		dtVscale(Centre, Centre, 1.f / Poly->vertCount);
+		dtVlerp(Out, Centre, VA, Random.FRand());
+	}
+	}
+}
+
+const dtLink* FNavigationCrowdCorridorMesh::LinkBetween(dtPolyRef From, dtPolyRef To) const
+{
+	const dtMeshTile* Tile = nullptr;
+	const dtPoly* Poly = nullptr;
+	Mesh->getTileAndPolyByRefUnsafe(From, &Tile, &Poly);
+	for (unsigned int i = Poly->firstLink; i != DT_NULL_LINK; i = Tile->links[i].next)
+		if (Tile->links[i].ref == To) return &Tile->links[i];
+	return nullptr;
+}
+
+TEST_F(NavigationCrowdCorridorMesh, CornersAreTheLibrarys)
+{
+	dtPathCorridor Corridor;
+	ASSERT_TRUE(Corridor.init(256));
+	TArray<dtPolyRef> Path(256);
+	int32 Compared = 0, Ours = 0, OnPortal = 0;
+	for (int32 Round = 0; Round < 10000; ++Round)
+	{
+		float Start[3], End[3];
+		int32 NumPolys = FindRandomPath(*Query, Filter, [this](float* Out, dtPolyRef& Ref) { return RandomPoint(Out, Ref); }, Start, End, Path);
+		if (NumPolys <= 0) continue;
+		// Corridors cut short (the target then lies off their last polygon), broken ones (two polygons
+		// swapped: no portal between them), positions and targets on corners and edges, off the polygon,
+		// at each other.
+		if (Random.RandBool(0.3f)) NumPolys = Random.RandRange(1, NumPolys);
+		if (NumPolys > 2 && Random.RandBool(0.05f)) std::swap(Path[1], Path[2]);
+		if (Random.RandBool(0.4f)) PointOf(Path[0], Start);
+		if (Random.RandBool(0.1f)) Start[0] += Random.FRandRange(-300.f, 300.f);
+		if (Random.RandBool(0.4f)) PointOf(Path[static_cast<size_t>(NumPolys - 1)], End);
+		if (Random.RandBool(0.05f)) dtVcopy(End, Start);
+		const dtLink* First = NumPolys > 1 ? LinkBetween(Path[0], Path[1]) : nullptr;
+		if (First && Random.RandBool(0.2f))
+		{
+			// On the edge the first polygon shares with the second, at its end or anywhere along it.
+			const dtMeshTile* Tile = nullptr;
+			const dtPoly* Poly = nullptr;
+			Mesh->getTileAndPolyByRefUnsafe(Path[0], &Tile, &Poly);
+			dtVlerp(Start, &Tile->verts[Poly->verts[First->edge] * 3], &Tile->verts[Poly->verts[(First->edge + 1) % Poly->vertCount] * 3],
+				Random.RandBool(0.5f) ? 0.f : Random.FRand());
+			++OnPortal;
+		}
+		Corridor.reset(Path[0], Start);
+		Corridor.setCorridor(End, Path.data(), NumPolys);
+		const int32 MaxCorners = Random.RandRange(1, 6);
+		float Verts[2][6 * 3] = {};
+		unsigned char Flags[2][6] = {};
+		dtPolyRef Refs[2][6] = {};
+		const int32 Found = CrowdCorridor::FindCorners(Corridor, *Mesh, Query, Verts[0], Flags[0], Refs[0], MaxCorners);
+		const int32 Expected = Corridor.findCorners(Verts[1], Flags[1], Refs[1], MaxCorners, Query, &Filter);
+		++Compared;
+		if (Found < 0) continue;
+		++Ours;
+		ASSERT_EQ(Found, Expected) << "round " << Round;
+		for (int32 i = 0; i < Found; ++i)
+		{
+			ASSERT_EQ(std::memcmp(&Verts[0][i * 3], &Verts[1][i * 3], sizeof(float) * 3), 0) << "round " << Round << " corner " << i;
+			ASSERT_EQ(Flags[0][i], Flags[1][i]) << "round " << Round << " corner " << i;
+			ASSERT_EQ(Refs[0][i], Refs[1][i]) << "round " << Round << " corner " << i;
+		}
+	}
+	// Broken corridors are left to the library; everything else is found here.
+	EXPECT_GT(Compared, 4000);
+	EXPECT_GT(Ours, Compared * 9 / 10);
+	EXPECT_LT(Ours, Compared);
+	EXPECT_GT(OnPortal, 500);
+}
+
+TEST_F(NavigationCrowdCorridorMesh, IdleShortcutLeavesTwoPolygonsAsTheyAre)
+{
+	dtPathCorridor Corridor;
+	ASSERT_TRUE(Corridor.init(64));
+	int32 Idle = 0, Asked = 0, Changed = 0;
+	for (int32 Round = 0; Round < 6000; ++Round)
+	{
+		// A polygon and one of its neighbours, or a neighbour's neighbour (the ray then reaches it through
+		// another polygon, which the merge puts into the corridor); the target on it, its corners and edges too.
+		float Start[3];
+		dtPolyRef Path[2] = {0, 0};
+		if (!RandomPoint(Start, Path[0])) continue;
+		auto AnyNeighbour = [&](dtPolyRef Of, dtPolyRef Not) -> dtPolyRef {
+			const dtMeshTile* Tile = nullptr;
+			const dtPoly* Poly = nullptr;
+			Mesh->getTileAndPolyByRefUnsafe(Of, &Tile, &Poly);
+			TArray<dtPolyRef> Neighbours;
+			for (unsigned int i = Poly->firstLink; i != DT_NULL_LINK; i = Tile->links[i].next)
+				if (Tile->links[i].ref != Not) Neighbours.push_back(Tile->links[i].ref);
+			return Neighbours.empty() ? 0 : Neighbours[static_cast<size_t>(Random.RandRange(0, static_cast<int32>(Neighbours.size()) - 1))];
+		};
+		Path[1] = AnyNeighbour(Path[0], 0);
+		if (Path[1] && Random.RandBool(0.5f)) Path[1] = AnyNeighbour(Path[1], Path[0]);
+		if (!Path[1]) continue;
+		if (Random.RandBool(0.3f)) PointOf(Path[0], Start);
+		float Target[3];
+		PointOf(Path[1], Target);
+		Corridor.reset(Path[0], Start);
+		Corridor.setCorridor(Target, Path, 2);
+		// Toward the corner the crowd would aim at, or anywhere.
+		float Next[3];
+		float Corners[4 * 3];
+		unsigned char Flags[4];
+		dtPolyRef Refs[4];
+		const int32 NumCorners = Corridor.findCorners(Corners, Flags, Refs, 4, Query, &Filter);
+		if (NumCorners > 0 && Random.RandBool(0.7f))
+			dtVcopy(Next, &Corners[std::min(1, NumCorners - 1) * 3]);
+		else
+			PointOf(Random.RandBool(0.5f) ? Path[1] : Path[0], Next);
+		// The crowd's range, any, or just past the point, where rays reach their end and merges happen.
+		const float Range = Random.RandBool(0.4f) ? 1000.f : Random.RandBool(0.5f) ? Random.FRandRange(1.f, 3000.f) : dtVdist2D(Start, Next) * Random.FRandRange(1.f, 1.3f);
+		const bool bIdle = CrowdCorridor::IsVisibilityShortcutIdle(Corridor, Next, Range, *Mesh, &Filter);
+		Corridor.optimizePathVisibility(Next, Range, Query, &Filter);
+		const bool bChanged = Corridor.getPathCount() != 2 || Corridor.getPath()[0] != Path[0] || Corridor.getPath()[1] != Path[1];
+		Changed += bChanged;
+		if (!bIdle)
+		{
+			++Asked;
+			continue;
+		}
+		++Idle;
+		ASSERT_EQ(Corridor.getPathCount(), 2) << "round " << Round;
+		ASSERT_EQ(Corridor.getPath()[0], Path[0]) << "round " << Round;
+		ASSERT_EQ(Corridor.getPath()[1], Path[1]) << "round " << Round;
+		ASSERT_EQ(std::memcmp(Corridor.getPos(), Start, sizeof(Start)), 0) << "round " << Round;
+	}
+	// Rays that leave the first polygon elsewhere are left to the library, which then often changes the corridor.
+	EXPECT_GT(Idle, 1000);
+	EXPECT_GT(Asked, 500);
+	EXPECT_GT(Changed, 100);
 }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 class VornOrderSpacingTest : public FVornOrderTestWorld
 {
@@ -29,6 +30,17 @@ protected:
 	AVornUnitBase* SpawnDummy(double X, double Y)
 	{
 		return Spawn(EVornTeam::East, EVornUnitKind::LaneCreep, X, Y, false, [](AVornUnitBase& U) { U.Stats.MaxHealth = 1e6f; });
+	}
+
+	// A unit of Team at a random bearing (radians) and distance from (0, CenterY): a commander one time in
+	// CommanderOdds, else a lane creep.
+	AVornUnitBase* SpawnAround(FRandomStream& Random, double CenterY, float MinAngle, float MaxAngle, float MinDistance, float MaxDistance, EVornTeam Team,
+		int32 CommanderOdds)
+	{
+		const double Angle = Random.FRandRange(MinAngle, MaxAngle);
+		const double Distance = Random.FRandRange(MinDistance, MaxDistance);
+		const EVornUnitKind Kind = Random.RandRange(0, CommanderOdds - 1) == 0 ? EVornUnitKind::Commander : EVornUnitKind::LaneCreep;
+		return Spawn(Team, Kind, Distance * std::cos(Angle), CenterY + Distance * std::sin(Angle), false);
 	}
 };
 
@@ -255,13 +267,7 @@ TEST_F(VornOrderSpacingTest, AnApproachSlotReadFromTheAlliesByEachPointIsTheOneA
 		AVornUnitBase* Target = SpawnDummy(0, CenterY);
 		TArray<AVornUnitBase*> Troops;
 		const int32 Count = Random.RandRange(8, 30);
-		for (int32 Index = 0; Index < Count; ++Index)
-		{
-			const double Angle = Random.FRandRange(2.3f, 4.0f);
-			const double Distance = Random.FRandRange(560.f, 1000.f);
-			const EVornUnitKind Kind = Random.RandRange(0, 3) == 0 ? EVornUnitKind::Commander : EVornUnitKind::LaneCreep;
-			Troops.push_back(Spawn(EVornTeam::West, Kind, Distance * std::cos(Angle), CenterY + Distance * std::sin(Angle), false));
-		}
+		for (int32 Index = 0; Index < Count; ++Index) Troops.push_back(SpawnAround(Random, CenterY, 2.3f, 4.0f, 560.f, 1000.f, EVornTeam::West, 4));
 		int32 Compared = 0;
 		for (AVornUnitBase* Troop : Troops)
 		{
@@ -282,4 +288,54 @@ TEST_F(VornOrderSpacingTest, AnApproachSlotReadFromTheAlliesByEachPointIsTheOneA
 		}
 		EXPECT_GT(Compared, 0) << "crowd " << Crowd;
 	}
+}
+
+TEST_F(VornOrderSpacingTest, ABackOffFromTheEnemiesReadByBoundsIsTheOneTheWorldsOverlapGives)
+{
+	// Mixed crowds around a target, some units lifted off the ground beside others so that their capsules
+	// pass above or by the edge of the sphere: each troop's back-off from the enemies read by bounds must
+	// be exactly the one read from the world's overlap, to the bit (the pushes add up in list order).
+	FRandomStream Random(20261220);
+	int32 BackOffs = 0;
+	for (int32 Crowd = 0; Crowd < 6; ++Crowd)
+	{
+		const double CenterY = 500.0 + 1500.0 * Crowd;
+		AVornUnitBase* Target = SpawnDummy(0, CenterY);
+		TArray<AVornUnitBase*> Troops;
+		const int32 Count = Random.RandRange(10, 30);
+		for (int32 Index = 0; Index < Count; ++Index)
+		{
+			const EVornTeam Team = Random.RandRange(0, 3) == 0 ? EVornTeam::East : EVornTeam::West;
+			AVornUnitBase* Unit = SpawnAround(Random, CenterY, 2.0f, 4.3f, 150.f, 650.f, Team, 5);
+			if (Team == EVornTeam::West) Troops.push_back(Unit);
+			const double X = Unit->GetActorLocation().X;
+			const double Y = Unit->GetActorLocation().Y;
+			if (Random.RandRange(0, 2) > 0) continue;
+			// A companion close beside it in plan, high enough to be in or out of the sphere.
+			const EVornTeam Other = Random.RandRange(0, 1) == 0 ? EVornTeam::East : EVornTeam::West;
+			AVornUnitBase* Lifted = Spawn(Other, EVornUnitKind::LaneCreep, X + Random.FRandRange(-90.f, 90.f), Y + Random.FRandRange(-90.f, 90.f), false);
+			Lifted->SetActorLocation(Lifted->GetActorLocation() + FVector(0.0, 0.0, Random.FRandRange(150.f, 900.f)));
+		}
+		// One frame, so that each side sees the other.
+		Advance(1.0 / 30.0, 1.f / 30.f);
+		for (AVornUnitBase* Troop : Troops)
+		{
+			UVornOrderComponent* Orders = OrdersOf(Troop);
+			// A lifted unit's refused walk would put it back onto the mesh between the two reads.
+			Orders->LastRepositionTime = 1e30f;
+			auto Step = [&](bool bFromOverlap) {
+				UVornOrderComponent::bSpacingFromWorldOverlap = bFromOverlap;
+				Orders->BackOffEndTime = Orders->NextBackOffCheckTime = 0.f;
+				const bool bStepped = Orders->BackOffStep(Target);
+				UVornOrderComponent::bSpacingFromWorldOverlap = false;
+				Orders->StopMoving();
+				return std::make_tuple(bStepped, Orders->BackOffPoint.X, Orders->BackOffPoint.Y, Orders->BackOffPoint.Z, Orders->BackOffEndTime);
+			};
+			const auto Quick = Step(false);
+			const auto Full = Step(true);
+			EXPECT_EQ(Quick, Full) << Troop->GetName();
+			if (std::get<0>(Full)) ++BackOffs;
+		}
+	}
+	EXPECT_GT(BackOffs, 10);
 }
