@@ -110,6 +110,8 @@ void UCollisionScene::Deinitialize()
 	OversizeBodies.clear();
 	BodyOfObject.clear();
 	Cells.clear();
+	CellTable.clear();
+	CellTableColumns = CellTableRows = 0;
 	CellRevisions.clear();
 	Terrains.clear();
 	NumUsedBodies = 0;
@@ -289,6 +291,9 @@ void UCollisionScene::SetCellSize(double InCellSize)
 {
 	if (!std::isfinite(InCellSize) || InCellSize <= 1.0 || InCellSize == CellSize) return;
 	for (int32 I = 0; I < static_cast<int32>(Bodies.size()); ++I) RemoveFromGrid(I);
+	// Every cell is gone; the window of cells starts again in the new columns and rows.
+	CellTable.clear();
+	CellTableColumns = CellTableRows = 0;
 	CellSize = InCellSize;
 	LayoutRevision = ++NextRevision;
 	for (int32 I = 0; I < static_cast<int32>(Bodies.size()); ++I)
@@ -330,7 +335,7 @@ void UCollisionScene::InsertIntoGrid(int32 Index)
 	for (int32 X = X0; X <= X1; ++X)
 		for (int32 Y = Y0; Y <= Y1; ++Y)
 		{
-			FCell& Cell = Cells[CellKey(X, Y)];
+			FCell& Cell = FindOrAddCell(X, Y);
 			const int32 Tracked = Body.TrackedSlot(X, Y);
 			if (Tracked != INDEX_NONE)
 			{
@@ -372,10 +377,10 @@ void UCollisionScene::RefreshCellEntries(int32 Index)
 	for (int32 X = Body.CellX0; X <= Body.CellX1; ++X)
 		for (int32 Y = Body.CellY0; Y <= Body.CellY1; ++Y)
 		{
-			const auto It = Cells.find(CellKey(X, Y));
-			if (It == Cells.end()) continue;
-			const int32 Slot = FindCellSlot(It->second, Index, X, Y);
-			if (Slot != INDEX_NONE) Write(It->second, Slot);
+			FCell* Cell = FindCell(X, Y);
+			if (!Cell) continue;
+			const int32 Slot = FindCellSlot(*Cell, Index, X, Y);
+			if (Slot != INDEX_NONE) Write(*Cell, Slot);
 		}
 }
 
@@ -400,9 +405,9 @@ void UCollisionScene::RemoveFromGrid(int32 Index)
 		for (int32 Y = Body.CellY0; Y <= Body.CellY1; ++Y)
 		{
 			CellRevisions[CellKey(X, Y)] = GridRevision;
-			const auto It = Cells.find(CellKey(X, Y));
-			if (It == Cells.end()) continue;
-			FCell& Cell = It->second;
+			FCell* Found = FindCell(X, Y);
+			if (!Found) continue;
+			FCell& Cell = *Found;
 			const int32 Slot = FindCellSlot(Cell, Index, X, Y);
 			if (Slot == INDEX_NONE) continue;
 			// The last body of the list takes the place left.
@@ -417,8 +422,54 @@ void UCollisionScene::RemoveFromGrid(int32 Index)
 			}
 			Cell.Areas.pop_back();
 			Cell.Members.pop_back();
-			if (Cell.Members.empty()) Cells.erase(It);
+			if (Cell.Members.empty()) EraseCell(X, Y);
 		}
+}
+
+UCollisionScene::FCell& UCollisionScene::FindOrAddCell(int32 X, int32 Y)
+{
+	const auto [It, bAdded] = Cells.try_emplace(CellKey(X, Y));
+	if (bAdded)
+	{
+		GrowCellTable(X, Y);
+		if (FCell** Entry = FindCellTableEntry(X, Y)) *Entry = &It->second;
+	}
+	return It->second;
+}
+
+void UCollisionScene::EraseCell(int32 X, int32 Y)
+{
+	if (FCell** Entry = FindCellTableEntry(X, Y)) *Entry = nullptr;
+	Cells.erase(CellKey(X, Y));
+}
+
+void UCollisionScene::GrowCellTable(int32 X, int32 Y)
+{
+	if (FindCellTableEntry(X, Y)) return;
+	// Grown with room to spare, so that bodies spreading out rebuild it a few times only.
+	constexpr int32 Margin = 16;
+	int64 NewX0 = static_cast<int64>(X) - Margin, NewX1 = static_cast<int64>(X) + Margin;
+	int64 NewY0 = static_cast<int64>(Y) - Margin, NewY1 = static_cast<int64>(Y) + Margin;
+	if (CellTableColumns > 0)
+	{
+		NewX0 = std::min<int64>(NewX0, CellTableX0);
+		NewX1 = std::max<int64>(NewX1, static_cast<int64>(CellTableX0) + CellTableColumns - 1);
+		NewY0 = std::min<int64>(NewY0, CellTableY0);
+		NewY1 = std::max<int64>(NewY1, static_cast<int64>(CellTableY0) + CellTableRows - 1);
+	}
+	const int64 Columns = NewX1 - NewX0 + 1, Rows = NewY1 - NewY0 + 1;
+	// A cell far from the rest stays in the map alone.
+	if (Columns * Rows > MaxCellTableSize) return;
+	TArray<FCell*> Table(static_cast<size_t>(Columns * Rows), nullptr);
+	for (int32 Column = 0; Column < CellTableColumns; ++Column)
+		for (int32 Row = 0; Row < CellTableRows; ++Row)
+			Table[static_cast<size_t>(CellTableX0 - NewX0 + Column) * Rows + (CellTableY0 - NewY0 + Row)] =
+				CellTable[static_cast<size_t>(Column) * CellTableRows + Row];
+	CellTable = std::move(Table);
+	CellTableX0 = static_cast<int32>(NewX0);
+	CellTableY0 = static_cast<int32>(NewY0);
+	CellTableColumns = static_cast<int32>(Columns);
+	CellTableRows = static_cast<int32>(Rows);
 }
 
 namespace
@@ -460,9 +511,9 @@ void UCollisionScene::GatherBodies(const FBox& Region, TArray<int32>& OutBodies)
 	for (int64 X = X0; X <= X1; ++X)
 		for (int64 Y = Y0; Y <= Y1; ++Y)
 		{
-			const auto It = Cells.find(CellKey(static_cast<int32>(X), static_cast<int32>(Y)));
-			if (It == Cells.end()) continue;
-			const FCell& Cell = It->second;
+			const FCell* Found = FindCell(static_cast<int32>(X), static_cast<int32>(Y));
+			if (!Found) continue;
+			const FCell& Cell = *Found;
 			const FCellArea* Areas = Cell.Areas.data();
 			const int32 Count = static_cast<int32>(Cell.Areas.size());
 			for (int32 I = 0; I < Count; ++I)
@@ -510,9 +561,8 @@ void UCollisionScene::GatherBodiesAlongLine(const FVector& Start, const FVector&
 	const int64 MaxSteps = static_cast<int64>(std::fabs(Dx) + std::fabs(Dy)) + 4;
 	for (int64 Step = 0; Step <= MaxSteps; ++Step)
 	{
-		const auto It = Cells.find(CellKey(static_cast<int32>(CellX), static_cast<int32>(CellY)));
-		if (It != Cells.end())
-			for (const FCellMember& Member : It->second.Members) Visit(Member.Body);
+		if (const FCell* Cell = FindCell(static_cast<int32>(CellX), static_cast<int32>(CellY)))
+			for (const FCellMember& Member : Cell->Members) Visit(Member.Body);
 		if (NextX > 1.0 && NextY > 1.0) break;
 		if (NextX < NextY)
 		{

@@ -242,6 +242,19 @@ private:
 	TMap<int64, FCell> Cells;
 	// Bodies keep pointers to their cells: the map must keep a cell in place while it grows.
 	static_assert(std::is_same_v<decltype(Cells), std::unordered_map<int64, FCell>>, "the cells must stay where they are as the map grows");
+	// The occupied cells of a window of columns and rows round the bodies (grown as bodies arrive, up to
+	// MaxCellTableSize cells) by index, column after column; null where a cell is empty. Cells outside it
+	// are found in the map.
+	TArray<FCell*> CellTable;
+	int32 CellTableX0 = 0, CellTableY0 = 0, CellTableColumns = 0, CellTableRows = 0;
+	static constexpr int64 MaxCellTableSize = 1 << 16;
+	FCell* FindCell(int32 X, int32 Y) const;
+	// The window's entry for column X, row Y; null outside the window.
+	FCell** FindCellTableEntry(int32 X, int32 Y);
+	FCell& FindOrAddCell(int32 X, int32 Y);
+	void EraseCell(int32 X, int32 Y);
+	// Makes the window take in column X, row Y, if it can stay within its size.
+	void GrowCellTable(int32 X, int32 Y);
 	TArray<FTerrain> Terrains;
 	TMap<FName, TWeakObjectPtr<UPhysicalMaterial>> PhysicalMaterials;
 	double CellSize = DefaultCellSize;

@@ -74,6 +74,21 @@ inline int64 CellKey(int32 X, int32 Y)
 	return (static_cast<int64>(X) << 32) ^ static_cast<int64>(static_cast<uint32>(Y));
 }
 
+inline UCollisionScene::FCell** UCollisionScene::FindCellTableEntry(int32 X, int32 Y)
+{
+	const uint32 Column = static_cast<uint32>(X) - static_cast<uint32>(CellTableX0);
+	const uint32 Row = static_cast<uint32>(Y) - static_cast<uint32>(CellTableY0);
+	if (Column >= static_cast<uint32>(CellTableColumns) || Row >= static_cast<uint32>(CellTableRows)) return nullptr;
+	return &CellTable[static_cast<size_t>(Column) * CellTableRows + Row];
+}
+
+inline UCollisionScene::FCell* UCollisionScene::FindCell(int32 X, int32 Y) const
+{
+	if (FCell* const* Entry = const_cast<UCollisionScene*>(this)->FindCellTableEntry(X, Y)) return *Entry;
+	const auto It = Cells.find(CellKey(X, Y));
+	return It == Cells.end() ? nullptr : const_cast<FCell*>(&It->second);
+}
+
 // How far apart two round solids must stay for no sweep or overlap test to find them touching: well
 // beyond those tests' contact distance and the rounding of their own arithmetic.
 constexpr double RoundBodyClearance = 0.01;

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 VORN_IMPLEMENT_CLASS(UCrowdManager)
 
@@ -118,6 +119,8 @@ struct UCrowdManager::FAgent
 	int32 NumCorners = 0;
 	int32 Neighbours[MaxNeighbours] = {};
 	int32 NumNeighbours = 0;
+	// How far (squared) the farthest of a full list of neighbours stood in the last search, or below zero.
+	float FarthestNeighbourSqr = -1.f;
 
 	FAgent() { Corridor.init(MaxCorridorPolys); }
 	const dtQueryFilter* GetFilter(const FNavState& Nav) const
@@ -388,7 +391,7 @@ void UCrowdManager::SyncAgent(FAgent& Agent)
 	dtVcopy(Agent.Pos, Agent.bOnMesh ? Agent.Corridor.getPos() : Feet);
 }
 
-void UCrowdManager::FindNeighbours(int32 Index)
+void UCrowdManager::FindNeighbours(int32 Index, float DeltaTime)
 {
 	FAgent& Agent = *Agents[Index];
 	const float Pos[3] = {Agent.Pos[0], Agent.Pos[1], Agent.Pos[2]};
@@ -407,9 +410,15 @@ void UCrowdManager::FindNeighbours(int32 Index)
 	// met first.
 	constexpr int32 MaxQueryHits = 64;
 	FCrowdNeighbourGrid::FNear Nearest[MaxNeighbours];
-	const int32 NumNearest = Nav->Grid.FindNearest(Pos[0], Pos[2], Agent.CollisionQueryRange, MaxQueryHits, Nearest, MaxNeighbours, Accept);
+	// The nearest are most likely about as far as last step's, give or take what two agents close in a
+	// step; the guess only saves weighing the farther ones (the answer is the same whatever it is).
+	float LikelyWithinSqr = std::numeric_limits<float>::infinity();
+	if (Agent.FarthestNeighbourSqr >= 0.f) LikelyWithinSqr = dtSqr(dtMathSqrtf(Agent.FarthestNeighbourSqr) + 2.f * Agent.Settings.MaxSpeed * DeltaTime + 1.f);
+	const int32 NumNearest =
+		Nav->Grid.FindNearest(Pos[0], Pos[2], Agent.CollisionQueryRange, MaxQueryHits, Nearest, MaxNeighbours, Accept, LikelyWithinSqr);
 	for (int32 i = 0; i < NumNearest; ++i) Agent.Neighbours[i] = Nearest[i].Id;
 	Agent.NumNeighbours = NumNearest;
+	Agent.FarthestNeighbourSqr = NumNearest == MaxNeighbours ? Nearest[NumNearest - 1].DistSqr : -1.f;
 }
 
 void UCrowdManager::SteerAgent(FAgent& Agent, float DeltaTime)
@@ -577,7 +586,7 @@ void UCrowdManager::Tick(float DeltaTime)
 		FAgent& Agent = *Agents[i];
 		dtVcopy(Infos[static_cast<size_t>(i)].NPos, Agent.Pos);
 		if (!Agent.bSteering) continue;
-		FindNeighbours(i);
+		FindNeighbours(i, DeltaTime);
 		SteerAgent(Agent, DeltaTime);
 		dtVcopy(Infos[static_cast<size_t>(i)].DVel, Agent.DVel);
 	}

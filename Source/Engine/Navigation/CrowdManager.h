@@ -64,7 +64,7 @@ private:
 	void ApplySettings(FAgent& Agent);
 	bool PlaceOnMesh(FAgent& Agent);
 	bool Replan(FAgent& Agent);
-	void FindNeighbours(int32 Index);
+	void FindNeighbours(int32 Index, float DeltaTime);
 	void SteerAgent(FAgent& Agent, float DeltaTime);
 
 	TArray<std::unique_ptr<FAgent>> Agents;

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 class FCrowdNeighbourGrid
 {
@@ -52,8 +53,13 @@ public:
 	// Of the answer for the box of half-size Range around (X, Y), the at most MaxNear hits nearest to it
 	// (their centres' (CX - X)^2 + (CY - Y)^2, rounded as written, at most Range^2) that Accept(Id) takes,
 	// nearest first; returns how many. The same as weighing every hit of the answer in turn.
+	//
+	// Given LikelyWithinSqr, the search first weighs only hits at most that far (squared), and weighs the
+	// whole answer again only when fewer than MaxNear are found so: the outcome is the same whatever the
+	// guess, only its cost differs.
 	template <typename FAccept>
-	int32 FindNearest(float X, float Y, float Range, int32 MaxHits, FNear* OutNear, int32 MaxNear, FAccept&& Accept);
+	int32 FindNearest(float X, float Y, float Range, int32 MaxHits, FNear* OutNear, int32 MaxNear, FAccept&& Accept,
+		float LikelyWithinSqr = std::numeric_limits<float>::infinity());
 
 private:
 	struct FItem
@@ -88,6 +94,9 @@ private:
 		const uint64 CellIndex = RowCells + static_cast<uint64>(std::max(Item.MinX, QMinX) - QMinX);
 		return (CellIndex << 32) | static_cast<uint64>(0x7FFFFFFF - Item.Id);
 	}
+	// FindNearest weighing only hits at most WithinSqr far (squared), no farther than Range.
+	template <typename FAccept>
+	int32 FindNearestWithin(float X, float Y, float Range, float WithinSqr, int32 MaxHits, FNear* OutNear, int32 MaxNear, FAccept& Accept);
 	// VisitItems handing over each hit's footprint.
 	template <typename FVisit>
 	void WalkItems(float MinX, float MinY, float MaxX, float MaxY, int32 MaxHits, FVisit&& Visit);
@@ -223,7 +232,20 @@ __attribute__((always_inline)) inline bool FCrowdNeighbourGrid::VisitSpans(
 }
 
 template <typename FAccept>
-int32 FCrowdNeighbourGrid::FindNearest(float X, float Y, float Range, int32 MaxHits, FNear* OutNear, int32 MaxNear, FAccept&& Accept)
+int32 FCrowdNeighbourGrid::FindNearest(float X, float Y, float Range, int32 MaxHits, FNear* OutNear, int32 MaxNear, FAccept&& Accept, float LikelyWithinSqr)
+{
+	const float RangeSqr = Range * Range;
+	// Fewer than MaxNear within the guess: the nearest may lie beyond it.
+	if (LikelyWithinSqr < RangeSqr)
+	{
+		const int32 NumNear = FindNearestWithin(X, Y, Range, LikelyWithinSqr, MaxHits, OutNear, MaxNear, Accept);
+		if (NumNear >= MaxNear) return NumNear;
+	}
+	return FindNearestWithin(X, Y, Range, RangeSqr, MaxHits, OutNear, MaxNear, Accept);
+}
+
+template <typename FAccept>
+int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, float WithinSqr, int32 MaxHits, FNear* OutNear, int32 MaxNear, FAccept& Accept)
 {
 	if (MaxNear <= 0) return 0;
 	const float RangeSqr = Range * Range;
@@ -235,7 +257,7 @@ int32 FCrowdNeighbourGrid::FindNearest(float X, float Y, float Range, int32 MaxH
 		const float Dx = Item.CentreX - X;
 		const float Dy = Item.CentreY - Y;
 		const FNear Candidate{Dx * Dx + Dy * Dy, Order, Item.Id};
-		if (Candidate.DistSqr > RangeSqr) return;
+		if (Candidate.DistSqr > WithinSqr) return;
 		if (NumNear == MaxNear && !(Candidate < OutNear[MaxNear - 1])) return;
 		if (!Accept(Item.Id)) return;
 		int32 Slot = NumNear;
@@ -249,6 +271,8 @@ int32 FCrowdNeighbourGrid::FindNearest(float X, float Y, float Range, int32 MaxH
 	if (!bSorted) Sort();
 	if (!bCentresFinite || !std::isfinite(X) || !std::isfinite(Y) || !std::isfinite(Range))
 	{
+		// Distances unordered: only the whole answer tells.
+		if (WithinSqr != RangeSqr) return 0;
 		WalkItems(MinX, MinY, MaxX, MaxY, MaxHits, Weigh);
 		return NumNear;
 	}
@@ -286,6 +310,10 @@ int32 FCrowdNeighbourGrid::FindNearest(float X, float Y, float Range, int32 MaxH
 		const size_t FirstPlace = TablePlace(SpanFirst), EndPlace = TablePlace(SpanEnd);
 		for (int32 Row = FromRow; Row <= LastRow; ++Row)
 		{
+			// Past the box's first row, once every row from here on lies too far below, the rows met so
+			// far are the answer's whole rows for all that can be weighed.
+			const float Below = RowsMinCentreFrom[static_cast<size_t>(Row - FirstRow)] - Y;
+			if (Row > QMinY && Below > 0.f && Below * Below > WithinSqr) break;
 			FSpan& Span = Spans[static_cast<size_t>(Row - FromRow)];
 			Span.Begin = RowAt(Row, SpanFirst, FirstPlace);
 			Span.End = RowAt(Row, SpanEnd, EndPlace);
@@ -319,7 +347,7 @@ int32 FCrowdNeighbourGrid::FindNearest(float X, float Y, float Range, int32 MaxH
 	// The rows taken whole from the middle outward. A row whose centres all lie too far is passed over,
 	// and the walk stops on a side once every row beyond lies too far (rounding keeps the order).
 	auto TooFar = [&](float Nearest) __attribute__((always_inline)) {
-		return Nearest > RangeSqr || (NumNear == MaxNear && Nearest > OutNear[MaxNear - 1].DistSqr);
+		return Nearest > (NumNear == MaxNear ? OutNear[MaxNear - 1].DistSqr : WithinSqr);
 	};
 	auto Square = [](float D) __attribute__((always_inline)) { return D * D; };
 	// Once the nearest are found, only the columns whose centres may lie nearer than the farthest of
@@ -329,8 +357,9 @@ int32 FCrowdNeighbourGrid::FindNearest(float X, float Y, float Range, int32 MaxH
 	int32 FirstColumn = QMinX - MaxSpanX + 1, LastColumn = QMaxX;
 	float WindowFarthest = -1.f;
 	auto Narrow = [&]() __attribute__((always_inline)) {
-		if (NumNear < MaxNear || !bCentresInside || OutNear[MaxNear - 1].DistSqr == WindowFarthest) return;
-		const float Farthest = WindowFarthest = OutNear[MaxNear - 1].DistSqr;
+		const float Farthest = NumNear == MaxNear ? OutNear[MaxNear - 1].DistSqr : WithinSqr;
+		if (!bCentresInside || Farthest == WindowFarthest) return;
+		WindowFarthest = Farthest;
 		const float Reach = std::sqrt(Farthest) + 1.f;
 		if (!(Reach < Range)) return;
 		const float Left = X - Reach, Right = X + Reach;

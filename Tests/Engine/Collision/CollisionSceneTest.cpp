@@ -718,94 +718,144 @@ namespace
 }
 
 // Query results come in the grid's order (and fights depend on it): bodies moving within and across
-// cells, growing over many cells, leaving and arriving, are handed back as the plain cell walk hands them.
+// cells, growing over many cells, leaving and arriving, are handed back as the plain cell walk hands them,
+// in cells holding a few bodies and in crowded ones (dozens each, asked about in small regions).
 TEST_F(CollisionGrid, GathersHandBackBodiesInTheOrderOfTheCellWalk)
 {
 	MakeArena();
-	FGridOrderModel Model;
-	Model.CellSize = Scene->GetCellSize();
-	// Off the map, away from its block: these spheres are all the grid holds there.
-	const FVector Origin(60000, 60000, 100);
-	constexpr double Side = 4000;
-	FRandomStream Stream(23);
-	auto RandomPlace = [&] { return Origin + FVector(Stream.FRandRange(0, Side), Stream.FRandRange(0, Side), Stream.FRandRange(-50, 50)); };
-	// Most spheres unit sized, a few covering up to sixteen cells.
-	auto RandomRadius = [&] { return static_cast<float>(Stream.RandBool(0.15f) ? Stream.RandRange(200, 700) : Stream.RandRange(20, 90)); };
-	TArray<USphereComponent*> Spheres;
-	auto BoundsOf = [](const USphereComponent* Sphere) {
-		return FBox(Sphere->GetComponentLocation(), Sphere->GetComponentLocation()).ExpandBy(Sphere->GetScaledSphereRadius());
-	};
-	auto Spawn = [&](int32 Body) {
-		const FVector Where = RandomPlace();
-		ACollisionTestActor* Actor = World->SpawnActor<ACollisionTestActor>(Where, FRotator::ZeroRotator);
-		USphereComponent* Sphere = NewObject<USphereComponent>(Actor, nullptr, FName("Shape"));
-		Actor->SetRootComponent(Sphere);
-		Sphere->SetSphereRadius(RandomRadius());
-		Sphere->SetWorldLocation(Where);
-		Sphere->SetCollisionProfileName(FName("BlockAllDynamic"));
-		Sphere->RegisterComponent();
-		if (Body == static_cast<int32>(Spheres.size())) Spheres.push_back(Sphere);
-		Spheres[Body] = Sphere;
-		Model.Place(Body, BoundsOf(Sphere));
-	};
-	for (int32 Body = 0; Body < 80; ++Body) Spawn(Body);
-
-	const FCollisionObjectQueryParams Dynamic(ECC_WorldDynamic);
-	int32 Compared = 0;
-	for (int32 Round = 0; Round < 60; ++Round)
+	struct FCrowd
 	{
-		// A few bodies move (each once, in the order the scene re-bins them): mostly a step, some a jump,
-		// some change size; now and then one leaves and another arrives.
-		TArray<int32> Order(Spheres.size());
-		for (int32 I = 0; I < static_cast<int32>(Order.size()); ++I) Order[I] = I;
-		for (int32 I = static_cast<int32>(Order.size()) - 1; I > 0; --I) std::swap(Order[I], Order[Stream.RandRange(0, I)]);
-		const int32 Moves = Stream.RandRange(1, 25);
-		for (int32 I = 0; I < Moves; ++I)
-		{
-			const int32 Body = Order[I];
-			USphereComponent* Sphere = Spheres[Body];
-			const int32 Kind = Stream.RandRange(0, 9);
-			if (Kind < 6)
-				Sphere->SetWorldLocation(Sphere->GetComponentLocation() + FVector(Stream.FRandRange(-60, 60), Stream.FRandRange(-60, 60), 0));
-			else if (Kind < 8)
-				Sphere->SetWorldLocation(RandomPlace());
-			else
-				Sphere->SetSphereRadius(RandomRadius());
-			Model.Place(Body, BoundsOf(Sphere));
-		}
-		if (Round % 7 == 3)
-		{
-			const int32 Body = Order[Moves];
-			Spheres[Body]->GetOwner()->Destroy();
-			Model.Remove(Body);
-			Spawn(Body);
-		}
-		for (int32 Query = 0; Query < 15; ++Query)
-		{
+		const char* Name;
+		FVector Origin;
+		double Side;
+		int32 NumBodies;
+		float LargeShare;
+		int32 MinQueryRadius, MaxQueryRadius;
+	};
+	// Off the map, away from its block and from each other: each crowd's spheres are all the grid holds there.
+	const FCrowd Crowds[] = {
+		{"spread", FVector(60000, 60000, 100), 4000, 80, 0.15f, 30, 400},
+		{"crowded", FVector(80000, 60000, 100), 1100, 180, 0.03f, 15, 120},
+		// More than 64 bodies to a cell.
+		{"packed", FVector(100000, 60250, 100), 600, 220, 0.02f, 10, 90},
+	};
+	for (const FCrowd& Crowd : Crowds)
+	{
+		SCOPED_TRACE(Crowd.Name);
+		FGridOrderModel Model;
+		Model.CellSize = Scene->GetCellSize();
+		const FVector Origin = Crowd.Origin;
+		const double Side = Crowd.Side;
+		FRandomStream Stream(23);
+		auto RandomPlace = [&] { return Origin + FVector(Stream.FRandRange(0, Side), Stream.FRandRange(0, Side), Stream.FRandRange(-50, 50)); };
+		// Most spheres unit sized, a few covering up to sixteen cells.
+		auto RandomRadius = [&] {
+			return static_cast<float>(Stream.RandBool(Crowd.LargeShare) ? Stream.RandRange(200, 700) : Stream.RandRange(20, 90));
+		};
+		TArray<USphereComponent*> Spheres;
+		auto BoundsOf = [](const USphereComponent* Sphere) {
+			return FBox(Sphere->GetComponentLocation(), Sphere->GetComponentLocation()).ExpandBy(Sphere->GetScaledSphereRadius());
+		};
+		auto Spawn = [&](int32 Body) {
 			const FVector Where = RandomPlace();
-			const float Radius = static_cast<float>(Stream.RandRange(30, 400));
-			TArray<FOverlapResult> Overlaps;
-			World->OverlapMultiByObjectType(Overlaps, Where, FQuat::Identity, Dynamic, FCollisionShape::MakeSphere(Radius));
-			TArray<int32> Found;
-			for (const FOverlapResult& Overlap : Overlaps)
+			ACollisionTestActor* Actor = World->SpawnActor<ACollisionTestActor>(Where, FRotator::ZeroRotator);
+			USphereComponent* Sphere = NewObject<USphereComponent>(Actor, nullptr, FName("Shape"));
+			Actor->SetRootComponent(Sphere);
+			Sphere->SetSphereRadius(RandomRadius());
+			Sphere->SetWorldLocation(Where);
+			Sphere->SetCollisionProfileName(FName("BlockAllDynamic"));
+			Sphere->RegisterComponent();
+			if (Body == static_cast<int32>(Spheres.size())) Spheres.push_back(Sphere);
+			Spheres[Body] = Sphere;
+			Model.Place(Body, BoundsOf(Sphere));
+		};
+		for (int32 Body = 0; Body < Crowd.NumBodies; ++Body) Spawn(Body);
+
+		const FCollisionObjectQueryParams Dynamic(ECC_WorldDynamic);
+		int32 Compared = 0;
+		for (int32 Round = 0; Round < 60; ++Round)
+		{
+			// A few bodies move (each once, in the order the scene re-bins them): mostly a step, some a jump,
+			// some change size; now and then one leaves and another arrives.
+			TArray<int32> Order(Spheres.size());
+			for (int32 I = 0; I < static_cast<int32>(Order.size()); ++I) Order[I] = I;
+			for (int32 I = static_cast<int32>(Order.size()) - 1; I > 0; --I) std::swap(Order[I], Order[Stream.RandRange(0, I)]);
+			const int32 Moves = Stream.RandRange(1, 25);
+			for (int32 I = 0; I < Moves; ++I)
 			{
-				const auto It = std::find(Spheres.begin(), Spheres.end(), Overlap.GetComponent());
-				ASSERT_NE(It, Spheres.end());
-				Found.push_back(static_cast<int32>(It - Spheres.begin()));
+				const int32 Body = Order[I];
+				USphereComponent* Sphere = Spheres[Body];
+				const int32 Kind = Stream.RandRange(0, 9);
+				if (Kind < 6)
+					Sphere->SetWorldLocation(Sphere->GetComponentLocation() + FVector(Stream.FRandRange(-60, 60), Stream.FRandRange(-60, 60), 0));
+				else if (Kind < 8)
+					Sphere->SetWorldLocation(RandomPlace());
+				else
+					Sphere->SetSphereRadius(RandomRadius());
+				Model.Place(Body, BoundsOf(Sphere));
 			}
-			// The model's gather, less what the exact test turns away, in the model's order.
-			TArray<int32> Expected;
-			for (const int32 Body : Model.Gather(FBox(Where, Where).ExpandBy(Radius)))
+			if (Round % 7 == 3)
 			{
-				const double Apart = FVector::Dist(Where, Spheres[Body]->GetComponentLocation()) - Radius - Spheres[Body]->GetScaledSphereRadius();
-				const bool bFound = std::find(Found.begin(), Found.end(), Body) != Found.end();
-				EXPECT_TRUE(bFound || Apart >= -0.5) << "body " << Body;
-				if (bFound) Expected.push_back(Body);
+				const int32 Body = Order[Moves];
+				Spheres[Body]->GetOwner()->Destroy();
+				Model.Remove(Body);
+				Spawn(Body);
 			}
-			ASSERT_EQ(Found, Expected) << "round " << Round << " query " << Query;
-			Compared += Found.size() > 1 ? 1 : 0;
+			for (int32 Query = 0; Query < 15; ++Query)
+			{
+				const FVector Where = RandomPlace();
+				const float Radius = static_cast<float>(Stream.RandRange(Crowd.MinQueryRadius, Crowd.MaxQueryRadius));
+				TArray<FOverlapResult> Overlaps;
+				World->OverlapMultiByObjectType(Overlaps, Where, FQuat::Identity, Dynamic, FCollisionShape::MakeSphere(Radius));
+				TArray<int32> Found;
+				for (const FOverlapResult& Overlap : Overlaps)
+				{
+					const auto It = std::find(Spheres.begin(), Spheres.end(), Overlap.GetComponent());
+					ASSERT_NE(It, Spheres.end());
+					Found.push_back(static_cast<int32>(It - Spheres.begin()));
+				}
+				// The model's gather, less what the exact test turns away, in the model's order.
+				TArray<int32> Expected;
+				for (const int32 Body : Model.Gather(FBox(Where, Where).ExpandBy(Radius)))
+				{
+					const double Apart = FVector::Dist(Where, Spheres[Body]->GetComponentLocation()) - Radius - Spheres[Body]->GetScaledSphereRadius();
+					const bool bFound = std::find(Found.begin(), Found.end(), Body) != Found.end();
+					EXPECT_TRUE(bFound || Apart >= -0.5) << "body " << Body;
+					if (bFound) Expected.push_back(Body);
+				}
+				ASSERT_EQ(Found, Expected) << "round " << Round << " query " << Query;
+				Compared += Found.size() > 1 ? 1 : 0;
+			}
+			// Gathers by bounds alone, with one side of the region on a body's opposite side, or one step
+			// of the last digit short of or beyond it: met exactly when the boxes touch.
+			for (int32 Query = 0; Query < 10; ++Query)
+			{
+				const FBox Near = BoundsOf(Spheres[Stream.RandRange(0, static_cast<int32>(Spheres.size()) - 1)]);
+				const FVector Center = Near.GetCenter() + FVector(Stream.FRandRange(-150, 150), Stream.FRandRange(-150, 150), 0);
+				const FVector Extent(Stream.FRandRange(5, 150), Stream.FRandRange(5, 150), 300);
+				FBox Region(Center - Extent, Center + Extent);
+				const bool bAlongX = Stream.RandBool(0.5f), bLowSide = Stream.RandBool(0.5f);
+				const double Inf = std::numeric_limits<double>::infinity();
+				double Edge = bLowSide ? (bAlongX ? Near.Max.X : Near.Max.Y) : (bAlongX ? Near.Min.X : Near.Min.Y);
+				const int32 Steps = Stream.RandRange(-1, 1);
+				if (Steps != 0) Edge = std::nextafter(Edge, Steps > 0 ? Inf : -Inf);
+				double& Side = bLowSide ? (bAlongX ? Region.Min.X : Region.Min.Y) : (bAlongX ? Region.Max.X : Region.Max.Y);
+				Side = Edge;
+				if (Region.Min.X > Region.Max.X || Region.Min.Y > Region.Max.Y) continue;
+				TArray<AActor*> Actors;
+				Scene->GatherActorsByBounds(
+					Region, FCollisionQuery::ByObjectType(Dynamic, FCollisionShape(), FQuat::Identity, FCollisionQueryParams::DefaultQueryParam), Actors);
+				TArray<int32> Found;
+				for (const AActor* Actor : Actors)
+				{
+					const auto It = std::find_if(Spheres.begin(), Spheres.end(), [Actor](const USphereComponent* S) { return S->GetOwner() == Actor; });
+					ASSERT_NE(It, Spheres.end());
+					Found.push_back(static_cast<int32>(It - Spheres.begin()));
+				}
+				ASSERT_EQ(Found, Model.Gather(Region)) << "round " << Round << " bounds query " << Query;
+			}
 		}
+		// Enough answers held several bodies for their order to have been tested.
+		EXPECT_GT(Compared, 200);
 	}
-	// Enough answers held several bodies for their order to have been tested.
-	EXPECT_GT(Compared, 200);
 }

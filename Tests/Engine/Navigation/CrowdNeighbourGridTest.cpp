@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 
 namespace
@@ -147,12 +148,21 @@ TEST(CrowdNeighbourGrid, NearestAreThoseOfWeighingTheWholeAnswerInWalkOrder)
 				Expected.insert(Expected.begin() + static_cast<std::ptrdiff_t>(Slot), Candidate);
 			}
 
-			TArray<FCrowdNeighbourGrid::FNear> Nearest(static_cast<size_t>(MaxNear));
-			Nearest.resize(static_cast<size_t>(Grid.FindNearest(Q.X, Q.Y, Range, MaxHits, Nearest.data(), MaxNear, Accept)));
-			TArray<int32> ExpectedIds, Ids;
+			// A guess of how far the nearest lie changes nothing, whether it is right, too near (the search
+			// goes on beyond it), too far or no number.
+			const float Farthest = Expected.empty() ? Range * Range : Expected.back().DistSqr;
+			const float Guesses[] = {std::numeric_limits<float>::infinity(), Farthest, Farthest * Random.FRandRange(0.f, 1.f),
+				Farthest * Random.FRandRange(1.f, 3.f), -1.f, std::nanf("")};
+			TArray<int32> ExpectedIds;
 			for (const auto& Near : Expected) ExpectedIds.push_back(Near.Id);
-			for (const auto& Near : Nearest) Ids.push_back(Near.Id);
-			ASSERT_EQ(Ids, ExpectedIds) << "round " << Round << ", query " << QueryIndex;
+			for (const float Guess : Guesses)
+			{
+				TArray<FCrowdNeighbourGrid::FNear> Nearest(static_cast<size_t>(MaxNear));
+				Nearest.resize(static_cast<size_t>(Grid.FindNearest(Q.X, Q.Y, Range, MaxHits, Nearest.data(), MaxNear, Accept, Guess)));
+				TArray<int32> Ids;
+				for (const auto& Near : Nearest) Ids.push_back(Near.Id);
+				ASSERT_EQ(Ids, ExpectedIds) << "round " << Round << ", query " << QueryIndex << ", guess " << Guess;
+			}
 		}
 	}
 }
