@@ -458,7 +458,7 @@ bool UCollisionScene::GatherTraceCandidates(const FVector& Start, const FVector&
 	if (bLine)
 		GatherBodiesAlongLine(Start, End, ScratchBodies);
 	else
-		GatherBodies(SweptBounds, ScratchBodies);
+		GatherBodiesNear(SweptBounds, ScratchBodies);
 	// A candidate is made only for a contact kept: most bodies met are turned away or missed. What a
 	// body resolves to and the contact are filled whole whenever they are kept, so they live outside
 	// the loop instead of being set up again for every body met.
