@@ -7,6 +7,7 @@
 #include "Engine/Collision/BoxComponent.h"
 #include "Engine/Core/RandomStream.h"
 #include "Engine/Navigation/CrowdCorridor.h"
+#include "Engine/Navigation/NavigationTypes.h"
 #include "Engine/Navigation/RecastNavMesh.h"
 
 #include <recastnavigation/DetourCommon.h>
@@ -52,6 +53,7 @@ protected:
 	dtNavMeshQuery* Query = dtAllocNavMeshQuery();
 	dtQueryFilter Filter;
 	FRandomStream Random{7207};
+	TArray<AActor*> Crates;
 	// Where the mesh's tiles lie.
 	float Min[3] = {1e30f, 1e30f, 1e30f}, Max[3] = {-1e30f, -1e30f, -1e30f};
 };
@@ -151,6 +153,7 @@ void FNavigationCrowdCorridorMesh::SetUp()
 		Box->SetupAttachment(Crate->GetRootComponent());
 		Box->InitBoxExtent(FVector(Random.FRandRange(60.0, 250.0), Random.FRandRange(60.0, 250.0), 100));
 		Box->RegisterComponent();
+		Crates.push_back(Crate);
 	}
 	NavSys->Build();
 	Mesh = NavSys->GetRecastNavMesh()->GetDetourNavMesh();
@@ -265,6 +268,7 @@ TEST_F(NavigationCrowdCorridorMesh, CornersAreTheLibrarys)
 	ASSERT_TRUE(Corridor.init(256));
 	TArray<dtPolyRef> Path(256);
 	int32 Compared = 0, Ours = 0, OnPortal = 0, Valid = 0;
+	CrowdCorridor::FEndCheck EndCheck;
 	for (int32 Round = 0; Round < 10000; ++Round)
 	{
 		float Start[3], End[3];
@@ -315,18 +319,22 @@ TEST_F(NavigationCrowdCorridorMesh, CornersAreTheLibrarys)
 		ASSERT_EQ(bValid, Corridor.isValid(LookAhead, Query, &ByFlags)) << "round " << Round;
 		Valid += bValid;
 		const bool bStartInside = Random.RandBool(0.5f) && PointInPolygon(Path[0], Corridor.getPos());
-		const int32 Found = CrowdCorridor::FindCorners(
-			Corridor, *MeshPolys, Query, bValid && Random.RandBool(0.7f) ? &Polys : nullptr, bStartInside, Verts[0], Flags[0], Refs[0], MaxCorners);
 		const int32 Expected = Corridor.findCorners(Verts[1], Flags[1], Refs[1], MaxCorners, Query, &Filter);
 		++Compared;
-		if (Found < 0) continue;
-		++Ours;
-		ASSERT_EQ(Found, Expected) << "round " << Round;
-		for (int32 i = 0; i < Found; ++i)
+		// Twice: the second time the target's check kept from an earlier round or the first time is used.
+		for (int32 Pass = 0; Pass < 2; ++Pass)
 		{
-			ASSERT_EQ(std::memcmp(&Verts[0][i * 3], &Verts[1][i * 3], sizeof(float) * 3), 0) << "round " << Round << " corner " << i;
-			ASSERT_EQ(Flags[0][i], Flags[1][i]) << "round " << Round << " corner " << i;
-			ASSERT_EQ(Refs[0][i], Refs[1][i]) << "round " << Round << " corner " << i;
+			const int32 Found = CrowdCorridor::FindCorners(Corridor, *MeshPolys, Query, bValid && Random.RandBool(0.7f) ? &Polys : nullptr, bStartInside,
+				Random.RandBool(0.8f) ? &EndCheck : nullptr, 1, Verts[0], Flags[0], Refs[0], MaxCorners);
+			if (Found < 0) break;
+			Ours += Pass == 0;
+			ASSERT_EQ(Found, Expected) << "round " << Round;
+			for (int32 i = 0; i < Found; ++i)
+			{
+				ASSERT_EQ(std::memcmp(&Verts[0][i * 3], &Verts[1][i * 3], sizeof(float) * 3), 0) << "round " << Round << " corner " << i;
+				ASSERT_EQ(Flags[0][i], Flags[1][i]) << "round " << Round << " corner " << i;
+				ASSERT_EQ(Refs[0][i], Refs[1][i]) << "round " << Round << " corner " << i;
+			}
 		}
 	}
 	// Broken corridors are left to the library; everything else is found here.
@@ -398,4 +406,54 @@ TEST_F(NavigationCrowdCorridorMesh, IdleShortcutLeavesTwoPolygonsAsTheyAre)
 	EXPECT_GT(Idle, 1000);
 	EXPECT_GT(Asked, 500);
 	EXPECT_GT(Changed, 100);
+}
+
+TEST_F(NavigationCrowdCorridorMesh, KeptChecksFollowTheMesh)
+{
+	// A boundary around a crate, the corners of a corridor whose target lies beside it.
+	const FVector At = Crates[0]->GetActorLocation();
+	float Point[3];
+	FNavigationMath::ToRecast(At, Point);
+	const float Extent[3] = {600.f, 250.f, 600.f};
+	dtPolyRef Ref = 0;
+	float OnMesh[3];
+	ASSERT_TRUE(dtStatusSucceed(Query->findNearestPoly(Point, Extent, &Filter, &Ref, OnMesh)) && Ref != 0);
+	const ARecastNavMesh* NavData = NavSys->GetRecastNavMesh();
+	const uint64 Before = NavData->GetChangeCount();
+	CrowdCorridor::FLocalBoundary Boundary;
+	Boundary.update(Ref, OnMesh, 400.f, Query, &Filter);
+	ASSERT_TRUE(Boundary.isValid(Query, &Filter, Before));
+	// Other flags are asked of the library again, and refused here.
+	dtQueryFilter Nothing;
+	Nothing.setIncludeFlags(0);
+	EXPECT_FALSE(Boundary.isValid(Query, &Nothing, Before));
+	EXPECT_TRUE(Boundary.isValid(Query, &Filter, Before));
+
+	// The crate taken away: the tiles about it are built again and their polygons replaced.
+	Crates[0]->Destroy();
+	NavSys->UpdateDirtyTiles();
+	const uint64 After = NavData->GetChangeCount();
+	ASSERT_GT(After, Before);
+	dtLocalBoundary Library;
+	Library.update(Ref, OnMesh, 400.f, Query, &Filter);
+	// Only the change count tells the kept answer from the mesh's.
+	EXPECT_TRUE(Boundary.isValid(Query, &Filter, Before));
+	EXPECT_FALSE(Boundary.isValid(Query, &Filter, After));
+	Boundary.update(Ref, OnMesh, 400.f, Query, &Filter);
+	EXPECT_EQ(Boundary.isValid(Query, &Filter, After), Library.isValid(Query, &Filter));
+
+	// A target check kept from before the change is not used after it.
+	dtPolyRef NewRef = 0;
+	ASSERT_TRUE(dtStatusSucceed(Query->findNearestPoly(Point, Extent, &Filter, &NewRef, OnMesh)) && NewRef != 0);
+	dtPathCorridor Corridor;
+	ASSERT_TRUE(Corridor.init(8));
+	Corridor.reset(NewRef, OnMesh);
+	CrowdCorridor::FEndCheck EndCheck{NewRef, {OnMesh[0], OnMesh[1], OnMesh[2]}, Before, true, false};
+	float Verts[2][4 * 3];
+	unsigned char Flags[2][4];
+	dtPolyRef Refs[2][4];
+	ASSERT_EQ(CrowdCorridor::FindCorners(Corridor, *MeshPolys, Query, nullptr, false, &EndCheck, After, Verts[0], Flags[0], Refs[0], 4),
+		Corridor.findCorners(Verts[1], Flags[1], Refs[1], 4, Query, &Filter));
+	EXPECT_TRUE(EndCheck.bInside);
+	EXPECT_EQ(EndCheck.MeshChange, After);
 }
