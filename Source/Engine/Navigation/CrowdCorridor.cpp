@@ -326,7 +326,8 @@ bool CrowdCorridor::IsVisibilityShortcutIdle(const dtPathCorridor& Corridor, con
 {
 	const dtPolyRef* Path = Corridor.getPath();
 	const float* Pos = Corridor.getPos();
-	if (Corridor.getPathCount() != 2 || !Filter || !dtVisfinite(Pos) || !dtVisfinite(Next)) return false;
+	const int32 NumPolys = Corridor.getPathCount();
+	if (NumPolys < 2 || NumPolys > MaxShortcutPolys || !Filter || !dtVisfinite(Pos) || !dtVisfinite(Next)) return false;
 	// The ray the shortening casts: toward the corner, stretched to the range.
 	float Goal[3];
 	dtVcopy(Goal, Next);
@@ -338,29 +339,39 @@ bool CrowdCorridor::IsVisibilityShortcutIdle(const dtPathCorridor& Corridor, con
 	dtVmad(Goal, Pos, Delta, PathOptimizationRange / Dist);
 	if (!dtVisfinite(Goal)) return false;
 
-	// The ray's second polygon is the one beyond the edge through which it leaves the first: when that is
-	// the corridor's second, the merge of the ray's polygons into the corridor gives it back unchanged.
-	FCorridorPoly First;
-	if (!Mesh.LookUp(Path[0], First)) return false;
-	float Verts[DT_VERTS_PER_POLYGON * 3];
-	const int32 Count = CopyVerts(First, Verts);
-	float TMin, TMax;
-	int32 SegMin, SegMax;
-	if (!dtIntersectSegmentPoly2D(Pos, Goal, Verts, Count, TMin, TMax, SegMin, SegMax) || SegMax < 0) return false;
-	for (unsigned int i = First.Poly->firstLink; i != DT_NULL_LINK; i = First.Tile->links[i].next)
+	// The ray's polygons are found one after another, each beyond the edge through which it leaves the one
+	// before: while they are the corridor's own in order up to its last, the merge of the ray's polygons
+	// into the corridor (from its far end back, each at its first place among them) gives it back unchanged.
+	for (int32 k = 1; k < NumPolys; ++k)
+		for (int32 j = 0; j < k; ++j)
+			if (Path[j] == Path[k]) return false;
+	for (int32 k = 0; k + 1 < NumPolys; ++k)
 	{
-		const dtLink& Link = First.Tile->links[i];
-		if (static_cast<int32>(Link.edge) != SegMax) continue;
-		const dtMeshTile* NextTile = nullptr;
-		const dtPoly* NextPoly = nullptr;
-		Mesh.GetMesh().getTileAndPolyByRefUnsafe(Link.ref, &NextTile, &NextPoly);
-		if (NextPoly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION) continue;
-		if (!PassesFilter(*Filter, *NextPoly)) continue;
-		// A link over part of a tile border edge depends on where the ray crosses it.
-		if (Link.side != 0xff && (Link.bmin != 0 || Link.bmax != 255)) return false;
-		return Link.ref == Path[1];
+		FCorridorPoly Poly;
+		if (!Mesh.LookUp(Path[k], Poly)) return false;
+		float Verts[DT_VERTS_PER_POLYGON * 3];
+		const int32 Count = CopyVerts(Poly, Verts);
+		float TMin, TMax;
+		int32 SegMin, SegMax;
+		if (!dtIntersectSegmentPoly2D(Pos, Goal, Verts, Count, TMin, TMax, SegMin, SegMax) || SegMax < 0) return false;
+		dtPolyRef Beyond = 0;
+		for (unsigned int i = Poly.Poly->firstLink; i != DT_NULL_LINK; i = Poly.Tile->links[i].next)
+		{
+			const dtLink& Link = Poly.Tile->links[i];
+			if (static_cast<int32>(Link.edge) != SegMax) continue;
+			const dtMeshTile* NextTile = nullptr;
+			const dtPoly* NextPoly = nullptr;
+			Mesh.GetMesh().getTileAndPolyByRefUnsafe(Link.ref, &NextTile, &NextPoly);
+			if (NextPoly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION) continue;
+			if (!PassesFilter(*Filter, *NextPoly)) continue;
+			// A link over part of a tile border edge depends on where the ray crosses it.
+			if (Link.side != 0xff && (Link.bmin != 0 || Link.bmax != 255)) return false;
+			Beyond = Link.ref;
+			break;
+		}
+		if (Beyond != Path[k + 1]) return false;
 	}
-	return false;
+	return true;
 }
 
 void CrowdCorridor::FLocalBoundary::reset()

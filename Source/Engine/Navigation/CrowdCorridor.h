@@ -8,8 +8,8 @@
 // - the validity check of the corridor's first polygons, whose lookups then serve the corner search;
 // - the corners toward the target over a corridor of ground polygons: the same funnel over the same portals
 //   with the same float operations, each polygon looked up once;
-// - the line-of-sight shortening of a corridor of two polygons whose ray leaves the first polygon into the
-//   second: the library's merge of the ray's polygons would give the same two polygons back;
+// - the line-of-sight shortening of a short corridor whose ray runs through the corridor's own polygons
+//   in order into its last: the library's merge of the ray's polygons would give the corridor back;
 // - checks whose answer cannot change while the mesh stays as it is (the navigation data counts every
 //   rebuild of its tiles): whether the target lies on the corridor's last polygon, and whether a local
 //   boundary's polygons still pass the filter.
@@ -126,7 +126,10 @@ namespace CrowdCorridor
 		int32 MaxCorners);
 
 	// True when dtPathCorridor::optimizePathVisibility toward Next with this range and filter certainly
-	// leaves the corridor as it is and so need not be asked; false where only the library can tell.
+	// leaves the corridor as it is and so need not be asked (its ray runs through the corridor's own
+	// polygons in order into the last); false where only the library can tell. Corridors of more than
+	// MaxShortcutPolys polygons are left to the library.
+	constexpr int32 MaxShortcutPolys = 8;
 	bool IsVisibilityShortcutIdle(const dtPathCorridor& Corridor, const float* Next, float PathOptimizationRange, const FMeshPolys& Mesh,
 		const dtQueryFilter* Filter);
 }

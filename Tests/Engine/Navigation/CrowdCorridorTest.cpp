@@ -47,6 +47,10 @@ protected:
 	void PointOf(dtPolyRef Ref, float* Out);
 	const dtLink* LinkBetween(dtPolyRef From, dtPolyRef To) const;
 	bool PointInPolygon(dtPolyRef Ref, const float* Point) const;
+	// Where a line-of-sight shortening of the corridor is aimed: toward the corner the crowd would aim at,
+	// or a point of one of its polygons; returns the ray's range: the crowd's, any, or just past the point
+	// (where rays reach their end and merges happen).
+	float AimShortcut(dtPathCorridor& Corridor, float* Next);
 
 	const dtNavMesh* Mesh = nullptr;
 	std::optional<CrowdCorridor::FMeshPolys> MeshPolys;
@@ -224,6 +228,20 @@ bool FNavigationCrowdCorridorMesh::PointInPolygon(dtPolyRef Ref, const float* Po
 	return dtPointInPolygon(Point, Verts, Poly->vertCount);
 }
 
+float FNavigationCrowdCorridorMesh::AimShortcut(dtPathCorridor& Corridor, float* Next)
+{
+	float Corners[4 * 3];
+	unsigned char Flags[4];
+	dtPolyRef Refs[4];
+	const int32 NumCorners = Corridor.findCorners(Corners, Flags, Refs, 4, Query, &Filter);
+	if (NumCorners > 0 && Random.RandBool(0.7f))
+		dtVcopy(Next, &Corners[std::min(1, NumCorners - 1) * 3]);
+	else
+		PointOf(Corridor.getPath()[Random.RandRange(0, Corridor.getPathCount() - 1)], Next);
+	if (Random.RandBool(0.4f)) return 1000.f;
+	return Random.RandBool(0.5f) ? Random.FRandRange(1.f, 3000.f) : dtVdist2D(Corridor.getPos(), Next) * Random.FRandRange(1.f, 1.3f);
+}
+
 TEST_F(NavigationCrowdCorridorMesh, PolygonsAreFoundAsTheMeshFindsThem)
 {
 	// Polygons of the mesh, and references with a stale salt, a tile or polygon index past the end, none,
@@ -375,18 +393,8 @@ TEST_F(NavigationCrowdCorridorMesh, IdleShortcutLeavesTwoPolygonsAsTheyAre)
 		PointOf(Path[1], Target);
 		Corridor.reset(Path[0], Start);
 		Corridor.setCorridor(Target, Path, 2);
-		// Toward the corner the crowd would aim at, or anywhere.
 		float Next[3];
-		float Corners[4 * 3];
-		unsigned char Flags[4];
-		dtPolyRef Refs[4];
-		const int32 NumCorners = Corridor.findCorners(Corners, Flags, Refs, 4, Query, &Filter);
-		if (NumCorners > 0 && Random.RandBool(0.7f))
-			dtVcopy(Next, &Corners[std::min(1, NumCorners - 1) * 3]);
-		else
-			PointOf(Random.RandBool(0.5f) ? Path[1] : Path[0], Next);
-		// The crowd's range, any, or just past the point, where rays reach their end and merges happen.
-		const float Range = Random.RandBool(0.4f) ? 1000.f : Random.RandBool(0.5f) ? Random.FRandRange(1.f, 3000.f) : dtVdist2D(Start, Next) * Random.FRandRange(1.f, 1.3f);
+		const float Range = AimShortcut(Corridor, Next);
 		const bool bIdle = CrowdCorridor::IsVisibilityShortcutIdle(Corridor, Next, Range, *MeshPolys, &Filter);
 		Corridor.optimizePathVisibility(Next, Range, Query, &Filter);
 		const bool bChanged = Corridor.getPathCount() != 2 || Corridor.getPath()[0] != Path[0] || Corridor.getPath()[1] != Path[1];
@@ -456,4 +464,68 @@ TEST_F(NavigationCrowdCorridorMesh, KeptChecksFollowTheMesh)
 		Corridor.findCorners(Verts[1], Flags[1], Refs[1], 4, Query, &Filter));
 	EXPECT_TRUE(EndCheck.bInside);
 	EXPECT_EQ(EndCheck.MeshChange, After);
+}
+
+TEST_F(NavigationCrowdCorridorMesh, IdleShortcutLeavesShortCorridorsAsTheyAre)
+{
+	dtPathCorridor Corridor;
+	ASSERT_TRUE(Corridor.init(64));
+	TArray<dtPolyRef> Path(64);
+	int32 Idle = 0, Asked = 0, Changed = 0, Longer = 0;
+	for (int32 Round = 0; Round < 8000; ++Round)
+	{
+		// Paths between nearby points (a few polygons), some with a polygon left out or swapped for one the
+		// ray will not pass through, aimed at the crowd's corner or anywhere near.
+		float Start[3], End[3];
+		dtPolyRef StartRef = 0;
+		if (!RandomPoint(Start, StartRef)) continue;
+		const float Centre[3] = {Start[0] + Random.FRandRange(-1500.f, 1500.f), Start[1], Start[2] + Random.FRandRange(-1500.f, 1500.f)};
+		const float Extent[3] = {200.f, 250.f, 200.f};
+		dtPolyRef EndRef = 0;
+		if (dtStatusFailed(Query->findNearestPoly(Centre, Extent, &Filter, &EndRef, End)) || EndRef == 0) continue;
+		int32 NumPolys = 0;
+		Query->findPath(StartRef, EndRef, Start, End, &Filter, Path.data(), &NumPolys, 64);
+		if (NumPolys < 2 || NumPolys > CrowdCorridor::MaxShortcutPolys + 1) continue;
+		// A polygon past the second left out: a ray through it puts it back.
+		if (NumPolys > 3 && Random.RandBool(0.3f))
+		{
+			Path.erase(Path.begin() + Random.RandRange(2, NumPolys - 2));
+			Path.push_back(0);
+			--NumPolys;
+		}
+		if (NumPolys > CrowdCorridor::MaxShortcutPolys) continue;
+		if (Random.RandBool(0.2f))
+		{
+			const dtLink* Any = LinkBetween(Path[0], Path[1]);
+			const size_t At = static_cast<size_t>(Random.RandRange(1, NumPolys - 1));
+			const dtMeshTile* Tile = nullptr;
+			const dtPoly* Poly = nullptr;
+			Mesh->getTileAndPolyByRefUnsafe(Path[At - 1], &Tile, &Poly);
+			for (unsigned int i = Poly->firstLink; Any && i != DT_NULL_LINK; i = Tile->links[i].next)
+				if (Tile->links[i].ref != Path[At] && Random.RandBool(0.5f)) Path[At] = Tile->links[i].ref;
+		}
+		if (Random.RandBool(0.3f)) PointOf(Path[static_cast<size_t>(NumPolys - 1)], End);
+		Corridor.reset(Path[0], Start);
+		Corridor.setCorridor(End, Path.data(), NumPolys);
+		float Next[3];
+		const float Range = AimShortcut(Corridor, Next);
+		const TArray<dtPolyRef> Before(Corridor.getPath(), Corridor.getPath() + Corridor.getPathCount());
+		const bool bIdle = CrowdCorridor::IsVisibilityShortcutIdle(Corridor, Next, Range, *MeshPolys, &Filter);
+		Corridor.optimizePathVisibility(Next, Range, Query, &Filter);
+		const TArray<dtPolyRef> After(Corridor.getPath(), Corridor.getPath() + Corridor.getPathCount());
+		Changed += After != Before;
+		if (!bIdle)
+		{
+			++Asked;
+			continue;
+		}
+		++Idle;
+		Longer += NumPolys > 2;
+		ASSERT_EQ(After, Before) << "round " << Round;
+		ASSERT_EQ(std::memcmp(Corridor.getPos(), Start, sizeof(Start)), 0) << "round " << Round;
+	}
+	EXPECT_GT(Idle, 400);
+	EXPECT_GT(Longer, 200);
+	EXPECT_GT(Asked, 300);
+	EXPECT_GT(Changed, 20);
 }
