@@ -112,7 +112,11 @@ public:
 	// unchanged gives the same answer, so a caller may keep that answer instead of asking again; any
 	// body added, removed, moved, resized or answering differently there, or changed terrain, makes the
 	// footprints differ.
-	void ComputeQueryFootprint(const FBox& Region, const FCollisionQuery& Query, TArray<uint64>& OutFootprint);
+	// UprightAxis: the queries kept move only straight up and down through its X and Y, with shapes no
+	// wider than the query's: a sphere or standing capsule whose axis stays clear of their reach there
+	// is listed without its shape, so it may move about unnoticed while it stays clear (a crowd beside
+	// a unit standing still); coming within reach changes the footprint.
+	void ComputeQueryFootprint(const FBox& Region, const FCollisionQuery& Query, TArray<uint64>& OutFootprint, const FVector* UprightAxis = nullptr);
 
 	// Primitives: shape components join when registered, leave when unregistered, and mark themselves
 	// when they move or change size.
