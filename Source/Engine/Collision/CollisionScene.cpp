@@ -261,7 +261,16 @@ void UCollisionScene::UpdateBody(int32 Index)
 	const FBox NewBounds = bValid ? NewPrimitive.GetBounds() : FBox();
 	if (!SameConvex(Body.Convex, NewPrimitive) || Body.Bounds.bIsValid != NewBounds.bIsValid || Body.Bounds.Min != NewBounds.Min ||
 		Body.Bounds.Max != NewBounds.Max || OldMaterial != Body.PhysicalMaterialName)
+	{
+		// One body's moves in a row leave the other bodies as a kept gather saw them.
+		if (RevisionRunBody != Index || RevisionRunEnd != NextRevision)
+		{
+			RevisionRunBody = Index;
+			RevisionRunStart = NextRevision;
+		}
 		Body.Revision = ++NextRevision;
+		RevisionRunEnd = NextRevision;
+	}
 	Body.Convex = NewPrimitive;
 	Body.Bounds = NewBounds;
 	BodyCulls[Index].Bounds = NewBounds;
@@ -632,7 +641,7 @@ bool UCollisionScene::IsSweepClear(const FVector& Start, const FVector& End, con
 	const FBox Region = SweptBox(Query, Start, End);
 	if (!Region.bIsValid) return false;
 
-	GatherBodies(Region, ScratchBodies);
+	GatherBodiesNear(Region, ScratchBodies);
 	// In a crowd the boxes of neighbours often meet the swept box while the characters themselves stay
 	// well apart: between an upright capsule and a round body, the distance seen from above decides.
 	const bool bUpright = IsUprightCapsule(Query);

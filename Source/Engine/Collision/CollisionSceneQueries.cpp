@@ -458,7 +458,7 @@ bool UCollisionScene::GatherTraceCandidates(const FVector& Start, const FVector&
 	if (bLine)
 		GatherBodiesAlongLine(Start, End, ScratchBodies);
 	else
-		GatherBodies(SweptBounds, ScratchBodies);
+		GatherBodiesNear(SweptBounds, ScratchBodies);
 	// A candidate is made only for a contact kept: most bodies met are turned away or missed. What a
 	// body resolves to and the contact are filled whole whenever they are kept, so they live outside
 	// the loop instead of being set up again for every body met.
@@ -681,7 +681,7 @@ bool UCollisionScene::ComputeBlockingPenetration(const FVector& Position, const 
 
 // Footprints ------------------------------------------------------------------------------------------
 
-void UCollisionScene::ComputeQueryFootprint(const FBox& Region, const FCollisionQuery& Query, TArray<uint64>& OutFootprint)
+void UCollisionScene::ComputeQueryFootprint(const FBox& Region, const FCollisionQuery& Query, TArray<uint64>& OutFootprint, const FVector* UprightAxis)
 {
 	OutFootprint.clear();
 	if (!Query.Params || !Region.bIsValid) return;
@@ -721,12 +721,25 @@ void UCollisionScene::ComputeQueryFootprint(const FBox& Region, const FCollision
 			OutFootprint.push_back(It == CellRevisions.end() ? 0 : It->second);
 		}
 
-	// Every body the region meets, in the order queries meet them, with how it answers this query.
+	// Every body the region meets, in the order queries meet them, with how it answers this query. A
+	// round upright body clear of an upright query's reach answers nothing whatever it is: every sweep
+	// up or down that axis, and every line, is a miss against it before the narrow phase's advancement
+	// (whose give is 0.05; the margin beyond it leaves rounding far behind).
 	GatherBodies(Region, ScratchBodies);
 	OutFootprint.push_back(ScratchBodies.size());
+	const bool bUprightQuery = UprightAxis && !Query.Shape.IsBox();
+	constexpr double BeyondCertainMiss = 0.06;
+	const double Reach = (Query.Shape.IsLine() ? 0.0 : Query.Shape.Size.X) + BeyondCertainMiss;
+	constexpr uint64 ClearOfReach = ~uint64(0);
 	for (const int32 Index : ScratchBodies)
 	{
 		const FBody& Body = Bodies[Index];
+		if (bUprightQuery && IsRoundBodyOffPath(Body.Convex, *UprightAxis, *UprightAxis, Reach))
+		{
+			OutFootprint.push_back(static_cast<uint64>(Index));
+			OutFootprint.push_back(ClearOfReach);
+			continue;
+		}
 		ECollisionResponse Response = ECR_Ignore;
 		AActor* Actor = nullptr;
 		UPrimitiveComponent* Component = nullptr;
