@@ -227,7 +227,8 @@ void UCollisionScene::UpdateBody(int32 Index)
 			Body.Location = Primitive->GetRelativeLocation();
 			if (!Body.bHasRotationSource || std::memcmp(&Body.RotationSource, &Rotator, sizeof(FRotator)) != 0)
 			{
-				Body.Rotation = Rotator.Quaternion();
+				// The component keeps the same quaternion for its own transform: built once for both.
+				Body.Rotation = Primitive->GetRelativeQuat();
 				Body.RotationSource = Rotator;
 				Body.bHasRotationSource = true;
 			}
