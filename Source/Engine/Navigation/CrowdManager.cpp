@@ -424,10 +424,11 @@ void UCrowdManager::FindNeighbours(int32 Index, float DeltaTime)
 	// met first.
 	constexpr int32 MaxQueryHits = 64;
 	FCrowdNeighbourGrid::FNear Nearest[MaxNeighbours];
-	// The nearest are most likely about as far as last step's, give or take what two agents close in a
-	// step; the guess only saves weighing the farther ones (the answer is the same whatever it is).
+	// The nearest most likely stand about as far as last step's, give or take a step of this agent; the
+	// guess only saves weighing the farther ones (the answer is the same whatever it is, and a guess too
+	// near costs a second search: a tighter or looser margin cost more in the unit fights).
 	float LikelyWithinSqr = std::numeric_limits<float>::infinity();
-	if (Agent.FarthestNeighbourSqr >= 0.f) LikelyWithinSqr = dtSqr(dtMathSqrtf(Agent.FarthestNeighbourSqr) + 2.f * Agent.Settings.MaxSpeed * DeltaTime + 1.f);
+	if (Agent.FarthestNeighbourSqr >= 0.f) LikelyWithinSqr = dtSqr(dtMathSqrtf(Agent.FarthestNeighbourSqr) + Agent.Settings.MaxSpeed * DeltaTime + 1.f);
 	const int32 NumNearest =
 		Nav->Grid.FindNearest(Pos[0], Pos[2], Agent.CollisionQueryRange, MaxQueryHits, Nearest, MaxNeighbours, Accept, LikelyWithinSqr);
 	for (int32 i = 0; i < NumNearest; ++i) Agent.Neighbours[i] = Nearest[i].Id;
