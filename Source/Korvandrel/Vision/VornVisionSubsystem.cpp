@@ -400,8 +400,11 @@ void UVornVisionSubsystem::RebuildSettled(bool bEast)
 		if (Entry.Source.IsValid())
 			CountSettled(Entry.Stamp, true);
 		else
-			// Counted nowhere now, so nothing to take away when it is found gone.
-			ReleaseSettled(Entry);
+		{
+			// Counted nowhere now (the counts were just cleared), so only its place among the settled goes.
+			Entry.bSettled = false;
+			--NumSettled[bEast];
+		}
 	}
 }
 
