@@ -194,7 +194,10 @@ private:
 	void VisitBody(int32 Index, const FBox& Region, TArray<int32>& OutBodies);
 	void GatherBodies(const FBox& Region, TArray<int32>& OutBodies);
 	void GatherBodiesAlongLine(const FVector& Start, const FVector& End, TArray<int32>& OutBodies);
-	// Defined with the body record (CollisionSceneTypes.h), inline at every query's body loop.
+	// Defined with the body record (CollisionSceneTypes.h), inline at every query's body loop. ScreenBody
+	// answers from the record alone; ResolveBody also resolves a primitive's component (a body whose
+	// component is gone is turned away).
+	[[gnu::always_inline]] inline bool ScreenBody(const FBody& Body, const FCollisionQuery& Query, ECollisionResponse& OutResponse, AActor*& OutActor) const;
 	[[gnu::always_inline]] inline bool ResolveBody(const FBody& Body, const FCollisionQuery& Query, ECollisionResponse& OutResponse, AActor*& OutActor,
 		UPrimitiveComponent*& OutComponent) const;
 	bool ResolveTerrain(const FTerrain& Terrain, const FCollisionQuery& Query, ECollisionResponse& OutResponse, ALandscape*& OutLandscape) const;
