@@ -236,6 +236,13 @@ namespace
 		return Measured;
 	}
 
+	TArray<FNearPlace>& SeenPlaceBuffer()
+	{
+		static TArray<FNearPlace> Seen;
+		Seen.clear();
+		return Seen;
+	}
+
 	TArray<std::pair<double, int32>>& DistanceBuffer()
 	{
 		static TArray<std::pair<double, int32>> ByDistance;
@@ -372,9 +379,13 @@ bool UVornOrderComponent::ComputeApproachSlot(AVornUnitBase* Target, FVector& Ou
 			Measured.push_back({Other, FVector::ZeroVector, Reach});
 			return Reach;
 		};
-		auto NearbyRoom = [&](const FVector& Candidate) {
+		// The allies met by the points tried so far, and the most room any of them had: a point with one of
+		// those allies (its body met by the sphere) within that room of it cannot beat the best, so its own
+		// column is not read. The full read would not choose it either, nor take more room from it.
+		TArray<FNearPlace>& Seen = SeenPlaceBuffer();
+		double BestRoom = -1.0;
+		auto ColumnRoom = [&](const FVector& Candidate) {
 			Near.clear();
-			// The place is measured first: most of what the world lists stands too far from the point.
 			auto Kept = [&](const FVector& Place) { return FVector::DistSquared2D(Candidate, Place) < KeptSquared; };
 			const FVector Foot(Candidate.X, Candidate.Y, TargetLocation.Z);
 			for (AVornUnitBase* Other : GatherUnitsByBounds(World, FBox(Foot - ColumnExtent, Foot + ColumnExtent)))
@@ -383,7 +394,9 @@ bool UVornOrderComponent::ComputeApproachSlot(AVornUnitBase* Target, FVector& Ou
 				// before its place is read.
 				if (!IsAlly(Other)) continue;
 				const FVector Place = Other->GetActorLocation();
-				if (Kept(Place) && !ShowsSlot(Other->GetOrderComponent())) Near.push_back({Other, Place});
+				if (ShowsSlot(Other->GetOrderComponent())) continue;
+				// An ally too far from this point may stand by the next ones.
+				(Kept(Place) ? Near : Seen).push_back({Other, Place});
 			}
 			// Slots taken by the point, wherever their holders stand (a standing entry's point is its
 			// holder's slot).
@@ -409,6 +422,18 @@ bool UVornOrderComponent::ComputeApproachSlot(AVornUnitBase* Target, FVector& Ou
 				}
 			}
 			return std::numeric_limits<double>::infinity();
+		};
+		auto NearbyRoom = [&](const FVector& Candidate) {
+			if (BestRoom >= 0.0)
+				for (const FNearPlace& Earlier : Seen)
+				{
+					const double Distance = FVector::Dist2D(Candidate, Earlier.Place);
+					if (Distance <= BestRoom && ReachOf(Earlier.Unit) == EBodyReach::In) return Distance;
+				}
+			const double Room = ColumnRoom(Candidate);
+			BestRoom = std::max(BestRoom, Room);
+			Seen.insert(Seen.end(), Near.begin(), Near.end());
+			return Room;
 		};
 		FVector Best = FVector::ZeroVector;
 		if (!bApproachSlotFromAllAllies) Best = PickApproachPoint(Points, Spacing, NearbyRoom, bUnsure);
