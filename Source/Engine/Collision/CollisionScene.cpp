@@ -227,7 +227,8 @@ void UCollisionScene::UpdateBody(int32 Index)
 			Body.Location = Primitive->GetRelativeLocation();
 			if (!Body.bHasRotationSource || std::memcmp(&Body.RotationSource, &Rotator, sizeof(FRotator)) != 0)
 			{
-				Body.Rotation = Rotator.Quaternion();
+				// The component keeps the same quaternion for its own transform: built once for both.
+				Body.Rotation = Primitive->GetRelativeQuat();
 				Body.RotationSource = Rotator;
 				Body.bHasRotationSource = true;
 			}
@@ -460,16 +461,15 @@ void UCollisionScene::GrowCellTable(int32 X, int32 Y)
 	const int64 Columns = NewX1 - NewX0 + 1, Rows = NewY1 - NewY0 + 1;
 	// A cell far from the rest stays in the map alone.
 	if (Columns * Rows > MaxCellTableSize) return;
-	TArray<FCell*> Table(static_cast<size_t>(Columns * Rows), nullptr);
-	for (int32 Column = 0; Column < CellTableColumns; ++Column)
-		for (int32 Row = 0; Row < CellTableRows; ++Row)
-			Table[static_cast<size_t>(CellTableX0 - NewX0 + Column) * Rows + (CellTableY0 - NewY0 + Row)] =
-				CellTable[static_cast<size_t>(Column) * CellTableRows + Row];
-	CellTable = std::move(Table);
+	CellTable.assign(static_cast<size_t>(Columns * Rows), nullptr);
 	CellTableX0 = static_cast<int32>(NewX0);
 	CellTableY0 = static_cast<int32>(NewY0);
 	CellTableColumns = static_cast<int32>(Columns);
 	CellTableRows = static_cast<int32>(Rows);
+	// Filled from the map, not from the old window: a cell that once lay beyond the window's reach (kept
+	// in the map alone) may lie inside it now, and the window is believed without asking the map.
+	for (auto& [Key, Cell] : Cells)
+		if (FCell** Entry = FindCellTableEntry(static_cast<int32>(Key >> 32), static_cast<int32>(static_cast<uint32>(Key)))) *Entry = &Cell;
 }
 
 namespace

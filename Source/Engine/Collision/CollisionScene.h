@@ -112,7 +112,11 @@ public:
 	// unchanged gives the same answer, so a caller may keep that answer instead of asking again; any
 	// body added, removed, moved, resized or answering differently there, or changed terrain, makes the
 	// footprints differ.
-	void ComputeQueryFootprint(const FBox& Region, const FCollisionQuery& Query, TArray<uint64>& OutFootprint);
+	// UprightAxis: the queries kept move only straight up and down through its X and Y, with shapes no
+	// wider than the query's: a sphere or standing capsule whose axis stays clear of their reach there
+	// is listed without its shape, so it may move about unnoticed while it stays clear (a crowd beside
+	// a unit standing still); coming within reach changes the footprint.
+	void ComputeQueryFootprint(const FBox& Region, const FCollisionQuery& Query, TArray<uint64>& OutFootprint, const FVector* UprightAxis = nullptr);
 
 	// Primitives: shape components join when registered, leave when unregistered, and mark themselves
 	// when they move or change size.
@@ -190,7 +194,10 @@ private:
 	void VisitBody(int32 Index, const FBox& Region, TArray<int32>& OutBodies);
 	void GatherBodies(const FBox& Region, TArray<int32>& OutBodies);
 	void GatherBodiesAlongLine(const FVector& Start, const FVector& End, TArray<int32>& OutBodies);
-	// Defined with the body record (CollisionSceneTypes.h), inline at every query's body loop.
+	// Defined with the body record (CollisionSceneTypes.h), inline at every query's body loop. ScreenBody
+	// answers from the record alone; ResolveBody also resolves a primitive's component (a body whose
+	// component is gone is turned away).
+	[[gnu::always_inline]] inline bool ScreenBody(const FBody& Body, const FCollisionQuery& Query, ECollisionResponse& OutResponse, AActor*& OutActor) const;
 	[[gnu::always_inline]] inline bool ResolveBody(const FBody& Body, const FCollisionQuery& Query, ECollisionResponse& OutResponse, AActor*& OutActor,
 		UPrimitiveComponent*& OutComponent) const;
 	bool ResolveTerrain(const FTerrain& Terrain, const FCollisionQuery& Query, ECollisionResponse& OutResponse, ALandscape*& OutLandscape) const;

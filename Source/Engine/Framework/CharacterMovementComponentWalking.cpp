@@ -105,12 +105,14 @@ void UCharacterMovementComponent::FindFloor(const FVector& CapsuleLocation, FFin
 	}
 
 	// Standing still: the floor found last time holds while the capsule is where it was and nothing the
-	// floor checks could meet below and around it has changed (the scene's footprint of that space).
+	// floor checks could meet below and around it has changed (the scene's footprint of that space, in
+	// which others standing or walking about clear of the capsule's reach do not count: every floor
+	// check sweeps straight down its axis).
 	const double ReachXY = static_cast<double>(Radius) + 1.0;
 	const double ReachUp = static_cast<double>(std::max(Radius, HalfHeight)) + 1.0;
 	const FBox Region(CapsuleLocation - FVector(ReachXY, ReachXY, ReachUp + SweepDistance), CapsuleLocation + FVector(ReachXY, ReachXY, ReachUp));
 	WithFloorQuery(*Check.Primitive, GetOwner(), FCollisionShape::MakeCapsule(Radius, HalfHeight),
-		[&](const FCollisionQuery& Query) { Scene->ComputeQueryFootprint(Region, Query, ScratchFloorFootprint); });
+		[&](const FCollisionQuery& Query) { Scene->ComputeQueryFootprint(Region, Query, ScratchFloorFootprint, &CapsuleLocation); });
 	FStandingFloor& Cache = StandingFloor;
 	if (Cache.bValid && Cache.Location == CapsuleLocation && Cache.Radius == Radius && Cache.HalfHeight == HalfHeight &&
 		Cache.SweepDistance == SweepDistance && Cache.WalkableFloorZ == WalkableFloorZ && Cache.Footprint == ScratchFloorFootprint)

@@ -85,6 +85,8 @@ struct UCrowdManager::FNavState
 	const dtNavMesh* Mesh = nullptr;
 	// The mesh's polygons for the corridor work, made again each time the navigation is prepared.
 	std::optional<CrowdCorridor::FMeshPolys> Polys;
+	// The navigation data's count of mesh changes when the navigation was last prepared.
+	uint64 MeshChange = 0;
 	uint32 Generation = 0;
 	TWeakObjectPtr<ARecastNavMesh> NavData;
 	FSharedConstNavQueryFilter DefaultFilter;
@@ -97,7 +99,8 @@ struct UCrowdManager::FAgent
 	FCrowdAgentSettings Settings;
 	bool bSettingsApplied = false;
 	dtPathCorridor Corridor;
-	dtLocalBoundary Boundary;
+	CrowdCorridor::FLocalBoundary Boundary;
+	CrowdCorridor::FEndCheck EndCheck;
 	FSharedConstNavQueryFilter Filter;
 	float CollisionQueryRange = 400.f;
 	float PathOptimizationRange = 1000.f;
@@ -293,10 +296,12 @@ bool UCrowdManager::PrepareNavigation()
 		{
 			Agent->bOnMesh = false;
 			Agent->Boundary.reset();
+			Agent->EndCheck.bKnown = false;
 		}
 	}
 	Nav->DefaultFilter = NavMesh->GetDefaultQueryFilter();
 	Nav->Polys.emplace(*Mesh);
+	Nav->MeshChange = NavMesh->GetChangeCount();
 	return true;
 }
 
@@ -419,10 +424,11 @@ void UCrowdManager::FindNeighbours(int32 Index, float DeltaTime)
 	// met first.
 	constexpr int32 MaxQueryHits = 64;
 	FCrowdNeighbourGrid::FNear Nearest[MaxNeighbours];
-	// The nearest are most likely about as far as last step's, give or take what two agents close in a
-	// step; the guess only saves weighing the farther ones (the answer is the same whatever it is).
+	// The nearest most likely stand about as far as last step's, give or take a step of this agent; the
+	// guess only saves weighing the farther ones (the answer is the same whatever it is, and a guess too
+	// near costs a second search: a tighter or looser margin cost more in the unit fights).
 	float LikelyWithinSqr = std::numeric_limits<float>::infinity();
-	if (Agent.FarthestNeighbourSqr >= 0.f) LikelyWithinSqr = dtSqr(dtMathSqrtf(Agent.FarthestNeighbourSqr) + 2.f * Agent.Settings.MaxSpeed * DeltaTime + 1.f);
+	if (Agent.FarthestNeighbourSqr >= 0.f) LikelyWithinSqr = dtSqr(dtMathSqrtf(Agent.FarthestNeighbourSqr) + Agent.Settings.MaxSpeed * DeltaTime + 1.f);
 	const int32 NumNearest =
 		Nav->Grid.FindNearest(Pos[0], Pos[2], Agent.CollisionQueryRange, MaxQueryHits, Nearest, MaxNeighbours, Accept, LikelyWithinSqr);
 	for (int32 i = 0; i < NumNearest; ++i) Agent.Neighbours[i] = Nearest[i].Id;
@@ -449,7 +455,7 @@ void UCrowdManager::SteerAgent(FAgent& Agent, float DeltaTime)
 		const bool bStartInside = Agent.bMovedWithinFirstPolygon && Agent.Corridor.getFirstPoly() == Agent.SyncedPoly &&
 			std::memcmp(Agent.Corridor.getPos(), Agent.SyncedPos, sizeof(Agent.SyncedPos)) == 0;
 		const int32 Found = CrowdCorridor::FindCorners(
-			Agent.Corridor, *Nav->Polys, Query, Known, bStartInside, Agent.Corners, Agent.CornerFlags, Agent.CornerPolys, MaxCorners);
+			Agent.Corridor, *Nav->Polys, Query, Known, bStartInside, &Agent.EndCheck, Nav->MeshChange, Agent.Corners, Agent.CornerFlags, Agent.CornerPolys, MaxCorners);
 		return Found >= 0 ? Found : Agent.Corridor.findCorners(Agent.Corners, Agent.CornerFlags, Agent.CornerPolys, MaxCorners, Query, Filter);
 	};
 	Agent.NumCorners = FindCorners(bValid && Filter ? &Polys : nullptr);
@@ -541,7 +547,7 @@ void UCrowdManager::SteerAgent(FAgent& Agent, float DeltaTime)
 			Avoidance.AddCircle(Other.Pos, Other.Radius, Other.Vel, Other.DVel);
 		}
 		if (dtVdist2DSqr(Agent.Pos, Agent.Boundary.getCenter()) > dtSqr(Agent.CollisionQueryRange * 0.25f) ||
-			!Agent.Boundary.isValid(Query, Filter))
+			!Agent.Boundary.isValid(Query, Filter, Nav->MeshChange))
 			Agent.Boundary.update(Agent.Corridor.getFirstPoly(), Agent.Pos, Agent.CollisionQueryRange, Query, Filter);
 		for (int32 i = 0; i < Agent.Boundary.getSegmentCount(); ++i)
 		{

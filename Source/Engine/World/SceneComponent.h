@@ -89,6 +89,13 @@ public:
 	const FRotator& GetRelativeRotation() const { return RelativeRotation; }
 	const FVector& GetRelativeScale3D() const { return RelativeScale3D; }
 	FTransform GetRelativeTransform() const;
+	// The relative rotation as a quaternion: the same value as RelativeRotation.Quaternion(), without
+	// rebuilding it (sines and cosines) while the rotator stays the same.
+	const FQuat& GetRelativeQuat() const
+	{
+		if (!bCachedRelativeQuat || std::memcmp(&CachedQuatRotator, &RelativeRotation, sizeof(FRotator)) != 0) CacheRelativeQuat();
+		return CachedRelativeQuat;
+	}
 	void AddRelativeLocation(const FVector& DeltaLocation) { SetRelativeLocation(RelativeLocation + DeltaLocation); }
 	void AddRelativeRotation(const FRotator& DeltaRotation) { SetRelativeRotation(RelativeRotation + DeltaRotation); }
 	// Offsets and rotations in the component's own frame.
@@ -170,13 +177,6 @@ protected:
 	bool bVisible = true;
 	bool bHiddenInGame = false;
 
-	// The relative rotation as a quaternion: the same value as RelativeRotation.Quaternion(), without
-	// rebuilding it (sines and cosines) while the rotator stays the same.
-	const FQuat& GetRelativeQuat() const
-	{
-		if (!bCachedRelativeQuat || std::memcmp(&CachedQuatRotator, &RelativeRotation, sizeof(FRotator)) != 0) CacheRelativeQuat();
-		return CachedRelativeQuat;
-	}
 	// Transform of the parent (at the socket) this component hangs from; identity without a parent.
 	FTransform GetParentTransform() const;
 	// A transform given relative to this component, expressed in the requested space.

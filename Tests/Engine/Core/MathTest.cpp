@@ -224,7 +224,7 @@ TEST(CoreMath, ClampedFloorIsTheFloorClamped)
 }
 
 // A direction the band calls surely inside is inside by the arc tangent's measure, over seeded yaws,
-// bands and directions crowded at the band's edges; and the band is sure of most directions well inside.
+// bands and directions crowded at the band's edges; and the band is sure of every direction well inside.
 TEST(CoreMath, YawBandIsSureOnlyWhereTheArcTangentAgrees)
 {
 	constexpr double Pi = 3.14159265358979323846;
@@ -235,7 +235,6 @@ TEST(CoreMath, YawBandIsSureOnlyWhereTheArcTangentAgrees)
 	const double HalfWidths[] = {6.0, 0.5, 45.0, 79.0, 85.0, 1e-7, 0.0, -1.0, NaN};
 	const double Lengths[] = {1e-3, 1.0, 50.0, 640.0, 1e6, 1e-200};
 	FRandomStream Stream(11);
-	FYawBand Band;
 	int32 WellInside = 0;
 	int32 SureOfWellInside = 0;
 	for (int32 I = 0; I < 200000; ++I)
@@ -252,6 +251,10 @@ TEST(CoreMath, YawBandIsSureOnlyWhereTheArcTangentAgrees)
 		const double Radians = (Yaw + Offset) * Pi / 180.0;
 		const double X = Length * std::cos(Radians);
 		const double Y = Length * std::sin(Radians);
+		// A band is worked out only when set to the same yaw and width twice in a row.
+		FYawBand Band;
+		Band.Set(Yaw, HalfWidth);
+		ASSERT_FALSE(Band.SurelyWithin(X, Y));
 		Band.Set(Yaw, HalfWidth);
 		const bool bSure = Band.SurelyWithin(X, Y);
 		ASSERT_TRUE(!bSure || Within(X, Y, Yaw, HalfWidth)) << "yaw " << Yaw << " band " << HalfWidth << " offset " << Offset << " length " << Length;
