@@ -475,13 +475,14 @@ namespace
 		if (Delta.Z == 0.0 && Length > 0.0)
 		{
 			const double AlongX = Delta.X * Px, AlongY = Delta.Y * Py;
-			// The axes' horizontal distance is at most the cores' distance, rounded the same way: at or
-			// beyond the start-inside depth they do not start inside, and well above the advancement's
-			// smallest distance it takes its first step.
-			const double Apart = std::sqrt(Px * Px + Py * Py);
-			if (AlongX + AlongY < -1.e-9 * (std::fabs(AlongX) + std::fabs(AlongY)) && Apart > 1.e-6 &&
-				Apart - Radii >= -FCollisionGeometry::PenetrationTolerance)
-				return true;
+			if (AlongX + AlongY < -1.e-9 * (std::fabs(AlongX) + std::fabs(AlongY)))
+			{
+				// The axes' horizontal distance is at most the cores' distance, rounded the same way: at
+				// or beyond the start-inside depth they do not start inside, and well above the
+				// advancement's smallest distance it takes its first step.
+				const double Apart = std::sqrt(Px * Px + Py * Py);
+				return Apart > 1.e-6 && Apart - Radii >= -FCollisionGeometry::PenetrationTolerance;
+			}
 		}
 
 		if (Delta.X != 0.0 || Delta.Y != 0.0 || !(Radii > 1.0)) return false;

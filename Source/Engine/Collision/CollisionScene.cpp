@@ -223,7 +223,7 @@ void UCollisionScene::UpdateBody(int32 Index)
 			// Unattached, the world transform is the relative one; the component keeps its rotator's
 			// quaternion while the rotator stays the same, for its own moves and for this.
 			Body.Location = Primitive->GetRelativeLocation();
-			Body.Rotation = Primitive->GetComponentQuat();
+			Body.Rotation = Primitive->GetRelativeQuat();
 		}
 	}
 	else
@@ -253,7 +253,16 @@ void UCollisionScene::UpdateBody(int32 Index)
 	const FBox NewBounds = bValid ? NewPrimitive.GetBounds() : FBox();
 	if (!SameConvex(Body.Convex, NewPrimitive) || Body.Bounds.bIsValid != NewBounds.bIsValid || Body.Bounds.Min != NewBounds.Min ||
 		Body.Bounds.Max != NewBounds.Max || OldMaterial != Body.PhysicalMaterialName)
+	{
+		// One body's moves in a row leave the other bodies as a kept gather saw them.
+		if (RevisionRunBody != Index || RevisionRunEnd != NextRevision)
+		{
+			RevisionRunBody = Index;
+			RevisionRunStart = NextRevision;
+		}
 		Body.Revision = ++NextRevision;
+		RevisionRunEnd = NextRevision;
+	}
 	Body.Convex = NewPrimitive;
 	Body.Bounds = NewBounds;
 	BodyCulls[Index].Bounds = NewBounds;
@@ -444,16 +453,15 @@ void UCollisionScene::GrowCellTable(int32 X, int32 Y)
 	const int64 Columns = NewX1 - NewX0 + 1, Rows = NewY1 - NewY0 + 1;
 	// A cell far from the rest stays in the map alone.
 	if (Columns * Rows > MaxCellTableSize) return;
-	TArray<FCell*> Table(static_cast<size_t>(Columns * Rows), nullptr);
-	for (int32 Column = 0; Column < CellTableColumns; ++Column)
-		for (int32 Row = 0; Row < CellTableRows; ++Row)
-			Table[static_cast<size_t>(CellTableX0 - NewX0 + Column) * Rows + (CellTableY0 - NewY0 + Row)] =
-				CellTable[static_cast<size_t>(Column) * CellTableRows + Row];
-	CellTable = std::move(Table);
+	CellTable.assign(static_cast<size_t>(Columns * Rows), nullptr);
 	CellTableX0 = static_cast<int32>(NewX0);
 	CellTableY0 = static_cast<int32>(NewY0);
 	CellTableColumns = static_cast<int32>(Columns);
 	CellTableRows = static_cast<int32>(Rows);
+	// Filled from the map, not from the old window: a cell that once lay beyond the window's reach (kept
+	// in the map alone) may lie inside it now, and the window is believed without asking the map.
+	for (auto& [Key, Cell] : Cells)
+		if (FCell** Entry = FindCellTableEntry(static_cast<int32>(Key >> 32), static_cast<int32>(static_cast<uint32>(Key)))) *Entry = &Cell;
 }
 
 namespace
@@ -624,7 +632,7 @@ bool UCollisionScene::IsSweepClear(const FVector& Start, const FVector& End, con
 	const FBox Region = SweptBox(Query, Start, End);
 	if (!Region.bIsValid) return false;
 
-	GatherBodies(Region, ScratchBodies);
+	GatherBodiesNear(Region, ScratchBodies);
 	// In a crowd the boxes of neighbours often meet the swept box while the characters themselves stay
 	// well apart: between an upright capsule and a round body, the distance seen from above decides.
 	const bool bUpright = IsUprightCapsule(Query);

@@ -112,7 +112,11 @@ public:
 	// unchanged gives the same answer, so a caller may keep that answer instead of asking again; any
 	// body added, removed, moved, resized or answering differently there, or changed terrain, makes the
 	// footprints differ.
-	void ComputeQueryFootprint(const FBox& Region, const FCollisionQuery& Query, TArray<uint64>& OutFootprint);
+	// UprightAxis: the queries kept move only straight up and down through its X and Y, with shapes no
+	// wider than the query's: a sphere or standing capsule whose axis stays clear of their reach there
+	// is listed without its shape, so it may move about unnoticed while it stays clear (a crowd beside
+	// a unit standing still); coming within reach changes the footprint.
+	void ComputeQueryFootprint(const FBox& Region, const FCollisionQuery& Query, TArray<uint64>& OutFootprint, const FVector* UprightAxis = nullptr);
 
 	// Primitives: shape components join when registered, leave when unregistered, and mark themselves
 	// when they move or change size.
@@ -195,7 +199,10 @@ private:
 	void VisitBody(int32 Index, const FBox& Region, TArray<int32>& OutBodies);
 	void GatherBodies(const FBox& Region, TArray<int32>& OutBodies);
 	void GatherBodiesAlongLine(const FVector& Start, const FVector& End, TArray<int32>& OutBodies);
-	// Defined with the body record (CollisionSceneTypes.h), inline at every query's body loop.
+	// Defined with the body record (CollisionSceneTypes.h), inline at every query's body loop. ScreenBody
+	// answers from the record alone; ResolveBody also resolves a primitive's component (a body whose
+	// component is gone is turned away).
+	[[gnu::always_inline]] inline bool ScreenBody(const FBody& Body, const FCollisionQuery& Query, ECollisionResponse& OutResponse, AActor*& OutActor) const;
 	[[gnu::always_inline]] inline bool ResolveBody(const FBody& Body, const FCollisionQuery& Query, ECollisionResponse& OutResponse, AActor*& OutActor,
 		UPrimitiveComponent*& OutComponent) const;
 	bool ResolveTerrain(const FTerrain& Terrain, const FCollisionQuery& Query, ECollisionResponse& OutResponse, ALandscape*& OutLandscape) const;
@@ -279,4 +286,47 @@ private:
 	TMap<int64, uint64> CellRevisions;
 	uint64 LayoutRevision = 0;
 	uint64 GridRevision = 0;
+
+	// A walking character's neighbourhood, kept for the queries of its next move (CollisionSceneKeptBodies.cpp).
+public:
+	// Gathers the bodies whose bounds meet Region and keeps them. While no body but one has changed
+	// since, and that one only within its cells, a gather inside Region whose first cell is Region's
+	// is answered from them: the same bodies in the same order. A character about to walk keeps what
+	// its move, its slides, its floor checks and its overlap update can reach.
+	void KeepBodiesAround(const FBox& Region);
+	// Off, every gather walks the grid (tests compare both answers).
+	static bool bAnswerFromKeptBodies;
+	// How many gathers the kept bodies have answered.
+	uint64 GetNumKeptAnswers() const { return NumKeptAnswers; }
+
+private:
+	// GatherBodies, answered from the kept bodies where they give the same list.
+	void GatherBodiesNear(const FBox& Region, TArray<int32>& OutBodies)
+	{
+		if (KeptBodies.bValid)
+			GatherBodiesFromKept(Region, OutBodies);
+		else
+			GatherBodies(Region, OutBodies);
+	}
+	void GatherBodiesFromKept(const FBox& Region, TArray<int32>& OutBodies);
+	// Whether the kept bodies answer a gather of Region; OutChanged is the one body changed since they
+	// were kept (INDEX_NONE when none was). Kept bodies that another change has made stale are let go.
+	bool CanAnswerFromKept(const FBox& Region, int32& OutChanged);
+	struct FKeptBodies
+	{
+		FBox Region;
+		int32 CellX0 = 0, CellY0 = 0;
+		// Where the first cell's column and row certainly still hold a coordinate (X and Y).
+		FVector FirstCellEnd = FVector::ZeroVector;
+		uint64 Revision = 0;
+		TArray<int32> Bodies;
+		bool bValid = false;
+	};
+	FKeptBodies KeptBodies;
+	uint64 NumKeptAnswers = 0;
+	// The latest run of revisions made one after another by one body alone (its moves): the body, the
+	// revision the run began after and its last.
+	int32 RevisionRunBody = INDEX_NONE;
+	uint64 RevisionRunStart = 0;
+	uint64 RevisionRunEnd = 0;
 };

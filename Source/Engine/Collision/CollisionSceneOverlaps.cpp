@@ -193,7 +193,7 @@ bool UCollisionScene::ComputeOverlaps(const UPrimitiveComponent* Primitive, TArr
 	Self.bOverlapConvexValid = true;
 	if (!Self.Bounds.bIsValid) return true;
 	const AActor* Owner = Primitive->GetOwner();
-	GatherBodies(Self.Bounds, ScratchOverlapBodies);
+	GatherBodiesNear(Self.Bounds, ScratchOverlapBodies);
 	// Neighbours in a crowd whose boxes meet but whose upright axes stand well apart are passed over
 	// before anything of theirs is read.
 	const bool bSelfRound = IsUprightRound(Self.Convex);

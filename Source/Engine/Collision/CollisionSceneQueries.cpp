@@ -182,11 +182,11 @@ namespace
 
 	// The pair of the query's own actor (the first it ignores) and the body's, for the way apart of two
 	// bodies on one spot; 0 when the query has no actor of its own.
-	uint64 QueryPairKey(const FCollisionQuery& Query, const AActor* BodyActor)
+	uint64 QueryPairKey(const FCollisionQuery& Query, const AActor* BodyActor, uint32 BodyActorId)
 	{
 		const TArray<uint32>& Ignored = Query.Params->GetIgnoredActors();
 		if (Ignored.empty() || !BodyActor) return 0;
-		return FCollisionGeometry::MakePairKey(Ignored.front(), BodyActor->GetUniqueID());
+		return FCollisionGeometry::MakePairKey(Ignored.front(), BodyActorId);
 	}
 }
 
@@ -458,7 +458,7 @@ bool UCollisionScene::GatherTraceCandidates(const FVector& Start, const FVector&
 	if (bLine)
 		GatherBodiesAlongLine(Start, End, ScratchBodies);
 	else
-		GatherBodies(SweptBounds, ScratchBodies);
+		GatherBodiesNear(SweptBounds, ScratchBodies);
 	// A candidate is made only for a contact kept: most bodies met are turned away or missed. What a
 	// body resolves to and the contact are filled whole whenever they are kept, so they live outside
 	// the loop instead of being set up again for every body met.
@@ -469,8 +469,11 @@ bool UCollisionScene::GatherTraceCandidates(const FVector& Start, const FVector&
 	for (const int32 Index : ScratchBodies)
 	{
 		const FBody& Body = Bodies[Index];
-		if (!ResolveBody(Body, Query, Response, Actor, Component)) continue;
-		if (!FCollisionGeometry::Sweep(Moving, Delta, Body.Convex, Contact, QueryPairKey(Query, Actor)) || !Keep(Contact)) continue;
+		if (!ScreenBody(Body, Query, Response, Actor)) continue;
+		if (!FCollisionGeometry::Sweep(Moving, Delta, Body.Convex, Contact, QueryPairKey(Query, Actor, Body.ActorId())) || !Keep(Contact)) continue;
+		// The component only for a contact kept (most bodies swept are missed); one gone is passed over.
+		Component = Body.Source == FBody::ESource::Primitive ? Body.Primitive.Get() : nullptr;
+		if (Body.Source == FBody::ESource::Primitive && !Component) continue;
 		FCandidate& Candidate = Candidates.emplace_back();
 		Candidate.Contact = Contact;
 		Candidate.ImpactNormal = Contact.Normal;
@@ -661,7 +664,7 @@ bool UCollisionScene::ComputeBlockingPenetration(const FVector& Position, const 
 		if (!ResolveBody(Body, Query, Response, Actor, Component) || Response != ECR_Block) continue;
 		FVector Normal, Point;
 		double Depth = 0.0;
-		if (!FCollisionGeometry::ComputePenetration(Shape, Body.Convex, Normal, Depth, Point, QueryPairKey(Query, Actor)) || Depth <= 0.0) continue;
+		if (!FCollisionGeometry::ComputePenetration(Shape, Body.Convex, Normal, Depth, Point, QueryPairKey(Query, Actor, Body.ActorId())) || Depth <= 0.0) continue;
 		OutAdjustment += Normal * Depth;
 		bFound = true;
 	}
@@ -681,7 +684,7 @@ bool UCollisionScene::ComputeBlockingPenetration(const FVector& Position, const 
 
 // Footprints ------------------------------------------------------------------------------------------
 
-void UCollisionScene::ComputeQueryFootprint(const FBox& Region, const FCollisionQuery& Query, TArray<uint64>& OutFootprint)
+void UCollisionScene::ComputeQueryFootprint(const FBox& Region, const FCollisionQuery& Query, TArray<uint64>& OutFootprint, const FVector* UprightAxis)
 {
 	OutFootprint.clear();
 	if (!Query.Params || !Region.bIsValid) return;
@@ -721,12 +724,25 @@ void UCollisionScene::ComputeQueryFootprint(const FBox& Region, const FCollision
 			OutFootprint.push_back(It == CellRevisions.end() ? 0 : It->second);
 		}
 
-	// Every body the region meets, in the order queries meet them, with how it answers this query.
+	// Every body the region meets, in the order queries meet them, with how it answers this query. A
+	// round upright body clear of an upright query's reach answers nothing whatever it is: every sweep
+	// up or down that axis, and every line, is a miss against it before the narrow phase's advancement
+	// (whose give is 0.05; the margin beyond it leaves rounding far behind).
 	GatherBodies(Region, ScratchBodies);
 	OutFootprint.push_back(ScratchBodies.size());
+	const bool bUprightQuery = UprightAxis && !Query.Shape.IsBox();
+	constexpr double BeyondCertainMiss = 0.06;
+	const double Reach = (Query.Shape.IsLine() ? 0.0 : Query.Shape.Size.X) + BeyondCertainMiss;
+	constexpr uint64 ClearOfReach = ~uint64(0);
 	for (const int32 Index : ScratchBodies)
 	{
 		const FBody& Body = Bodies[Index];
+		if (bUprightQuery && IsRoundBodyOffPath(Body.Convex, *UprightAxis, *UprightAxis, Reach))
+		{
+			OutFootprint.push_back(static_cast<uint64>(Index));
+			OutFootprint.push_back(ClearOfReach);
+			continue;
+		}
 		ECollisionResponse Response = ECR_Ignore;
 		AActor* Actor = nullptr;
 		UPrimitiveComponent* Component = nullptr;

@@ -139,6 +139,8 @@ struct UCollisionScene::FBody
 	// The component's id, or the actor's for map geometry.
 	uint32 ObjectId = 0;
 	uint32 OwnerId = 0;
+	// The id of the actor a query meets in this body (its owner's, or map geometry's own).
+	uint32 ActorId() const { return Source == ESource::Primitive ? OwnerId : ObjectId; }
 	TWeakObjectPtr<UPrimitiveComponent> Primitive;
 	AActor* Owner = nullptr;
 	FCollisionResponseContainer Responses;
@@ -181,10 +183,10 @@ struct UCollisionScene::FBody
 };
 
 // Inline: every query runs it for every body it gathers, and in a crowd that is several per query (the
-// call itself cost a fifth of it). The checks that turn a body away read only the record and the query (most bodies met are turned away by
-// type or are the query's own character); the component's handle is resolved only for a body kept.
-inline bool UCollisionScene::ResolveBody(const FBody& Body, const FCollisionQuery& Query, ECollisionResponse& OutResponse, AActor*& OutActor,
-	UPrimitiveComponent*& OutComponent) const
+// call itself cost a fifth of it). The checks that turn a body away read only the record and the query
+// (most bodies met are turned away by type or are the query's own character); a primitive's handle is
+// not resolved here (ResolveBody does that, and a sweep only for a contact it keeps).
+inline bool UCollisionScene::ScreenBody(const FBody& Body, const FCollisionQuery& Query, ECollisionResponse& OutResponse, AActor*& OutActor) const
 {
 	const ECollisionChannel ObjectType = Body.ObjectType;
 	if (Query.bByObjectType ? !Query.ObjectParams.Contains(ObjectType) : Query.Responses.GetResponse(ObjectType) == ECR_Ignore) return false;
@@ -195,16 +197,12 @@ inline bool UCollisionScene::ResolveBody(const FBody& Body, const FCollisionQuer
 		// (queries flush changes first), so the ignore lists are read without reading the component.
 		if (!Body.bQueryEnabled || Params.IsComponentIdIgnored(Body.ObjectId)) return false;
 		if (Body.Owner && Params.IsActorIdIgnored(Body.OwnerId)) return false;
-		UPrimitiveComponent* Primitive = Body.Primitive.Get();
-		if (!Primitive) return false;
-		OutComponent = Primitive;
 		OutActor = Body.Owner;
 	}
 	else
 	{
 		AActor* Actor = Body.Actor.Get();
 		if (!Actor || !Actor->GetActorEnableCollision() || Params.IsActorIdIgnored(Body.ObjectId)) return false;
-		OutComponent = nullptr;
 		OutActor = Actor;
 	}
 	ECollisionResponse Response;
@@ -215,6 +213,14 @@ inline bool UCollisionScene::ResolveBody(const FBody& Body, const FCollisionQuer
 	if ((Response == ECR_Block && Params.bIgnoreBlocks) || (Response == ECR_Overlap && Params.bIgnoreTouches)) Response = ECR_Ignore;
 	OutResponse = Response;
 	return Response != ECR_Ignore;
+}
+
+inline bool UCollisionScene::ResolveBody(const FBody& Body, const FCollisionQuery& Query, ECollisionResponse& OutResponse, AActor*& OutActor,
+	UPrimitiveComponent*& OutComponent) const
+{
+	if (!ScreenBody(Body, Query, OutResponse, OutActor)) return false;
+	OutComponent = Body.Source == FBody::ESource::Primitive ? Body.Primitive.Get() : nullptr;
+	return Body.Source != FBody::ESource::Primitive || OutComponent;
 }
 
 struct UCollisionScene::FTerrain

@@ -1,4 +1,5 @@
 #include "Engine/Core/Math.h"
+#include "Engine/Core/YawBand.h"
 
 #include "Engine/Core/StringFormat.h"
 
@@ -33,6 +34,19 @@ const FLinearColor FLinearColor::Transparent(0.f, 0.f, 0.f, 0.f);
 
 // ---------------------------------------------------------------------------------------------------
 // FMath
+
+void FYawBand::WorkOut()
+{
+	bWorkedOut = true;
+	constexpr double RadiansPerDegree = 3.14159265358979323846 / 180.0;
+	Cos = std::cos(Yaw * RadiansPerDegree);
+	Sin = std::sin(Yaw * RadiansPerDegree);
+	// The exact measure and these products agree to far less than the margin for yaws within a turn
+	// either way and bands narrower than a right angle; anything else is left to the exact measure.
+	const double Inner = HalfWidth - EdgeMarginDegrees;
+	const bool bSure = std::fabs(Yaw) <= 360.0 && Inner > 0.0 && Inner < 80.0;
+	TanInner = bSure ? std::tan(Inner * RadiansPerDegree) : 0.0;
+}
 
 double FMath::UnwindDegreesOutside(double A)
 {

@@ -105,12 +105,14 @@ void UCharacterMovementComponent::FindFloor(const FVector& CapsuleLocation, FFin
 	}
 
 	// Standing still: the floor found last time holds while the capsule is where it was and nothing the
-	// floor checks could meet below and around it has changed (the scene's footprint of that space).
+	// floor checks could meet below and around it has changed (the scene's footprint of that space, in
+	// which others standing or walking about clear of the capsule's reach do not count: every floor
+	// check sweeps straight down its axis).
 	const double ReachXY = static_cast<double>(Radius) + 1.0;
 	const double ReachUp = static_cast<double>(std::max(Radius, HalfHeight)) + 1.0;
 	const FBox Region(CapsuleLocation - FVector(ReachXY, ReachXY, ReachUp + SweepDistance), CapsuleLocation + FVector(ReachXY, ReachXY, ReachUp));
 	WithFloorQuery(*Check.Primitive, GetOwner(), FCollisionShape::MakeCapsule(Radius, HalfHeight),
-		[&](const FCollisionQuery& Query) { Scene->ComputeQueryFootprint(Region, Query, ScratchFloorFootprint); });
+		[&](const FCollisionQuery& Query) { Scene->ComputeQueryFootprint(Region, Query, ScratchFloorFootprint, &CapsuleLocation); });
 	FStandingFloor& Cache = StandingFloor;
 	if (Cache.bValid && Cache.Location == CapsuleLocation && Cache.Radius == Radius && Cache.HalfHeight == HalfHeight &&
 		Cache.SweepDistance == SweepDistance && Cache.WalkableFloorZ == WalkableFloorZ && Cache.Footprint == ScratchFloorFootprint)
@@ -318,6 +320,7 @@ void UCharacterMovementComponent::MoveAlongFloor(const FVector& InVelocity, floa
 	FHitResult Hit;
 	FVector RampVector = ComputeGroundMovementDelta(Delta, CurrentFloor.HitResult, CurrentFloor.bLineTrace);
 	SafeMoveUpdatedComponent(RampVector, Updated->GetComponentQuat(), true, Hit);
+	bLastWalkBlocked = Hit.bBlockingHit;
 	float LastMoveTimeSlice = DeltaSeconds;
 	if (Hit.bStartPenetrating)
 	{
@@ -471,6 +474,21 @@ void UCharacterMovementComponent::TwoWallAdjust(FVector& Delta, const FHitResult
 		Delta.Z = 0.0;
 }
 
+void UCharacterMovementComponent::KeepNeighbourhoodForStep(const FVector& Location, double Travel) const
+{
+	UCollisionScene* Scene = UCollisionScene::Get(GetWorld());
+	if (!Scene) return;
+	float Radius = 0.f, HalfHeight = 0.f;
+	GetCapsuleSize(Radius, HalfHeight);
+	// A slide after a blocked move ends within twice the step of its start; the floor checks after it
+	// look a step and the floor's band below the feet, and a ramp lifts or lowers the feet by at most
+	// the step.
+	const double Side = static_cast<double>(Radius) + 2.0 * Travel + 1.0;
+	const double Up = static_cast<double>(HalfHeight) + Travel + 1.0;
+	const double Down = static_cast<double>(HalfHeight) + MaxStepHeight + 2.0 * MaxFloorDist + Travel + 1.0;
+	Scene->KeepBodiesAround(FBox(Location - FVector(Side, Side, Down), Location + FVector(Side, Side, Up)));
+}
+
 void UCharacterMovementComponent::PhysWalking(float DeltaTime, int32 Iterations)
 {
 	USceneComponent* Updated = GetUpdatedComponent();
@@ -496,6 +514,8 @@ void UCharacterMovementComponent::PhysWalking(float DeltaTime, int32 Iterations)
 			RemainingTime = 0.f;
 		else
 		{
+			// Pressing into a crowd, the move is blocked and slides: its queries share one gather.
+			if (bLastWalkBlocked) KeepNeighbourhoodForStep(OldLocation, Delta.Size());
 			MoveAlongFloor(MoveVelocity, TimeTick, &StepDownResult);
 			if (!IsMovingOnGround())
 			{

@@ -4,47 +4,24 @@
 #include <recastnavigation/DetourNavMeshQuery.h>
 #include <recastnavigation/DetourPathCorridor.h>
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstring>
-
-bool CrowdCorridor::MoveWithinFirstPolygon(dtPathCorridor& Corridor, const float* Feet, const dtNavMeshQuery& Query, const dtQueryFilter* Filter)
-{
-	const int32 NumPolys = Corridor.getPathCount();
-	const dtPolyRef* Path = Corridor.getPath();
-	const dtNavMesh* Mesh = Query.getAttachedNavMesh();
-	// Where the walk would refuse to start, it is left to refuse.
-	if (NumPolys <= 0 || !Mesh || !Filter || !dtVisfinite(Feet) || !dtVisfinite(Corridor.getPos())) return false;
-	const dtMeshTile* Tile = nullptr;
-	const dtPoly* Poly = nullptr;
-	if (dtStatusFailed(Mesh->getTileAndPolyByRef(Path[0], &Tile, &Poly))) return false;
-	float Verts[DT_VERTS_PER_POLYGON * 3];
-	for (int32 i = 0; i < Poly->vertCount; ++i) dtVcopy(&Verts[i * 3], &Tile->verts[Poly->verts[i] * 3]);
-	if (!dtPointInPolygon(Feet, Verts, Poly->vertCount)) return false;
-	// A corridor that comes back to its first polygon would be cut there by the walk's merge.
-	for (int32 i = 1; i < NumPolys; ++i)
-		if (Path[i] == Path[0]) return false;
-	float Pos[3];
-	dtVcopy(Pos, Feet);
-	float Height = Corridor.getPos()[1];
-	Query.getPolyHeight(Path[0], Pos, &Height);
-	Pos[1] = Height;
-	// The corridor has no setter for its position alone, and setting its whole path again would refuse a
-	// corridor grown by merges to its full length: the position, a plain member, is written in place.
-	dtVcopy(const_cast<float*>(Corridor.getPos()), Pos);
-	return true;
-}
 
 namespace
 {
-	// A polygon of the corridor and where the mesh keeps it.
-	struct FCorridorPoly
-	{
-		const dtMeshTile* Tile = nullptr;
-		const dtPoly* Poly = nullptr;
-	};
+	using FCorridorPoly = CrowdCorridor::FPolyOnMesh;
 
 	bool LookUp(const dtNavMesh& Mesh, dtPolyRef Ref, FCorridorPoly& Out)
 	{
 		return dtStatusSucceed(Mesh.getTileAndPolyByRef(Ref, &Out.Tile, &Out.Poly));
+	}
+
+	// The library's query filter (built without virtual filters) lets a polygon pass by its flags alone.
+	bool PassesFilter(const dtQueryFilter& Filter, const dtPoly& Poly)
+	{
+		return (Poly.flags & Filter.getIncludeFlags()) != 0 && (Poly.flags & Filter.getExcludeFlags()) == 0;
 	}
 
 	int32 CopyVerts(const FCorridorPoly& Found, float* Verts)
@@ -56,14 +33,34 @@ namespace
 
 	// The library's closest point on a polygon's boundary: the point itself where it lies inside (the same
 	// crossing test the library's edge distances make), else the library's own clamp.
-	void ClosestPointOnBoundary(const FCorridorPoly& Found, dtPolyRef Ref, const float* Pos, const dtNavMeshQuery* Query, float* Out)
+	void ClosestPointOnBoundary(const FCorridorPoly& Found, dtPolyRef Ref, const float* Pos, bool bKnownInside, const dtNavMeshQuery* Query, float* Out)
 	{
 		float Verts[DT_VERTS_PER_POLYGON * 3];
-		const int32 Count = CopyVerts(Found, Verts);
-		if (dtPointInPolygon(Pos, Verts, Count))
+		if (bKnownInside || dtPointInPolygon(Pos, Verts, CopyVerts(Found, Verts)))
 			dtVcopy(Out, Pos);
 		else
 			Query->closestPointOnPolyBoundary(Ref, Pos, Out);
+	}
+
+	// The library's surface height at a point inside a ground polygon, where the polygon and its detail mesh
+	// lie level at one height Y: whichever detail triangle the library picks gives Y plus a zero (each
+	// difference of heights is zero), and so does its fallback along the detail edges. A height of zero
+	// below zero is left to the library (plus a zero it comes back as zero).
+	bool LevelHeight(const FCorridorPoly& Found, float& OutHeight)
+	{
+		const dtMeshTile& Tile = *Found.Tile;
+		const dtPoly& Poly = *Found.Poly;
+		if (Poly.getType() != DT_POLYTYPE_GROUND || !Tile.detailMeshes) return false;
+		const dtPolyDetail& Detail = Tile.detailMeshes[&Poly - Tile.polys];
+		const float Y = Tile.verts[Poly.verts[0] * 3 + 1];
+		const uint32 Bits = std::bit_cast<uint32>(Y);
+		if (Detail.triCount == 0 || !std::isfinite(Y) || Bits == 0x80000000u) return false;
+		for (int32 i = 1; i < Poly.vertCount; ++i)
+			if (std::bit_cast<uint32>(Tile.verts[Poly.verts[i] * 3 + 1]) != Bits) return false;
+		for (uint32 i = 0; i < Detail.vertCount; ++i)
+			if (std::bit_cast<uint32>(Tile.detailVerts[(Detail.vertBase + i) * 3 + 1]) != Bits) return false;
+		OutHeight = Y;
+		return true;
 	}
 
 	// The portal from one ground polygon to the next as the library's query finds it: the edge of the first
@@ -115,21 +112,84 @@ namespace
 	};
 }
 
-int32 CrowdCorridor::FindCorners(const dtPathCorridor& Corridor, const dtNavMesh& Mesh, const dtNavMeshQuery* Query, float* CornerVerts,
-	unsigned char* CornerFlags, dtPolyRef* CornerPolys, int32 MaxCorners)
+bool CrowdCorridor::LookUpValid(const FMeshPolys& Mesh, dtPolyRef Ref, const dtQueryFilter& Filter, FPolyOnMesh& Out)
+{
+	return Mesh.LookUp(Ref, Out) && PassesFilter(Filter, *Out.Poly);
+}
+
+bool CrowdCorridor::MoveWithinFirstPolygon(
+	dtPathCorridor& Corridor, const float* Feet, const dtNavMeshQuery& Query, const dtQueryFilter* Filter, const FPolyOnMesh* KnownFirst)
+{
+	const int32 NumPolys = Corridor.getPathCount();
+	const dtPolyRef* Path = Corridor.getPath();
+	const dtNavMesh* Mesh = Query.getAttachedNavMesh();
+	// Where the walk would refuse to start, it is left to refuse.
+	if (NumPolys <= 0 || !Mesh || !Filter || !dtVisfinite(Feet) || !dtVisfinite(Corridor.getPos())) return false;
+	FCorridorPoly First;
+	if (KnownFirst)
+		First = *KnownFirst;
+	else if (!LookUp(*Mesh, Path[0], First))
+		return false;
+	float Verts[DT_VERTS_PER_POLYGON * 3];
+	if (!dtPointInPolygon(Feet, Verts, CopyVerts(First, Verts))) return false;
+	// A corridor that comes back to its first polygon would be cut there by the walk's merge.
+	for (int32 i = 1; i < NumPolys; ++i)
+		if (Path[i] == Path[0]) return false;
+	float Pos[3];
+	dtVcopy(Pos, Feet);
+	float Height = Corridor.getPos()[1];
+	if (!LevelHeight(First, Height)) Query.getPolyHeight(Path[0], Pos, &Height);
+	Pos[1] = Height;
+	// The corridor has no setter for its position alone, and setting its whole path again would refuse a
+	// corridor grown by merges to its full length: the position, a plain member, is written in place.
+	dtVcopy(const_cast<float*>(Corridor.getPos()), Pos);
+	return true;
+}
+
+bool CrowdCorridor::IsValid(const dtPathCorridor& Corridor, int32 MaxLookAhead, const FMeshPolys& Mesh, const dtQueryFilter& Filter, FCorridorPolys& Polys)
+{
+	const int32 NumPolys = Corridor.getPathCount();
+	const dtPolyRef* Path = Corridor.getPath();
+	const int32 Checked = std::min(NumPolys, MaxLookAhead);
+	const int32 Wanted = NumPolys <= MaxFunnelPolys ? NumPolys : 0;
+	Polys.Num = 0;
+	bool bAllFound = true;
+	for (int32 i = 0; i < std::max(Checked, Wanted); ++i)
+	{
+		FCorridorPoly Found;
+		const bool bFound = Mesh.LookUp(Path[i], Found);
+		if (i < Checked && (!bFound || !PassesFilter(Filter, *Found.Poly))) return false;
+		if (i >= Wanted) continue;
+		bAllFound = bAllFound && bFound;
+		Polys.Polys[i] = Found;
+	}
+	Polys.Num = bAllFound ? Wanted : 0;
+	return true;
+}
+
+int32 CrowdCorridor::FindCorners(const dtPathCorridor& Corridor, const FMeshPolys& Mesh, const dtNavMeshQuery* Query, const FCorridorPolys* Known,
+	bool bStartInFirstPolygon, float* CornerVerts, unsigned char* CornerFlags, dtPolyRef* CornerPolys, int32 MaxCorners)
 {
 	const dtPolyRef* Path = Corridor.getPath();
 	const int32 NumPolys = Corridor.getPathCount();
 	const float* StartPos = Corridor.getPos();
 	const float* EndPos = Corridor.getTarget();
 	if (NumPolys <= 0 || NumPolys > MaxFunnelPolys || MaxCorners <= 0 || !Path[0] || !dtVisfinite(StartPos) || !dtVisfinite(EndPos)) return -1;
-	// Every polygon is looked up once; the funnel may come back to a portal after it moves its apex.
+	// Every polygon is looked up once (or was, for the validity check); the funnel may come back to a portal
+	// after it moves its apex.
 	FCorridorPoly Polys[MaxFunnelPolys];
+	const bool bKnown = Known && Known->Num == NumPolys;
 	for (int32 i = 0; i < NumPolys; ++i)
-		if (!LookUp(Mesh, Path[i], Polys[i]) || Polys[i].Poly->getType() != DT_POLYTYPE_GROUND) return -1;
+	{
+		if (bKnown)
+			Polys[i] = Known->Polys[i];
+		else if (!Mesh.LookUp(Path[i], Polys[i]))
+			return -1;
+		if (Polys[i].Poly->getType() != DT_POLYTYPE_GROUND) return -1;
+	}
 	float ClosestStart[3], ClosestEnd[3];
-	ClosestPointOnBoundary(Polys[0], Path[0], StartPos, Query, ClosestStart);
-	ClosestPointOnBoundary(Polys[NumPolys - 1], Path[NumPolys - 1], EndPos, Query, ClosestEnd);
+	ClosestPointOnBoundary(Polys[0], Path[0], StartPos, bStartInFirstPolygon, Query, ClosestStart);
+	ClosestPointOnBoundary(Polys[NumPolys - 1], Path[NumPolys - 1], EndPos, false, Query, ClosestEnd);
 
 	FStraightPath Out{CornerVerts, CornerFlags, CornerPolys, MaxCorners};
 	bool bOpen = Out.Append(ClosestStart, DT_STRAIGHTPATH_START, Path[0]);
@@ -238,7 +298,7 @@ int32 CrowdCorridor::FindCorners(const dtPathCorridor& Corridor, const dtNavMesh
 	return NumCorners;
 }
 
-bool CrowdCorridor::IsVisibilityShortcutIdle(const dtPathCorridor& Corridor, const float* Next, float PathOptimizationRange, const dtNavMesh& Mesh,
+bool CrowdCorridor::IsVisibilityShortcutIdle(const dtPathCorridor& Corridor, const float* Next, float PathOptimizationRange, const FMeshPolys& Mesh,
 	const dtQueryFilter* Filter)
 {
 	const dtPolyRef* Path = Corridor.getPath();
@@ -258,7 +318,7 @@ bool CrowdCorridor::IsVisibilityShortcutIdle(const dtPathCorridor& Corridor, con
 	// The ray's second polygon is the one beyond the edge through which it leaves the first: when that is
 	// the corridor's second, the merge of the ray's polygons into the corridor gives it back unchanged.
 	FCorridorPoly First;
-	if (!LookUp(Mesh, Path[0], First)) return false;
+	if (!Mesh.LookUp(Path[0], First)) return false;
 	float Verts[DT_VERTS_PER_POLYGON * 3];
 	const int32 Count = CopyVerts(First, Verts);
 	float TMin, TMax;
@@ -270,9 +330,9 @@ bool CrowdCorridor::IsVisibilityShortcutIdle(const dtPathCorridor& Corridor, con
 		if (static_cast<int32>(Link.edge) != SegMax) continue;
 		const dtMeshTile* NextTile = nullptr;
 		const dtPoly* NextPoly = nullptr;
-		Mesh.getTileAndPolyByRefUnsafe(Link.ref, &NextTile, &NextPoly);
+		Mesh.GetMesh().getTileAndPolyByRefUnsafe(Link.ref, &NextTile, &NextPoly);
 		if (NextPoly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION) continue;
-		if ((NextPoly->flags & Filter->getIncludeFlags()) == 0 || (NextPoly->flags & Filter->getExcludeFlags()) != 0) continue;
+		if (!PassesFilter(*Filter, *NextPoly)) continue;
 		// A link over part of a tile border edge depends on where the ray crosses it.
 		if (Link.side != 0xff && (Link.bmin != 0 || Link.bmax != 255)) return false;
 		return Link.ref == Path[1];

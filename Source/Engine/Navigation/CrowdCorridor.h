@@ -3,7 +3,9 @@
 // certain and the library would spend most of its time finding the same polygons again:
 // - feet that stand on the corridor's first polygon: the library's surface walk from the corridor's
 //   position would stop on that very polygon at once, leave the corridor as it is and put the position at
-//   the feet, at the surface's height; only that height is asked of the library;
+//   the feet, at the surface's height; only that height is asked of the library, and not even that on a
+//   polygon whose surface lies level at one height;
+// - the validity check of the corridor's first polygons, whose lookups then serve the corner search;
 // - the corners toward the target over a corridor of ground polygons: the same funnel over the same portals
 //   with the same float operations, each polygon looked up once;
 // - the line-of-sight shortening of a corridor of two polygons whose ray leaves the first polygon into the
@@ -19,23 +21,75 @@ class dtQueryFilter;
 
 namespace CrowdCorridor
 {
-	// Moves the corridor's position to Feet as dtPathCorridor::movePosition would with the same query and
-	// filter, and returns true, when the feet stand on its first polygon; otherwise changes nothing and
-	// returns false.
-	bool MoveWithinFirstPolygon(dtPathCorridor& Corridor, const float* Feet, const dtNavMeshQuery& Query, const dtQueryFilter* Filter);
-
 	// The longest corridor whose corners are found here.
 	constexpr int32 MaxFunnelPolys = 64;
+
+	// A polygon where the mesh keeps it.
+	struct FPolyOnMesh
+	{
+		const dtMeshTile* Tile;
+		const dtPoly* Poly;
+	};
+
+	// A corridor's polygons, looked up once for one step's validity check and corner search.
+	struct FCorridorPolys
+	{
+		FPolyOnMesh Polys[MaxFunnelPolys];
+		// The whole corridor, or 0 where it is longer than MaxFunnelPolys or has a polygon the mesh lacks.
+		int32 Num = 0;
+	};
+
+	// The mesh's polygons by reference, found as dtNavMesh::getTileAndPolyByRef finds them (the tile by
+	// the reference's index in the mesh's one array of tiles, then its salt and the polygon's index
+	// checked) without a call into the library for each. Made again whenever the mesh may have changed.
+	class FMeshPolys
+	{
+	public:
+		explicit FMeshPolys(const dtNavMesh& InMesh) : Mesh(&InMesh), Tiles(InMesh.getTile(0)), MaxTiles(InMesh.getMaxTiles()) {}
+
+		const dtNavMesh& GetMesh() const { return *Mesh; }
+		bool LookUp(dtPolyRef Ref, FPolyOnMesh& Out) const
+		{
+			if (!Ref) return false;
+			unsigned int Salt, TileIndex, PolyIndex;
+			Mesh->decodePolyId(Ref, Salt, TileIndex, PolyIndex);
+			if (TileIndex >= static_cast<unsigned int>(MaxTiles)) return false;
+			const dtMeshTile& Tile = Tiles[TileIndex];
+			if (Tile.salt != Salt || !Tile.header || PolyIndex >= static_cast<unsigned int>(Tile.header->polyCount)) return false;
+			Out = {&Tile, &Tile.polys[PolyIndex]};
+			return true;
+		}
+
+	private:
+		const dtNavMesh* Mesh;
+		const dtMeshTile* Tiles;
+		int32 MaxTiles;
+	};
+
+	// Answers as dtNavMeshQuery::isValidPolyRef with this filter, keeping where the polygon is.
+	bool LookUpValid(const FMeshPolys& Mesh, dtPolyRef Ref, const dtQueryFilter& Filter, FPolyOnMesh& Out);
+
+	// Moves the corridor's position to Feet as dtPathCorridor::movePosition would with the same query and
+	// filter, and returns true, when the feet stand on its first polygon; otherwise changes nothing and
+	// returns false. First, when given, is the first polygon as looked up.
+	bool MoveWithinFirstPolygon(
+		dtPathCorridor& Corridor, const float* Feet, const dtNavMeshQuery& Query, const dtQueryFilter* Filter, const FPolyOnMesh* First = nullptr);
+
+	// Answers as dtPathCorridor::isValid(MaxLookAhead, ...) with this filter, looking the corridor's
+	// polygons up into Polys on the way.
+	bool IsValid(const dtPathCorridor& Corridor, int32 MaxLookAhead, const FMeshPolys& Mesh, const dtQueryFilter& Filter, FCorridorPolys& Polys);
 
 	// Writes what dtPathCorridor::findCorners would with the same arguments and returns the corner count,
 	// or returns -1 having written nothing useful where the corridor is not plain ground the funnel can
 	// walk alone (an off-mesh link, a polygon or portal the mesh does not have, a link over part of a tile
-	// border edge, a point that is no number, a corridor longer than MaxFunnelPolys).
-	int32 FindCorners(const dtPathCorridor& Corridor, const dtNavMesh& Mesh, const dtNavMeshQuery* Query, float* CornerVerts, unsigned char* CornerFlags, dtPolyRef* CornerPolys,
-		int32 MaxCorners);
+	// border edge, a point that is no number, a corridor longer than MaxFunnelPolys). Known, when given,
+	// holds the corridor's polygons as it stands; bStartInFirstPolygon says its position is known to lie
+	// on its first polygon (the crossing test the library makes would say so).
+	int32 FindCorners(const dtPathCorridor& Corridor, const FMeshPolys& Mesh, const dtNavMeshQuery* Query, const FCorridorPolys* Known,
+		bool bStartInFirstPolygon, float* CornerVerts, unsigned char* CornerFlags, dtPolyRef* CornerPolys, int32 MaxCorners);
 
 	// True when dtPathCorridor::optimizePathVisibility toward Next with this range and filter certainly
 	// leaves the corridor as it is and so need not be asked; false where only the library can tell.
-	bool IsVisibilityShortcutIdle(const dtPathCorridor& Corridor, const float* Next, float PathOptimizationRange, const dtNavMesh& Mesh,
+	bool IsVisibilityShortcutIdle(const dtPathCorridor& Corridor, const float* Next, float PathOptimizationRange, const FMeshPolys& Mesh,
 		const dtQueryFilter* Filter);
 }

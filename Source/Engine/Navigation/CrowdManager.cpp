@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 VORN_IMPLEMENT_CLASS(UCrowdManager)
 
@@ -82,6 +83,8 @@ struct UCrowdManager::FNavState
 	dtObstacleAvoidanceParams AvoidanceParams[4] = {
 		MakeAvoidanceParams(5, 2, 1), MakeAvoidanceParams(5, 2, 2), MakeAvoidanceParams(7, 2, 3), MakeAvoidanceParams(7, 3, 3)};
 	const dtNavMesh* Mesh = nullptr;
+	// The mesh's polygons for the corridor work, made again each time the navigation is prepared.
+	std::optional<CrowdCorridor::FMeshPolys> Polys;
 	uint32 Generation = 0;
 	TWeakObjectPtr<ARecastNavMesh> NavData;
 	FSharedConstNavQueryFilter DefaultFilter;
@@ -109,6 +112,8 @@ struct UCrowdManager::FAgent
 	float SyncedFeet[3] = {0, 0, 0};
 	float SyncedPos[3] = {0, 0, 0};
 	dtPolyRef SyncedPoly = 0;
+	// This step's walk stayed on the first polygon, which then holds the synced position.
+	bool bMovedWithinFirstPolygon = false;
 	bool bSteering = false;
 	float TargetPos[3] = {0, 0, 0};
 	dtPolyRef TargetRef = 0;
@@ -291,6 +296,7 @@ bool UCrowdManager::PrepareNavigation()
 		}
 	}
 	Nav->DefaultFilter = NavMesh->GetDefaultQueryFilter();
+	Nav->Polys.emplace(*Mesh);
 	return true;
 }
 
@@ -361,7 +367,10 @@ void UCrowdManager::SyncAgent(FAgent& Agent)
 
 	float Feet[3];
 	FNavigationMath::ToRecast(FeetLocation, Feet);
-	bool bPlaced = Agent.bOnMesh && Nav->Query->isValidPolyRef(Agent.Corridor.getFirstPoly(), Filter);
+	Agent.bMovedWithinFirstPolygon = false;
+	CrowdCorridor::FPolyOnMesh First;
+	bool bPlaced = Agent.bOnMesh && (Filter ? CrowdCorridor::LookUpValid(*Nav->Polys, Agent.Corridor.getFirstPoly(), *Filter, First)
+											: Nav->Query->isValidPolyRef(Agent.Corridor.getFirstPoly(), Filter));
 	if (bPlaced)
 	{
 		// A pawn standing where the corridor already put it, on the same polygon, would be moved to the
@@ -371,8 +380,8 @@ void UCrowdManager::SyncAgent(FAgent& Agent)
 			std::memcmp(Pos, Agent.SyncedPos, sizeof(Agent.SyncedPos)) == 0;
 		if (!bStill)
 		{
-			if (!CrowdCorridor::MoveWithinFirstPolygon(Agent.Corridor, Feet, *Nav->Query, Filter))
-				Agent.Corridor.movePosition(Feet, Nav->Query.get(), Filter);
+			Agent.bMovedWithinFirstPolygon = CrowdCorridor::MoveWithinFirstPolygon(Agent.Corridor, Feet, *Nav->Query, Filter, Filter ? &First : nullptr);
+			if (!Agent.bMovedWithinFirstPolygon) Agent.Corridor.movePosition(Feet, Nav->Query.get(), Filter);
 			Pos = Agent.Corridor.getPos();
 			// Only a move that ended exactly at the feet (inside a polygon) repeats itself exactly.
 			Agent.bPositionSynced = Pos[0] == Feet[0] && Pos[2] == Feet[2];
@@ -410,10 +419,11 @@ void UCrowdManager::FindNeighbours(int32 Index, float DeltaTime)
 	// met first.
 	constexpr int32 MaxQueryHits = 64;
 	FCrowdNeighbourGrid::FNear Nearest[MaxNeighbours];
-	// The nearest are most likely about as far as last step's, give or take what two agents close in a
-	// step; the guess only saves weighing the farther ones (the answer is the same whatever it is).
+	// The nearest most likely stand about as far as last step's, give or take a step of this agent; the
+	// guess only saves weighing the farther ones (the answer is the same whatever it is, and a guess too
+	// near costs a second search: a tighter or looser margin cost more in the unit fights).
 	float LikelyWithinSqr = std::numeric_limits<float>::infinity();
-	if (Agent.FarthestNeighbourSqr >= 0.f) LikelyWithinSqr = dtSqr(dtMathSqrtf(Agent.FarthestNeighbourSqr) + 2.f * Agent.Settings.MaxSpeed * DeltaTime + 1.f);
+	if (Agent.FarthestNeighbourSqr >= 0.f) LikelyWithinSqr = dtSqr(dtMathSqrtf(Agent.FarthestNeighbourSqr) + Agent.Settings.MaxSpeed * DeltaTime + 1.f);
 	const int32 NumNearest =
 		Nav->Grid.FindNearest(Pos[0], Pos[2], Agent.CollisionQueryRange, MaxQueryHits, Nearest, MaxNeighbours, Accept, LikelyWithinSqr);
 	for (int32 i = 0; i < NumNearest; ++i) Agent.Neighbours[i] = Nearest[i].Id;
@@ -427,26 +437,33 @@ void UCrowdManager::SteerAgent(FAgent& Agent, float DeltaTime)
 	const dtQueryFilter* Filter = Agent.GetFilter(*Nav);
 	const FCrowdAgentSettings& S = Agent.Settings;
 
-	if (!Agent.Corridor.isValid(CorridorLookAhead, Query, Filter))
+	CrowdCorridor::FCorridorPolys Polys;
+	const bool bValid = Filter ? CrowdCorridor::IsValid(Agent.Corridor, CorridorLookAhead, *Nav->Polys, *Filter, Polys)
+							   : Agent.Corridor.isValid(CorridorLookAhead, Query, Filter);
+	if (!bValid)
 	{
 		Agent.Corridor.trimInvalidPath(Agent.Corridor.getFirstPoly(), Agent.Pos, Query, Filter);
 		Replan(Agent);
 	}
-	auto FindCorners = [&] {
-		const int32 Found = CrowdCorridor::FindCorners(Agent.Corridor, *Nav->Mesh, Query, Agent.Corners, Agent.CornerFlags, Agent.CornerPolys, MaxCorners);
+	auto FindCorners = [&](const CrowdCorridor::FCorridorPolys* Known) {
+		// The position the surface walk of this step left on the first polygon lies on it still.
+		const bool bStartInside = Agent.bMovedWithinFirstPolygon && Agent.Corridor.getFirstPoly() == Agent.SyncedPoly &&
+			std::memcmp(Agent.Corridor.getPos(), Agent.SyncedPos, sizeof(Agent.SyncedPos)) == 0;
+		const int32 Found = CrowdCorridor::FindCorners(
+			Agent.Corridor, *Nav->Polys, Query, Known, bStartInside, Agent.Corners, Agent.CornerFlags, Agent.CornerPolys, MaxCorners);
 		return Found >= 0 ? Found : Agent.Corridor.findCorners(Agent.Corners, Agent.CornerFlags, Agent.CornerPolys, MaxCorners, Query, Filter);
 	};
-	Agent.NumCorners = FindCorners();
+	Agent.NumCorners = FindCorners(bValid && Filter ? &Polys : nullptr);
 	// A corridor cut short (longer than it can hold) is planned on from its end.
 	if (Agent.NumCorners > 0 && (Agent.CornerFlags[Agent.NumCorners - 1] & DT_STRAIGHTPATH_END) &&
 		Agent.Corridor.getLastPoly() != Agent.TargetRef &&
 		dtVdist2DSqr(Agent.Pos, &Agent.Corners[(Agent.NumCorners - 1) * 3]) < dtSqr(S.Radius * 4.f) && Replan(Agent))
-		Agent.NumCorners = FindCorners();
+		Agent.NumCorners = FindCorners(nullptr);
 	// A corridor of one polygon is never shortened: the ray starts on that polygon and cannot come back to it.
 	if (S.bOptimizeVisibility && Agent.NumCorners > 0 && Agent.Corridor.getPathCount() > 1)
 	{
 		const float* Next = &Agent.Corners[std::min(1, Agent.NumCorners - 1) * 3];
-		if (!CrowdCorridor::IsVisibilityShortcutIdle(Agent.Corridor, Next, Agent.PathOptimizationRange, *Nav->Mesh, Filter))
+		if (!CrowdCorridor::IsVisibilityShortcutIdle(Agent.Corridor, Next, Agent.PathOptimizationRange, *Nav->Polys, Filter))
 			Agent.Corridor.optimizePathVisibility(Next, Agent.PathOptimizationRange, Query, Filter);
 	}
 	if (S.bOptimizeTopology)

@@ -300,20 +300,37 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 	int32 Met = 0;
 	int32 NumWhole = LastRow - FromRow + 1;
 	size_t CutEnd = 0;
-	const bool bCounted = RowStarts[static_cast<size_t>(LastRow - FirstRow) + 1] - RowStarts[static_cast<size_t>(FromRow - FirstRow)] > MaxHits;
+	const int64 SpanFirst = static_cast<int64>(QMinX) - MaxSpanX + 1, SpanEnd = static_cast<int64>(QMaxX) + 1;
+	const size_t FirstPlace = TablePlace(SpanFirst), EndPlace = TablePlace(SpanEnd);
+	bool bCounted = RowStarts[static_cast<size_t>(LastRow - FirstRow) + 1] - RowStarts[static_cast<size_t>(FromRow - FirstRow)] > MaxHits;
+	// Past the box's first row, once every row from here on lies too far below, nothing more can be
+	// weighed: the answer matters only up to the row before, and needs no counting when those rows' spans
+	// (where the table tells them at once) hold no more footprints than fit.
+	int32 UsefulLast = LastRow;
+	if (bCounted)
+	{
+		int32 UsefulRow = std::max(FromRow, QMinY + 1);
+		for (; UsefulRow <= LastRow; ++UsefulRow)
+		{
+			const float Below = RowsMinCentreFrom[static_cast<size_t>(UsefulRow - FirstRow)] - Y;
+			if (Below > 0.f && Below * Below > WithinSqr) break;
+		}
+		UsefulLast = std::min(UsefulRow - 1, LastRow);
+		if (Cells)
+		{
+			int64 Bound = 0;
+			for (int32 Row = FromRow; Row <= UsefulLast; ++Row) Bound += RowAt(Row, SpanEnd, EndPlace) - RowAt(Row, SpanFirst, FirstPlace);
+			bCounted = Bound > MaxHits;
+			if (!bCounted) NumWhole = UsefulLast - FromRow + 1;
+		}
+	}
 	if (bCounted)
 	{
 		int32 GroupHits = 0;
 		NumWhole = 0;
 		if (Spans.size() < static_cast<size_t>(LastRow - FromRow + 1)) Spans.resize(static_cast<size_t>(LastRow - FromRow + 1));
-		const int64 SpanFirst = static_cast<int64>(QMinX) - MaxSpanX + 1, SpanEnd = static_cast<int64>(QMaxX) + 1;
-		const size_t FirstPlace = TablePlace(SpanFirst), EndPlace = TablePlace(SpanEnd);
-		for (int32 Row = FromRow; Row <= LastRow; ++Row)
+		for (int32 Row = FromRow; Row <= UsefulLast; ++Row)
 		{
-			// Past the box's first row, once every row from here on lies too far below, the rows met so
-			// far are the answer's whole rows for all that can be weighed.
-			const float Below = RowsMinCentreFrom[static_cast<size_t>(Row - FirstRow)] - Y;
-			if (Row > QMinY && Below > 0.f && Below * Below > WithinSqr) break;
 			FSpan& Span = Spans[static_cast<size_t>(Row - FromRow)];
 			Span.Begin = RowAt(Row, SpanFirst, FirstPlace);
 			Span.End = RowAt(Row, SpanEnd, EndPlace);

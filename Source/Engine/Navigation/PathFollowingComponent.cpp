@@ -177,13 +177,15 @@ bool UPathFollowingComponent::HasReachedDestination(const FAgentPlace& Agent) co
 	// A partial path ends where the goal cannot be reached from; a point goal is where its path ends.
 	const bool bUseGoalActor = Goal && !Path->IsPartial();
 	FVector Target = bUseGoalActor ? Goal->GetActorLocation() : Path->GetEndLocation();
-	if (bUseGoalActor)
-		if (const APawn* GoalPawn = Cast<APawn>(Goal)) Target.Z -= GoalPawn->GetSimpleCollisionHalfHeight();
 	double Radius = AcceptanceRadius;
 	if (bReachTestIncludesAgentRadius) Radius += Agent.Radius;
 	if (bUseGoalActor && bReachTestIncludesGoalRadius) Radius += GoalRadiusOf(Goal);
+	// The goal's feet are looked up only once the pawn is near enough in plan (a walking pawn is not).
+	if (!(FVector::Dist2D(Agent.Feet, Target) <= Radius)) return false;
+	if (bUseGoalActor)
+		if (const APawn* GoalPawn = Cast<APawn>(Goal)) Target.Z -= GoalPawn->GetSimpleCollisionHalfHeight();
 	const double HeightTolerance = std::max(Agent.HalfHeight * 2.0, 100.0);
-	return FVector::Dist2D(Agent.Feet, Target) <= Radius && std::fabs(Agent.Feet.Z - Target.Z) <= HeightTolerance;
+	return std::fabs(Agent.Feet.Z - Target.Z) <= HeightTolerance;
 }
 
 FAIRequestID UPathFollowingComponent::RequestMove(const FAIMoveRequest& Request, FNavPathSharedPtr InPath)

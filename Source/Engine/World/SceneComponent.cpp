@@ -164,15 +164,11 @@ void USceneComponent::OnComponentDestroyed(bool bDestroyingHierarchy)
 
 // Transforms --------------------------------------------------------------------------------------------
 
-const FQuat& USceneComponent::GetRelativeQuat() const
+void USceneComponent::CacheRelativeQuat() const
 {
-	if (!bCachedRelativeQuat || std::memcmp(&CachedQuatRotator, &RelativeRotation, sizeof(FRotator)) != 0)
-	{
-		CachedRelativeQuat = RelativeRotation.Quaternion();
-		CachedQuatRotator = RelativeRotation;
-		bCachedRelativeQuat = true;
-	}
-	return CachedRelativeQuat;
+	CachedRelativeQuat = RelativeRotation.Quaternion();
+	CachedQuatRotator = RelativeRotation;
+	bCachedRelativeQuat = true;
 }
 
 FTransform USceneComponent::GetRelativeTransform() const
@@ -195,20 +191,6 @@ FTransform USceneComponent::GetComponentTransform() const
 	if (bAbsoluteRotation) World.SetRotation(Relative.GetRotation());
 	if (bAbsoluteScale) World.SetScale3D(RelativeScale3D);
 	return World;
-}
-
-// The parts of the world transform that need nothing from the parent skip composing the chain; the
-// values are the ones GetComponentTransform gives.
-FVector USceneComponent::GetComponentLocation() const
-{
-	if (bAbsoluteLocation || !GetAttachParent()) return RelativeLocation;
-	return GetComponentTransform().GetLocation();
-}
-
-FQuat USceneComponent::GetComponentQuat() const
-{
-	if (bAbsoluteRotation || !GetAttachParent()) return GetRelativeQuat();
-	return GetComponentTransform().GetRotation();
 }
 
 FVector USceneComponent::GetComponentScale() const

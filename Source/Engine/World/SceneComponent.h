@@ -7,6 +7,7 @@
 #include "Engine/World/ActorComponent.h"
 
 #include <atomic>
+#include <cstring>
 
 enum class EAttachmentRule : uint8
 {
@@ -88,6 +89,13 @@ public:
 	const FRotator& GetRelativeRotation() const { return RelativeRotation; }
 	const FVector& GetRelativeScale3D() const { return RelativeScale3D; }
 	FTransform GetRelativeTransform() const;
+	// The relative rotation as a quaternion: the same value as RelativeRotation.Quaternion(), without
+	// rebuilding it (sines and cosines) while the rotator stays the same.
+	const FQuat& GetRelativeQuat() const
+	{
+		if (!bCachedRelativeQuat || std::memcmp(&CachedQuatRotator, &RelativeRotation, sizeof(FRotator)) != 0) CacheRelativeQuat();
+		return CachedRelativeQuat;
+	}
 	void AddRelativeLocation(const FVector& DeltaLocation) { SetRelativeLocation(RelativeLocation + DeltaLocation); }
 	void AddRelativeRotation(const FRotator& DeltaRotation) { SetRelativeRotation(RelativeRotation + DeltaRotation); }
 	// Offsets and rotations in the component's own frame.
@@ -104,9 +112,19 @@ public:
 
 	// World transform.
 	FTransform GetComponentTransform() const;
-	FVector GetComponentLocation() const;
+	// The parts of the world transform that need nothing from the parent are read in place, without
+	// composing the chain (the values GetComponentTransform gives); asked for many times a frame.
+	FVector GetComponentLocation() const
+	{
+		if (bAbsoluteLocation || !GetAttachParent()) return RelativeLocation;
+		return GetComponentTransform().GetLocation();
+	}
 	FRotator GetComponentRotation() const { return GetComponentQuat().Rotator(); }
-	FQuat GetComponentQuat() const;
+	FQuat GetComponentQuat() const
+	{
+		if (bAbsoluteRotation || !GetAttachParent()) return GetRelativeQuat();
+		return GetComponentTransform().GetRotation();
+	}
 	FVector GetComponentScale() const;
 	FVector GetForwardVector() const;
 	FVector GetRightVector() const;
@@ -159,9 +177,6 @@ protected:
 	bool bVisible = true;
 	bool bHiddenInGame = false;
 
-	// The relative rotation as a quaternion: the same value as RelativeRotation.Quaternion(), without
-	// rebuilding it (sines and cosines) while the rotator stays the same.
-	const FQuat& GetRelativeQuat() const;
 	// Transform of the parent (at the socket) this component hangs from; identity without a parent.
 	FTransform GetParentTransform() const;
 	// A transform given relative to this component, expressed in the requested space.
@@ -187,4 +202,5 @@ private:
 	mutable FRotator CachedQuatRotator;
 	mutable FQuat CachedRelativeQuat;
 	mutable bool bCachedRelativeQuat = false;
+	void CacheRelativeQuat() const;
 };

@@ -34,7 +34,7 @@ USubsystem* FSubsystemCollectionBase::AddAndInitialize(UClass* SubsystemClass)
 	Subsystem->Initialize(*this);
 	InProgress.pop_back();
 	Subsystems.push_back(Subsystem);
-	FoundByClass.clear();
+	ForgetFound();
 	return Subsystem;
 }
 
@@ -53,28 +53,38 @@ void FSubsystemCollectionBase::Deinitialize()
 		(*It)->MarkAsGarbage();
 	}
 	Subsystems.clear();
-	FoundByClass.clear();
+	ForgetFound();
 	Outer = nullptr;
 }
 
-USubsystem* FSubsystemCollectionBase::GetSubsystemInternal(const UClass* SubsystemClass) const
+void FSubsystemCollectionBase::ForgetFound()
+{
+	FoundByClass.clear();
+	for (FRecent& Recent : RecentlyFound) Recent = FRecent();
+}
+
+USubsystem* FSubsystemCollectionBase::FindSubsystem(const UClass* SubsystemClass) const
 {
 	if (!SubsystemClass) return nullptr;
-	if (const auto Found = FoundByClass.find(SubsystemClass); Found != FoundByClass.end()) return Found->second;
-	USubsystem* Result = nullptr;
-	for (USubsystem* S : Subsystems)
-		if (S->GetClass() == SubsystemClass)
-		{
-			Result = S;
-			break;
-		}
-	if (!Result)
+	const auto Found = FoundByClass.find(SubsystemClass);
+	USubsystem* Result = Found != FoundByClass.end() ? Found->second : nullptr;
+	if (Found == FoundByClass.end())
+	{
 		for (USubsystem* S : Subsystems)
-			if (S->IsA(SubsystemClass))
+			if (S->GetClass() == SubsystemClass)
 			{
 				Result = S;
 				break;
 			}
-	FoundByClass.emplace(SubsystemClass, Result);
+		if (!Result)
+			for (USubsystem* S : Subsystems)
+				if (S->IsA(SubsystemClass))
+				{
+					Result = S;
+					break;
+				}
+		FoundByClass.emplace(SubsystemClass, Result);
+	}
+	RecentlyFound[RecentSlotOf(SubsystemClass)] = {SubsystemClass, Result};
 	return Result;
 }

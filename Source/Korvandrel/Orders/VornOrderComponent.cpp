@@ -83,12 +83,16 @@ const TArray<AVornUnitBase*>& UVornOrderComponent::GatherUnits(const UWorld* Wor
 const TArray<AVornUnitBase*>& UVornOrderComponent::GatherUnitsByBounds(const UWorld* World, const FBox& Region)
 {
 	static TArray<AActor*> Actors;
+	static TArray<AVornUnitBase*> Units;
 	Actors.clear();
+	Units.clear();
 	if (UCollisionScene* Scene = UCollisionScene::Get(World))
 		Scene->GatherActorsByBounds(Region,
 			FCollisionQuery::ByObjectType(FCollisionObjectQueryParams(ECC_Pawn), FCollisionShape(), FQuat::Identity, FCollisionQueryParams::DefaultQueryParam),
 			Actors);
-	return UnitsAmong(Actors);
+	for (AActor* Actor : Actors)
+		if (AVornUnitBase* Unit = Cast<AVornUnitBase>(Actor)) Units.push_back(Unit);
+	return Units;
 }
 
 const TArray<AVornUnitBase*>& UVornOrderComponent::UnitsAmong(const TArray<AActor*>& Actors)

@@ -224,8 +224,9 @@ private:
 	// order the world lists their bodies. The array is reused by the next call.
 	static const TArray<AVornUnitBase*>& GatherUnits(const UWorld* World, const FVector& Center, float Radius);
 	static const TArray<AVornUnitBase*>& GatherUnits(const UWorld* World, const FVector& Center, const FCollisionShape& Shape, const FQuat& Rotation);
-	// The units with a body whose bounds meet Region, in the order the scene keeps them, without any
-	// shape tested: for a caller that measures the places itself. The array is reused by the next call.
+	// The unit of each body whose bounds meet Region, in the order the scene keeps them, without any
+	// shape tested: for a caller that measures the places itself. A unit with several such bodies is
+	// listed at each. The array is reused by the next call.
 	static const TArray<AVornUnitBase*>& GatherUnitsByBounds(const UWorld* World, const FBox& Region);
 	// Each unit among Actors once, in their order, at its first body.
 	static const TArray<AVornUnitBase*>& UnitsAmong(const TArray<AActor*>& Actors);

@@ -289,7 +289,7 @@ const TArray<AVornUnitBase*>& UVornOrderComponent::GatherUnitsInSphere(const UWo
 	{
 		// The overlap walks the bodies whose bounds meet the sphere's, in the scene's order, and lists those
 		// the sphere meets: the same walk by bounds, with each kept unit's capsule measured, lists the same
-		// units in the same order.
+		// units in the same order. A unit told in or out has its capsule as its only body, so it comes once.
 		const FBox Region = FConvexPrimitive::FromShape(FCollisionShape::MakeSphere(Radius), Center, FQuat::Identity).GetBounds();
 		bool bUnsure = false;
 		for (AVornUnitBase* Other : GatherUnitsByBounds(World, Region))
@@ -357,8 +357,9 @@ bool UVornOrderComponent::ComputeApproachSlot(AVornUnitBase* Target, FVector& Ou
 		// The room of a point is the distance to the nearest of the allies placed within a hair beyond
 		// Spacing of it whose body the sphere meets: they are tried nearest first (by squared distance,
 		// which sorts the same), so that few bodies are measured. Whatever is left out is surely farther
-		// than Spacing. Which of two at the same distance comes first never matters: both give the same
-		// room, and an unsure one sends the choice to the full read, which ends the same.
+		// than Spacing. Which of two at the same distance comes first never matters (a unit listed at two
+		// bodies is such a pair): both give the same room, and an unsure one sends the choice to the full
+		// read, which ends the same.
 		TArray<FNearPlace>& Near = NearPlaceBuffer();
 		TArray<FNearPlace>& Measured = MeasuredPlaceBuffer();
 		TArray<std::pair<double, int32>>& ByDistance = DistanceBuffer();

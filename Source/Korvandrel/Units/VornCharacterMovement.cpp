@@ -121,6 +121,9 @@ FRotator UVornCharacterMovement::ComputeOrientToMovementRotation(const FRotator&
 	const double SmoothedSpeed = SmoothedMoveDirection.Size2D();
 	if (SmoothedSpeed < MinTurnSpeed) return CurrentRotation;
 	if (Velocity.Size2D() < 25.0 && SmoothedSpeed < 0.5 * GetMaxSpeed()) return CurrentRotation;
+	// Walking about the way it faces: inside the dead band, told without measuring the wanted yaw.
+	FacingBand.Set(CurrentRotation.Yaw, TurnDeadbandDegrees);
+	if (FacingBand.SurelyWithin(SmoothedMoveDirection.X, SmoothedMoveDirection.Y)) return CurrentRotation;
 	const double DesiredYaw = YawOf(SmoothedMoveDirection);
 	if (std::fabs(FMath::UnwindDegrees(DesiredYaw - CurrentRotation.Yaw)) < TurnDeadbandDegrees) return CurrentRotation;
 	return FRotator(0.0, DesiredYaw, 0.0);

@@ -3,6 +3,7 @@
 // following); this component refuses every move a client sends, turns a walking unit toward a smoothed
 // direction of travel instead of every wiggle of its path, lets a commander walk through its own
 // soldiers and creeps, and remembers what it last bumped into.
+#include "Engine/Core/YawBand.h"
 #include "Engine/Framework/CharacterMovementComponent.h"
 #include "Engine/Object/WeakObjectPtr.h"
 
@@ -69,4 +70,6 @@ private:
 	float SmoothingAlphaDeltaTime = -1.f;
 	float SmoothingAlphaTimeConstant = -1.f;
 	double SmoothingAlpha = 0.0;
+	// The facing and the dead band around it, for telling a direction inside the band cheaply.
+	mutable FYawBand FacingBand;
 };

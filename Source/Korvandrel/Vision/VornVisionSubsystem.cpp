@@ -19,8 +19,6 @@ VORN_IMPLEMENT_CLASS(UVornVisionSubsystem)
 
 namespace
 {
-	__extension__ typedef unsigned __int128 FVisionRow;
-
 	constexpr int32 WordsPerRow = UVornVisionSubsystem::GridSize / 32;
 	// Kept masks hold rows of 64 bits: radii up to 31 cells.
 	constexpr int32 MaxMaskRadius = 31;
@@ -61,15 +59,22 @@ namespace
 
 	static_assert(std::endian::native == std::endian::little, "grid rows are read as two 64-bit halves");
 
-	void OrRow(FVornBitGrid& Grid, int32 Row, FVisionRow Bits)
+	// A row is four words; on this little-endian layout its low and high halves (columns 0-63 and 64-127)
+	// are two 64-bit words.
+	void OrRow(FVornBitGrid& Grid, int32 Row, uint64 Low, uint64 High)
 	{
-		// A row is four words; on this little-endian layout its low and high halves are two 64-bit words.
 		uint32* Words = Grid.Words.data() + Row * WordsPerRow;
 		uint64 Halves[2];
 		std::memcpy(Halves, Words, sizeof(Halves));
-		Halves[0] |= static_cast<uint64>(Bits);
-		Halves[1] |= static_cast<uint64>(Bits >> 64);
+		Halves[0] |= Low;
+		Halves[1] |= High;
 		std::memcpy(Words, Halves, sizeof(Halves));
+	}
+
+	void SetRow(FVornBitGrid& Grid, int32 Row, uint64 Low, uint64 High)
+	{
+		const uint64 Halves[2] = {Low, High};
+		std::memcpy(Grid.Words.data() + Row * WordsPerRow, Halves, sizeof(Halves));
 	}
 }
 
@@ -95,6 +100,7 @@ UVornVisionSubsystem* UVornVisionSubsystem::Get(const UObject* WorldContext)
 void UVornVisionSubsystem::Deinitialize()
 {
 	Sources.clear();
+	NumSettled[0] = NumSettled[1] = 0;
 	FogTexture = nullptr;
 	ForgetMasks();
 	Super::Deinitialize();
@@ -132,8 +138,12 @@ int32 UVornVisionSubsystem::CellIndexOf(const FVector& Location) const
 	if (!std::isfinite(Location.X) || !std::isfinite(Location.Y)) return -1;
 	// Far outside the map the cell would not fit an int: it is outside the grid either way.
 	if (std::fabs(Location.X) > 2.0 * HalfExtent || std::fabs(Location.Y) > 2.0 * HalfExtent) return -1;
-	const FVornVisionCell Cell = WorldToCell(Location);
-	return IsCellInGrid(Cell.X, Cell.Y) ? Cell.X + GridSize * Cell.Y : -1;
+	// Within twice the half extent the quotient lies within a grid's width either side of the grid, so
+	// clamping just outside it keeps every answer while taking the floor without the rounding sequence.
+	const double Scale = (GridSize / 2) / static_cast<double>(HalfExtent);
+	const int32 CellX = FMath::FloorToIntClamped((Location.X + HalfExtent) * Scale, -1, GridSize);
+	const int32 CellY = FMath::FloorToIntClamped((Location.Y + HalfExtent) * Scale, -1, GridSize);
+	return IsCellInGrid(CellX, CellY) ? CellX + GridSize * CellY : -1;
 }
 
 const FVornTeamVisionGrids* UVornVisionSubsystem::GetTeamGrids(EVornTeam Team) const
@@ -160,17 +170,27 @@ float UVornVisionSubsystem::GetCellHeight(int32 CellX, int32 CellY) const
 bool UVornVisionSubsystem::IsUnitVisibleToTeam(const AVornUnitBase* Unit, EVornTeam Team) const
 {
 	if (!Unit) return false;
-	if (Unit->GetTeam() == Team) return true;
-	if (Unit->IsStructure() || Unit->HasStateTag(TAG_State_Carrying_Intel)) return true;
+	if (Unit->GetTeam() == Team || Unit->IsStructure()) return true;
 	if (!UVornGameSettings::Get()->bFogOfWarEnabled) return true;
-	const FVornTeamVisionGrids* Grids = GetTeamGrids(Team);
+	// An intel carrier is seen wherever it is; every other answer is the side's sight. The sight is read
+	// first, so a tag is looked up only where it can change the answer.
+	return IsSeenBySight(*Unit, GetTeamGrids(Team)) || Unit->HasStateTag(TAG_State_Carrying_Intel);
+}
+
+bool UVornVisionSubsystem::IsSeenBySight(const AVornUnitBase& Unit, const FVornTeamVisionGrids* Grids) const
+{
 	if (!Grids || Grids->Ground.IsEmpty()) return false;
-	const int32 Cell = CellIndexOf(Unit->GetActorLocation());
+	const int32 Cell = CellIndexOf(Unit.GetActorLocation());
 	if (Cell < 0) return false;
+	const bool bGround = Grids->Ground.Get(Cell);
+	const bool bAerial = Grids->Aerial.Get(Cell);
+	const bool bDetected = Grids->Detection.Get(Cell);
+	if (!bGround && !bAerial && !bDetected) return false;
+	// Seen from the ground and detected there: seen, camouflaged or not.
+	if (bGround && bDetected) return true;
 	// Camouflage hides from everything but detection; smoke hides only from the air.
-	if (Unit->HasStateTag(TAG_State_Invisible) && !Unit->HasStateTag(TAG_State_Revealed)) return Grids->Detection.Get(Cell);
-	if (Grids->Ground.Get(Cell)) return true;
-	return Grids->Aerial.Get(Cell) && !Unit->HasStateTag(TAG_State_InSmoke);
+	if (Unit.HasStateTag(TAG_State_Invisible) && !Unit.HasStateTag(TAG_State_Revealed)) return bDetected;
+	return bGround || (bAerial && !Unit.HasStateTag(TAG_State_InSmoke));
 }
 
 bool UVornVisionSubsystem::IsVisibleToTeam(const FVector& Location, EVornTeam Team) const
@@ -235,9 +255,9 @@ void UVornVisionSubsystem::RegisterSource(UVornVisionComponent* Source)
 
 void UVornVisionSubsystem::UnregisterSource(UVornVisionComponent* Source)
 {
-	std::erase_if(Sources, [this, Source](const FSourceEntry& Existing) {
+	std::erase_if(Sources, [this, Source](FSourceEntry& Existing) {
 		if (Existing.Source != Source) return false;
-		MarkSettledStaleFor(Existing);
+		ReleaseSettled(Existing);
 		return true;
 	});
 }
@@ -279,7 +299,7 @@ void UVornVisionSubsystem::RecomputeVision()
 		const UVornVisionComponent* Source = Entry.Source.Get();
 		if (!Source)
 		{
-			MarkSettledStaleFor(Entry);
+			ReleaseSettled(Entry);
 			Sources[Index] = std::move(Sources.back());
 			Sources.pop_back();
 			continue;
@@ -288,8 +308,7 @@ void UVornVisionSubsystem::RecomputeVision()
 		const bool bHasStamp = ReadStamp(*Source, bNight, bRaining, Stamp);
 		if (bHasStamp != Entry.bHasStamp || (bHasStamp && !(Stamp == Entry.Stamp)))
 		{
-			MarkSettledStaleFor(Entry);
-			Entry.bSettled = false;
+			ReleaseSettled(Entry);
 			Entry.SteadyUpdates = 0;
 			Entry.Stamp = Stamp;
 			Entry.bHasStamp = bHasStamp;
@@ -297,11 +316,11 @@ void UVornVisionSubsystem::RecomputeVision()
 		else if (Entry.SteadyUpdates < SettleUpdates)
 			++Entry.SteadyUpdates;
 		if (!Entry.bHasStamp) continue;
-		if (!Entry.bSettled && Entry.SteadyUpdates >= SettleUpdates)
+		if (!Entry.bSettled && Entry.SteadyUpdates >= SettleUpdates && NumSettled[Stamp.bEast] < MaxSettledPerSide)
 		{
-			// Settled grids only gain: a newcomer is ORed in (a stale side is stamped again below anyway).
 			Entry.bSettled = true;
-			if (!bSettledStale[Stamp.bEast]) StampInto(SettledGrids[0], SettledGrids[1], Stamp);
+			++NumSettled[Stamp.bEast];
+			CountSettled(Stamp, true);
 		}
 		if (!Entry.bSettled) StampInto(WestGrids, EastGrids, Stamp);
 	}
@@ -319,9 +338,55 @@ void UVornVisionSubsystem::RecomputeVision()
 	for (FVornTeamVisionGrids* Grids : {&WestGrids, &EastGrids}) MarkExplored(*Grids);
 }
 
-void UVornVisionSubsystem::MarkSettledStaleFor(const FSourceEntry& Entry)
+void UVornVisionSubsystem::ReleaseSettled(FSourceEntry& Entry)
 {
-	if (Entry.bSettled) bSettledStale[Entry.Stamp.bEast] = true;
+	if (!Entry.bSettled) return;
+	Entry.bSettled = false;
+	--NumSettled[Entry.Stamp.bEast];
+	CountSettled(Entry.Stamp, false);
+}
+
+void UVornVisionSubsystem::CountSettled(const FStamp& Stamp, bool bAdd)
+{
+	const int32 Side = Stamp.bEast;
+	FVornTeamVisionGrids& Settled = SettledGrids[Side];
+	TArray<uint64>& Counts = SettledCounts[Side];
+	// A stale side is stamped again from its settled sources at the end of the update.
+	if (bSettledStale[Side] || Settled.Ground.NumBits != NumCells || Counts.size() != CountWordsPerSide) return;
+	int32& PlanesUsed = CountPlanesUsed[Side];
+	auto Apply = [&](int32 Layer, FVornBitGrid& Bits, int32 Row, uint64 Low, uint64 High) {
+		uint64* Planes = Counts.data() + (static_cast<size_t>(Layer) * GridSize + Row) * CountWordsPerRow;
+		// Adds or subtracts one in every cell of the row the stamp covers, plane by plane with the carry
+		// (a count never goes past the settled sources of its side, nor below zero).
+		uint64 Carry[2] = {Low, High};
+		int32 Plane = 0;
+		for (; Plane < NumCountPlanes && (Carry[0] | Carry[1]) != 0; ++Plane)
+			for (int32 Half = 0; Half < 2; ++Half)
+			{
+				const uint64 Old = Planes[2 * Plane + Half];
+				Planes[2 * Plane + Half] = Old ^ Carry[Half];
+				Carry[Half] &= bAdd ? Old : ~Old;
+			}
+		if (bAdd)
+		{
+			PlanesUsed = std::max(PlanesUsed, Plane);
+			OrRow(Bits, Row, Low, High);
+			return;
+		}
+		uint64 Covered[2] = {0, 0};
+		for (int32 Used = 0; Used < PlanesUsed; ++Used)
+		{
+			Covered[0] |= Planes[2 * Used];
+			Covered[1] |= Planes[2 * Used + 1];
+		}
+		SetRow(Bits, Row, Covered[0], Covered[1]);
+	};
+	FVornBitGrid& Sight = Stamp.bAerial ? Settled.Aerial : Settled.Ground;
+	const int32 SightLayer = Stamp.bAerial ? 1 : 0;
+	ForEachStampRow(Stamp, [&](int32 Row, uint64 Low, uint64 High) {
+		Apply(SightLayer, Sight, Row, Low, High);
+		if (Stamp.bDetector) Apply(2, Settled.Detection, Row, Low, High);
+	});
 }
 
 void UVornVisionSubsystem::RebuildSettled(bool bEast)
@@ -330,8 +395,20 @@ void UVornVisionSubsystem::RebuildSettled(bool bEast)
 	bSettledStale[bEast] = false;
 	FVornTeamVisionGrids& Settled = SettledGrids[bEast];
 	for (FVornBitGrid* Bits : {&Settled.Ground, &Settled.Aerial, &Settled.Detection}) Bits->Reset(NumCells);
-	for (const FSourceEntry& Entry : Sources)
-		if (Entry.bSettled && Entry.Stamp.bEast == bEast && Entry.Source.IsValid()) StampInto(SettledGrids[0], SettledGrids[1], Entry.Stamp);
+	SettledCounts[bEast].assign(CountWordsPerSide, 0);
+	CountPlanesUsed[bEast] = 0;
+	for (FSourceEntry& Entry : Sources)
+	{
+		if (!Entry.bSettled || Entry.Stamp.bEast != bEast) continue;
+		if (Entry.Source.IsValid())
+			CountSettled(Entry.Stamp, true);
+		else
+		{
+			// Counted nowhere now (the counts were just cleared), so only its place among the settled goes.
+			Entry.bSettled = false;
+			--NumSettled[bEast];
+		}
+	}
 }
 
 void UVornVisionSubsystem::ComputeVisionFromScratch(FVornTeamVisionGrids& OutWest, FVornTeamVisionGrids& OutEast)
@@ -385,49 +462,63 @@ void UVornVisionSubsystem::StampInto(FVornTeamVisionGrids& West, FVornTeamVision
 	StampVisionDisc(Grids, Stamp);
 }
 
-void UVornVisionSubsystem::StampVisionDisc(FVornTeamVisionGrids& Grids, const FStamp& Stamp)
+template <class TRow> void UVornVisionSubsystem::ForEachStampRow(const FStamp& Stamp, TRow&& Row)
 {
 	const int32 R = Stamp.RadiusCells;
-	if (R > MaxMaskRadius)
-	{
-		StampVisionDiscByCells(Grids, Stamp);
-		return;
-	}
-	const uint64* Rows = Stamp.bAerial ? GetDiscMask(R) : GetLineOfSightMask(Stamp.CellX, Stamp.CellY, R);
-	FVornBitGrid& Sight = Stamp.bAerial ? Grids.Aerial : Grids.Ground;
-	const int32 Shift = Stamp.CellX - R;
 	// Only the rows inside the grid.
 	const int32 FirstDY = std::max(-R, -Stamp.CellY);
 	const int32 LastDY = std::min(R, GridSize - 1 - Stamp.CellY);
+	if (R > MaxMaskRadius)
+	{
+		// Too wide for a kept mask: cell by cell, the columns inside the grid.
+		const FVornVisionCell Center{Stamp.CellX, Stamp.CellY};
+		const float SourceHeight = GetCellHeight(Stamp.CellX, Stamp.CellY);
+		const int32 FirstDX = std::max(-R, -Stamp.CellX);
+		const int32 LastDX = std::min(R, GridSize - 1 - Stamp.CellX);
+		for (int32 DY = FirstDY; DY <= LastDY; ++DY)
+		{
+			uint64 Halves[2] = {0, 0};
+			for (int32 DX = FirstDX; DX <= LastDX; ++DX)
+			{
+				const FVornVisionCell Cell{Stamp.CellX + DX, Stamp.CellY + DY};
+				if (DX * DX + DY * DY > R * R) continue;
+				if (!Stamp.bAerial && !HasLineOfSight(Center, Cell, SourceHeight)) continue;
+				Halves[Cell.X >> 6] |= uint64(1) << (Cell.X & 63);
+			}
+			if ((Halves[0] | Halves[1]) != 0) Row(Stamp.CellY + DY, Halves[0], Halves[1]);
+		}
+		return;
+	}
+	const uint64* Rows = Stamp.bAerial ? GetDiscMask(R) : GetLineOfSightMask(Stamp.CellX, Stamp.CellY, R);
+	// Bit DX + R of a mask row is column CellX + DX: the row moves by Shift, columns beyond the right edge
+	// falling off the top and those left of 0 off the bottom.
+	const int32 Shift = Stamp.CellX - R;
 	for (int32 DY = FirstDY; DY <= LastDY; ++DY)
 	{
 		const uint64 Mask = Rows[DY + R];
 		if (Mask == 0) continue;
-		const int32 Row = Stamp.CellY + DY;
-		// Columns beyond the right edge fall off the top of the row; those left of 0 off its bottom.
-		const FVisionRow Bits = Shift >= 0 ? FVisionRow(Mask) << Shift : FVisionRow(Mask) >> -Shift;
-		OrRow(Sight, Row, Bits);
-		if (Stamp.bDetector) OrRow(Grids.Detection, Row, Bits);
+		uint64 Low = 0;
+		uint64 High = 0;
+		if (Shift >= 64)
+			High = Mask << (Shift - 64);
+		else if (Shift > 0)
+		{
+			Low = Mask << Shift;
+			High = Mask >> (64 - Shift);
+		}
+		else
+			Low = Mask >> -Shift;
+		Row(Stamp.CellY + DY, Low, High);
 	}
 }
 
-void UVornVisionSubsystem::StampVisionDiscByCells(FVornTeamVisionGrids& Grids, const FStamp& Stamp)
+void UVornVisionSubsystem::StampVisionDisc(FVornTeamVisionGrids& Grids, const FStamp& Stamp)
 {
-	const int32 R = Stamp.RadiusCells;
-	const FVornVisionCell Center{Stamp.CellX, Stamp.CellY};
-	const float SourceHeight = GetCellHeight(Stamp.CellX, Stamp.CellY);
 	FVornBitGrid& Sight = Stamp.bAerial ? Grids.Aerial : Grids.Ground;
-	for (int32 DY = -R; DY <= R; ++DY)
-		for (int32 DX = -R; DX <= R; ++DX)
-		{
-			const FVornVisionCell Cell{Stamp.CellX + DX, Stamp.CellY + DY};
-			if (DX * DX + DY * DY > R * R || !IsCellInGrid(Cell.X, Cell.Y)) continue;
-			if (!Stamp.bAerial && !HasLineOfSight(Center, Cell, SourceHeight)) continue;
-			const int32 Index = Cell.X + GridSize * Cell.Y;
-			Sight.Set(Index);
-			Grids.Explored.Set(Index);
-			if (Stamp.bDetector) Grids.Detection.Set(Index);
-		}
+	ForEachStampRow(Stamp, [&](int32 Row, uint64 Low, uint64 High) {
+		OrRow(Sight, Row, Low, High);
+		if (Stamp.bDetector) OrRow(Grids.Detection, Row, Low, High);
+	});
 }
 
 bool UVornVisionSubsystem::HasLineOfSight(const FVornVisionCell& From, const FVornVisionCell& To, float SourceHeight) const

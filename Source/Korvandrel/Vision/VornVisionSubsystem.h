@@ -27,9 +27,11 @@
 //
 // A source whose cell, radius in cells and flags stayed the same over SettleUpdates updates (a building,
 // a ward, a unit holding its ground) settles: its disc goes into its side's settled grids, which are
-// kept, and each update ORs them in instead of stamping it again. When a settled source changes or
-// leaves, its side's settled grids are stamped again from the sources still settled. Walking units,
-// whose cell changes every few updates, never settle and are stamped every update.
+// kept, and each update ORs them in instead of stamping it again. Each side also counts, per cell, the
+// settled stamps that see it, so a settled source that changes or leaves is taken out of its side's
+// settled grids by itself (its rows counted down); they are stamped again from every settled source only
+// when the masks are dropped. Walking units, whose cell changes every few updates, never settle and are
+// stamped every update.
 #include "Engine/Core/Math.h"
 #include "Engine/Object/WeakObjectPtr.h"
 #include "Engine/Render/Texture2D.h"
@@ -195,18 +197,24 @@ private:
 	bool ReadStamp(const UVornVisionComponent& Source, bool bNight, bool bRaining, FStamp& OutStamp) const;
 	// Stamps into the side's grids of the stamp (nothing while they are not sized).
 	void StampInto(FVornTeamVisionGrids& West, FVornTeamVisionGrids& East, const FStamp& Stamp);
-	// Stamps the settled sources of the side into its settled grids, from clear ones.
+	// Stamps the settled sources of the side into its settled grids and counts, from clear ones.
 	void RebuildSettled(bool bEast);
-	// A source that changes or leaves: if it was settled, its side's settled grids must be stamped again.
-	void MarkSettledStaleFor(const FSourceEntry& Entry);
+	// A source that changes or leaves: if it was settled, its stamp is taken out of its side's counts.
+	void ReleaseSettled(FSourceEntry& Entry);
+	// Adds a settled stamp to its side's counts and settled grids, or takes it away (nothing while the side
+	// is stale).
+	void CountSettled(const FStamp& Stamp, bool bAdd);
 	void StampVisionDisc(FVornTeamVisionGrids& Grids, const FStamp& Stamp);
+	// Calls Row(Row, Low, High) for the rows of the grid the stamp sees into, with the cells it sees there
+	// (columns 0-63 in Low, 64-127 in High); cell by cell for radii too wide for a kept mask.
+	template <class TRow> void ForEachStampRow(const FStamp& Stamp, TRow&& Row);
 	// Explored gains every cell the side sees now.
 	static void MarkExplored(FVornTeamVisionGrids& Grids);
-	// Stamps cell by cell, for radii too wide for a kept mask.
-	void StampVisionDiscByCells(FVornTeamVisionGrids& Grids, const FStamp& Stamp);
 	FVornTeamVisionGrids* GetTeamGridsMutable(EVornTeam Team);
 	// The cell index of a point inside the grid, or -1.
 	int32 CellIndexOf(const FVector& Location) const;
+	// Whether the side's grids see the unit where it stands (camouflage, detection and smoke applied).
+	bool IsSeenBySight(const AVornUnitBase& Unit, const FVornTeamVisionGrids* Grids) const;
 	// Drops every kept mask (the blockers or heights changed).
 	void ForgetMasks();
 
@@ -215,9 +223,21 @@ private:
 	FVornTeamVisionGrids WestGrids;
 	FVornTeamVisionGrids EastGrids;
 	// The OR of the settled sources' stamps per side (Explored unused), and whether it must be stamped
-	// again (a settled source changed or left, or the masks were dropped). West first.
+	// again from every settled source (the masks were dropped, the grids sized). West first.
 	FVornTeamVisionGrids SettledGrids[2];
 	bool bSettledStale[2] = {true, true};
+	// Per side, how many settled stamps see each cell of each layer (ground, aerial, detection), in bit
+	// planes: plane P of a row holds bit P of its 128 cells' counts, as two words. A settled source that
+	// leaves is taken out of the counts, and its side's settled grids follow, without stamping every
+	// settled source again; a side may hold at most MaxSettledPerSide settled sources, so no count
+	// outgrows its planes (one more simply stays unsettled).
+	static constexpr int32 NumCountPlanes = 16;
+	static constexpr int32 MaxSettledPerSide = (1 << NumCountPlanes) - 1;
+	static constexpr size_t CountWordsPerRow = 2 * NumCountPlanes;
+	static constexpr size_t CountWordsPerSide = 3 * GridSize * CountWordsPerRow;
+	TArray<uint64> SettledCounts[2];
+	int32 CountPlanesUsed[2] = {0, 0};
+	int32 NumSettled[2] = {0, 0};
 	FVornBitGrid BlockerCells;
 	TArray<float> CellHeights;
 	bool bBlockersBuilt = false;

@@ -8,6 +8,7 @@
 #include "Engine/Framework/CharacterMovementComponent.h"
 #include "Engine/Framework/Pawn.h"
 
+#include <cmath>
 #include <functional>
 
 // An upright capsule (radius 34, half height 88) walking with the plain character movement.
@@ -238,4 +239,77 @@ TEST_F(CharacterStandingFloor, QueryFootprintChangesOnlyWithWhatTheRegionHolds)
 		EXPECT_NE(After, Before) << Case.Name;
 		Before = After;
 	}
+}
+
+// For floor checks (straight down an upright axis), round bodies beside the axis but clear of the
+// query's reach are listed without their shape: they may walk about there unnoticed, and are noticed
+// as soon as they come within reach, as any box is wherever it moves.
+TEST_F(CharacterStandingFloor, UprightFootprintPassesOverRoundBodiesClearOfItsReach)
+{
+	MakeArena();
+	// In the middle of one of the scene's grid cells, so that moving about keeps every body in its cells.
+	const FVector Axis(-1250, -1250, 100);
+	const FBox Region(FVector(-1310, -1310, -60), FVector(-1190, -1190, 200));
+	// Reach of a radius-34 query beside a radius-20 body: 54 and a little.
+	UCapsuleComponent* Walker = AddCapsule(Axis + FVector(70, 0, 0), 20.f, 60.f);
+	USphereComponent* Ball = AddSphere(Axis + FVector(0, -70, -70), 20.f);
+	UBoxComponent* Crate = AddBox(Axis + FVector(-70, 40, -80), FVector(15, 15, 15));
+	const FCollisionQueryParams Params(FName("Footprint"), false);
+	const FCollisionQuery Query = FCollisionQuery::ByChannel(ECC_Pawn, FCollisionShape::MakeCapsule(34.f, 88.f), FQuat::Identity, Params,
+		FCollisionResponseParams(FCollisionResponseContainer(ECR_Block)));
+	auto Footprint = [&] {
+		TArray<uint64> Out;
+		Scene->ComputeQueryFootprint(Region, Query, Out, &Axis);
+		return Out;
+	};
+	TArray<uint64> Before = Footprint();
+
+	struct FCase
+	{
+		const char* Name;
+		std::function<void()> Change;
+		bool bNoticed;
+	};
+	const FCase Cases[] = {
+		{"walker steps about clear of reach", [&] { Walker->SetWorldLocation(Axis + FVector(60, 20, 5)); }, false},
+		{"walker turns", [&] { Walker->SetWorldRotation(FRotator(0, 70, 0)); }, false},
+		{"ball rolls clear of reach", [&] { Ball->SetWorldLocation(Axis + FVector(-30, -55, -70)); }, false},
+		{"walker within reach", [&] { Walker->SetWorldLocation(Axis + FVector(53, 0, 5)); }, true},
+		{"walker clear again", [&] { Walker->SetWorldLocation(Axis + FVector(58, 0, 5)); }, true},
+		{"ball under the axis", [&] { Ball->SetWorldLocation(Axis + FVector(0, -10, -70)); }, true},
+		{"crate moves beside", [&] { Crate->SetWorldLocation(Axis + FVector(-70, 45, -80)); }, true},
+		{"walker leans", [&] { Walker->SetWorldRotation(FRotator(20, 70, 0)); }, true},
+	};
+	for (const FCase& Case : Cases)
+	{
+		Case.Change();
+		const TArray<uint64> After = Footprint();
+		EXPECT_EQ(After != Before, Case.bNoticed) << Case.Name;
+		Before = After;
+	}
+}
+
+TEST_F(CharacterStandingFloor, KeepsItsFloorWhileOthersWalkBesideItAndStandsOnWhatComesUnderIt)
+{
+	MakeArena();
+	AStandingFloorWalker* Stander = SpawnWalker(FVector(-1500, 1500, StandingHeight));
+	Stand(Stander, 0.5f, "alone");
+	const FVector Settled = Stander->GetActorLocation();
+	// Another capsule walks round it, just clear of touching, every frame a fresh floor check agreeing.
+	UCapsuleComponent* Passer = AddCapsule(Settled + FVector(60, 0, 0), 25.f, 80.f);
+	for (int32 I = 0; I < 30; ++I)
+	{
+		const double Angle = I * 0.2;
+		Passer->SetWorldLocation(Settled + FVector(std::cos(Angle) * 60.0, std::sin(Angle) * 60.0, 0.0));
+		Stand(Stander, Frame, "walked round");
+		ASSERT_TRUE(Stander->GetActorLocation() == Settled) << I;
+	}
+	// A low ball pushed in under its feet is met and stood on.
+	USphereComponent* Ball = AddSphere(Settled + FVector(70, 0, -StandingHeight), 12.f);
+	Stand(Stander, 0.2f, "ball beside");
+	EXPECT_TRUE(Stander->GetActorLocation() == Settled);
+	Ball->SetWorldLocation(FVector(Settled.X, Settled.Y, 0.0));
+	Stand(Stander, 0.5f, "ball under");
+	EXPECT_EQ(Stander->Movement->CurrentFloor.HitResult.GetComponent(), Ball);
+	EXPECT_GT(Stander->GetActorLocation().Z, Settled.Z + 5.0);
 }

@@ -659,6 +659,23 @@ TEST_F(CollisionGrid, ShapesAndQueriesFarBeyondTheMapStayBoundedAndCorrect)
 	EXPECT_EQ(Hits.back().GetComponent(), Near);
 }
 
+// Bodies strung out along a row far wider than the grid's window of cells by index, arriving from the far
+// end: the first ones land where the window cannot reach, and the window grows over them as the row comes
+// nearer. Every one of them is still found where it is.
+TEST_F(CollisionGrid, BodiesBeyondTheCellWindowAreFoundOnceItGrowsOverThem)
+{
+	MakeArena();
+	const double Cell = Scene->GetCellSize();
+	TArray<FVector> Places;
+	for (int32 Column = 4000; Column >= 0; Column -= 1) Places.push_back(FVector((Column + 0.5) * Cell, 0.5 * Cell, 100));
+	for (const FVector& Place : Places) AddSphere(Place, 10);
+	const FCollisionObjectQueryParams Dynamic(ECC_WorldDynamic);
+	int32 Missed = 0;
+	for (const FVector& Place : Places)
+		if (!World->OverlapAnyTestByObjectType(Place, FQuat::Identity, Dynamic, FCollisionShape::MakeSphere(5))) ++Missed;
+	EXPECT_EQ(Missed, 0);
+}
+
 namespace
 {
 	// The grid as gathers have always read it: each cell lists its bodies in the order they came (one

@@ -2,6 +2,7 @@
 
 #include "Engine/Core/Math.h"
 #include "Engine/Core/RandomStream.h"
+#include "Engine/Core/YawBand.h"
 
 #include <cmath>
 #include <limits>
@@ -220,6 +221,51 @@ TEST(CoreMath, ClampedFloorIsTheFloorClamped)
 	const int32 Bounds[][2] = {{-(1 << 29), 1 << 29}, {0, 15}, {-3, 3}};
 	for (const auto& [Lo, Hi] : Bounds)
 		for (const double V : Values) ASSERT_EQ(FMath::FloorToIntClamped(V, Lo, Hi), Reference(V, Lo, Hi)) << V << " in " << Lo << ".." << Hi;
+}
+
+// A direction the band calls surely inside is inside by the arc tangent's measure, over seeded yaws,
+// bands and directions crowded at the band's edges; and the band is sure of every direction well inside.
+TEST(CoreMath, YawBandIsSureOnlyWhereTheArcTangentAgrees)
+{
+	constexpr double Pi = 3.14159265358979323846;
+	auto Within = [](double X, double Y, double Yaw, double HalfWidth) {
+		return std::fabs(FMath::UnwindDegrees(std::atan2(Y, X) * 180.0 / Pi - Yaw)) < HalfWidth;
+	};
+	const double NaN = std::nan("");
+	const double HalfWidths[] = {6.0, 0.5, 45.0, 79.0, 85.0, 1e-7, 0.0, -1.0, NaN};
+	const double Lengths[] = {1e-3, 1.0, 50.0, 640.0, 1e6, 1e-200};
+	FRandomStream Stream(11);
+	int32 WellInside = 0;
+	int32 SureOfWellInside = 0;
+	for (int32 I = 0; I < 200000; ++I)
+	{
+		const double HalfWidth = HalfWidths[Stream.RandRange(0, 8)];
+		double Yaw = (Stream.FRand() - 0.5) * 360.0;
+		if (I % 50 == 0) Yaw = Stream.RandRange(-1, 1) * 180.0;
+		if (I % 997 == 0) Yaw = NaN;
+		// Mostly near an edge, by tiny to plain amounts; else anywhere.
+		double Offset = (Stream.FRand() - 0.5) * 360.0;
+		if (Stream.FRand() < 0.7 && std::isfinite(HalfWidth))
+			Offset = (Stream.FRand() < 0.5 ? -HalfWidth : HalfWidth) + (Stream.FRand() - 0.5) * std::ldexp(1.0, -Stream.RandRange(0, 40));
+		const double Length = Lengths[Stream.RandRange(0, 5)] * (0.5 + Stream.FRand());
+		const double Radians = (Yaw + Offset) * Pi / 180.0;
+		const double X = Length * std::cos(Radians);
+		const double Y = Length * std::sin(Radians);
+		// A band is worked out only when set to the same yaw and width twice in a row.
+		FYawBand Band;
+		Band.Set(Yaw, HalfWidth);
+		ASSERT_FALSE(Band.SurelyWithin(X, Y));
+		Band.Set(Yaw, HalfWidth);
+		const bool bSure = Band.SurelyWithin(X, Y);
+		ASSERT_TRUE(!bSure || Within(X, Y, Yaw, HalfWidth)) << "yaw " << Yaw << " band " << HalfWidth << " offset " << Offset << " length " << Length;
+		if (HalfWidth == 6.0 && Length > 1e-100 && std::isfinite(Yaw) && std::fabs(FMath::UnwindDegrees(Offset)) < 5.9)
+		{
+			++WellInside;
+			SureOfWellInside += bSure;
+		}
+	}
+	EXPECT_GT(WellInside, 300);
+	EXPECT_EQ(SureOfWellInside, WellInside);
 }
 
 TEST(CoreMath, BoxGrowsAndTests)

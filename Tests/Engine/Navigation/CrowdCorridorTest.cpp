@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 using NavigationCrowdCorridor = FNavigationTest;
 
@@ -44,8 +45,10 @@ protected:
 	// A point of the polygon where the funnel meets ties: a corner, on an edge, or somewhere inside.
 	void PointOf(dtPolyRef Ref, float* Out);
 	const dtLink* LinkBetween(dtPolyRef From, dtPolyRef To) const;
+	bool PointInPolygon(dtPolyRef Ref, const float* Point) const;
 
 	const dtNavMesh* Mesh = nullptr;
+	std::optional<CrowdCorridor::FMeshPolys> MeshPolys;
 	dtNavMeshQuery* Query = dtAllocNavMeshQuery();
 	dtQueryFilter Filter;
 	FRandomStream Random{7207};
@@ -152,6 +155,7 @@ void FNavigationCrowdCorridorMesh::SetUp()
 	NavSys->Build();
 	Mesh = NavSys->GetRecastNavMesh()->GetDetourNavMesh();
 	ASSERT_NE(Mesh, nullptr);
+	MeshPolys.emplace(*Mesh);
 	ASSERT_TRUE(dtStatusSucceed(Query->init(Mesh, 2048)));
 	for (int32 i = 0; i < Mesh->getMaxTiles(); ++i)
 	{
@@ -207,12 +211,60 @@ const dtLink* FNavigationCrowdCorridorMesh::LinkBetween(dtPolyRef From, dtPolyRe
 	return nullptr;
 }
 
+bool FNavigationCrowdCorridorMesh::PointInPolygon(dtPolyRef Ref, const float* Point) const
+{
+	const dtMeshTile* Tile = nullptr;
+	const dtPoly* Poly = nullptr;
+	if (dtStatusFailed(Mesh->getTileAndPolyByRef(Ref, &Tile, &Poly))) return false;
+	float Verts[DT_VERTS_PER_POLYGON * 3];
+	for (int32 i = 0; i < Poly->vertCount; ++i) dtVcopy(&Verts[i * 3], &Tile->verts[Poly->verts[i] * 3]);
+	return dtPointInPolygon(Point, Verts, Poly->vertCount);
+}
+
+TEST_F(NavigationCrowdCorridorMesh, PolygonsAreFoundAsTheMeshFindsThem)
+{
+	// Polygons of the mesh, and references with a stale salt, a tile or polygon index past the end, none,
+	// or any bits at all.
+	int32 Found = 0, Refused = 0;
+	for (int32 Round = 0; Round < 4000; ++Round)
+	{
+		float Point[3];
+		dtPolyRef Ref = 0;
+		if (!RandomPoint(Point, Ref)) continue;
+		unsigned int Salt, TileIndex, PolyIndex;
+		Mesh->decodePolyId(Ref, Salt, TileIndex, PolyIndex);
+		switch (Random.RandRange(0, 5))
+		{
+		case 0: Ref = Mesh->encodePolyId(Salt + static_cast<unsigned int>(Random.RandRange(1, 3)), TileIndex, PolyIndex); break;
+		case 1: Ref = Mesh->encodePolyId(Salt, static_cast<unsigned int>(Mesh->getMaxTiles() + Random.RandRange(0, 3)), PolyIndex); break;
+		case 2: Ref = Mesh->encodePolyId(Salt, TileIndex, PolyIndex + static_cast<unsigned int>(Random.RandRange(0, 300))); break;
+		case 3: Ref = Random.RandBool(0.1f) ? 0 : static_cast<dtPolyRef>(Random.RandRange(0, 0x7fffffff)) * 2u + (Random.RandBool(0.5f) ? 1u : 0u); break;
+		default: break;
+		}
+		const dtMeshTile* Tile = nullptr;
+		const dtPoly* Poly = nullptr;
+		const bool bExpected = dtStatusSucceed(Mesh->getTileAndPolyByRef(Ref, &Tile, &Poly));
+		CrowdCorridor::FPolyOnMesh Ours{nullptr, nullptr};
+		ASSERT_EQ(MeshPolys->LookUp(Ref, Ours), bExpected) << "round " << Round << " ref " << Ref;
+		if (!bExpected)
+		{
+			++Refused;
+			continue;
+		}
+		++Found;
+		ASSERT_EQ(Ours.Tile, Tile) << "round " << Round;
+		ASSERT_EQ(Ours.Poly, Poly) << "round " << Round;
+	}
+	EXPECT_GT(Found, 1000);
+	EXPECT_GT(Refused, 1000);
+}
+
 TEST_F(NavigationCrowdCorridorMesh, CornersAreTheLibrarys)
 {
 	dtPathCorridor Corridor;
 	ASSERT_TRUE(Corridor.init(256));
 	TArray<dtPolyRef> Path(256);
-	int32 Compared = 0, Ours = 0, OnPortal = 0;
+	int32 Compared = 0, Ours = 0, OnPortal = 0, Valid = 0;
 	for (int32 Round = 0; Round < 10000; ++Round)
 	{
 		float Start[3], End[3];
@@ -223,6 +275,14 @@ TEST_F(NavigationCrowdCorridorMesh, CornersAreTheLibrarys)
 		// at each other.
 		if (Random.RandBool(0.3f)) NumPolys = Random.RandRange(1, NumPolys);
 		if (NumPolys > 2 && Random.RandBool(0.05f)) std::swap(Path[1], Path[2]);
+		// A polygon of a tile built again since (its salt moved on): the validity check fails on it.
+		if (Random.RandBool(0.05f))
+		{
+			dtPolyRef& Stale = Path[static_cast<size_t>(Random.RandRange(0, NumPolys - 1))];
+			unsigned int Salt, TileIndex, PolyIndex;
+			Mesh->decodePolyId(Stale, Salt, TileIndex, PolyIndex);
+			Stale = Mesh->encodePolyId(Salt + 1, TileIndex, PolyIndex);
+		}
 		if (Random.RandBool(0.4f)) PointOf(Path[0], Start);
 		if (Random.RandBool(0.1f)) Start[0] += Random.FRandRange(-300.f, 300.f);
 		if (Random.RandBool(0.4f)) PointOf(Path[static_cast<size_t>(NumPolys - 1)], End);
@@ -244,7 +304,19 @@ TEST_F(NavigationCrowdCorridorMesh, CornersAreTheLibrarys)
 		float Verts[2][6 * 3] = {};
 		unsigned char Flags[2][6] = {};
 		dtPolyRef Refs[2][6] = {};
-		const int32 Found = CrowdCorridor::FindCorners(Corridor, *Mesh, Query, Verts[0], Flags[0], Refs[0], MaxCorners);
+		// With the polygons from the validity check and without, and with the start known to be inside
+		// where the crossing test says so.
+		CrowdCorridor::FCorridorPolys Polys;
+		dtQueryFilter ByFlags;
+		ByFlags.setIncludeFlags(static_cast<unsigned short>(Random.RandRange(0, 0xffff)));
+		ByFlags.setExcludeFlags(static_cast<unsigned short>(Random.RandBool(0.8f) ? 0 : Random.RandRange(0, 0xffff)));
+		const int32 LookAhead = Random.RandRange(1, 12);
+		const bool bValid = CrowdCorridor::IsValid(Corridor, LookAhead, *MeshPolys, ByFlags, Polys);
+		ASSERT_EQ(bValid, Corridor.isValid(LookAhead, Query, &ByFlags)) << "round " << Round;
+		Valid += bValid;
+		const bool bStartInside = Random.RandBool(0.5f) && PointInPolygon(Path[0], Corridor.getPos());
+		const int32 Found = CrowdCorridor::FindCorners(
+			Corridor, *MeshPolys, Query, bValid && Random.RandBool(0.7f) ? &Polys : nullptr, bStartInside, Verts[0], Flags[0], Refs[0], MaxCorners);
 		const int32 Expected = Corridor.findCorners(Verts[1], Flags[1], Refs[1], MaxCorners, Query, &Filter);
 		++Compared;
 		if (Found < 0) continue;
@@ -262,6 +334,8 @@ TEST_F(NavigationCrowdCorridorMesh, CornersAreTheLibrarys)
 	EXPECT_GT(Ours, Compared * 9 / 10);
 	EXPECT_LT(Ours, Compared);
 	EXPECT_GT(OnPortal, 500);
+	EXPECT_GT(Valid, Compared / 4);
+	EXPECT_LT(Valid, Compared * 3 / 4);
 }
 
 TEST_F(NavigationCrowdCorridorMesh, IdleShortcutLeavesTwoPolygonsAsTheyAre)
@@ -305,7 +379,7 @@ TEST_F(NavigationCrowdCorridorMesh, IdleShortcutLeavesTwoPolygonsAsTheyAre)
 			PointOf(Random.RandBool(0.5f) ? Path[1] : Path[0], Next);
 		// The crowd's range, any, or just past the point, where rays reach their end and merges happen.
 		const float Range = Random.RandBool(0.4f) ? 1000.f : Random.RandBool(0.5f) ? Random.FRandRange(1.f, 3000.f) : dtVdist2D(Start, Next) * Random.FRandRange(1.f, 1.3f);
-		const bool bIdle = CrowdCorridor::IsVisibilityShortcutIdle(Corridor, Next, Range, *Mesh, &Filter);
+		const bool bIdle = CrowdCorridor::IsVisibilityShortcutIdle(Corridor, Next, Range, *MeshPolys, &Filter);
 		Corridor.optimizePathVisibility(Next, Range, Query, &Filter);
 		const bool bChanged = Corridor.getPathCount() != 2 || Corridor.getPath()[0] != Path[0] || Corridor.getPath()[1] != Path[1];
 		Changed += bChanged;

@@ -153,4 +153,28 @@ namespace
 		FUObjectArray::CollectGarbage();
 		FWorldCallLog::Clear();
 	}
+
+	// Lookups are remembered; the answers follow when subsystems are added later and when they go.
+	TEST(WorldSubsystemTest, RememberedLookupsFollowTheSetOfSubsystems)
+	{
+		UGameInstance* Game = NewObject<UGameInstance>(nullptr, nullptr, "Game");
+		FSubsystemCollectionBase Collection(UGameInstanceSubsystem::StaticClass());
+		Collection.Initialize(Game);
+		const UClass* RunClass = UWorldTestRunSubsystem::StaticClass();
+		for (int32 Ask = 0; Ask < 2; ++Ask) EXPECT_EQ(Collection.GetSubsystemInternal(RunClass), nullptr);
+		EXPECT_EQ(Collection.GetSubsystemInternal(nullptr), nullptr);
+
+		{
+			FEnableTestSubsystems Enable;
+			USubsystem* Run = Collection.InitializeDependency<UWorldTestRunSubsystem>();
+			ASSERT_NE(Run, nullptr);
+			for (int32 Ask = 0; Ask < 2; ++Ask) EXPECT_EQ(Collection.GetSubsystemInternal(RunClass), Run) << "the remembered miss is forgotten";
+			EXPECT_EQ(Collection.GetSubsystemInternal(nullptr), nullptr);
+			Collection.Deinitialize();
+		}
+		EXPECT_EQ(Collection.GetSubsystemInternal(RunClass), nullptr) << "gone with the collection";
+		Game->MarkAsGarbage();
+		FUObjectArray::CollectGarbage();
+		FWorldCallLog::Clear();
+	}
 }

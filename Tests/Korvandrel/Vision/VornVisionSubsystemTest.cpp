@@ -570,6 +570,10 @@ TEST_F(VornVisionSubsystem, SettledStampsAgreeWithStampingEverySource)
 		Beacons.push_back(Placed);
 	};
 	for (int32 Index = 0; Index < 30; ++Index) Add();
+	// Too wide for a kept mask: stamped cell by cell, and counted out of the settled grids the same way.
+	Beacons.push_back(Beacon(FVector(2000, -1500, 0), EVornTeam::East, 4600.f));
+	Beacons.push_back(Beacon(FVector(-2500, 1000, 0), EVornTeam::West, 4300.f));
+	Beacons.back()->Vision->bRevealsInvisible = true;
 	AVornUnitBase* Soldier = Spawn(EVornTeam::West, EVornUnitKind::SquadSoldier, FVector(-3000, -3000, 0));
 
 	FVornTeamVisionGrids Want[2];

@@ -122,30 +122,36 @@ bool UPrimitiveComponent::MoveComponent(const FVector& Delta, const FQuat& NewRo
 
 	// The shape sweeps on its own object type's channel with its own responses, passing through its
 	// actor, the actors and components it was told to ignore, and what it is already leaving.
-	// The parameters are kept between moves so that a move does not allocate for them; like the hits
-	// below, nothing reads them once this move is placed, so a move started from inside it may reuse them.
+	// The parameters are kept between moves so that a move does not allocate for them; nothing reads
+	// them once this move is placed, so a move started from inside it may reuse them.
 	thread_local FCollisionQueryParams Params(FName("MoveComponent"));
-	Params.ClearIgnoredActors();
-	Params.ClearIgnoredComponents();
-	Params.AddIgnoredActor(GetOwner());
-	Params.AddIgnoredActors(MoveIgnoreActors);
-	Params.AddIgnoredComponents(MoveIgnoreComponents);
+	// Most moves ignore their own actor alone, and most follow a move of the same actor: the lists it
+	// left are then already the ones this move would write.
+	const AActor* Owner = GetOwner();
+	const TArray<uint32>& IgnoredActors = Params.GetIgnoredActors();
+	const bool bOwnerAlone = Owner && MoveIgnoreActors.empty() && MoveIgnoreComponents.empty() && IgnoredActors.size() == 1 &&
+		IgnoredActors[0] == Owner->GetUniqueID() && Params.GetIgnoredComponents().empty();
+	if (!bOwnerAlone)
+	{
+		Params.ClearIgnoredActors();
+		Params.ClearIgnoredComponents();
+		Params.AddIgnoredActor(Owner);
+		Params.AddIgnoredActors(MoveIgnoreActors);
+		Params.AddIgnoredComponents(MoveIgnoreComponents);
+	}
 	FCollisionQuery Query = FCollisionQuery::ByChannel(ObjectType, Shape, NewRotation, Params, FCollisionResponseParams(CollisionResponses));
 	Query.bIgnoreInitialOverlapsMovingOut = true;
-	// The hits are kept between moves so a frame of moves does not allocate for each one. Nothing reads
-	// them once the first is copied out, so a move started from inside this one may reuse them.
-	thread_local TArray<FHitResult> Hits;
 	// Through open ground (most steps of a walk) nothing can stop the move and the full sweep is skipped;
 	// right after a blocked move the sweep is asked at once, as the way is seldom clear then.
+	FHitResult Hit;
 	const bool bClear = !bLastSweptMoveBlocked && Scene->IsSweepClear(Start, End, Query);
-	bLastSweptMoveBlocked = !bClear && Scene->Trace(UCollisionScene::EQueryMode::Single, Hits, Start, End, Query);
+	bLastSweptMoveBlocked = !bClear && Scene->TraceSingle(Hit, Start, End, Query);
 	if (!bLastSweptMoveBlocked)
 	{
 		MetNothing();
 		Place(End);
 		return true;
 	}
-	FHitResult Hit = Hits[0];
 	if (Hit.bStartPenetrating)
 	{
 		if (bTurns) SetWorldRotation(Rotation);
