@@ -440,7 +440,7 @@ void UCharacterMovementComponent::PhysicsRotation(float DeltaTime)
 	if (!bOrientRotationToMovement && !bUseControllerDesiredRotation) return;
 	const USceneComponent* Updated = GetUpdatedComponent();
 	if (!Updated) return;
-	const FRotator CurrentRotation = GetUpdatedRotation().GetNormalized();
+	const FRotator CurrentRotation = GetRotationOf(*Updated).GetNormalized();
 	FRotator DeltaRotation = GetDeltaRotation(DeltaTime);
 	FRotator Desired = CurrentRotation;
 	if (bOrientRotationToMovement)
@@ -464,8 +464,12 @@ void UCharacterMovementComponent::PhysicsRotation(float DeltaTime)
 const FRotator& UCharacterMovementComponent::GetUpdatedRotation() const
 {
 	const USceneComponent* Updated = GetUpdatedComponent();
-	if (!Updated) return FRotator::ZeroRotator;
-	const FQuat Quat = Updated->GetComponentQuat();
+	return Updated ? GetRotationOf(*Updated) : FRotator::ZeroRotator;
+}
+
+const FRotator& UCharacterMovementComponent::GetRotationOf(const USceneComponent& Updated) const
+{
+	const FQuat Quat = Updated.GetComponentQuat();
 	if (!bUpdatedRotationKnown || std::memcmp(&Quat, &UpdatedRotationQuat, sizeof(FQuat)) != 0)
 	{
 		UpdatedRotationQuat = Quat;

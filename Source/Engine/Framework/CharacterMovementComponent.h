@@ -242,6 +242,8 @@ public:
 	const FRotator& GetUpdatedRotation() const;
 
 private:
+	// The same for the updated component already looked up.
+	const FRotator& GetRotationOf(const USceneComponent& Updated) const;
 	mutable FQuat UpdatedRotationQuat;
 	mutable FRotator UpdatedRotation;
 	mutable bool bUpdatedRotationKnown = false;

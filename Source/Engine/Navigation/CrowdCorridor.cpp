@@ -31,12 +31,18 @@ namespace
 		return Count;
 	}
 
-	// The library's closest point on a polygon's boundary: the point itself where it lies inside (the same
-	// crossing test the library's edge distances make), else the library's own clamp.
-	void ClosestPointOnBoundary(const FCorridorPoly& Found, dtPolyRef Ref, const float* Pos, bool bKnownInside, const dtNavMeshQuery* Query, float* Out)
+	// The crossing test the library's edge distances make too.
+	bool IsInside(const FCorridorPoly& Found, const float* Pos)
 	{
 		float Verts[DT_VERTS_PER_POLYGON * 3];
-		if (bKnownInside || dtPointInPolygon(Pos, Verts, CopyVerts(Found, Verts)))
+		return dtPointInPolygon(Pos, Verts, CopyVerts(Found, Verts));
+	}
+
+	// The library's closest point on a polygon's boundary: the point itself where it lies inside, else the
+	// library's own clamp.
+	void ClosestPointOnBoundary(dtPolyRef Ref, const float* Pos, bool bInside, const dtNavMeshQuery* Query, float* Out)
+	{
+		if (bInside)
 			dtVcopy(Out, Pos);
 		else
 			Query->closestPointOnPolyBoundary(Ref, Pos, Out);
@@ -168,7 +174,8 @@ bool CrowdCorridor::IsValid(const dtPathCorridor& Corridor, int32 MaxLookAhead, 
 }
 
 int32 CrowdCorridor::FindCorners(const dtPathCorridor& Corridor, const FMeshPolys& Mesh, const dtNavMeshQuery* Query, const FCorridorPolys* Known,
-	bool bStartInFirstPolygon, float* CornerVerts, unsigned char* CornerFlags, dtPolyRef* CornerPolys, int32 MaxCorners)
+	bool bStartInFirstPolygon, FEndCheck* EndCheck, uint64 MeshChange, float* CornerVerts, unsigned char* CornerFlags, dtPolyRef* CornerPolys,
+	int32 MaxCorners)
 {
 	const dtPolyRef* Path = Corridor.getPath();
 	const int32 NumPolys = Corridor.getPathCount();
@@ -187,9 +194,25 @@ int32 CrowdCorridor::FindCorners(const dtPathCorridor& Corridor, const FMeshPoly
 			return -1;
 		if (Polys[i].Poly->getType() != DT_POLYTYPE_GROUND) return -1;
 	}
+	const dtPolyRef LastPoly = Path[NumPolys - 1];
+	bool bEndInside;
+	if (EndCheck && EndCheck->bKnown && EndCheck->Poly == LastPoly && EndCheck->MeshChange == MeshChange && std::memcmp(EndCheck->Pos, EndPos, sizeof(EndCheck->Pos)) == 0)
+		bEndInside = EndCheck->bInside;
+	else
+	{
+		bEndInside = IsInside(Polys[NumPolys - 1], EndPos);
+		if (EndCheck)
+		{
+			EndCheck->Poly = LastPoly;
+			dtVcopy(EndCheck->Pos, EndPos);
+			EndCheck->MeshChange = MeshChange;
+			EndCheck->bKnown = true;
+			EndCheck->bInside = bEndInside;
+		}
+	}
 	float ClosestStart[3], ClosestEnd[3];
-	ClosestPointOnBoundary(Polys[0], Path[0], StartPos, bStartInFirstPolygon, Query, ClosestStart);
-	ClosestPointOnBoundary(Polys[NumPolys - 1], Path[NumPolys - 1], EndPos, false, Query, ClosestEnd);
+	ClosestPointOnBoundary(Path[0], StartPos, bStartInFirstPolygon || IsInside(Polys[0], StartPos), Query, ClosestStart);
+	ClosestPointOnBoundary(LastPoly, EndPos, bEndInside, Query, ClosestEnd);
 
 	FStraightPath Out{CornerVerts, CornerFlags, CornerPolys, MaxCorners};
 	bool bOpen = Out.Append(ClosestStart, DT_STRAIGHTPATH_START, Path[0]);
@@ -282,19 +305,19 @@ int32 CrowdCorridor::FindCorners(const dtPathCorridor& Corridor, const FMeshPoly
 
 	// The corridor drops corners at its own position, and nothing follows an off-mesh link (there is none
 	// on ground polygons).
-	int32 NumCorners = Out.Count;
 	constexpr float MinTargetDist = 0.01f;
-	while (NumCorners > 0)
-	{
-		if ((CornerFlags[0] & DT_STRAIGHTPATH_OFFMESH_CONNECTION) || dtVdist2DSqr(&CornerVerts[0], StartPos) > dtSqr(MinTargetDist)) break;
-		--NumCorners;
-		if (NumCorners > 0)
+	int32 Dropped = 0;
+	while (Dropped < Out.Count && !(CornerFlags[Dropped] & DT_STRAIGHTPATH_OFFMESH_CONNECTION) &&
+		dtVdist2DSqr(&CornerVerts[Dropped * 3], StartPos) <= dtSqr(MinTargetDist))
+		++Dropped;
+	const int32 NumCorners = Out.Count - Dropped;
+	if (Dropped > 0)
+		for (int32 i = 0; i < NumCorners; ++i)
 		{
-			std::memmove(CornerFlags, CornerFlags + 1, sizeof(unsigned char) * static_cast<size_t>(NumCorners));
-			std::memmove(CornerPolys, CornerPolys + 1, sizeof(dtPolyRef) * static_cast<size_t>(NumCorners));
-			std::memmove(CornerVerts, CornerVerts + 3, sizeof(float) * 3 * static_cast<size_t>(NumCorners));
+			CornerFlags[i] = CornerFlags[i + Dropped];
+			CornerPolys[i] = CornerPolys[i + Dropped];
+			dtVcopy(&CornerVerts[i * 3], &CornerVerts[(i + Dropped) * 3]);
 		}
-	}
 	return NumCorners;
 }
 
@@ -303,7 +326,8 @@ bool CrowdCorridor::IsVisibilityShortcutIdle(const dtPathCorridor& Corridor, con
 {
 	const dtPolyRef* Path = Corridor.getPath();
 	const float* Pos = Corridor.getPos();
-	if (Corridor.getPathCount() != 2 || !Filter || !dtVisfinite(Pos) || !dtVisfinite(Next)) return false;
+	const int32 NumPolys = Corridor.getPathCount();
+	if (NumPolys < 2 || NumPolys > MaxShortcutPolys || !Filter || !dtVisfinite(Pos) || !dtVisfinite(Next)) return false;
 	// The ray the shortening casts: toward the corner, stretched to the range.
 	float Goal[3];
 	dtVcopy(Goal, Next);
@@ -315,27 +339,64 @@ bool CrowdCorridor::IsVisibilityShortcutIdle(const dtPathCorridor& Corridor, con
 	dtVmad(Goal, Pos, Delta, PathOptimizationRange / Dist);
 	if (!dtVisfinite(Goal)) return false;
 
-	// The ray's second polygon is the one beyond the edge through which it leaves the first: when that is
-	// the corridor's second, the merge of the ray's polygons into the corridor gives it back unchanged.
-	FCorridorPoly First;
-	if (!Mesh.LookUp(Path[0], First)) return false;
-	float Verts[DT_VERTS_PER_POLYGON * 3];
-	const int32 Count = CopyVerts(First, Verts);
-	float TMin, TMax;
-	int32 SegMin, SegMax;
-	if (!dtIntersectSegmentPoly2D(Pos, Goal, Verts, Count, TMin, TMax, SegMin, SegMax) || SegMax < 0) return false;
-	for (unsigned int i = First.Poly->firstLink; i != DT_NULL_LINK; i = First.Tile->links[i].next)
+	// The ray's polygons are found one after another, each beyond the edge through which it leaves the one
+	// before: while they are the corridor's own in order up to its last, the merge of the ray's polygons
+	// into the corridor (from its far end back, each at its first place among them) gives it back unchanged.
+	for (int32 k = 1; k < NumPolys; ++k)
+		for (int32 j = 0; j < k; ++j)
+			if (Path[j] == Path[k]) return false;
+	for (int32 k = 0; k + 1 < NumPolys; ++k)
 	{
-		const dtLink& Link = First.Tile->links[i];
-		if (static_cast<int32>(Link.edge) != SegMax) continue;
-		const dtMeshTile* NextTile = nullptr;
-		const dtPoly* NextPoly = nullptr;
-		Mesh.GetMesh().getTileAndPolyByRefUnsafe(Link.ref, &NextTile, &NextPoly);
-		if (NextPoly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION) continue;
-		if (!PassesFilter(*Filter, *NextPoly)) continue;
-		// A link over part of a tile border edge depends on where the ray crosses it.
-		if (Link.side != 0xff && (Link.bmin != 0 || Link.bmax != 255)) return false;
-		return Link.ref == Path[1];
+		FCorridorPoly Poly;
+		if (!Mesh.LookUp(Path[k], Poly)) return false;
+		float Verts[DT_VERTS_PER_POLYGON * 3];
+		const int32 Count = CopyVerts(Poly, Verts);
+		float TMin, TMax;
+		int32 SegMin, SegMax;
+		if (!dtIntersectSegmentPoly2D(Pos, Goal, Verts, Count, TMin, TMax, SegMin, SegMax) || SegMax < 0) return false;
+		dtPolyRef Beyond = 0;
+		for (unsigned int i = Poly.Poly->firstLink; i != DT_NULL_LINK; i = Poly.Tile->links[i].next)
+		{
+			const dtLink& Link = Poly.Tile->links[i];
+			if (static_cast<int32>(Link.edge) != SegMax) continue;
+			const dtMeshTile* NextTile = nullptr;
+			const dtPoly* NextPoly = nullptr;
+			Mesh.GetMesh().getTileAndPolyByRefUnsafe(Link.ref, &NextTile, &NextPoly);
+			if (NextPoly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION) continue;
+			if (!PassesFilter(*Filter, *NextPoly)) continue;
+			// A link over part of a tile border edge depends on where the ray crosses it.
+			if (Link.side != 0xff && (Link.bmin != 0 || Link.bmax != 255)) return false;
+			Beyond = Link.ref;
+			break;
+		}
+		if (Beyond != Path[k + 1]) return false;
 	}
-	return false;
+	return true;
+}
+
+void CrowdCorridor::FLocalBoundary::reset()
+{
+	Boundary.reset();
+	bKnownValid = false;
+}
+
+void CrowdCorridor::FLocalBoundary::update(dtPolyRef Ref, const float* Pos, float CollisionQueryRange, dtNavMeshQuery* Query, const dtQueryFilter* Filter)
+{
+	Boundary.update(Ref, Pos, CollisionQueryRange, Query, Filter);
+	bKnownValid = false;
+}
+
+bool CrowdCorridor::FLocalBoundary::isValid(dtNavMeshQuery* Query, const dtQueryFilter* Filter, uint64 MeshChange)
+{
+	if (bKnownValid && Filter && ValidAtChange == MeshChange && IncludeFlags == Filter->getIncludeFlags() && ExcludeFlags == Filter->getExcludeFlags())
+		return true;
+	const bool bValid = Boundary.isValid(Query, Filter);
+	bKnownValid = bValid && Filter;
+	if (bKnownValid)
+	{
+		ValidAtChange = MeshChange;
+		IncludeFlags = Filter->getIncludeFlags();
+		ExcludeFlags = Filter->getExcludeFlags();
+	}
+	return bValid;
 }

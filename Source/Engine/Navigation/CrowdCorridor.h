@@ -8,11 +8,15 @@
 // - the validity check of the corridor's first polygons, whose lookups then serve the corner search;
 // - the corners toward the target over a corridor of ground polygons: the same funnel over the same portals
 //   with the same float operations, each polygon looked up once;
-// - the line-of-sight shortening of a corridor of two polygons whose ray leaves the first polygon into the
-//   second: the library's merge of the ray's polygons would give the same two polygons back.
+// - the line-of-sight shortening of a short corridor whose ray runs through the corridor's own polygons
+//   in order into its last: the library's merge of the ray's polygons would give the corridor back;
+// - checks whose answer cannot change while the mesh stays as it is (the navigation data counts every
+//   rebuild of its tiles): whether the target lies on the corridor's last polygon, and whether a local
+//   boundary's polygons still pass the filter.
 // Each returns "not done" wherever the library's answer could differ, and the caller asks the library.
 #include "Engine/Core/CoreTypes.h"
 
+#include <recastnavigation/DetourLocalBoundary.h>
 #include <recastnavigation/DetourNavMesh.h>
 
 class dtNavMeshQuery;
@@ -79,17 +83,53 @@ namespace CrowdCorridor
 	// polygons up into Polys on the way.
 	bool IsValid(const dtPathCorridor& Corridor, int32 MaxLookAhead, const FMeshPolys& Mesh, const dtQueryFilter& Filter, FCorridorPolys& Polys);
 
+	// Whether a corridor's target lies on its last polygon, as last found; it holds while the polygon, the
+	// target and the mesh's change count are the same.
+	struct FEndCheck
+	{
+		dtPolyRef Poly = 0;
+		float Pos[3] = {0, 0, 0};
+		uint64 MeshChange = 0;
+		bool bKnown = false;
+		bool bInside = false;
+	};
+
+	// A local boundary (the library's, with its calls) whose validity check is asked of the library again
+	// only when the mesh's change count or the filter's flags differ from when it last said yes, or the
+	// boundary was filled again since: its polygons and their flags change with nothing else.
+	class FLocalBoundary
+	{
+	public:
+		void reset();
+		void update(dtPolyRef Ref, const float* Pos, float CollisionQueryRange, dtNavMeshQuery* Query, const dtQueryFilter* Filter);
+		bool isValid(dtNavMeshQuery* Query, const dtQueryFilter* Filter, uint64 MeshChange);
+		const float* getCenter() const { return Boundary.getCenter(); }
+		int getSegmentCount() const { return Boundary.getSegmentCount(); }
+		const float* getSegment(int i) const { return Boundary.getSegment(i); }
+
+	private:
+		dtLocalBoundary Boundary;
+		bool bKnownValid = false;
+		uint64 ValidAtChange = 0;
+		unsigned short IncludeFlags = 0, ExcludeFlags = 0;
+	};
+
 	// Writes what dtPathCorridor::findCorners would with the same arguments and returns the corner count,
 	// or returns -1 having written nothing useful where the corridor is not plain ground the funnel can
 	// walk alone (an off-mesh link, a polygon or portal the mesh does not have, a link over part of a tile
 	// border edge, a point that is no number, a corridor longer than MaxFunnelPolys). Known, when given,
 	// holds the corridor's polygons as it stands; bStartInFirstPolygon says its position is known to lie
-	// on its first polygon (the crossing test the library makes would say so).
+	// on its first polygon (the crossing test the library makes would say so); EndCheck, when given, is
+	// used and kept up for the target with the mesh at MeshChange.
 	int32 FindCorners(const dtPathCorridor& Corridor, const FMeshPolys& Mesh, const dtNavMeshQuery* Query, const FCorridorPolys* Known,
-		bool bStartInFirstPolygon, float* CornerVerts, unsigned char* CornerFlags, dtPolyRef* CornerPolys, int32 MaxCorners);
+		bool bStartInFirstPolygon, FEndCheck* EndCheck, uint64 MeshChange, float* CornerVerts, unsigned char* CornerFlags, dtPolyRef* CornerPolys,
+		int32 MaxCorners);
 
 	// True when dtPathCorridor::optimizePathVisibility toward Next with this range and filter certainly
-	// leaves the corridor as it is and so need not be asked; false where only the library can tell.
+	// leaves the corridor as it is and so need not be asked (its ray runs through the corridor's own
+	// polygons in order into the last); false where only the library can tell. Corridors of more than
+	// MaxShortcutPolys polygons are left to the library.
+	constexpr int32 MaxShortcutPolys = 8;
 	bool IsVisibilityShortcutIdle(const dtPathCorridor& Corridor, const float* Next, float PathOptimizationRange, const FMeshPolys& Mesh,
 		const dtQueryFilter* Filter);
 }

@@ -85,6 +85,8 @@ struct UCrowdManager::FNavState
 	const dtNavMesh* Mesh = nullptr;
 	// The mesh's polygons for the corridor work, made again each time the navigation is prepared.
 	std::optional<CrowdCorridor::FMeshPolys> Polys;
+	// The navigation data's count of mesh changes when the navigation was last prepared.
+	uint64 MeshChange = 0;
 	uint32 Generation = 0;
 	TWeakObjectPtr<ARecastNavMesh> NavData;
 	FSharedConstNavQueryFilter DefaultFilter;
@@ -97,7 +99,8 @@ struct UCrowdManager::FAgent
 	FCrowdAgentSettings Settings;
 	bool bSettingsApplied = false;
 	dtPathCorridor Corridor;
-	dtLocalBoundary Boundary;
+	CrowdCorridor::FLocalBoundary Boundary;
+	CrowdCorridor::FEndCheck EndCheck;
 	FSharedConstNavQueryFilter Filter;
 	float CollisionQueryRange = 400.f;
 	float PathOptimizationRange = 1000.f;
@@ -293,10 +296,12 @@ bool UCrowdManager::PrepareNavigation()
 		{
 			Agent->bOnMesh = false;
 			Agent->Boundary.reset();
+			Agent->EndCheck.bKnown = false;
 		}
 	}
 	Nav->DefaultFilter = NavMesh->GetDefaultQueryFilter();
 	Nav->Polys.emplace(*Mesh);
+	Nav->MeshChange = NavMesh->GetChangeCount();
 	return true;
 }
 
@@ -450,7 +455,7 @@ void UCrowdManager::SteerAgent(FAgent& Agent, float DeltaTime)
 		const bool bStartInside = Agent.bMovedWithinFirstPolygon && Agent.Corridor.getFirstPoly() == Agent.SyncedPoly &&
 			std::memcmp(Agent.Corridor.getPos(), Agent.SyncedPos, sizeof(Agent.SyncedPos)) == 0;
 		const int32 Found = CrowdCorridor::FindCorners(
-			Agent.Corridor, *Nav->Polys, Query, Known, bStartInside, Agent.Corners, Agent.CornerFlags, Agent.CornerPolys, MaxCorners);
+			Agent.Corridor, *Nav->Polys, Query, Known, bStartInside, &Agent.EndCheck, Nav->MeshChange, Agent.Corners, Agent.CornerFlags, Agent.CornerPolys, MaxCorners);
 		return Found >= 0 ? Found : Agent.Corridor.findCorners(Agent.Corners, Agent.CornerFlags, Agent.CornerPolys, MaxCorners, Query, Filter);
 	};
 	Agent.NumCorners = FindCorners(bValid && Filter ? &Polys : nullptr);
@@ -542,7 +547,7 @@ void UCrowdManager::SteerAgent(FAgent& Agent, float DeltaTime)
 			Avoidance.AddCircle(Other.Pos, Other.Radius, Other.Vel, Other.DVel);
 		}
 		if (dtVdist2DSqr(Agent.Pos, Agent.Boundary.getCenter()) > dtSqr(Agent.CollisionQueryRange * 0.25f) ||
-			!Agent.Boundary.isValid(Query, Filter))
+			!Agent.Boundary.isValid(Query, Filter, Nav->MeshChange))
 			Agent.Boundary.update(Agent.Corridor.getFirstPoly(), Agent.Pos, Agent.CollisionQueryRange, Query, Filter);
 		for (int32 i = 0; i < Agent.Boundary.getSegmentCount(); ++i)
 		{

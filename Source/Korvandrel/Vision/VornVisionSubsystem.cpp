@@ -135,11 +135,8 @@ FVector UVornVisionSubsystem::GetCellCenter(int32 CellX, int32 CellY) const
 
 int32 UVornVisionSubsystem::CellIndexOf(const FVector& Location) const
 {
-	if (!std::isfinite(Location.X) || !std::isfinite(Location.Y)) return -1;
-	// Far outside the map the cell would not fit an int: it is outside the grid either way.
-	if (std::fabs(Location.X) > 2.0 * HalfExtent || std::fabs(Location.Y) > 2.0 * HalfExtent) return -1;
-	// Within twice the half extent the quotient lies within a grid's width either side of the grid, so
-	// clamping just outside it keeps every answer while taking the floor without the rounding sequence.
+	// The floor clamped just outside the grid: a point beyond it, however far (or not a number), lands
+	// on a column or row the grid does not have.
 	const double Scale = (GridSize / 2) / static_cast<double>(HalfExtent);
 	const int32 CellX = FMath::FloorToIntClamped((Location.X + HalfExtent) * Scale, -1, GridSize);
 	const int32 CellY = FMath::FloorToIntClamped((Location.Y + HalfExtent) * Scale, -1, GridSize);

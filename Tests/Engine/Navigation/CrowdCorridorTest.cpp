@@ -7,6 +7,7 @@
 #include "Engine/Collision/BoxComponent.h"
 #include "Engine/Core/RandomStream.h"
 #include "Engine/Navigation/CrowdCorridor.h"
+#include "Engine/Navigation/NavigationTypes.h"
 #include "Engine/Navigation/RecastNavMesh.h"
 
 #include <recastnavigation/DetourCommon.h>
@@ -46,12 +47,17 @@ protected:
 	void PointOf(dtPolyRef Ref, float* Out);
 	const dtLink* LinkBetween(dtPolyRef From, dtPolyRef To) const;
 	bool PointInPolygon(dtPolyRef Ref, const float* Point) const;
+	// Where a line-of-sight shortening of the corridor is aimed: toward the corner the crowd would aim at,
+	// or a point of one of its polygons; returns the ray's range: the crowd's, any, or just past the point
+	// (where rays reach their end and merges happen).
+	float AimShortcut(dtPathCorridor& Corridor, float* Next);
 
 	const dtNavMesh* Mesh = nullptr;
 	std::optional<CrowdCorridor::FMeshPolys> MeshPolys;
 	dtNavMeshQuery* Query = dtAllocNavMeshQuery();
 	dtQueryFilter Filter;
 	FRandomStream Random{7207};
+	TArray<AActor*> Crates;
 	// Where the mesh's tiles lie.
 	float Min[3] = {1e30f, 1e30f, 1e30f}, Max[3] = {-1e30f, -1e30f, -1e30f};
 };
@@ -151,6 +157,7 @@ void FNavigationCrowdCorridorMesh::SetUp()
 		Box->SetupAttachment(Crate->GetRootComponent());
 		Box->InitBoxExtent(FVector(Random.FRandRange(60.0, 250.0), Random.FRandRange(60.0, 250.0), 100));
 		Box->RegisterComponent();
+		Crates.push_back(Crate);
 	}
 	NavSys->Build();
 	Mesh = NavSys->GetRecastNavMesh()->GetDetourNavMesh();
@@ -221,6 +228,20 @@ bool FNavigationCrowdCorridorMesh::PointInPolygon(dtPolyRef Ref, const float* Po
 	return dtPointInPolygon(Point, Verts, Poly->vertCount);
 }
 
+float FNavigationCrowdCorridorMesh::AimShortcut(dtPathCorridor& Corridor, float* Next)
+{
+	float Corners[4 * 3];
+	unsigned char Flags[4];
+	dtPolyRef Refs[4];
+	const int32 NumCorners = Corridor.findCorners(Corners, Flags, Refs, 4, Query, &Filter);
+	if (NumCorners > 0 && Random.RandBool(0.7f))
+		dtVcopy(Next, &Corners[std::min(1, NumCorners - 1) * 3]);
+	else
+		PointOf(Corridor.getPath()[Random.RandRange(0, Corridor.getPathCount() - 1)], Next);
+	if (Random.RandBool(0.4f)) return 1000.f;
+	return Random.RandBool(0.5f) ? Random.FRandRange(1.f, 3000.f) : dtVdist2D(Corridor.getPos(), Next) * Random.FRandRange(1.f, 1.3f);
+}
+
 TEST_F(NavigationCrowdCorridorMesh, PolygonsAreFoundAsTheMeshFindsThem)
 {
 	// Polygons of the mesh, and references with a stale salt, a tile or polygon index past the end, none,
@@ -265,6 +286,7 @@ TEST_F(NavigationCrowdCorridorMesh, CornersAreTheLibrarys)
 	ASSERT_TRUE(Corridor.init(256));
 	TArray<dtPolyRef> Path(256);
 	int32 Compared = 0, Ours = 0, OnPortal = 0, Valid = 0;
+	CrowdCorridor::FEndCheck EndCheck;
 	for (int32 Round = 0; Round < 10000; ++Round)
 	{
 		float Start[3], End[3];
@@ -315,18 +337,22 @@ TEST_F(NavigationCrowdCorridorMesh, CornersAreTheLibrarys)
 		ASSERT_EQ(bValid, Corridor.isValid(LookAhead, Query, &ByFlags)) << "round " << Round;
 		Valid += bValid;
 		const bool bStartInside = Random.RandBool(0.5f) && PointInPolygon(Path[0], Corridor.getPos());
-		const int32 Found = CrowdCorridor::FindCorners(
-			Corridor, *MeshPolys, Query, bValid && Random.RandBool(0.7f) ? &Polys : nullptr, bStartInside, Verts[0], Flags[0], Refs[0], MaxCorners);
 		const int32 Expected = Corridor.findCorners(Verts[1], Flags[1], Refs[1], MaxCorners, Query, &Filter);
 		++Compared;
-		if (Found < 0) continue;
-		++Ours;
-		ASSERT_EQ(Found, Expected) << "round " << Round;
-		for (int32 i = 0; i < Found; ++i)
+		// Twice: the second time the target's check kept from an earlier round or the first time is used.
+		for (int32 Pass = 0; Pass < 2; ++Pass)
 		{
-			ASSERT_EQ(std::memcmp(&Verts[0][i * 3], &Verts[1][i * 3], sizeof(float) * 3), 0) << "round " << Round << " corner " << i;
-			ASSERT_EQ(Flags[0][i], Flags[1][i]) << "round " << Round << " corner " << i;
-			ASSERT_EQ(Refs[0][i], Refs[1][i]) << "round " << Round << " corner " << i;
+			const int32 Found = CrowdCorridor::FindCorners(Corridor, *MeshPolys, Query, bValid && Random.RandBool(0.7f) ? &Polys : nullptr, bStartInside,
+				Random.RandBool(0.8f) ? &EndCheck : nullptr, 1, Verts[0], Flags[0], Refs[0], MaxCorners);
+			if (Found < 0) break;
+			Ours += Pass == 0;
+			ASSERT_EQ(Found, Expected) << "round " << Round;
+			for (int32 i = 0; i < Found; ++i)
+			{
+				ASSERT_EQ(std::memcmp(&Verts[0][i * 3], &Verts[1][i * 3], sizeof(float) * 3), 0) << "round " << Round << " corner " << i;
+				ASSERT_EQ(Flags[0][i], Flags[1][i]) << "round " << Round << " corner " << i;
+				ASSERT_EQ(Refs[0][i], Refs[1][i]) << "round " << Round << " corner " << i;
+			}
 		}
 	}
 	// Broken corridors are left to the library; everything else is found here.
@@ -367,18 +393,8 @@ TEST_F(NavigationCrowdCorridorMesh, IdleShortcutLeavesTwoPolygonsAsTheyAre)
 		PointOf(Path[1], Target);
 		Corridor.reset(Path[0], Start);
 		Corridor.setCorridor(Target, Path, 2);
-		// Toward the corner the crowd would aim at, or anywhere.
 		float Next[3];
-		float Corners[4 * 3];
-		unsigned char Flags[4];
-		dtPolyRef Refs[4];
-		const int32 NumCorners = Corridor.findCorners(Corners, Flags, Refs, 4, Query, &Filter);
-		if (NumCorners > 0 && Random.RandBool(0.7f))
-			dtVcopy(Next, &Corners[std::min(1, NumCorners - 1) * 3]);
-		else
-			PointOf(Random.RandBool(0.5f) ? Path[1] : Path[0], Next);
-		// The crowd's range, any, or just past the point, where rays reach their end and merges happen.
-		const float Range = Random.RandBool(0.4f) ? 1000.f : Random.RandBool(0.5f) ? Random.FRandRange(1.f, 3000.f) : dtVdist2D(Start, Next) * Random.FRandRange(1.f, 1.3f);
+		const float Range = AimShortcut(Corridor, Next);
 		const bool bIdle = CrowdCorridor::IsVisibilityShortcutIdle(Corridor, Next, Range, *MeshPolys, &Filter);
 		Corridor.optimizePathVisibility(Next, Range, Query, &Filter);
 		const bool bChanged = Corridor.getPathCount() != 2 || Corridor.getPath()[0] != Path[0] || Corridor.getPath()[1] != Path[1];
@@ -398,4 +414,118 @@ TEST_F(NavigationCrowdCorridorMesh, IdleShortcutLeavesTwoPolygonsAsTheyAre)
 	EXPECT_GT(Idle, 1000);
 	EXPECT_GT(Asked, 500);
 	EXPECT_GT(Changed, 100);
+}
+
+TEST_F(NavigationCrowdCorridorMesh, KeptChecksFollowTheMesh)
+{
+	// A boundary around a crate, the corners of a corridor whose target lies beside it.
+	const FVector At = Crates[0]->GetActorLocation();
+	float Point[3];
+	FNavigationMath::ToRecast(At, Point);
+	const float Extent[3] = {600.f, 250.f, 600.f};
+	dtPolyRef Ref = 0;
+	float OnMesh[3];
+	ASSERT_TRUE(dtStatusSucceed(Query->findNearestPoly(Point, Extent, &Filter, &Ref, OnMesh)) && Ref != 0);
+	const ARecastNavMesh* NavData = NavSys->GetRecastNavMesh();
+	const uint64 Before = NavData->GetChangeCount();
+	CrowdCorridor::FLocalBoundary Boundary;
+	Boundary.update(Ref, OnMesh, 400.f, Query, &Filter);
+	ASSERT_TRUE(Boundary.isValid(Query, &Filter, Before));
+	// Other flags are asked of the library again, and refused here.
+	dtQueryFilter Nothing;
+	Nothing.setIncludeFlags(0);
+	EXPECT_FALSE(Boundary.isValid(Query, &Nothing, Before));
+	EXPECT_TRUE(Boundary.isValid(Query, &Filter, Before));
+
+	// The crate taken away: the tiles about it are built again and their polygons replaced.
+	Crates[0]->Destroy();
+	NavSys->UpdateDirtyTiles();
+	const uint64 After = NavData->GetChangeCount();
+	ASSERT_GT(After, Before);
+	dtLocalBoundary Library;
+	Library.update(Ref, OnMesh, 400.f, Query, &Filter);
+	// Only the change count tells the kept answer from the mesh's.
+	EXPECT_TRUE(Boundary.isValid(Query, &Filter, Before));
+	EXPECT_FALSE(Boundary.isValid(Query, &Filter, After));
+	Boundary.update(Ref, OnMesh, 400.f, Query, &Filter);
+	EXPECT_EQ(Boundary.isValid(Query, &Filter, After), Library.isValid(Query, &Filter));
+
+	// A target check kept from before the change is not used after it.
+	dtPolyRef NewRef = 0;
+	ASSERT_TRUE(dtStatusSucceed(Query->findNearestPoly(Point, Extent, &Filter, &NewRef, OnMesh)) && NewRef != 0);
+	dtPathCorridor Corridor;
+	ASSERT_TRUE(Corridor.init(8));
+	Corridor.reset(NewRef, OnMesh);
+	CrowdCorridor::FEndCheck EndCheck{NewRef, {OnMesh[0], OnMesh[1], OnMesh[2]}, Before, true, false};
+	float Verts[2][4 * 3];
+	unsigned char Flags[2][4];
+	dtPolyRef Refs[2][4];
+	ASSERT_EQ(CrowdCorridor::FindCorners(Corridor, *MeshPolys, Query, nullptr, false, &EndCheck, After, Verts[0], Flags[0], Refs[0], 4),
+		Corridor.findCorners(Verts[1], Flags[1], Refs[1], 4, Query, &Filter));
+	EXPECT_TRUE(EndCheck.bInside);
+	EXPECT_EQ(EndCheck.MeshChange, After);
+}
+
+TEST_F(NavigationCrowdCorridorMesh, IdleShortcutLeavesShortCorridorsAsTheyAre)
+{
+	dtPathCorridor Corridor;
+	ASSERT_TRUE(Corridor.init(64));
+	TArray<dtPolyRef> Path(64);
+	int32 Idle = 0, Asked = 0, Changed = 0, Longer = 0;
+	for (int32 Round = 0; Round < 8000; ++Round)
+	{
+		// Paths between nearby points (a few polygons), some with a polygon left out or swapped for one the
+		// ray will not pass through, aimed at the crowd's corner or anywhere near.
+		float Start[3], End[3];
+		dtPolyRef StartRef = 0;
+		if (!RandomPoint(Start, StartRef)) continue;
+		const float Centre[3] = {Start[0] + Random.FRandRange(-1500.f, 1500.f), Start[1], Start[2] + Random.FRandRange(-1500.f, 1500.f)};
+		const float Extent[3] = {200.f, 250.f, 200.f};
+		dtPolyRef EndRef = 0;
+		if (dtStatusFailed(Query->findNearestPoly(Centre, Extent, &Filter, &EndRef, End)) || EndRef == 0) continue;
+		int32 NumPolys = 0;
+		Query->findPath(StartRef, EndRef, Start, End, &Filter, Path.data(), &NumPolys, 64);
+		if (NumPolys < 2 || NumPolys > CrowdCorridor::MaxShortcutPolys + 1) continue;
+		// A polygon past the second left out: a ray through it puts it back.
+		if (NumPolys > 3 && Random.RandBool(0.3f))
+		{
+			Path.erase(Path.begin() + Random.RandRange(2, NumPolys - 2));
+			Path.push_back(0);
+			--NumPolys;
+		}
+		if (NumPolys > CrowdCorridor::MaxShortcutPolys) continue;
+		if (Random.RandBool(0.2f))
+		{
+			const dtLink* Any = LinkBetween(Path[0], Path[1]);
+			const size_t At = static_cast<size_t>(Random.RandRange(1, NumPolys - 1));
+			const dtMeshTile* Tile = nullptr;
+			const dtPoly* Poly = nullptr;
+			Mesh->getTileAndPolyByRefUnsafe(Path[At - 1], &Tile, &Poly);
+			for (unsigned int i = Poly->firstLink; Any && i != DT_NULL_LINK; i = Tile->links[i].next)
+				if (Tile->links[i].ref != Path[At] && Random.RandBool(0.5f)) Path[At] = Tile->links[i].ref;
+		}
+		if (Random.RandBool(0.3f)) PointOf(Path[static_cast<size_t>(NumPolys - 1)], End);
+		Corridor.reset(Path[0], Start);
+		Corridor.setCorridor(End, Path.data(), NumPolys);
+		float Next[3];
+		const float Range = AimShortcut(Corridor, Next);
+		const TArray<dtPolyRef> Before(Corridor.getPath(), Corridor.getPath() + Corridor.getPathCount());
+		const bool bIdle = CrowdCorridor::IsVisibilityShortcutIdle(Corridor, Next, Range, *MeshPolys, &Filter);
+		Corridor.optimizePathVisibility(Next, Range, Query, &Filter);
+		const TArray<dtPolyRef> After(Corridor.getPath(), Corridor.getPath() + Corridor.getPathCount());
+		Changed += After != Before;
+		if (!bIdle)
+		{
+			++Asked;
+			continue;
+		}
+		++Idle;
+		Longer += NumPolys > 2;
+		ASSERT_EQ(After, Before) << "round " << Round;
+		ASSERT_EQ(std::memcmp(Corridor.getPos(), Start, sizeof(Start)), 0) << "round " << Round;
+	}
+	EXPECT_GT(Idle, 400);
+	EXPECT_GT(Longer, 200);
+	EXPECT_GT(Asked, 300);
+	EXPECT_GT(Changed, 20);
 }
