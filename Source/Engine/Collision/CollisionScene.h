@@ -203,6 +203,8 @@ private:
 	// answers from the record alone; ResolveBody also resolves a primitive's component (a body whose
 	// component is gone is turned away).
 	[[gnu::always_inline]] inline bool ScreenBody(const FBody& Body, const FCollisionQuery& Query, ECollisionResponse& OutResponse, AActor*& OutActor) const;
+	// A body's component (null for one that is not a primitive's); false for a primitive gone.
+	[[gnu::always_inline]] static inline bool ResolveComponent(const FBody& Body, UPrimitiveComponent*& OutComponent);
 	[[gnu::always_inline]] inline bool ResolveBody(const FBody& Body, const FCollisionQuery& Query, ECollisionResponse& OutResponse, AActor*& OutActor,
 		UPrimitiveComponent*& OutComponent) const;
 	bool ResolveTerrain(const FTerrain& Terrain, const FCollisionQuery& Query, ECollisionResponse& OutResponse, ALandscape*& OutLandscape) const;

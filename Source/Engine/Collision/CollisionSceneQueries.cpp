@@ -472,8 +472,7 @@ bool UCollisionScene::GatherTraceCandidates(const FVector& Start, const FVector&
 		if (!ScreenBody(Body, Query, Response, Actor)) continue;
 		if (!FCollisionGeometry::Sweep(Moving, Delta, Body.Convex, Contact, QueryPairKey(Query, Actor, Body.ActorId())) || !Keep(Contact)) continue;
 		// The component only for a contact kept (most bodies swept are missed); one gone is passed over.
-		Component = Body.Source == FBody::ESource::Primitive ? Body.Primitive.Get() : nullptr;
-		if (Body.Source == FBody::ESource::Primitive && !Component) continue;
+		if (!ResolveComponent(Body, Component)) continue;
 		FCandidate& Candidate = Candidates.emplace_back();
 		Candidate.Contact = Contact;
 		Candidate.ImpactNormal = Contact.Normal;

@@ -218,7 +218,11 @@ inline bool UCollisionScene::ScreenBody(const FBody& Body, const FCollisionQuery
 inline bool UCollisionScene::ResolveBody(const FBody& Body, const FCollisionQuery& Query, ECollisionResponse& OutResponse, AActor*& OutActor,
 	UPrimitiveComponent*& OutComponent) const
 {
-	if (!ScreenBody(Body, Query, OutResponse, OutActor)) return false;
+	return ScreenBody(Body, Query, OutResponse, OutActor) && ResolveComponent(Body, OutComponent);
+}
+
+inline bool UCollisionScene::ResolveComponent(const FBody& Body, UPrimitiveComponent*& OutComponent)
+{
 	OutComponent = Body.Source == FBody::ESource::Primitive ? Body.Primitive.Get() : nullptr;
 	return Body.Source != FBody::ESource::Primitive || OutComponent;
 }

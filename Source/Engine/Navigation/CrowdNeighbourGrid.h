@@ -106,6 +106,8 @@ private:
 	FSpan SpanFrom(int32 Row, int32 FromColumn, int32 QMinY, int32 QMaxX, uint64 Width) const;
 	// The first footprint of the row that starts in Column or right of it.
 	const FItem* RowFrom(int32 Row, int64 Column) const;
+	// A column's place in each row of the table of where rows go on (columns beyond it take its ends).
+	size_t CellPlace(int64 Column) const { return static_cast<size_t>(std::clamp<int64>(Column - CellsFirstColumn, 0, ColumnStride - 1)); }
 	// Hands the hits of the rows over to Visit (all of them, or the first of them that fit), counting
 	// them in Met; false once MaxHits were met.
 	template <typename FVisit>
@@ -177,7 +179,7 @@ inline const FCrowdNeighbourGrid::FItem* FCrowdNeighbourGrid::RowFrom(int32 Row,
 {
 	const size_t RowIndex = static_cast<size_t>(Row - FirstRow);
 	if (bCellStarts)
-		return Items.data() + CellStarts[RowIndex * static_cast<size_t>(ColumnStride) + static_cast<size_t>(std::clamp<int64>(Column - CellsFirstColumn, 0, ColumnStride - 1))];
+		return Items.data() + CellStarts[RowIndex * static_cast<size_t>(ColumnStride) + CellPlace(Column)];
 	const FItem* RowBegin = Items.data() + RowStarts[RowIndex];
 	const FItem* RowEnd = Items.data() + RowStarts[RowIndex + 1];
 	return std::lower_bound(RowBegin, RowEnd, Column, [](const FItem& Item, int64 X) { return Item.MinX < X; });
@@ -289,7 +291,7 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 	const int32* const Cells = bCellStarts ? CellStarts.data() : nullptr;
 	const size_t Stride = static_cast<size_t>(ColumnStride);
 	auto TablePlace = [&](int64 Column) __attribute__((always_inline)) {
-		return Cells ? static_cast<size_t>(std::clamp<int64>(Column - CellsFirstColumn, 0, ColumnStride - 1)) : 0;
+		return Cells ? CellPlace(Column) : 0;
 	};
 	auto RowAt = [&](int32 Row, int64 Column, size_t Place) __attribute__((always_inline)) {
 		return Cells ? ItemsBegin + Cells[static_cast<size_t>(Row - FirstRow) * Stride + Place] : RowFrom(Row, Column);

@@ -86,10 +86,10 @@ const TArray<AVornUnitBase*>& UVornOrderComponent::GatherUnitsByBounds(const UWo
 	static TArray<AVornUnitBase*> Units;
 	Actors.clear();
 	Units.clear();
-	if (UCollisionScene* Scene = UCollisionScene::Get(World))
-		Scene->GatherActorsByBounds(Region,
-			FCollisionQuery::ByObjectType(FCollisionObjectQueryParams(ECC_Pawn), FCollisionShape(), FQuat::Identity, FCollisionQueryParams::DefaultQueryParam),
-			Actors);
+	// Only the kinds of the query count for a read by bounds: one query serves every call.
+	static const FCollisionQuery Pawns =
+		FCollisionQuery::ByObjectType(FCollisionObjectQueryParams(ECC_Pawn), FCollisionShape(), FQuat::Identity, FCollisionQueryParams::DefaultQueryParam);
+	if (UCollisionScene* Scene = UCollisionScene::Get(World)) Scene->GatherActorsByBounds(Region, Pawns, Actors);
 	for (AActor* Actor : Actors)
 		if (AVornUnitBase* Unit = Cast<AVornUnitBase>(Actor)) Units.push_back(Unit);
 	return Units;

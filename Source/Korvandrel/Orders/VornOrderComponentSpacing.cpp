@@ -343,7 +343,8 @@ bool UVornOrderComponent::ComputeApproachSlot(AVornUnitBase* Target, FVector& Ou
 			return Other != Unit && !Other->bIsDead && IsFighterKind(Other->UnitKind) && Other->GetTeam() == Unit->GetTeam();
 		};
 		auto ShowsSlot = [Now](const UVornOrderComponent* Orders) {
-			return Orders && Orders->ArrivalSlotTarget.IsValid() && Now - Orders->ArrivalSlotTime <= SlotShownSeconds;
+			// The time first: most slots are long past, and the target's weak pointer costs a lookup.
+			return Orders && Now - Orders->ArrivalSlotTime <= SlotShownSeconds && Orders->ArrivalSlotTarget.IsValid();
 		};
 		// Allies standing by a point: those with a body in an upright box round it, a little wider than
 		// Spacing and reaching well beyond the sphere above and below. Only their places count, so the
@@ -378,8 +379,11 @@ bool UVornOrderComponent::ComputeApproachSlot(AVornUnitBase* Target, FVector& Ou
 			const FVector Foot(Candidate.X, Candidate.Y, TargetLocation.Z);
 			for (AVornUnitBase* Other : GatherUnitsByBounds(World, FBox(Foot - ColumnExtent, Foot + ColumnExtent)))
 			{
+				// Enemies make up much of a column by the target: the unit's own fields tell them apart
+				// before its place is read.
+				if (!IsAlly(Other)) continue;
 				const FVector Place = Other->GetActorLocation();
-				if (Kept(Place) && IsAlly(Other) && !ShowsSlot(Other->GetOrderComponent())) Near.push_back({Other, Place});
+				if (Kept(Place) && !ShowsSlot(Other->GetOrderComponent())) Near.push_back({Other, Place});
 			}
 			// Slots taken by the point, wherever their holders stand (a standing entry's point is its
 			// holder's slot).
