@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 VORN_IMPLEMENT_CLASS(UCollisionScene)
@@ -218,20 +217,13 @@ void UCollisionScene::UpdateBody(int32 Index)
 			const FTransform Transform = Primitive->GetComponentTransform();
 			Body.Location = Transform.GetLocation();
 			Body.Rotation = Transform.GetRotation();
-			Body.bHasRotationSource = false;
 		}
 		else
 		{
-			// Unattached, the world transform is the relative one.
-			const FRotator& Rotator = Primitive->GetRelativeRotation();
+			// Unattached, the world transform is the relative one; the component keeps its rotator's
+			// quaternion while the rotator stays the same, for its own moves and for this.
 			Body.Location = Primitive->GetRelativeLocation();
-			if (!Body.bHasRotationSource || std::memcmp(&Body.RotationSource, &Rotator, sizeof(FRotator)) != 0)
-			{
-				// The component keeps the same quaternion for its own transform: built once for both.
-				Body.Rotation = Primitive->GetRelativeQuat();
-				Body.RotationSource = Rotator;
-				Body.bHasRotationSource = true;
-			}
+			Body.Rotation = Primitive->GetRelativeQuat();
 		}
 	}
 	else
@@ -277,7 +269,7 @@ void UCollisionScene::UpdateBody(int32 Index)
 	InsertIntoGrid(Index);
 }
 
-void UCollisionScene::FlushDirtyBodies()
+void UCollisionScene::UpdateDirtyBodies()
 {
 	// Updating may free bodies (their component is gone), which never adds to the list.
 	for (size_t I = 0; I < DirtyBodies.size(); ++I)

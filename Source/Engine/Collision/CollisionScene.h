@@ -184,7 +184,12 @@ private:
 	int32 AllocateBody();
 	void FreeBody(int32 Index);
 	void UpdateBody(int32 Index);
-	void FlushDirtyBodies();
+	// Brings the marked bodies up to date (every query starts with it; most find none marked).
+	void FlushDirtyBodies()
+	{
+		if (!DirtyBodies.empty()) UpdateDirtyBodies();
+	}
+	void UpdateDirtyBodies();
 	void InsertIntoGrid(int32 Index);
 	void RemoveFromGrid(int32 Index);
 	// Where the body sits in the list of the cell (X, Y) it covers.

@@ -153,10 +153,6 @@ struct UCollisionScene::FBody
 	FCollisionShape Shape;
 	FVector Location = FVector::ZeroVector;
 	FQuat Rotation = FQuat::Identity;
-	// An unattached primitive's rotation is its relative rotator turned into a quaternion; the rotator
-	// it was made from is kept so an unturned primitive does not build it again.
-	FRotator RotationSource = FRotator::ZeroRotator;
-	bool bHasRotationSource = false;
 	FBox Bounds;
 	// The body as its overlaps were last worked out: a move that leaves it the same (an upright capsule
 	// turning, a character standing still) cannot change them.

@@ -31,6 +31,11 @@ void UShapeComponent::OnUnregister()
 	Super::OnUnregister();
 }
 
+UCollisionScene* UShapeComponent::GetCollisionScene() const
+{
+	return CollisionScene.Get();
+}
+
 void UShapeComponent::OnUpdateTransform(ETeleportType Teleport)
 {
 	Super::OnUpdateTransform(Teleport);

@@ -33,6 +33,8 @@ public:
 	void OnUnregister() override;
 	void OnUpdateTransform(ETeleportType Teleport) override;
 	bool WantsTransformUpdates() const override { return true; }
+	// The collision scene the shape joined when registered (null while unregistered).
+	UCollisionScene* GetCollisionScene() const;
 
 protected:
 	// The shape's size or place changed: the scene refreshes it before its next query and, unless told

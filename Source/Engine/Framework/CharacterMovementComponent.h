@@ -169,8 +169,8 @@ protected:
 	virtual void PhysFlying(float DeltaTime, int32 Iterations);
 	void MoveAlongFloor(const FVector& InVelocity, float DeltaSeconds, FStepDownResult* OutStepDownResult);
 	// Has the collision scene keep the bodies a walking step of Travel from Location can meet, for its
-	// sweeps, slides, floor checks and overlap update to share one gather.
-	void KeepNeighbourhoodForStep(const FVector& Location, double Travel) const;
+	// sweeps, slides, floor checks and overlap update to share one gather (a capsule's steps).
+	void KeepNeighbourhoodForStep(const USceneComponent& Updated, const FVector& Location, double Travel) const;
 	bool IsValidLandingSpot(const FVector& CapsuleLocation, const FHitResult& Hit) const;
 	void ProcessLanded(const FHitResult& Hit, float RemainingTime, int32 Iterations);
 	virtual void OnMovementModeChanged(EMovementMode /*PreviousMovementMode*/, uint8 /*PreviousCustomMode*/) {}
@@ -192,8 +192,6 @@ protected:
 
 	FVector Acceleration = FVector::ZeroVector;
 	bool bForceNextFloorCheck = true;
-	// Whether the last walking step's move was blocked (pressing into a crowd), as the next most likely is.
-	bool bLastWalkBlocked = false;
 	// Where this component left the capsule; a capsule found elsewhere was moved from outside (a
 	// teleport) and looks for its floor again.
 	FVector LastUpdateLocation = FVector::ZeroVector;

@@ -320,7 +320,6 @@ void UCharacterMovementComponent::MoveAlongFloor(const FVector& InVelocity, floa
 	FHitResult Hit;
 	FVector RampVector = ComputeGroundMovementDelta(Delta, CurrentFloor.HitResult, CurrentFloor.bLineTrace);
 	SafeMoveUpdatedComponent(RampVector, Updated->GetComponentQuat(), true, Hit);
-	bLastWalkBlocked = Hit.bBlockingHit;
 	float LastMoveTimeSlice = DeltaSeconds;
 	if (Hit.bStartPenetrating)
 	{
@@ -474,12 +473,13 @@ void UCharacterMovementComponent::TwoWallAdjust(FVector& Delta, const FHitResult
 		Delta.Z = 0.0;
 }
 
-void UCharacterMovementComponent::KeepNeighbourhoodForStep(const FVector& Location, double Travel) const
+void UCharacterMovementComponent::KeepNeighbourhoodForStep(const USceneComponent& Updated, const FVector& Location, double Travel) const
 {
-	UCollisionScene* Scene = UCollisionScene::Get(GetWorld());
+	const UCapsuleComponent* Capsule = Cast<UCapsuleComponent>(&Updated);
+	UCollisionScene* Scene = Capsule ? Capsule->GetCollisionScene() : nullptr;
 	if (!Scene) return;
 	float Radius = 0.f, HalfHeight = 0.f;
-	GetCapsuleSize(Radius, HalfHeight);
+	Capsule->GetScaledCapsuleSize(Radius, HalfHeight);
 	// A slide after a blocked move ends within twice the step of its start; the floor checks after it
 	// look a step and the floor's band below the feet, and a ramp lifts or lowers the feet by at most
 	// the step.
@@ -514,8 +514,8 @@ void UCharacterMovementComponent::PhysWalking(float DeltaTime, int32 Iterations)
 			RemainingTime = 0.f;
 		else
 		{
-			// Pressing into a crowd, the move is blocked and slides: its queries share one gather.
-			if (bLastWalkBlocked) KeepNeighbourhoodForStep(OldLocation, Delta.Size());
+			// The step's move, slides, floor checks and overlap update share one gather of the bodies around it.
+			KeepNeighbourhoodForStep(*Updated, OldLocation, Delta.Size());
 			MoveAlongFloor(MoveVelocity, TimeTick, &StepDownResult);
 			if (!IsMovingOnGround())
 			{

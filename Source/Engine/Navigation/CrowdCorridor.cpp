@@ -24,6 +24,13 @@ namespace
 		return (Poly.flags & Filter.getIncludeFlags()) != 0 && (Poly.flags & Filter.getExcludeFlags()) == 0;
 	}
 
+	// A link over part of a tile border edge: where it is crossed decides whether it is crossed at all. The
+	// mesh builder lines tiles up, so none is met; the library answers for those.
+	bool IsPartialBorderLink(const dtLink& Link)
+	{
+		return Link.side != 0xff && (Link.bmin != 0 || Link.bmax != 255);
+	}
+
 	int32 CopyVerts(const FCorridorPoly& Found, float* Verts)
 	{
 		const int32 Count = Found.Poly->vertCount;
@@ -80,12 +87,9 @@ namespace
 				Link = &From.Tile->links[i];
 				break;
 			}
-		if (!Link) return false;
+		if (!Link || IsPartialBorderLink(*Link)) return false;
 		const float* V0 = &From.Tile->verts[From.Poly->verts[Link->edge] * 3];
 		const float* V1 = &From.Tile->verts[From.Poly->verts[(Link->edge + 1) % static_cast<int32>(From.Poly->vertCount)] * 3];
-		// A link over part of a tile border edge (the mesh builder lines tiles up, so none is met) is left
-		// to the library.
-		if (Link->side != 0xff && (Link->bmin != 0 || Link->bmax != 255)) return false;
 		dtVcopy(Left, V0);
 		dtVcopy(Right, V1);
 		return true;
@@ -364,8 +368,7 @@ bool CrowdCorridor::IsVisibilityShortcutIdle(const dtPathCorridor& Corridor, con
 			Mesh.GetMesh().getTileAndPolyByRefUnsafe(Link.ref, &NextTile, &NextPoly);
 			if (NextPoly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION) continue;
 			if (!PassesFilter(*Filter, *NextPoly)) continue;
-			// A link over part of a tile border edge depends on where the ray crosses it.
-			if (Link.side != 0xff && (Link.bmin != 0 || Link.bmax != 255)) return false;
+			if (IsPartialBorderLink(Link)) return false;
 			Beyond = Link.ref;
 			break;
 		}

@@ -39,24 +39,28 @@ float AVornGroundIndicators::TraceGroundZ(const UObject* WorldContext, const FVe
 
 namespace
 {
-	// Loaded once for the process, quietly: a game without the indicator content just draws no markings.
+	// Loaded once, quietly: a game without the indicator content just draws no markings. Held weakly and
+	// loaded again once gone (the asset cache can be emptied, which deletes what it loaded).
 	struct FIndicatorAssets
 	{
 		UMaterialInterface* Material = nullptr;
 		UStaticMesh* Plane = nullptr;
 	};
 
-	const FIndicatorAssets& GetIndicatorAssets()
+	FIndicatorAssets GetIndicatorAssets()
 	{
-		static const FIndicatorAssets Assets = [] {
-			FIndicatorAssets Loaded;
+		static TWeakObjectPtr<UMaterialInterface> Material;
+		static TWeakObjectPtr<UStaticMesh> Plane;
+		static bool bLoaded = false;
+		if (!bLoaded || Material.IsStale() || Plane.IsStale())
+		{
+			bLoaded = true;
 			const FSoftObjectPath MaterialPath(AVornGroundIndicators::IndicatorMaterialPath);
 			const FSoftObjectPath PlanePath(AVornGroundIndicators::PlaneMeshPath);
-			if (FAssetManager::DoesAssetExist(MaterialPath)) Loaded.Material = FAssetManager::LoadAsset<UMaterialInterface>(MaterialPath);
-			if (FAssetManager::DoesAssetExist(PlanePath)) Loaded.Plane = FAssetManager::LoadAsset<UStaticMesh>(PlanePath);
-			return Loaded;
-		}();
-		return Assets;
+			Material = FAssetManager::DoesAssetExist(MaterialPath) ? FAssetManager::LoadAsset<UMaterialInterface>(MaterialPath) : nullptr;
+			Plane = FAssetManager::DoesAssetExist(PlanePath) ? FAssetManager::LoadAsset<UStaticMesh>(PlanePath) : nullptr;
+		}
+		return {Material.Get(), Plane.Get()};
 	}
 
 	constexpr float FarPoint = 3.4e38f;
@@ -71,7 +75,7 @@ AVornGroundIndicators::AVornGroundIndicators()
 
 UMaterialInterface* AVornGroundIndicators::GetIndicatorMaterial()
 {
-	const FIndicatorAssets& Assets = GetIndicatorAssets();
+	const FIndicatorAssets Assets = GetIndicatorAssets();
 	return Assets.Plane ? Assets.Material : nullptr;
 }
 

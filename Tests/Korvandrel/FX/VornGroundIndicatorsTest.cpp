@@ -2,6 +2,7 @@
 // style written into a plane's material.
 #include "Korvandrel/VornTestWorld.h"
 
+#include "Engine/Assets/AssetManager.h"
 #include "Engine/Assets/BlockingVolume.h"
 #include "Engine/World/Components/StaticMeshComponent.h"
 #include "Engine/World/Materials/MaterialInstanceDynamic.h"
@@ -130,4 +131,22 @@ TEST(VornGroundIndicatorStyle, ScalesThePlaneToTheSizeWithAFloorOfOneUnit)
 	AVornGroundIndicators::ApplyIndicatorStyle(nullptr, Material, FVector2D(10.0, 10.0), FVornIndicatorStyle());
 	AVornGroundIndicators::ApplyIndicatorStyle(Plane, nullptr, FVector2D(10.0, 10.0), FVornIndicatorStyle());
 	EXPECT_EQ(Plane->GetRelativeScale3D(), FVector(0.01, 2.0, 1.0)) << "without plane or material nothing changes";
+}
+
+// The asset cache can be emptied (it deletes what it loaded): the indicator material and plane are then
+// loaded again, never handed out from the deleted ones.
+TEST(VornGroundIndicatorAssets, AreLoadedAgainOnceTheAssetCacheIsEmptied)
+{
+	UMaterialInterface* Before = AVornGroundIndicators::GetIndicatorMaterial();
+	ASSERT_NE(Before, nullptr);
+	const TWeakObjectPtr<UMaterialInterface> Held(Before);
+	FAssetManager::ResetCache();
+	FUObjectArray::CollectGarbage();
+	ASSERT_FALSE(Held.IsValid());
+	UMaterialInterface* After = AVornGroundIndicators::GetIndicatorMaterial();
+	ASSERT_NE(After, nullptr);
+	EXPECT_EQ(After, FAssetManager::LoadAsset<UMaterialInterface>(FSoftObjectPath(AVornGroundIndicators::IndicatorMaterialPath)));
+	UStaticMeshComponent* Plane = NewObject<UStaticMeshComponent>();
+	EXPECT_NE(AVornGroundIndicators::SetupIndicatorMesh(Plane), nullptr);
+	EXPECT_NE(Plane->GetStaticMesh(), nullptr);
 }
