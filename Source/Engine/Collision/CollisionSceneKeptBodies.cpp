@@ -68,11 +68,11 @@ void UCollisionScene::KeepBodiesAround(const FBox& Region)
 	if (CanAnswerFromKept(Region, Changed) && Changed == INDEX_NONE) return;
 	KeptBodies.bValid = false;
 	if (!Region.bIsValid) return;
-	GatherBodies(Region, KeptBodies.Bodies);
 	const int64 X0 = GridCoord(Region.Min.X, CellSize), Y0 = GridCoord(Region.Min.Y, CellSize);
 	const int64 X1 = GridCoord(Region.Max.X, CellSize), Y1 = GridCoord(Region.Max.Y, CellSize);
 	// A region wider than the occupied cells is gathered in the map's order, which no smaller region shares.
 	if ((X1 - X0 + 1) * (Y1 - Y0 + 1) > static_cast<int64>(Cells.size())) return;
+	GatherBodies(Region, KeptBodies.Bodies);
 	KeptBodies.Region = Region;
 	KeptBodies.CellX0 = static_cast<int32>(X0);
 	KeptBodies.CellY0 = static_cast<int32>(Y0);

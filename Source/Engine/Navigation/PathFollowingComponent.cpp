@@ -19,9 +19,8 @@ namespace
 		return FAIRequestID(NextRequestId++);
 	}
 
-	double GoalRadiusOf(const AActor* Goal)
+	double GoalRadiusOf(const APawn* GoalPawn)
 	{
-		const APawn* GoalPawn = Cast<APawn>(Goal);
 		return GoalPawn ? GoalPawn->GetSimpleCollisionRadius() : 0.0;
 	}
 }
@@ -162,10 +161,10 @@ bool UPathFollowingComponent::HasReached(const FAIMoveRequest& Request) const
 	const FVector Goal = Request.GetDestination();
 	double Radius = Request.GetAcceptanceRadius() < 0 ? DefaultAcceptanceRadius : Request.GetAcceptanceRadius();
 	if (Request.IsReachTestIncludingAgentRadius()) Radius += GetAgentRadius();
-	if (Request.IsMoveToActorRequest() && Request.IsReachTestIncludingGoalRadius()) Radius += GoalRadiusOf(Request.GetGoalActor());
+	const APawn* GoalPawn = Request.IsMoveToActorRequest() ? Cast<APawn>(Request.GetGoalActor()) : nullptr;
+	if (Request.IsMoveToActorRequest() && Request.IsReachTestIncludingGoalRadius()) Radius += GoalRadiusOf(GoalPawn);
 	// Goals are given on the ground or at an actor's centre; the height only has to be about right.
-	const double GoalFeetZ = Request.IsMoveToActorRequest() ? Goal.Z - (Cast<APawn>(Request.GetGoalActor()) ?
-		Cast<APawn>(Request.GetGoalActor())->GetSimpleCollisionHalfHeight() : 0.0) : Goal.Z;
+	const double GoalFeetZ = Request.IsMoveToActorRequest() ? Goal.Z - (GoalPawn ? GoalPawn->GetSimpleCollisionHalfHeight() : 0.0) : Goal.Z;
 	const double HeightTolerance = std::max(GetAgentHalfHeight() * 2.0, 100.0);
 	return FVector::Dist2D(Feet, Goal) <= Radius && std::fabs(Feet.Z - GoalFeetZ) <= HeightTolerance;
 }
@@ -179,11 +178,11 @@ bool UPathFollowingComponent::HasReachedDestination(const FAgentPlace& Agent) co
 	FVector Target = bUseGoalActor ? Goal->GetActorLocation() : Path->GetEndLocation();
 	double Radius = AcceptanceRadius;
 	if (bReachTestIncludesAgentRadius) Radius += Agent.Radius;
-	if (bUseGoalActor && bReachTestIncludesGoalRadius) Radius += GoalRadiusOf(Goal);
+	const APawn* GoalPawn = bUseGoalActor ? Cast<APawn>(Goal) : nullptr;
+	if (bUseGoalActor && bReachTestIncludesGoalRadius) Radius += GoalRadiusOf(GoalPawn);
 	// The goal's feet are looked up only once the pawn is near enough in plan (a walking pawn is not).
 	if (!(FVector::Dist2D(Agent.Feet, Target) <= Radius)) return false;
-	if (bUseGoalActor)
-		if (const APawn* GoalPawn = Cast<APawn>(Goal)) Target.Z -= GoalPawn->GetSimpleCollisionHalfHeight();
+	if (GoalPawn) Target.Z -= GoalPawn->GetSimpleCollisionHalfHeight();
 	const double HeightTolerance = std::max(Agent.HalfHeight * 2.0, 100.0);
 	return std::fabs(Agent.Feet.Z - Target.Z) <= HeightTolerance;
 }
