@@ -19,6 +19,10 @@ namespace
 	}
 
 	// The library's query filter (built without virtual filters) lets a polygon pass by its flags alone.
+	// The kept boundary check and the ray's way out rely on that.
+#ifdef DT_VIRTUAL_QUERYFILTER
+#error "the crowd's kept filter checks take query filters to pass polygons by their flags alone"
+#endif
 	bool PassesFilter(const dtQueryFilter& Filter, const dtPoly& Poly)
 	{
 		return (Poly.flags & Filter.getIncludeFlags()) != 0 && (Poly.flags & Filter.getExcludeFlags()) == 0;
@@ -140,8 +144,7 @@ bool CrowdCorridor::MoveWithinFirstPolygon(
 		First = *KnownFirst;
 	else if (!LookUp(*Mesh, Path[0], First))
 		return false;
-	float Verts[DT_VERTS_PER_POLYGON * 3];
-	if (!dtPointInPolygon(Feet, Verts, CopyVerts(First, Verts))) return false;
+	if (!IsInside(First, Feet)) return false;
 	// A corridor that comes back to its first polygon would be cut there by the walk's merge.
 	for (int32 i = 1; i < NumPolys; ++i)
 		if (Path[i] == Path[0]) return false;
@@ -188,14 +191,12 @@ int32 CrowdCorridor::FindCorners(const dtPathCorridor& Corridor, const FMeshPoly
 	if (NumPolys <= 0 || NumPolys > MaxFunnelPolys || MaxCorners <= 0 || !Path[0] || !dtVisfinite(StartPos) || !dtVisfinite(EndPos)) return -1;
 	// Every polygon is looked up once (or was, for the validity check); the funnel may come back to a portal
 	// after it moves its apex.
-	FCorridorPoly Polys[MaxFunnelPolys];
+	FCorridorPoly Found[MaxFunnelPolys];
 	const bool bKnown = Known && Known->Num == NumPolys;
+	const FCorridorPoly* const Polys = bKnown ? Known->Polys : Found;
 	for (int32 i = 0; i < NumPolys; ++i)
 	{
-		if (bKnown)
-			Polys[i] = Known->Polys[i];
-		else if (!Mesh.LookUp(Path[i], Polys[i]))
-			return -1;
+		if (!bKnown && !Mesh.LookUp(Path[i], Found[i])) return -1;
 		if (Polys[i].Poly->getType() != DT_POLYTYPE_GROUND) return -1;
 	}
 	const dtPolyRef LastPoly = Path[NumPolys - 1];
@@ -326,7 +327,7 @@ int32 CrowdCorridor::FindCorners(const dtPathCorridor& Corridor, const FMeshPoly
 }
 
 bool CrowdCorridor::IsVisibilityShortcutIdle(const dtPathCorridor& Corridor, const float* Next, float PathOptimizationRange, const FMeshPolys& Mesh,
-	const dtQueryFilter* Filter)
+	const dtQueryFilter* Filter, const FCorridorPolys* Known)
 {
 	const dtPolyRef* Path = Corridor.getPath();
 	const float* Pos = Corridor.getPos();
@@ -349,10 +350,14 @@ bool CrowdCorridor::IsVisibilityShortcutIdle(const dtPathCorridor& Corridor, con
 	for (int32 k = 1; k < NumPolys; ++k)
 		for (int32 j = 0; j < k; ++j)
 			if (Path[j] == Path[k]) return false;
+	const bool bKnown = Known && Known->Num == NumPolys;
 	for (int32 k = 0; k + 1 < NumPolys; ++k)
 	{
 		FCorridorPoly Poly;
-		if (!Mesh.LookUp(Path[k], Poly)) return false;
+		if (bKnown)
+			Poly = Known->Polys[k];
+		else if (!Mesh.LookUp(Path[k], Poly))
+			return false;
 		float Verts[DT_VERTS_PER_POLYGON * 3];
 		const int32 Count = CopyVerts(Poly, Verts);
 		float TMin, TMax;

@@ -128,8 +128,9 @@ namespace CrowdCorridor
 	// True when dtPathCorridor::optimizePathVisibility toward Next with this range and filter certainly
 	// leaves the corridor as it is and so need not be asked (its ray runs through the corridor's own
 	// polygons in order into the last); false where only the library can tell. Corridors of more than
-	// MaxShortcutPolys polygons are left to the library.
+	// MaxShortcutPolys polygons are left to the library. Known, when given, holds the corridor's polygons
+	// as this step's validity check found them.
 	constexpr int32 MaxShortcutPolys = 8;
 	bool IsVisibilityShortcutIdle(const dtPathCorridor& Corridor, const float* Next, float PathOptimizationRange, const FMeshPolys& Mesh,
-		const dtQueryFilter* Filter);
+		const dtQueryFilter* Filter, const FCorridorPolys* Known);
 }

@@ -458,17 +458,22 @@ void UCrowdManager::SteerAgent(FAgent& Agent, float DeltaTime)
 			Agent.Corridor, *Nav->Polys, Query, Known, bStartInside, &Agent.EndCheck, Nav->MeshChange, Agent.Corners, Agent.CornerFlags, Agent.CornerPolys, MaxCorners);
 		return Found >= 0 ? Found : Agent.Corridor.findCorners(Agent.Corners, Agent.CornerFlags, Agent.CornerPolys, MaxCorners, Query, Filter);
 	};
-	Agent.NumCorners = FindCorners(bValid && Filter ? &Polys : nullptr);
+	// The polygons the validity check found, while the corridor stays as it checked it.
+	const CrowdCorridor::FCorridorPolys* Known = bValid && Filter ? &Polys : nullptr;
+	Agent.NumCorners = FindCorners(Known);
 	// A corridor cut short (longer than it can hold) is planned on from its end.
 	if (Agent.NumCorners > 0 && (Agent.CornerFlags[Agent.NumCorners - 1] & DT_STRAIGHTPATH_END) &&
 		Agent.Corridor.getLastPoly() != Agent.TargetRef &&
 		dtVdist2DSqr(Agent.Pos, &Agent.Corners[(Agent.NumCorners - 1) * 3]) < dtSqr(S.Radius * 4.f) && Replan(Agent))
+	{
+		Known = nullptr;
 		Agent.NumCorners = FindCorners(nullptr);
+	}
 	// A corridor of one polygon is never shortened: the ray starts on that polygon and cannot come back to it.
 	if (S.bOptimizeVisibility && Agent.NumCorners > 0 && Agent.Corridor.getPathCount() > 1)
 	{
 		const float* Next = &Agent.Corners[std::min(1, Agent.NumCorners - 1) * 3];
-		if (!CrowdCorridor::IsVisibilityShortcutIdle(Agent.Corridor, Next, Agent.PathOptimizationRange, *Nav->Polys, Filter))
+		if (!CrowdCorridor::IsVisibilityShortcutIdle(Agent.Corridor, Next, Agent.PathOptimizationRange, *Nav->Polys, Filter, Known))
 			Agent.Corridor.optimizePathVisibility(Next, Agent.PathOptimizationRange, Query, Filter);
 	}
 	if (S.bOptimizeTopology)

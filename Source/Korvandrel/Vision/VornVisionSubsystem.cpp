@@ -123,8 +123,7 @@ void UVornVisionSubsystem::Tick(float DeltaTime)
 
 FVornVisionCell UVornVisionSubsystem::WorldToCell(const FVector& Location) const
 {
-	const double Scale = (GridSize / 2) / static_cast<double>(HalfExtent);
-	return {FMath::FloorToInt((Location.X + HalfExtent) * Scale), FMath::FloorToInt((Location.Y + HalfExtent) * Scale)};
+	return {FMath::FloorToInt((Location.X + HalfExtent) * CellsPerUnit), FMath::FloorToInt((Location.Y + HalfExtent) * CellsPerUnit)};
 }
 
 FVector UVornVisionSubsystem::GetCellCenter(int32 CellX, int32 CellY) const
@@ -137,9 +136,8 @@ int32 UVornVisionSubsystem::CellIndexOf(const FVector& Location) const
 {
 	// The floor clamped just outside the grid: a point beyond it, however far (or not a number), lands
 	// on a column or row the grid does not have.
-	const double Scale = (GridSize / 2) / static_cast<double>(HalfExtent);
-	const int32 CellX = FMath::FloorToIntClamped((Location.X + HalfExtent) * Scale, -1, GridSize);
-	const int32 CellY = FMath::FloorToIntClamped((Location.Y + HalfExtent) * Scale, -1, GridSize);
+	const int32 CellX = FMath::FloorToIntClamped((Location.X + HalfExtent) * CellsPerUnit, -1, GridSize);
+	const int32 CellY = FMath::FloorToIntClamped((Location.Y + HalfExtent) * CellsPerUnit, -1, GridSize);
 	return IsCellInGrid(CellX, CellY) ? CellX + GridSize * CellY : -1;
 }
 
@@ -444,7 +442,6 @@ bool UVornVisionSubsystem::ReadStamp(const UVornVisionComponent& Source, bool bN
 	if (std::isnan(Radius)) return false;
 	OutStamp.CellX = Cell % GridSize;
 	OutStamp.CellY = Cell / GridSize;
-	const double CellsPerUnit = (GridSize / 2) / static_cast<double>(HalfExtent);
 	OutStamp.RadiusCells = static_cast<int32>(std::clamp(std::ceil(Radius * CellsPerUnit), 0.0, double(MaxRadiusCells)));
 	OutStamp.bAerial = Source.bFlying;
 	OutStamp.bDetector = Source.bRevealsInvisible;

@@ -219,6 +219,9 @@ private:
 	void ForgetMasks();
 
 	float HalfExtent = DefaultHalfExtent;
+	// Grid cells per world unit, worked out once for every cell lookup.
+	static double CellsPerUnitOf(float Extent) { return (GridSize / 2) / static_cast<double>(Extent); }
+	double CellsPerUnit = CellsPerUnitOf(DefaultHalfExtent);
 	TArray<FSourceEntry> Sources;
 	FVornTeamVisionGrids WestGrids;
 	FVornTeamVisionGrids EastGrids;

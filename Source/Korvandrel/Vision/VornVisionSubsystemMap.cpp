@@ -57,6 +57,7 @@ void UVornVisionSubsystem::SetHalfExtent(float InHalfExtent)
 	}
 	if (InHalfExtent == HalfExtent) return;
 	HalfExtent = InHalfExtent;
+	CellsPerUnit = CellsPerUnitOf(HalfExtent);
 	// Cells changed size: the kept masks and the map's cells no longer fit them.
 	ForgetMasks();
 	if (bBlockersBuilt) BuildBlockerCells();

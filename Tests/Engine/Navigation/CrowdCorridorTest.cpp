@@ -395,7 +395,7 @@ TEST_F(NavigationCrowdCorridorMesh, IdleShortcutLeavesTwoPolygonsAsTheyAre)
 		Corridor.setCorridor(Target, Path, 2);
 		float Next[3];
 		const float Range = AimShortcut(Corridor, Next);
-		const bool bIdle = CrowdCorridor::IsVisibilityShortcutIdle(Corridor, Next, Range, *MeshPolys, &Filter);
+		const bool bIdle = CrowdCorridor::IsVisibilityShortcutIdle(Corridor, Next, Range, *MeshPolys, &Filter, nullptr);
 		Corridor.optimizePathVisibility(Next, Range, Query, &Filter);
 		const bool bChanged = Corridor.getPathCount() != 2 || Corridor.getPath()[0] != Path[0] || Corridor.getPath()[1] != Path[1];
 		Changed += bChanged;
@@ -510,7 +510,13 @@ TEST_F(NavigationCrowdCorridorMesh, IdleShortcutLeavesShortCorridorsAsTheyAre)
 		float Next[3];
 		const float Range = AimShortcut(Corridor, Next);
 		const TArray<dtPolyRef> Before(Corridor.getPath(), Corridor.getPath() + Corridor.getPathCount());
-		const bool bIdle = CrowdCorridor::IsVisibilityShortcutIdle(Corridor, Next, Range, *MeshPolys, &Filter);
+		const bool bIdle = CrowdCorridor::IsVisibilityShortcutIdle(Corridor, Next, Range, *MeshPolys, &Filter, nullptr);
+		// The same answer from the polygons a validity check found.
+		CrowdCorridor::FCorridorPolys Known;
+		if (CrowdCorridor::IsValid(Corridor, NumPolys, *MeshPolys, Filter, Known))
+		{
+			ASSERT_EQ(CrowdCorridor::IsVisibilityShortcutIdle(Corridor, Next, Range, *MeshPolys, &Filter, &Known), bIdle);
+		}
 		Corridor.optimizePathVisibility(Next, Range, Query, &Filter);
 		const TArray<dtPolyRef> After(Corridor.getPath(), Corridor.getPath() + Corridor.getPathCount());
 		Changed += After != Before;
