@@ -38,8 +38,10 @@ void FCrowdNeighbourGrid::AddItem(int32 Id, float MinX, float MinY, float MaxX, 
 	Item.CentreY = CentreY;
 	bCentresFinite = bCentresFinite && std::isfinite(CentreX) && std::isfinite(CentreY);
 	bCentresInside = bCentresInside && MinX <= CentreX && CentreX <= MaxX && MinY <= CentreY && CentreY <= MaxY;
-	MaxSpanX = std::max(MaxSpanX, Item.MaxX - Item.MinX + 1);
-	MaxSpanY = std::max(MaxSpanY, Item.MaxY - Item.MinY + 1);
+	// A footprint wider than the integers (from a coordinate that is none to one that is) counts as
+	// the widest there can be.
+	MaxSpanX = static_cast<int32>(std::clamp<int64>(std::max<int64>(MaxSpanX, static_cast<int64>(Item.MaxX) - Item.MinX + 1), 1, INT32_MAX));
+	MaxSpanY = static_cast<int32>(std::clamp<int64>(std::max<int64>(MaxSpanY, static_cast<int64>(Item.MaxY) - Item.MinY + 1), 1, INT32_MAX));
 	Items.push_back(Item);
 	bSorted = false;
 }

@@ -102,7 +102,10 @@ private:
 	void WalkItems(float MinX, float MinY, float MaxX, float MaxY, int32 MaxHits, FVisit&& Visit);
 	// The footprints of a row that may reach into the box: they start at most a span short of it (or
 	// from FromColumn on, when given).
-	FSpan SpanOf(int32 Row, int32 QMinX, int32 QMinY, int32 QMaxX, uint64 Width) const { return SpanFrom(Row, QMinX - MaxSpanX + 1, QMinY, QMaxX, Width); }
+	FSpan SpanOf(int32 Row, int32 QMinX, int32 QMinY, int32 QMaxX, uint64 Width) const { return SpanFrom(Row, FirstReaching(QMinX, MaxSpanX), QMinY, QMaxX, Width); }
+	// The first column (or row) where a footprint up to Span cells across can start and still reach Cell;
+	// no footprint starts before the first cell, so none is lost where that lies beyond the integers.
+	static int32 FirstReaching(int32 Cell, int32 Span) { return static_cast<int32>(std::max<int64>(static_cast<int64>(Cell) - Span + 1, INT32_MIN)); }
 	FSpan SpanFrom(int32 Row, int32 FromColumn, int32 QMinY, int32 QMaxX, uint64 Width) const;
 	// The first footprint of the row that starts in Column or right of it.
 	const FItem* RowFrom(int32 Row, int64 Column) const;
@@ -162,7 +165,7 @@ void FCrowdNeighbourGrid::WalkItems(float MinX, float MinY, float MaxX, float Ma
 	// after the ones before. So the answer is every hit of the first rows and of each row after them,
 	// up to the row that does not fit whole, which alone is cut to its first ones. Rows that surely fit
 	// (no more footprints in their span than room is left) are handed over as they are walked.
-	const int32 FromRow = std::max(QMinY - MaxSpanY + 1, FirstRow);
+	const int32 FromRow = std::max(FirstReaching(QMinY, MaxSpanY), FirstRow);
 	const int32 LastRow = std::min(QMaxY, FirstRow + static_cast<int32>(RowStarts.size()) - 2);
 	int32 Met = 0;
 	Spans.clear();
@@ -236,6 +239,8 @@ __attribute__((always_inline)) inline bool FCrowdNeighbourGrid::VisitSpans(
 template <typename FAccept>
 int32 FCrowdNeighbourGrid::FindNearest(float X, float Y, float Range, int32 MaxHits, FNear* OutNear, int32 MaxNear, FAccept&& Accept, float LikelyWithinSqr)
 {
+	// A point that is nowhere has no nearest (distances from it would not be ordered).
+	if (!std::isfinite(X) || !std::isfinite(Y)) return 0;
 	const float RangeSqr = Range * Range;
 	// Fewer than MaxNear within the guess: the nearest may lie beyond it.
 	if (LikelyWithinSqr < RangeSqr)
@@ -281,7 +286,7 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 	const int32 QMinX = Cell(MinX), QMinY = Cell(MinY), QMaxX = Cell(MaxX), QMaxY = Cell(MaxY);
 	if (QMaxX < QMinX || QMaxY < QMinY || MaxHits <= 0) return 0;
 	const uint64 Width = static_cast<uint64>(static_cast<int64>(QMaxX) - QMinX + 1);
-	const int32 FromRow = std::max(QMinY - MaxSpanY + 1, FirstRow);
+	const int32 FromRow = std::max(FirstReaching(QMinY, MaxSpanY), FirstRow);
 	const int32 LastRow = std::min(QMaxY, FirstRow + static_cast<int32>(RowStarts.size()) - 2);
 	if (LastRow < FromRow) return 0;
 
@@ -373,7 +378,7 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 	// them: a centre lies in a column its footprint covers, so one left of Left (where (Left - X)^2,
 	// rounded, is farther) is in a footprint that ends left of Left's column, one right of Right in a
 	// footprint that starts right of Right's column.
-	int32 FirstColumn = QMinX - MaxSpanX + 1, LastColumn = QMaxX;
+	int32 FirstColumn = FirstReaching(QMinX, MaxSpanX), LastColumn = QMaxX;
 	float WindowFarthest = -1.f;
 	auto Narrow = [&]() __attribute__((always_inline)) {
 		const float Farthest = NumNear == MaxNear ? OutNear[MaxNear - 1].DistSqr : WithinSqr;
@@ -382,7 +387,7 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 		const float Reach = std::sqrt(Farthest) + 1.f;
 		if (!(Reach < Range)) return;
 		const float Left = X - Reach, Right = X + Reach;
-		if (Square(Left - X) > Farthest) FirstColumn = std::max(FirstColumn, Cell(Left) - MaxSpanX + 1);
+		if (Square(Left - X) > Farthest) FirstColumn = std::max(FirstColumn, FirstReaching(Cell(Left), MaxSpanX));
 		if (Square(Right - X) > Farthest) LastColumn = std::min(LastColumn, Cell(Right));
 	};
 	// The window's places in the table, worked out again only when it narrows.

@@ -130,9 +130,11 @@ TEST(CrowdNeighbourGrid, NearestAreThoseOfWeighingTheWholeAnswerInWalkOrder)
 			const int32 Refused = Random.RandRange(2, 7);
 			auto Accept = [&](int32 Id) { return Id % Refused != 0; };
 
-			// The model: every hit of the answer weighed in walk order, kept sorted as it comes.
+			// The model: every hit of the answer weighed in walk order, kept sorted as it comes; a point that
+			// is no number has none.
 			TArray<FCrowdNeighbourGrid::FNear> Expected;
-			for (const FCrowdNeighbourGrid::FHit& Hit : Answer(Grid, {Q.X - Range, Q.Y - Range, Q.X + Range, Q.Y + Range}, MaxHits))
+			const bool bQueryFinite = std::isfinite(Q.X) && std::isfinite(Q.Y);
+			for (const FCrowdNeighbourGrid::FHit& Hit : Answer(Grid, {Q.X - Range, Q.Y - Range, Q.X + Range, Q.Y + Range}, bQueryFinite ? MaxHits : 0))
 			{
 				const FCentre& C = Field.Centres[static_cast<size_t>(Hit.Id)];
 				const float Dx = C.X - Q.X, Dy = C.Y - Q.Y;
