@@ -11,6 +11,7 @@
 #include <recastnavigation/DetourNavMeshQuery.h>
 
 #include <algorithm>
+#include <cstring>
 
 VORN_IMPLEMENT_CLASS(ARecastNavMesh)
 
@@ -153,10 +154,8 @@ bool ARecastNavMesh::ProjectPoint(const FVector& Point, FNavLocation& OutLocatio
 	float Center[3], HalfExtents[3], Nearest[3];
 	FNavigationMath::ToRecast(Point, Center);
 	FNavigationMath::ToRecast(UsedExtent, HalfExtents);
-	dtPolyRef Ref = 0;
-	const dtStatus Status = Query->findNearestPoly(Center, HalfExtents, DetourFilterOf(Filter), &Ref, Nearest);
-	// Detour answers success with no polygon when the box holds none.
-	if (dtStatusFailed(Status) || Ref == 0) return false;
+	uint64 Ref = 0;
+	if (!FindNearestPoly(Center, HalfExtents, DetourFilterOf(Filter), Ref, Nearest)) return false;
 	// A polygon whose bounds reach into the box may have its nearest point outside it; that is no hit.
 	const FVector Found = FNavigationMath::FromRecast(Nearest);
 	constexpr double Tolerance = 1.0;
@@ -164,6 +163,37 @@ bool ARecastNavMesh::ProjectPoint(const FVector& Point, FNavLocation& OutLocatio
 		std::fabs(Found.Z - Point.Z) > UsedExtent.Z + Tolerance)
 		return false;
 	OutLocation = FNavLocation(Found, Ref);
+	return true;
+}
+
+bool ARecastNavMesh::FindNearestPoly(const float* Center, const float* HalfExtents, const dtQueryFilter* Filter, uint64& OutRef,
+	float* OutPoint) const
+{
+	if (!Filter) return false;
+	// The box is compared bit for bit: a negative zero is a different question (its sign can reach the point).
+	FNearestAnswer& Last = LastNearest;
+	if (Last.bValid && Last.ChangeCount == GetChangeCount() && Last.IncludeFlags == Filter->getIncludeFlags() &&
+		Last.ExcludeFlags == Filter->getExcludeFlags() && std::memcmp(Last.Center, Center, sizeof(Last.Center)) == 0 &&
+		std::memcmp(Last.HalfExtents, HalfExtents, sizeof(Last.HalfExtents)) == 0)
+	{
+		OutRef = Last.Ref;
+		std::memcpy(OutPoint, Last.Point, sizeof(Last.Point));
+		return true;
+	}
+	dtPolyRef Ref = 0;
+	float Point[3];
+	// Detour answers success with no polygon when the box holds none.
+	if (dtStatusFailed(Query->findNearestPoly(Center, HalfExtents, Filter, &Ref, Point)) || Ref == 0) return false;
+	std::memcpy(Last.Center, Center, sizeof(Last.Center));
+	std::memcpy(Last.HalfExtents, HalfExtents, sizeof(Last.HalfExtents));
+	Last.IncludeFlags = Filter->getIncludeFlags();
+	Last.ExcludeFlags = Filter->getExcludeFlags();
+	Last.ChangeCount = GetChangeCount();
+	Last.Ref = Ref;
+	std::memcpy(Last.Point, Point, sizeof(Last.Point));
+	Last.bValid = true;
+	OutRef = Ref;
+	std::memcpy(OutPoint, Point, sizeof(Point));
 	return true;
 }
 
@@ -179,12 +209,7 @@ bool ARecastNavMesh::FindEndPoly(const FVector& End, const FSharedConstNavQueryF
 	for (int32 Try = 0; Try < Tries; ++Try)
 	{
 		FNavigationMath::ToRecast(Extent, HalfExtents);
-		dtPolyRef Ref = 0;
-		if (!dtStatusFailed(Query->findNearestPoly(Center, HalfExtents, DetourFilterOf(Filter), &Ref, OutPoint)) && Ref != 0)
-		{
-			OutRef = Ref;
-			return true;
-		}
+		if (FindNearestPoly(Center, HalfExtents, DetourFilterOf(Filter), OutRef, OutPoint)) return true;
 		Extent = FVector(Extent.X * 4, Extent.Y * 4, Extent.Z * 2);
 	}
 	return false;
@@ -199,12 +224,8 @@ FPathFindingResult ARecastNavMesh::FindPath(const FPathFindingQuery& InQuery) co
 	if (Filter->IsEmpty()) return FPathFindingResult(ENavigationQueryResult::Fail);
 	const dtQueryFilter* DetourFilter = Filter->GetDetourFilter();
 
+	// The goal's polygon is looked up first: a mover that has just projected its goal asked the same.
 	float StartCenter[3], HalfExtents[3], StartPoint[3], EndPoint[3];
-	FNavigationMath::ToRecast(InQuery.StartLocation, StartCenter);
-	FNavigationMath::ToRecast(DefaultQueryExtent, HalfExtents);
-	dtPolyRef StartRef = 0;
-	if (dtStatusFailed(Query->findNearestPoly(StartCenter, HalfExtents, DetourFilter, &StartRef, StartPoint)) || StartRef == 0)
-		return FPathFindingResult(ENavigationQueryResult::Fail);
 	uint64 EndRef64 = 0;
 	if (!FindEndPoly(InQuery.EndLocation, Filter, true, EndRef64, EndPoint))
 	{
@@ -213,6 +234,11 @@ FPathFindingResult ARecastNavMesh::FindPath(const FPathFindingQuery& InQuery) co
 			return FPathFindingResult(ENavigationQueryResult::Fail);
 	}
 	const dtPolyRef EndRef = static_cast<dtPolyRef>(EndRef64);
+	FNavigationMath::ToRecast(InQuery.StartLocation, StartCenter);
+	FNavigationMath::ToRecast(DefaultQueryExtent, HalfExtents);
+	uint64 StartRef64 = 0;
+	if (!FindNearestPoly(StartCenter, HalfExtents, DetourFilter, StartRef64, StartPoint)) return FPathFindingResult(ENavigationQueryResult::Fail);
+	const dtPolyRef StartRef = static_cast<dtPolyRef>(StartRef64);
 	// The goal was moved onto the mesh: the path ends short of where it was asked to.
 	float AskedEnd[3];
 	FNavigationMath::ToRecast(InQuery.EndLocation, AskedEnd);
@@ -279,8 +305,9 @@ bool ARecastNavMesh::GetRandomReachablePointInRadius(const FVector& Origin, floa
 	float Center[3], HalfExtents[3], StartPoint[3];
 	FNavigationMath::ToRecast(Origin, Center);
 	FNavigationMath::ToRecast(DefaultQueryExtent, HalfExtents);
-	dtPolyRef StartRef = 0;
-	if (dtStatusFailed(Query->findNearestPoly(Center, HalfExtents, DetourFilter, &StartRef, StartPoint)) || StartRef == 0) return false;
+	uint64 StartRef64 = 0;
+	if (!FindNearestPoly(Center, HalfExtents, DetourFilter, StartRef64, StartPoint)) return false;
+	const dtPolyRef StartRef = static_cast<dtPolyRef>(StartRef64);
 
 	dtPolyRef RandomRef = 0;
 	float RandomPoint[3];

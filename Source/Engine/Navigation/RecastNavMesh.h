@@ -6,6 +6,7 @@
 #include "Engine/Navigation/RecastNavMeshGenerator.h"
 
 class dtNavMeshQuery;
+class dtQueryFilter;
 class UNavArea;
 
 class ARecastNavMesh : public ANavigationData
@@ -61,6 +62,23 @@ private:
 	void RegisterArea(UClass* AreaClass) const;
 	std::shared_ptr<FNavigationQueryFilter> MakeFilter(UClass* FilterClass) const;
 	bool FindEndPoly(const FVector& End, const FSharedConstNavQueryFilter& Filter, bool bRequireNavigable, uint64& OutRef, float* OutPoint) const;
+	// Detour's nearest polygon in the box (false without one), with the last answer found kept.
+	bool FindNearestPoly(const float* Center, const float* HalfExtents, const dtQueryFilter* Filter, uint64& OutRef, float* OutPoint) const;
+
+	// The last nearest polygon found: a mover that has just projected its goal and the path search that
+	// follows ask the same question. The answer stands while the box, the filter's polygon flags and
+	// the mesh's change count are those it was found for.
+	struct FNearestAnswer
+	{
+		float Center[3] = {};
+		float HalfExtents[3] = {};
+		uint16 IncludeFlags = 0;
+		uint16 ExcludeFlags = 0;
+		uint64 ChangeCount = 0;
+		uint64 Ref = 0;
+		float Point[3] = {};
+		bool bValid = false;
+	};
 
 	FDetourNavMeshPtr NavMesh;
 	std::unique_ptr<dtNavMeshQuery, FQueryDeleter> Query;
@@ -68,5 +86,6 @@ private:
 	mutable TArray<UClass*> AreaClasses; // index = area id; [0] is the null area
 	mutable TMap<const UClass*, std::shared_ptr<FNavigationQueryFilter>> FilterCache;
 	mutable FSharedConstNavQueryFilter DefaultFilter;
+	mutable FNearestAnswer LastNearest;
 	uint32 BuildGeneration = 0;
 };

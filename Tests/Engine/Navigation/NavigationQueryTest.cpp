@@ -112,6 +112,47 @@ TEST_F(NavigationQuery, ProjectionFindsTheMeshOnlyWhereThereIsOne)
 		UNavigationQueryFilter::GetQueryFilter(Data, nullptr, UNavigationTestFilter_Nothing::StaticClass())));
 }
 
+// The same box asked again, right after the first answer, is answered for the mesh and the filter of
+// the moment: after a rebuild under it and with a filter that keeps out of what is there now.
+TEST_F(NavigationQuery, RepeatedProjectionFollowsTheMeshAndTheFilter)
+{
+	LoadArena();
+	ANavigationData* Data = NavSys->GetDefaultNavDataInstance();
+	ARecastNavMesh* Mesh = NavSys->GetRecastNavMesh();
+	const auto East = UNavigationQueryFilter::GetQueryFilter(Data, nullptr, UNavigationTestFilter_East::StaticClass());
+	const auto West = UNavigationQueryFilter::GetQueryFilter(Data, nullptr, UNavigationTestFilter_West::StaticClass());
+	const FVector Point = Ground(-1000, 500);
+	const FVector Extent(50, 50, 250);
+	auto AreaAt = [&](const FSharedConstNavQueryFilter& Filter) -> UClass* {
+		FNavLocation Location;
+		if (!NavSys->ProjectPointToNavigation(Point, Location, Extent, nullptr, Filter)) return nullptr;
+		return Mesh->GetAreaClassAt(Location);
+	};
+	ASSERT_EQ(AreaAt(East), UNavArea_Default::StaticClass());
+	ASSERT_EQ(AreaAt(East), UNavArea_Default::StaticClass());
+
+	const int32 Patch = NavSys->AddAreaVolume(FTransform(Point), FVector(300, 300, 200), UNavigationTestArea_West::StaticClass());
+	ASSERT_GT(Patch, 0);
+	ASSERT_GT(NavSys->UpdateDirtyTiles(), 0);
+	EXPECT_EQ(AreaAt(West), UNavigationTestArea_West::StaticClass());
+	EXPECT_EQ(AreaAt(East), nullptr);
+	EXPECT_EQ(AreaAt(West), UNavigationTestArea_West::StaticClass());
+
+	// A path into the patch right after one that may end there, for a side that keeps out of it.
+	const FVector Start = Ground(-1500, 500);
+	const FPathFindingResult Into = NavSys->FindPathSync(Query(NavSys, Start, Point, UNavigationTestFilter_West::StaticClass()));
+	ASSERT_TRUE(Into.IsSuccessful());
+	EXPECT_FALSE(Into.IsPartial());
+	EXPECT_NEAR(FVector::Dist2D(Into.Path->GetEndLocation(), Point), 0.0, 1.0);
+	const FPathFindingResult Kept = NavSys->FindPathSync(Query(NavSys, Start, Point, UNavigationTestFilter_East::StaticClass()));
+	EXPECT_TRUE(!Kept.IsSuccessful() || Kept.IsPartial());
+
+	ASSERT_TRUE(NavSys->RemoveAreaVolume(Patch));
+	NavSys->UpdateDirtyTiles();
+	EXPECT_EQ(AreaAt(West), UNavArea_Default::StaticClass());
+	EXPECT_EQ(AreaAt(East), UNavArea_Default::StaticClass());
+}
+
 TEST_F(NavigationQuery, PathGoesAroundTheBlock)
 {
 	LoadArena();
