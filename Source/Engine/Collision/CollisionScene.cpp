@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 VORN_IMPLEMENT_CLASS(UCollisionScene)
@@ -206,6 +207,10 @@ void UCollisionScene::UpdateBody(int32 Index)
 			FreeBody(Index);
 			return;
 		}
+		// What the solid was last made from, to tell whether this update leaves it as it is.
+		const FCollisionShape OldShape = Body.Shape;
+		const FVector OldLocation = Body.Location;
+		const FQuat OldRotation = Body.Rotation;
 		Body.Shape = Primitive->GetCollisionShape();
 		Body.ObjectType = Primitive->GetCollisionObjectType();
 		Body.Responses = Primitive->GetCollisionResponseToChannels();
@@ -225,6 +230,14 @@ void UCollisionScene::UpdateBody(int32 Index)
 			Body.Location = Primitive->GetRelativeLocation();
 			Body.Rotation = Primitive->GetRelativeQuat();
 		}
+		// The same shape in the same place to the bit, turned in a way the solid does not show (a
+		// standing capsule facing somewhere new): the solid, its bounds and its cells come out as they
+		// are, and a body in the grid exactly when its bounds are valid is already where they put it.
+		if (OldShape.ShapeType == Body.Shape.ShapeType && std::memcmp(&OldShape.Size, &Body.Shape.Size, sizeof(FVector)) == 0 &&
+			std::memcmp(&OldLocation, &Body.Location, sizeof(FVector)) == 0 &&
+			(std::memcmp(&OldRotation, &Body.Rotation, sizeof(FQuat)) == 0 || FConvexPrimitive::IsTurnUnseen(Body.Shape, OldRotation, Body.Rotation)) &&
+			Body.bInGrid == Body.Bounds.bIsValid)
+			return;
 	}
 	else
 	{

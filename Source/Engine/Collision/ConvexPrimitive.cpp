@@ -22,15 +22,39 @@ namespace
 		return Rotation.RotateVector(V);
 	}
 
-	// Rotation.RotateVector of the upright (0, 0, Up), read straight off for a turn about the upright
-	// alone (the rotation of every standing capsule): every product in the rotation pairs a zero of
-	// the turn's X or Y or of the vector's X or Y, so it adds only zeros to the vector.
+	// A turn about the upright alone (the rotation of every standing capsule).
+	bool IsUprightTurn(const FQuat& Rotation)
+	{
+		return Rotation.X == 0.0 && Rotation.Y == 0.0 && std::isfinite(Rotation.Z) && std::isfinite(Rotation.W);
+	}
+
+	// Rotation.RotateVector of the upright (0, 0, Up), read straight off for an upright turn: every
+	// product in the rotation pairs a zero of the turn's X or Y or of the vector's X or Y, so it adds
+	// only zeros to the vector.
 	FVector RotateUpright(const FQuat& Rotation, double Up)
 	{
 		const FVector V(0, 0, Up);
-		if (Rotation.X == 0.0 && Rotation.Y == 0.0 && std::isfinite(Rotation.Z) && std::isfinite(Rotation.W)) return V;
+		if (IsUprightTurn(Rotation)) return V;
 		return Rotation.RotateVector(V);
 	}
+
+	// Half the length of a capsule's core segment (none for a capsule no taller than it is wide).
+	double CapsuleCoreHalf(const FCollisionShape& Shape)
+	{
+		return std::max(0.0, Shape.Size.Z - Shape.Size.X);
+	}
+}
+
+bool FConvexPrimitive::IsTurnUnseen(const FCollisionShape& Shape, const FQuat& From, const FQuat& To)
+{
+	switch (Shape.ShapeType)
+	{
+	case ECollisionShape::Line:
+	case ECollisionShape::Sphere: return true;
+	case ECollisionShape::Capsule: return !(CapsuleCoreHalf(Shape) > 0.0) || (IsUprightTurn(From) && IsUprightTurn(To));
+	case ECollisionShape::Box: return false;
+	}
+	return false;
 }
 
 FConvexPrimitive FConvexPrimitive::FromShape(const FCollisionShape& Shape, const FVector& Location, const FQuat& Rotation)
@@ -44,7 +68,7 @@ FConvexPrimitive FConvexPrimitive::FromShape(const FCollisionShape& Shape, const
 	case ECollisionShape::Capsule:
 	{
 		Result.Radius = Shape.Size.X;
-		const double Half = std::max(0.0, Shape.Size.Z - Shape.Size.X);
+		const double Half = CapsuleCoreHalf(Shape);
 		if (Half > 0.0)
 		{
 			const FVector Axis = RotateUpright(Rotation, Half);

@@ -30,6 +30,9 @@ struct FConvexPrimitive
 
 	// A line shape becomes a point.
 	static FConvexPrimitive FromShape(const FCollisionShape& Shape, const FVector& Location, const FQuat& Rotation);
+	// Whether FromShape of the shape gives the same solid to the bit for the two rotations, wherever it
+	// stands (a sphere, or a capsule turning about the upright).
+	static bool IsTurnUnseen(const FCollisionShape& Shape, const FQuat& From, const FQuat& To);
 	static FConvexPrimitive MakeTriangle(const FVector& A, const FVector& B, const FVector& C, bool bInSolidBelow);
 
 	bool IsRounded() const { return Radius > 0.0; }

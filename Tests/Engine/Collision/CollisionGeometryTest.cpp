@@ -171,3 +171,44 @@ TEST(CollisionGeometryUpright, TurnedStandingCapsulesKeepTheAxisTheirRotationGiv
 		EXPECT_TRUE(SameBits(Capsule.P1, Location + Axis)) << "angle " << Angle;
 	}
 }
+
+TEST(CollisionGeometryUpright, TurnsCalledUnseenGiveTheSameSolidToTheBit)
+{
+	// The scene keeps a body's solid through a turn called unseen, so the solid made after it must be
+	// the one made before to the bit; a turn the solid shows (a box, a leaning capsule) is never unseen.
+	const FQuat Facing(FVector(0, 0, 1), 0.7), Facing2(FVector(0, 0, 1), -2.9), Leaning(FVector(0.3, 0.1, 1).GetSafeNormal(), 0.5);
+	struct FCase
+	{
+		const char* Name;
+		FCollisionShape Shape;
+		FQuat From, To;
+		bool bUnseen;
+	};
+	const FCase Cases[] = {
+		{"standing capsule turning", FCollisionShape::MakeCapsule(34.f, 88.f), Facing, Facing2, true},
+		{"standing capsule from no turn", FCollisionShape::MakeCapsule(34.f, 88.f), FQuat::Identity, Facing, true},
+		{"capsule leaning over", FCollisionShape::MakeCapsule(34.f, 88.f), Facing, Leaning, false},
+		{"capsule standing up", FCollisionShape::MakeCapsule(34.f, 88.f), Leaning, Facing, false},
+		{"capsule as wide as tall", FCollisionShape::MakeCapsule(40.f, 40.f), Facing, Leaning, true},
+		{"sphere", FCollisionShape::MakeSphere(50.f), Leaning, Facing, true},
+		{"line", FCollisionShape::LineShape, FQuat::Identity, Leaning, true},
+		{"box turning about the upright", FCollisionShape::MakeBox(FVector(100, 30, 20)), Facing, Facing2, false},
+		{"box from no turn", FCollisionShape::MakeBox(FVector(100, 30, 20)), FQuat::Identity, Facing, false},
+	};
+	const FVector Places[] = {FVector(0, 0, 0), FVector(-1234.5, 987.25, 92.125), FVector(3e7, -4e6, -0.0)};
+	for (const FCase& Case : Cases)
+	{
+		EXPECT_EQ(FConvexPrimitive::IsTurnUnseen(Case.Shape, Case.From, Case.To), Case.bUnseen) << Case.Name;
+		if (!Case.bUnseen) continue;
+		for (const FVector& Place : Places)
+		{
+			const FConvexPrimitive Before = FConvexPrimitive::FromShape(Case.Shape, Place, Case.From);
+			const FConvexPrimitive After = FConvexPrimitive::FromShape(Case.Shape, Place, Case.To);
+			EXPECT_EQ(Before.Kind, After.Kind) << Case.Name;
+			EXPECT_TRUE(SameBits(Before.P0, After.P0) && SameBits(Before.P1, After.P1) && SameBits(Before.P2, After.P2)) << Case.Name;
+			for (int32 I = 0; I < 3; ++I) EXPECT_TRUE(SameBits(Before.Axes[I], After.Axes[I])) << Case.Name;
+			EXPECT_TRUE(SameBits(Before.Extent, After.Extent)) << Case.Name;
+			EXPECT_EQ(std::memcmp(&Before.Radius, &After.Radius, sizeof(double)), 0) << Case.Name;
+		}
+	}
+}

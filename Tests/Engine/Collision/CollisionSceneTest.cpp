@@ -631,6 +631,53 @@ TEST_F(CollisionGrid, ShapesAreFoundWhereTheyAreAfterMovingAndGoneOnceDestroyed)
 	EXPECT_TRUE(Commander->GetMoveIgnoreActors().empty());
 }
 
+// A shape turned in place is met as it now stands: a box or a leaning capsule has a new solid, a standing
+// capsule or a sphere keeps its own (the scene keeps it through the turn), and a move after the turns
+// takes it along. Everywhere around each, the scene's answer is the shape's own.
+TEST_F(CollisionGrid, ShapesTurnedInPlaceAreMetAsTheyNowStand)
+{
+	MakeArena();
+	struct FCase
+	{
+		const char* Name;
+		UPrimitiveComponent* Shape;
+		FRotator Turns[3];
+	};
+	const FCase Cases[] = {
+		{"long box", AddBox(FVector(0, -2000, 100), FVector(200, 20, 50)), {FRotator(0, 90, 0), FRotator(0, 45, 0), FRotator(30, 45, 0)}},
+		{"leaning capsule", AddCapsule(FVector(1500, -2000, 200), 30, 120), {FRotator(0, 60, 0), FRotator(60, 60, 0), FRotator(60, 150, 0)}},
+		{"standing capsule", AddCapsule(FVector(3000, -2000, 200), 30, 120), {FRotator(0, 60, 0), FRotator(0, -170, 0), FRotator(0, 10, 0)}},
+		{"sphere", AddSphere(FVector(4500, -2000, 100), 60), {FRotator(0, 60, 0), FRotator(40, 10, 20), FRotator(0, 0, 0)}},
+	};
+	FCollisionObjectQueryParams Types(ECC_WorldDynamic);
+	Types.AddObjectTypesToQuery(ECC_Pawn);
+	const FCollisionShape Probe = FCollisionShape::MakeSphere(4);
+	FRandomStream Stream(7);
+	auto ExpectMetAsItStands = [&](const FCase& Case, const char* When) {
+		const FVector Centre = Case.Shape->GetComponentLocation();
+		int32 NumInside = 0;
+		for (int32 I = 0; I < 300; ++I)
+		{
+			const FVector Where = Centre + FVector(Stream.FRandRange(-220.f, 220.f), Stream.FRandRange(-220.f, 220.f), Stream.FRandRange(-150.f, 150.f));
+			const bool bOwn = Case.Shape->OverlapComponent(Where, FQuat::Identity, Probe);
+			NumInside += bOwn;
+			EXPECT_EQ(World->OverlapAnyTestByObjectType(Where, FQuat::Identity, Types, Probe), bOwn) << Case.Name << " " << When << " at " << I;
+		}
+		EXPECT_GT(NumInside, 0) << Case.Name << " " << When;
+	};
+	for (const FCase& Case : Cases)
+	{
+		ExpectMetAsItStands(Case, "before turning");
+		for (const FRotator& Turn : Case.Turns)
+		{
+			Case.Shape->SetWorldRotation(Turn);
+			ExpectMetAsItStands(Case, "turned");
+		}
+		Case.Shape->SetWorldLocation(Case.Shape->GetComponentLocation() + FVector(0, 700, 0));
+		ExpectMetAsItStands(Case, "moved after turning");
+	}
+}
+
 // Shapes and queries far beyond any map (a unit thrown to 2e12) land in the grid's edge cells: they are
 // still found where they are, and a line from there to the arena ends and meets what lies on it.
 TEST_F(CollisionGrid, ShapesAndQueriesFarBeyondTheMapStayBoundedAndCorrect)
