@@ -45,6 +45,15 @@ namespace
 	inline FMask LessEqual(FLanes A, FLanes B) { return {_mm_cmple_ps(A.V, B.V)}; }
 	// !(A < B), true when either is not a number.
 	inline FMask NotLess(FLanes A, FLanes B) { return {_mm_cmpnlt_ps(A.V, B.V)}; }
+	// !(A > B), true when either is not a number.
+	inline FMask NotGreater(FLanes A, FLanes B) { return {_mm_cmpngt_ps(A.V, B.V)}; }
+	// How many of the first Lanes lanes (none when not above zero) are set; the count of each four bits is
+	// read from a table packed in one number, the plainest processors having no instruction for it.
+	inline int32 CountInLanes(FMask M, int32 Lanes)
+	{
+		const int32 Bits = _mm_movemask_ps(M.V) & ((1 << std::clamp(Lanes, 0, LaneCount)) - 1);
+		return static_cast<int32>((0x4332322132212110ull >> (Bits * 4)) & 0xF);
+	}
 	inline FLanes Negate(FLanes A) { return {_mm_xor_ps(A.V, _mm_set1_ps(-0.f))}; }
 	inline FMask operator&(FMask A, FMask B) { return {_mm_and_ps(A.V, B.V)}; }
 	inline FMask operator|(FMask A, FMask B) { return {_mm_or_ps(A.V, B.V)}; }
@@ -77,6 +86,13 @@ namespace
 	inline FMask Less(FLanes A, FLanes B) { return EachMask([&](int32 i) { return A.V[i] < B.V[i]; }); }
 	inline FMask LessEqual(FLanes A, FLanes B) { return EachMask([&](int32 i) { return A.V[i] <= B.V[i]; }); }
 	inline FMask NotLess(FLanes A, FLanes B) { return EachMask([&](int32 i) { return !(A.V[i] < B.V[i]); }); }
+	inline FMask NotGreater(FLanes A, FLanes B) { return EachMask([&](int32 i) { return !(A.V[i] > B.V[i]); }); }
+	inline int32 CountInLanes(FMask M, int32 Lanes)
+	{
+		int32 Set = 0;
+		for (int32 i = 0; i < std::clamp(Lanes, 0, LaneCount); ++i) Set += M.V[i];
+		return Set;
+	}
 	inline FLanes Negate(FLanes A) { return Each([&](int32 i) { return -A.V[i]; }); }
 	inline FMask operator&(FMask A, FMask B) { return EachMask([&](int32 i) { return A.V[i] && B.V[i]; }); }
 	inline FMask operator|(FMask A, FMask B) { return EachMask([&](int32 i) { return A.V[i] || B.V[i]; }); }
@@ -254,8 +270,10 @@ int32 FCrowdAvoidance::SampleVelocityAdaptive(const float* Pos, float Radius, fl
 		Params.weightCurVel, Params.weightSide, Params.weightToi, Params.horizTime, 1.0f / Params.horizTime};
 	dtVset(OutVel, 0, 0, 0);
 
-	// Rings of samples around the desired direction, every other ring turned by half a step.
-	float Pattern[(DT_MAX_PATTERN_DIVS * DT_MAX_PATTERN_RINGS + 1) * 2];
+	// Rings of samples around the desired direction, every other ring turned by half a step; X and Z
+	// apart, so that a round's samples are placed four at a time.
+	constexpr int32 MaxPattern = DT_MAX_PATTERN_DIVS * DT_MAX_PATTERN_RINGS + 1;
+	float PatternX[FCrowdSampleCosts::MaxSamples], PatternZ[FCrowdSampleCosts::MaxSamples];
 	int32 Count = 0;
 	const int32 Divs = dtClamp(static_cast<int32>(Params.adaptiveDivs), 1, DT_MAX_PATTERN_DIVS);
 	const int32 Rings = dtClamp(static_cast<int32>(Params.adaptiveRings), 1, DT_MAX_PATTERN_RINGS);
@@ -271,37 +289,42 @@ int32 FCrowdAvoidance::SampleVelocityAdaptive(const float* Pos, float Radius, fl
 	Directions[5] = Directions[0] * Angles.SinHalf + Directions[2] * Angles.CosHalf;
 	Directions[4] = Directions[1];
 
-	Pattern[0] = 0;
-	Pattern[1] = 0;
+	PatternX[0] = 0;
+	PatternZ[0] = 0;
 	++Count;
 	for (int32 Ring = 0; Ring < Rings; ++Ring)
 	{
 		const float Scale = static_cast<float>(Rings - Ring) / static_cast<float>(Rings);
-		Pattern[Count * 2 + 0] = Directions[(Ring % 2) * 3] * Scale;
-		Pattern[Count * 2 + 1] = Directions[(Ring % 2) * 3 + 2] * Scale;
-		float* Last1 = Pattern + Count * 2;
-		float* Last2 = Last1;
+		PatternX[Count] = Directions[(Ring % 2) * 3] * Scale;
+		PatternZ[Count] = Directions[(Ring % 2) * 3 + 2] * Scale;
+		int32 Last1 = Count;
+		int32 Last2 = Last1;
 		++Count;
 		for (int32 i = 1; i < Divs - 1; i += 2)
 		{
 			// One step clockwise from the last on the right, one counter-clockwise from the last on the left.
-			Pattern[Count * 2 + 0] = Last1[0] * CosStep + Last1[1] * SinStep;
-			Pattern[Count * 2 + 1] = -Last1[0] * SinStep + Last1[1] * CosStep;
-			Pattern[Count * 2 + 2] = Last2[0] * CosStep - Last2[1] * SinStep;
-			Pattern[Count * 2 + 3] = Last2[0] * SinStep + Last2[1] * CosStep;
-			Last1 = Pattern + Count * 2;
-			Last2 = Last1 + 2;
+			PatternX[Count] = PatternX[Last1] * CosStep + PatternZ[Last1] * SinStep;
+			PatternZ[Count] = -PatternX[Last1] * SinStep + PatternZ[Last1] * CosStep;
+			PatternX[Count + 1] = PatternX[Last2] * CosStep - PatternZ[Last2] * SinStep;
+			PatternZ[Count + 1] = PatternX[Last2] * SinStep + PatternZ[Last2] * CosStep;
+			Last1 = Count;
+			Last2 = Count + 1;
 			Count += 2;
 		}
 		if ((Divs & 1) == 0)
 		{
-			Pattern[Count * 2 + 0] = Last2[0] * CosStep - Last2[1] * SinStep;
-			Pattern[Count * 2 + 1] = Last2[0] * SinStep + Last2[1] * CosStep;
+			PatternX[Count] = PatternX[Last2] * CosStep - PatternZ[Last2] * SinStep;
+			PatternZ[Count] = PatternX[Last2] * SinStep + PatternZ[Last2] * CosStep;
 			++Count;
 		}
 	}
+	static_assert(MaxPattern + FCrowdSampleCosts::MaxWidth <= FCrowdSampleCosts::MaxSamples);
+	// The lanes past the last sample weigh something defined, and nothing reads what they cost.
+	for (int32 i = Count; i < Count + FCrowdSampleCosts::MaxWidth; ++i) PatternX[i] = PatternZ[i] = 0.f;
 
-	// Each round keeps the best sample and samples again around it at half the spread.
+	// Each round keeps the best sample and samples again around it at half the spread. Every sample is
+	// weighed, those beyond the top speed too: they are rare, and passing over them when choosing is
+	// cheaper than packing the others together.
 	float Spread = MaxSpeed * (1.0f - Params.velBias);
 	float Result[3];
 	dtVset(Result, DesiredVel[0] * Params.velBias, 0, DesiredVel[2] * Params.velBias);
@@ -309,31 +332,31 @@ int32 FCrowdAvoidance::SampleVelocityAdaptive(const float* Pos, float Radius, fl
 	const float Limit = dtSqr(MaxSpeed + 0.001f);
 	float CandidateX[FCrowdSampleCosts::MaxSamples], CandidateZ[FCrowdSampleCosts::MaxSamples];
 	FCrowdSampleCosts Costs;
+	const FLanes LimitLanes = FLanes::Splat(Limit);
+	// Placed up to the widest lanes' last, which the costs read.
+	const int32 Placed = (Count + FCrowdSampleCosts::MaxWidth - 1) / FCrowdSampleCosts::MaxWidth * FCrowdSampleCosts::MaxWidth;
 	for (int32 Round = 0; Round < Depth; ++Round)
 	{
-		// The samples within reach of the top speed, in pattern order.
-		int32 Kept = 0;
-		for (int32 i = 0; i < Count; ++i)
+		const FLanes ResultX = FLanes::Splat(Result[0]), ResultZ = FLanes::Splat(Result[2]), SpreadLanes = FLanes::Splat(Spread);
+		for (int32 i = 0; i < Placed; i += FLanes::Width)
 		{
-			const float X = Result[0] + Pattern[i * 2 + 0] * Spread;
-			const float Z = Result[2] + Pattern[i * 2 + 1] * Spread;
-			if (dtSqr(X) + dtSqr(Z) > Limit) continue;
-			CandidateX[Kept] = X;
-			CandidateZ[Kept] = Z;
-			++Kept;
+			const FLanes X = ResultX + FLanes::Load(PatternX + i) * SpreadLanes;
+			const FLanes Z = ResultZ + FLanes::Load(PatternZ + i) * SpreadLanes;
+			X.Store(CandidateX + i);
+			Z.Store(CandidateZ + i);
+			// The samples within reach of the top speed count as weighed.
+			Samples += CountInLanes(NotGreater(X * X + Z * Z, LimitLanes), Count - i);
 		}
-		// The lanes past the last sample weigh something defined, and nothing reads what they cost.
-		for (int32 i = Kept; i < Kept + FCrowdSampleCosts::MaxWidth; ++i) CandidateX[i] = CandidateZ[i] = 0.f;
-		ProcessSamples(CandidateX, CandidateZ, Kept, Inputs, Costs);
-		Samples += Kept;
+		ProcessSamples(CandidateX, CandidateZ, Count, Inputs, Costs);
 
 		float MinPenalty = FLT_MAX;
 		float Best[3];
 		dtVset(Best, 0, 0, 0);
-		for (int32 i = 0; i < Kept; ++i)
+		for (int32 i = 0; i < Count; ++i)
 		{
 			// A sample no cheaper than the best so far is passed over whatever its time of impact says.
 			if (!(Costs.Total[i] < MinPenalty)) continue;
+			if (dtSqr(CandidateX[i]) + dtSqr(CandidateZ[i]) > Limit) continue;
 			// The time of impact below which this sample cannot beat the best one so far.
 			const float Remaining = MinPenalty - Costs.Desired[i] - Costs.Current[i];
 			const float Threshold = (Params.weightToi / Remaining - 0.1f) * Params.horizTime;
