@@ -348,3 +348,32 @@ TEST_F(VornUnitAttack, TurnTowardStepsByTurnRate)
 	EXPECT_TRUE(Tower->TurnToward(FVector(-500, 500, 0), Frame, 0.f));
 	EXPECT_DOUBLE_EQ(Tower->GetActorRotation().Yaw, 0.0);
 }
+
+TEST_F(VornUnitAttack, TurnTowardFollowsTheOffsetAsEitherEndMoves)
+{
+	// Fast enough to finish any turn in one frame, so each aim lands on the offset's own yaw.
+	AVornUnitBase* Unit = SpawnFighter(EVornTeam::West, FVector::ZeroVector, [](AVornUnitBase& U) { U.Stats.TurnRate = 1.e6f; });
+	struct Case
+	{
+		FVector UnitAt;
+		FVector Point;
+		double Yaw;
+	};
+	const Case Cases[] = {
+		{FVector(0, 0, 0), FVector(0, 500, 0), 90.0},
+		// The same point again, the unit moved: the offset, not the point, gives the yaw.
+		{FVector(0, 1000, 0), FVector(0, 500, 0), -90.0},
+		{FVector(0, 1000, 0), FVector(0, 500, 0), -90.0},
+		// The same offset from elsewhere.
+		{FVector(300, 300, 0), FVector(300, -200, 0), -90.0},
+		{FVector(300, 300, 0), FVector(-200, 300, 0), 180.0},
+		{FVector(300, 300, 0), FVector(800, 800, 0), 45.0},
+	};
+	for (const Case& C : Cases)
+	{
+		Unit->SetActorLocation(FVector(C.UnitAt.X, C.UnitAt.Y, Unit->GetActorLocation().Z));
+		Unit->TurnToward(C.Point, Frame, 0.f);
+		EXPECT_NEAR(FMath::UnwindDegrees(Unit->GetActorRotation().Yaw - C.Yaw), 0.0, 1e-6) << C.UnitAt.ToString() << " toward " << C.Point.ToString();
+		EXPECT_TRUE(Unit->TurnToward(C.Point, Frame, 1e-6f)) << "already facing";
+	}
+}
