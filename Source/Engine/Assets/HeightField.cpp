@@ -19,24 +19,6 @@ namespace
 	}
 }
 
-namespace
-{
-	double ClampToGrid(double Cells, int32 Count)
-	{
-		return Cells >= 0.0 ? std::min(Cells, static_cast<double>(Count - 1)) : 0.0;
-	}
-}
-
-double FHeightField::ToGridX(double X) const
-{
-	return ClampToGrid((X - Origin.X) / CellSize, Columns);
-}
-
-double FHeightField::ToGridY(double Y) const
-{
-	return ClampToGrid((Y - Origin.Y) / CellSize, Rows);
-}
-
 bool FHeightField::IsValid(FString* OutError) const
 {
 	auto Fail = [OutError](FString Why) {
@@ -60,11 +42,6 @@ bool FHeightField::IsValid(FString* OutError) const
 			if (Index >= CellMaterialNames.size()) return Fail(Printf("cell material index %d has no material name", Index));
 	}
 	return true;
-}
-
-bool FHeightField::ContainsXY(double X, double Y) const
-{
-	return Columns > 1 && Rows > 1 && X >= Origin.X && Y >= Origin.Y && X <= Origin.X + GetSizeX() && Y <= Origin.Y + GetSizeY();
 }
 
 double FHeightField::GetVertexHeight(int32 Column, int32 Row) const

@@ -10,6 +10,8 @@
 #include "Engine/Core/Math.h"
 #include "Engine/Core/Name.h"
 
+#include <algorithm>
+
 struct FHeightFieldMaterialRegion
 {
 	FName Material;
@@ -42,11 +44,15 @@ struct FHeightField
 	bool IsValid(FString* OutError = nullptr) const;
 	// Grid coordinate (in cells) of a world X or Y, clamped to the grid; a point that is not a number is at
 	// the grid's first edge, so no query ever turns NaN into a cell index.
-	double ToGridX(double X) const;
-	double ToGridY(double Y) const;
+	// (Inline: every ground query of every unit asks them.)
+	double ToGridX(double X) const { return ClampToGrid((X - Origin.X) / CellSize, Columns); }
+	double ToGridY(double Y) const { return ClampToGrid((Y - Origin.Y) / CellSize, Rows); }
 	double GetSizeX() const { return Columns > 1 ? (Columns - 1) * CellSize : 0.0; }
 	double GetSizeY() const { return Rows > 1 ? (Rows - 1) * CellSize : 0.0; }
-	bool ContainsXY(double X, double Y) const;
+	bool ContainsXY(double X, double Y) const
+	{
+		return Columns > 1 && Rows > 1 && X >= Origin.X && Y >= Origin.Y && X <= Origin.X + GetSizeX() && Y <= Origin.Y + GetSizeY();
+	}
 	// Height of the ground at (X, Y); points off the grid take the height of its nearest edge.
 	double GetHeightAt(double X, double Y) const;
 	double GetVertexHeight(int32 Column, int32 Row) const;
@@ -58,4 +64,7 @@ struct FHeightField
 	FName GetMaterialAt(double X, double Y) const;
 	// The box holding every vertex.
 	FBox GetBounds() const;
+
+private:
+	static double ClampToGrid(double Cells, int32 Count) { return Cells >= 0.0 ? std::min(Cells, static_cast<double>(Count - 1)) : 0.0; }
 };
