@@ -768,6 +768,8 @@ void UCollisionScene::RefreshTerrainBounds(FTerrain& Terrain)
 	Terrain.Columns = Field.Columns;
 	Terrain.Rows = Field.Rows;
 	Terrain.Bounds = IsFieldUsable(Field) && !Field.Origin.ContainsNaN() ? Field.GetBounds() : FBox();
+	Terrain.bLevel = IsFieldUsable(Field) &&
+		std::all_of(Field.Heights.begin(), Field.Heights.end(), [First = Field.Heights.front()](float Height) { return Height == First; });
 }
 
 // Physical materials ------------------------------------------------------------------------------------

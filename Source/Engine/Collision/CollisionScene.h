@@ -213,8 +213,8 @@ private:
 	bool GatherTraceCandidates(const FVector& Start, const FVector& End, const FCollisionQuery& Query, int32& OutBlockIndex);
 	void MakeTraceHit(const FCandidate& Candidate, const FVector& Start, const FVector& End, const FCollisionQuery& Query, FHitResult& OutHit);
 	static FConvexPrimitive MakeBodyPrimitive(const FBody& Body);
-	// SweptBounds: what the whole move covers (unused for a line).
-	bool SweepTerrain(const FHeightField& Field, const FBox& FieldBounds, const FConvexPrimitive& Shape, const FVector& Delta, bool bLine,
+	// SweptBounds: what the whole move covers (unused for a line). Terrain: the field's record, current.
+	bool SweepTerrain(const FHeightField& Field, const FTerrain& Terrain, const FConvexPrimitive& Shape, const FVector& Delta, bool bLine,
 		const FBox& SweptBounds, FSweepContact& OutContact, FVector& OutImpactNormal, int32& OutCell, int32& OutFace) const;
 	bool OverlapTerrain(const FHeightField& Field, const FConvexPrimitive& Shape, int32& OutCell) const;
 	void PenetrationTerrain(const FHeightField& Field, const FConvexPrimitive& Shape, FVector& InOutAdjustment) const;

@@ -44,13 +44,14 @@ namespace
 	}
 
 	// Whether every corner of the cells C0..C1 x R0..R1 stands at one height (OutLevel, in the world).
-	bool IsLevel(const FHeightField& Field, int32 C0, int32 R0, int32 C1, int32 R1, double& OutLevel)
+	// bFieldLevel: every height of the field is the same, so any cells inside it are.
+	bool IsLevel(const FHeightField& Field, bool bFieldLevel, int32 C0, int32 R0, int32 C1, int32 R1, double& OutLevel)
 	{
 		if (C0 < 0 || R0 < 0 || C1 + 1 >= Field.Columns || R1 + 1 >= Field.Rows ||
 			static_cast<size_t>(R1 + 1) * Field.Columns + C1 + 1 >= Field.Heights.size())
 			return false;
 		const float Height = Field.Heights[static_cast<size_t>(R0) * Field.Columns + C0];
-		for (int32 Row = R0; Row <= R1 + 1; ++Row)
+		for (int32 Row = R0; !bFieldLevel && Row <= R1 + 1; ++Row)
 		{
 			const float* Line = Field.Heights.data() + static_cast<size_t>(Row) * Field.Columns;
 			for (int32 Column = C0; Column <= C1 + 1; ++Column)
@@ -210,9 +211,10 @@ bool UCollisionScene::ResolveTerrain(const FTerrain& Terrain, const FCollisionQu
 
 // Terrain -----------------------------------------------------------------------------------------------
 
-bool UCollisionScene::SweepTerrain(const FHeightField& Field, const FBox& FieldBounds, const FConvexPrimitive& Shape, const FVector& Delta, bool bLine,
+bool UCollisionScene::SweepTerrain(const FHeightField& Field, const FTerrain& Terrain, const FConvexPrimitive& Shape, const FVector& Delta, bool bLine,
 	const FBox& SweptBounds, FSweepContact& OutContact, FVector& OutImpactNormal, int32& OutCell, int32& OutFace) const
 {
+	const FBox& FieldBounds = Terrain.Bounds;
 	// The quick answers (straight down onto level ground, the ground met at once) come first, before
 	// any of the general sweep's bookkeeping is set up.
 	const bool bRoundedCore = !bLine && Shape.Radius > 0.0 && (Shape.Kind == FConvexPrimitive::EKind::Point || Shape.Kind == FConvexPrimitive::EKind::Segment);
@@ -231,7 +233,7 @@ bool UCollisionScene::SweepTerrain(const FHeightField& Field, const FBox& FieldB
 			int32 Column = 0, Row = 0, Face = 0;
 			LocateCell(Field, Shape.P0.X, Shape.P0.Y, Column, Row, Face);
 			double Level = 0.0;
-			if (IsLevel(Field, Column, Row, Column, Row, Level) && Shape.P0.Z > Level)
+			if (IsLevel(Field, Terrain.bLevel, Column, Row, Column, Row, Level) && Shape.P0.Z > Level)
 			{
 				const double Time = (Level - Shape.P0.Z) / Delta.Z;
 				if (Time > 1.0) return false;
@@ -254,7 +256,7 @@ bool UCollisionScene::SweepTerrain(const FHeightField& Field, const FBox& FieldB
 		// under a walking unit): the ground under the centre is that height too, with no need to find its
 		// triangle.
 		double Level = 0.0;
-		const bool bDownOntoLevel = bMeetsGrid && bUprightCore && Delta.Z < 0.0 && IsLevel(Field, C0, R0, C1, R1, Level);
+		const bool bDownOntoLevel = bMeetsGrid && bUprightCore && Delta.Z < 0.0 && IsLevel(Field, Terrain.bLevel, C0, R0, C1, R1, Level);
 
 		// A shape whose centre is under the surface is inside the ground.
 		const FVector Centre = Shape.GetCentre();
@@ -492,7 +494,7 @@ bool UCollisionScene::GatherTraceCandidates(const FVector& Start, const FVector&
 		// Swept in place at the end of the list, and dropped again if it meets nothing to keep.
 		FCandidate& Candidate = Candidates.emplace_back();
 		Candidate.Response = Response;
-		if (!SweepTerrain(Field, Terrain.Bounds, Moving, Delta, bLine, SweptBounds, Candidate.Contact, Candidate.ImpactNormal, Candidate.Item,
+		if (!SweepTerrain(Field, Terrain, Moving, Delta, bLine, SweptBounds, Candidate.Contact, Candidate.ImpactNormal, Candidate.Item,
 				Candidate.Face) ||
 			!Keep(Candidate.Contact))
 		{

@@ -239,6 +239,8 @@ struct UCollisionScene::FTerrain
 	double FieldCellSize = 0.0;
 	int32 Columns = 0;
 	int32 Rows = 0;
+	// Every height of the field the same (a flat map): any cells of it are level.
+	bool bLevel = false;
 
 	// Whether the bounds were computed from Field as it is now (same heights, placement and size).
 	bool IsCurrentFor(const FHeightField& Field) const

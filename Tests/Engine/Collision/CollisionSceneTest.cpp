@@ -923,3 +923,41 @@ TEST_F(CollisionGrid, GathersHandBackBodiesInTheOrderOfTheCellWalk)
 		EXPECT_GT(Compared, 200);
 	}
 }
+
+TEST_F(CollisionTrace, FloorChecksMeetFlatGroundAndARaisedCornerWhereTheyStand)
+{
+	// A flat field answers every floor check from its one height; a field with one vertex raised must not,
+	// nor may a field that was flat once and has been replaced.
+	MakeArena();
+	constexpr float Flat = 40.f, Peak = 140.f;
+	constexpr int32 PeakColumn = 12, PeakRow = 11;
+	constexpr float Radius = 30.f, HalfHeight = 60.f;
+	struct Case
+	{
+		bool bRaised;
+		double CellsAway; // from the raised vertex, along X
+		double ExpectedGround;
+	};
+	const Case Cases[] = {
+		{false, 0.0, Flat},
+		{true, 0.0, Peak},
+		{true, 3.0, Flat},
+		{false, 0.0, Flat},
+	};
+	for (const Case& C : Cases)
+	{
+		TArray<float> Heights(17 * 17, Flat);
+		if (C.bRaised) Heights[PeakRow * 17 + PeakColumn] = Peak;
+		SetTerrainHeights(Heights);
+		const FHeightField& Field = GetLandscape()->GetHeightField();
+		const double X = Field.Origin.X + (PeakColumn + C.CellsAway) * Field.CellSize, Y = Field.Origin.Y + PeakRow * Field.CellSize;
+		const FVector Start(X, Y, 600.0), End(X, Y, -600.0);
+		FHitResult Hit;
+		ASSERT_TRUE(World->SweepSingleByChannel(Hit, Start, End, FQuat::Identity, ECC_Pawn, FCollisionShape::MakeCapsule(Radius, HalfHeight)))
+			<< C.bRaised << " " << C.CellsAway;
+		EXPECT_NEAR(Hit.Location.Z, C.ExpectedGround + HalfHeight, 1e-2) << C.bRaised << " " << C.CellsAway;
+		EXPECT_NEAR(Hit.ImpactPoint.Z, C.ExpectedGround, 1e-2) << C.bRaised << " " << C.CellsAway;
+		ASSERT_TRUE(World->LineTraceSingleByChannel(Hit, Start, End, ECC_Visibility)) << C.bRaised << " " << C.CellsAway;
+		EXPECT_NEAR(Hit.ImpactPoint.Z, C.ExpectedGround, 1e-6) << C.bRaised << " " << C.CellsAway;
+	}
+}
