@@ -70,12 +70,6 @@ float UPathFollowingComponent::GetAgentRadius() const
 	return Pawn ? Pawn->GetSimpleCollisionRadius() : 0.f;
 }
 
-float UPathFollowingComponent::GetAgentHalfHeight() const
-{
-	const APawn* Pawn = GetPawn();
-	return Pawn ? Pawn->GetSimpleCollisionHalfHeight() : 0.f;
-}
-
 void UPathFollowingComponent::RequestMovement(const FVector& Velocity, bool bForceMaxSpeed) const
 {
 	UPawnMovementComponent* Movement = MovementComp.Get();
@@ -157,15 +151,17 @@ float UPathFollowingComponent::GetWaypointRadius() const
 bool UPathFollowingComponent::HasReached(const FAIMoveRequest& Request) const
 {
 	if (!GetPawn()) return false;
-	const FVector Feet = GetAgentFeetLocation();
+	// The pawn's cylinder is read once for its feet, radius and height.
+	const FAgentPlace Agent = GetAgentPlace();
+	const FVector& Feet = Agent.Feet;
 	const FVector Goal = Request.GetDestination();
 	double Radius = Request.GetAcceptanceRadius() < 0 ? DefaultAcceptanceRadius : Request.GetAcceptanceRadius();
-	if (Request.IsReachTestIncludingAgentRadius()) Radius += GetAgentRadius();
+	if (Request.IsReachTestIncludingAgentRadius()) Radius += Agent.Radius;
 	const APawn* GoalPawn = Request.IsMoveToActorRequest() ? Cast<APawn>(Request.GetGoalActor()) : nullptr;
 	if (Request.IsMoveToActorRequest() && Request.IsReachTestIncludingGoalRadius()) Radius += GoalRadiusOf(GoalPawn);
 	// Goals are given on the ground or at an actor's centre; the height only has to be about right.
 	const double GoalFeetZ = Request.IsMoveToActorRequest() ? Goal.Z - (GoalPawn ? GoalPawn->GetSimpleCollisionHalfHeight() : 0.0) : Goal.Z;
-	const double HeightTolerance = std::max(GetAgentHalfHeight() * 2.0, 100.0);
+	const double HeightTolerance = std::max(Agent.HalfHeight * 2.0, 100.0);
 	return FVector::Dist2D(Feet, Goal) <= Radius && std::fabs(Feet.Z - GoalFeetZ) <= HeightTolerance;
 }
 

@@ -75,7 +75,6 @@ public:
 	// Where the pawn stands on the ground (the bottom of its collision cylinder).
 	FVector GetAgentFeetLocation() const;
 	float GetAgentRadius() const;
-	float GetAgentHalfHeight() const;
 	// Asks the pawn's movement for a velocity (clamped to its maximum speed, raised to it when
 	// bForceMaxSpeed).
 	void RequestMovement(const FVector& Velocity, bool bForceMaxSpeed) const;
