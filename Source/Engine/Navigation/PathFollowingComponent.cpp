@@ -54,13 +54,11 @@ FVector UPathFollowingComponent::GetAgentFeetLocation() const
 	return Pawn->GetActorLocation() - FVector(0, 0, Pawn->GetSimpleCollisionHalfHeight());
 }
 
-UPathFollowingComponent::FAgentPlace UPathFollowingComponent::GetAgentPlace() const
+UPathFollowingComponent::FAgentPlace UPathFollowingComponent::GetAgentPlace(const APawn& Pawn)
 {
 	FAgentPlace Agent;
-	const APawn* Pawn = GetPawn();
-	if (!Pawn) return Agent;
-	Pawn->GetSimpleCollisionCylinder(Agent.Radius, Agent.HalfHeight);
-	Agent.Feet = Pawn->GetActorLocation() - FVector(0, 0, Agent.HalfHeight);
+	Pawn.GetSimpleCollisionCylinder(Agent.Radius, Agent.HalfHeight);
+	Agent.Feet = Pawn.GetActorLocation() - FVector(0, 0, Agent.HalfHeight);
 	return Agent;
 }
 
@@ -150,9 +148,10 @@ float UPathFollowingComponent::GetWaypointRadius() const
 
 bool UPathFollowingComponent::HasReached(const FAIMoveRequest& Request) const
 {
-	if (!GetPawn()) return false;
+	const APawn* Pawn = GetPawn();
+	if (!Pawn) return false;
 	// The pawn's cylinder is read once for its feet, radius and height.
-	const FAgentPlace Agent = GetAgentPlace();
+	const FAgentPlace Agent = GetAgentPlace(*Pawn);
 	const FVector& Feet = Agent.Feet;
 	const FVector Goal = Request.GetDestination();
 	double Radius = Request.GetAcceptanceRadius() < 0 ? DefaultAcceptanceRadius : Request.GetAcceptanceRadius();
@@ -320,9 +319,9 @@ bool UPathFollowingComponent::UpdateBlockDetection()
 	return true;
 }
 
-void UPathFollowingComponent::UpdatePathSegment(float /*DeltaTime*/)
+void UPathFollowingComponent::UpdatePathSegment(float /*DeltaTime*/, const APawn& Pawn)
 {
-	const FAgentPlace Agent = GetAgentPlace();
+	const FAgentPlace Agent = GetAgentPlace(Pawn);
 	if (HasReachedDestination(Agent))
 	{
 		OnPathFinished(FPathFollowingResult(EPathFollowingResult::Success, FPathFollowingResultFlags::None));
@@ -367,7 +366,9 @@ void UPathFollowingComponent::TickComponent(float DeltaTime, ELevelTick TickType
 	const FAIRequestID Request = CurrentRequestId;
 	auto StillCurrent = [this, Request]() { return Status != EPathFollowingStatus::Idle && CurrentRequestId == Request; };
 
-	if (!GetPawn())
+	// The pawn read here is the one the segment update measures: nothing before it changes the pawn.
+	const APawn* Pawn = GetPawn();
+	if (!Pawn)
 	{
 		OnPathFinished(FPathFollowingResult(EPathFollowingResult::Aborted, FPathFollowingResultFlags::OwnerFinished));
 		return;
@@ -414,7 +415,7 @@ void UPathFollowingComponent::TickComponent(float DeltaTime, ELevelTick TickType
 		}
 	}
 
-	UpdatePathSegment(DeltaTime);
+	UpdatePathSegment(DeltaTime, *Pawn);
 	if (!StillCurrent()) return;
 	FollowPathSegment(DeltaTime);
 	if (!StillCurrent()) return;

@@ -84,7 +84,7 @@ public:
 
 protected:
 	// Finishes the request when the goal is reached and moves on to the next segment when its end is.
-	virtual void UpdatePathSegment(float DeltaTime);
+	virtual void UpdatePathSegment(float DeltaTime, const APawn& Pawn);
 	// Asks the movement for the velocity of this frame.
 	virtual void FollowPathSegment(float DeltaTime);
 	// A new path is being followed (a request or a new path for the same request).
@@ -101,7 +101,7 @@ protected:
 		float Radius = 0.f;
 		float HalfHeight = 0.f;
 	};
-	FAgentPlace GetAgentPlace() const;
+	static FAgentPlace GetAgentPlace(const APawn& Pawn);
 	bool HasReachedDestination(const FAgentPlace& Agent) const;
 	bool IsOnLastSegment() const;
 	// Asks for a new path from where the pawn stands to the goal; false when none is found.
