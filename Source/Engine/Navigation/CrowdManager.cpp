@@ -637,9 +637,12 @@ void UCrowdManager::Tick(float DeltaTime)
 		}
 	}
 
-	// Overlapping agents push each other apart, each only from the agents it does not ignore.
+	// Overlapping agents push each other apart, each only from the agents it does not ignore. A pass
+	// that pushes no one leaves every place as it was (but for the sign of a zero, which no distance
+	// tells), so every pass after it would push no one either.
 	for (int32 Iteration = 0; Iteration < CollisionIterations; ++Iteration)
 	{
+		bool bPushed = false;
 		for (int32 i = 0; i < Count; ++i)
 		{
 			FNavState::FNeighbourInfo& Info = Infos[static_cast<size_t>(i)];
@@ -673,9 +676,11 @@ void UCrowdManager::Tick(float DeltaTime)
 				Weight += 1.f;
 			}
 			if (Weight > 0.0001f) dtVscale(Info.Disp, Info.Disp, 1.f / Weight);
+			bPushed = bPushed || Weight > 0.f;
 		}
 		for (FNavState::FNeighbourInfo& Info : Infos)
 			if (Info.bSteering) dtVadd(Info.NPos, Info.NPos, Info.Disp);
+		if (!bPushed) break;
 	}
 	for (int32 i = 0; i < Count; ++i)
 	{

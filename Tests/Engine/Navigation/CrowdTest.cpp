@@ -1,5 +1,5 @@
 // Crowd steering: walkers that meet head-on swerve around each other unless their avoidance masks say
-// one ignores the other; agent settings follow their pawns.
+// one ignores the other; overlapping walkers are pushed apart; agent settings follow their pawns.
 #include "Engine/Navigation/NavigationTestWorld.h"
 
 #include "Engine/Collision/CapsuleComponent.h"
@@ -13,6 +13,31 @@ namespace
 	{
 		return Controller ? Cast<UCrowdFollowingComponent>(Controller->GetPathFollowingComponent()) : nullptr;
 	}
+
+	// A crowd follower that keeps the last velocity the crowd handed it.
+	class UCrowdTestRecordingFollower : public UCrowdFollowingComponent
+	{
+		VORN_CLASS(UCrowdTestRecordingFollower, UCrowdFollowingComponent)
+
+	public:
+		FVector LastVelocity = FVector::ZeroVector;
+		void ApplyCrowdAgentVelocity(const FVector& NewVelocity, const FVector& DestPathCorner, bool bIsNearEndOfPath) override
+		{
+			LastVelocity = NewVelocity;
+			Super::ApplyCrowdAgentVelocity(NewVelocity, DestPathCorner, bIsNearEndOfPath);
+		}
+	};
+
+	class ACrowdTestRecordingController : public AAIController
+	{
+		VORN_CLASS(ACrowdTestRecordingController, AAIController)
+
+	public:
+		ACrowdTestRecordingController() : AAIController(UCrowdTestRecordingFollower::StaticClass()) {}
+	};
+
+	VORN_IMPLEMENT_CLASS(UCrowdTestRecordingFollower)
+	VORN_IMPLEMENT_CLASS(ACrowdTestRecordingController)
 }
 
 using NavigationCrowd = FNavigationTest;
@@ -73,6 +98,61 @@ TEST_F(NavigationCrowd, MasksDecideWhoSwervesForWhom)
 			EXPECT_LT(MinDistance, 20.0);
 		EXPECT_EQ(MaxOffsetA > 15.0, Case.bASwerves) << "offset of A " << MaxOffsetA;
 		EXPECT_EQ(MaxOffsetB > 15.0, Case.bBSwerves) << "offset of B " << MaxOffsetB;
+	}
+}
+
+TEST_F(NavigationCrowd, OverlappingWalkersArePushedApartOverEveryPass)
+{
+	// Two walkers of radius 34 whose bodies overlap by 28, side by side, with a third far from them
+	// (first or last among the agents, or absent) that nothing pushes; all walk the same way, without
+	// avoidance, so that only the overlap passes move them apart from each other. Each pass takes 0.7 of what is left of
+	// the overlap: over four passes each walker is pushed 0.5 * 28 * (1 - 0.3^4) aside in the step.
+	struct FCase
+	{
+		const char* Name;
+		bool bLoneFirst, bLoneLast;
+	};
+	const FCase Cases[] = {{"the pair alone", false, false}, {"a lone walker first", true, false}, {"a lone walker last", false, true}};
+	constexpr double Overlap = 28.0, Radius = 34.0, Step = 1.0 / 30.0;
+	const double Aside = 0.5 * Overlap * (1.0 - 0.3 * 0.3 * 0.3 * 0.3) / Step;
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		TearDown();
+		SetUp();
+		LoadArena();
+		TArray<ACharacter*> Walkers;
+		auto Spawn = [&](double X) {
+			ACharacter* Walker = SpawnWalker(X, -1000, ACrowdTestRecordingController::StaticClass());
+			if (Walker) Walker->GetCapsuleComponent()->SetCollisionEnabled(ECollisionEnabled::NoCollision);
+			Walkers.push_back(Walker);
+			return Walker;
+		};
+		if (Case.bLoneFirst) Spawn(-800);
+		ACharacter* Left = Spawn(-(2 * Radius - Overlap) / 2);
+		ACharacter* Right = Spawn((2 * Radius - Overlap) / 2);
+		if (Case.bLoneLast) Spawn(800);
+		for (ACharacter* Walker : Walkers)
+		{
+			ASSERT_TRUE(Walker);
+			UCrowdFollowingComponent* Crowd = CrowdOf(ControllerOf(Walker));
+			ASSERT_TRUE(Crowd);
+			Crowd->SetCrowdObstacleAvoidance(false);
+			ASSERT_EQ(ControllerOf(Walker)->MoveToLocation(Ground(Walker->GetActorLocation().X, 1000), 30.f), EPathFollowingRequestResult::RequestSuccessful);
+			EXPECT_TRUE(Crowd->IsCrowdSteering());
+		}
+		ASSERT_NEAR(FVector::Dist2D(Left->GetActorLocation(), Right->GetActorLocation()), 2 * Radius - Overlap, 0.01);
+		World->Tick(static_cast<float>(Step));
+		const auto* LeftCrowd = static_cast<const UCrowdTestRecordingFollower*>(CrowdOf(ControllerOf(Left)));
+		const auto* RightCrowd = static_cast<const UCrowdTestRecordingFollower*>(CrowdOf(ControllerOf(Right)));
+		// Apart from what both share (their walk), each is pushed its own way; three passes would give 8 less.
+		EXPECT_NEAR((RightCrowd->LastVelocity.X - LeftCrowd->LastVelocity.X) / 2, Aside, 1.0);
+		for (ACharacter* Walker : Walkers)
+		{
+			if (Walker == Left || Walker == Right) continue;
+			const auto* Lone = static_cast<const UCrowdTestRecordingFollower*>(CrowdOf(ControllerOf(Walker)));
+			EXPECT_NEAR(Lone->LastVelocity.X, 0.0, 1.0);
+		}
 	}
 }
 
