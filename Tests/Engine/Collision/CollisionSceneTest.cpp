@@ -678,6 +678,46 @@ TEST_F(CollisionGrid, ShapesTurnedInPlaceAreMetAsTheyNowStand)
 	}
 }
 
+// Units sweeping in turn each pass through themselves alone: what one move was told to ignore is never
+// carried into the next unit's move, and a unit's own body never stops it.
+TEST_F(CollisionGrid, UnitsSweepingInTurnPassThroughThemselvesAlone)
+{
+	MakeArena();
+	UCapsuleComponent* A = AddCapsule(FVector(-1000, 1500, 92), 40, 90);
+	UCapsuleComponent* B = AddCapsule(FVector(-700, 1500, 92), 40, 90);
+	UCapsuleComponent* C = AddCapsule(FVector(-400, 1500, 92), 40, 90);
+	C->IgnoreActorWhenMoving(B->GetOwner(), true);
+	struct FStep
+	{
+		UCapsuleComponent* Mover;
+		double DeltaX;
+		UCapsuleComponent* Blocker;
+	};
+	const FStep Steps[] = {
+		{A, -50, nullptr},  // open ground behind it
+		{B, -300, A},       // into A
+		{A, -50, nullptr},  // A again, right after B's move
+		{C, -150, nullptr}, // open ground
+		{B, 350, C},        // into C, right after C's move that ignored B
+		{A, 500, B},        // into B, after B's move
+		{C, -300, A},       // through B, which it ignores, into A, which it does not
+		{C, 50, nullptr},   // the same unit twice running, out of B
+	};
+	int32 StepIndex = 0;
+	for (const FStep& Step : Steps)
+	{
+		const FVector Start = Step.Mover->GetComponentLocation();
+		FHitResult Hit;
+		Step.Mover->GetOwner()->SetActorLocation(Start + FVector(Step.DeltaX, 0, 0), true, &Hit);
+		EXPECT_EQ(Hit.GetComponent(), Step.Blocker) << "step " << StepIndex;
+		if (!Step.Blocker)
+		{
+			EXPECT_EQ(Step.Mover->GetComponentLocation().X, Start.X + Step.DeltaX) << "step " << StepIndex;
+		}
+		++StepIndex;
+	}
+}
+
 // Shapes and queries far beyond any map (a unit thrown to 2e12) land in the grid's edge cells: they are
 // still found where they are, and a line from there to the arena ends and meets what lies on it.
 TEST_F(CollisionGrid, ShapesAndQueriesFarBeyondTheMapStayBoundedAndCorrect)
