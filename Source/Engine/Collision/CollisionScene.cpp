@@ -147,7 +147,7 @@ void UCollisionScene::FreeBody(int32 Index)
 	FBody& Body = Bodies[Index];
 	if (!Body.bUsed) return;
 	RemoveFromGrid(Index);
-	BodyOfObject.erase(Body.ObjectId);
+	SetBodyOf(Body.ObjectId, INDEX_NONE);
 	Body = FBody();
 	FreeBodies.push_back(Index);
 	--NumUsedBodies;
@@ -155,22 +155,21 @@ void UCollisionScene::FreeBody(int32 Index)
 
 void UCollisionScene::AddPrimitive(UPrimitiveComponent* Primitive)
 {
-	if (!Primitive || BodyOfObject.count(Primitive->GetUniqueID())) return;
+	if (!Primitive || FindBodyOf(Primitive->GetUniqueID()) != INDEX_NONE) return;
 	const int32 Index = AllocateBody();
 	FBody& Body = Bodies[Index];
 	Body.Source = FBody::ESource::Primitive;
 	Body.Primitive = Primitive;
 	Body.ObjectId = Primitive->GetUniqueID();
-	BodyOfObject[Body.ObjectId] = Index;
+	SetBodyOf(Body.ObjectId, Index);
 	UpdateBody(Index);
 }
 
 void UCollisionScene::RemovePrimitive(UPrimitiveComponent* Primitive)
 {
 	if (!Primitive) return;
-	const auto It = BodyOfObject.find(Primitive->GetUniqueID());
-	if (It == BodyOfObject.end()) return;
-	const int32 Index = It->second;
+	const int32 Index = FindBodyOf(Primitive->GetUniqueID());
+	if (Index == INDEX_NONE) return;
 	// Leaving the scene ends every overlap (the others hear of it).
 	if (!Primitive->OverlappingComponents.empty()) ApplyOverlaps(Primitive, {});
 	FreeBody(Index);
@@ -179,17 +178,27 @@ void UCollisionScene::RemovePrimitive(UPrimitiveComponent* Primitive)
 void UCollisionScene::MarkPrimitiveDirty(UPrimitiveComponent* Primitive)
 {
 	if (!Primitive) return;
-	const auto It = BodyOfObject.find(Primitive->GetUniqueID());
-	if (It == BodyOfObject.end()) return;
-	FBody& Body = Bodies[It->second];
+	const int32 Index = FindBodyOf(Primitive->GetUniqueID());
+	if (Index == INDEX_NONE) return;
+	FBody& Body = Bodies[Index];
 	if (Body.bDirty) return;
 	Body.bDirty = true;
-	DirtyBodies.push_back(It->second);
+	DirtyBodies.push_back(Index);
+}
+
+void UCollisionScene::SetBodyOf(uint32 ObjectId, int32 Index)
+{
+	if (ObjectId >= BodyOfObject.size())
+	{
+		if (Index == INDEX_NONE) return;
+		BodyOfObject.resize(static_cast<size_t>(ObjectId) + 1, INDEX_NONE);
+	}
+	BodyOfObject[ObjectId] = Index;
 }
 
 bool UCollisionScene::ContainsPrimitive(const UPrimitiveComponent* Primitive) const
 {
-	return Primitive && BodyOfObject.count(Primitive->GetUniqueID()) > 0;
+	return Primitive && FindBodyOf(Primitive->GetUniqueID()) != INDEX_NONE;
 }
 
 void UCollisionScene::UpdateBody(int32 Index)
@@ -696,7 +705,7 @@ void UCollisionScene::OnActorDestroyed(AActor* Actor)
 
 void UCollisionScene::AddActorGeometry(AActor* Actor)
 {
-	if (!Actor || BodyOfObject.count(Actor->GetUniqueID())) return;
+	if (!Actor || FindBodyOf(Actor->GetUniqueID()) != INDEX_NONE) return;
 	if (ALandscape* Landscape = Cast<ALandscape>(Actor))
 	{
 		for (const FTerrain& Terrain : Terrains)
@@ -732,7 +741,7 @@ void UCollisionScene::AddActorGeometry(AActor* Actor)
 	Body.ObjectId = Actor->GetUniqueID();
 	Body.ObjectType = ECC_WorldStatic;
 	Body.Responses = Responses;
-	BodyOfObject[Body.ObjectId] = Index;
+	SetBodyOf(Body.ObjectId, Index);
 	UpdateBody(Index);
 }
 
@@ -743,8 +752,8 @@ void UCollisionScene::RemoveActorGeometry(AActor* Actor)
 	const size_t NumTerrains = Terrains.size();
 	Terrains.erase(std::remove_if(Terrains.begin(), Terrains.end(), [Id](const FTerrain& T) { return T.ObjectId == Id; }), Terrains.end());
 	if (Terrains.size() != NumTerrains) LayoutRevision = ++NextRevision;
-	const auto It = BodyOfObject.find(Id);
-	if (It != BodyOfObject.end() && Bodies[It->second].Source != FBody::ESource::Primitive) FreeBody(It->second);
+	const int32 Index = FindBodyOf(Id);
+	if (Index != INDEX_NONE && Bodies[Index].Source != FBody::ESource::Primitive) FreeBody(Index);
 }
 
 void UCollisionScene::RefreshActorGeometry(AActor* Actor)
@@ -752,8 +761,8 @@ void UCollisionScene::RefreshActorGeometry(AActor* Actor)
 	if (!Actor) return;
 	for (FTerrain& Terrain : Terrains)
 		if (Terrain.ObjectId == Actor->GetUniqueID()) RefreshTerrainBounds(Terrain);
-	const auto It = BodyOfObject.find(Actor->GetUniqueID());
-	if (It != BodyOfObject.end()) UpdateBody(It->second);
+	const int32 Index = FindBodyOf(Actor->GetUniqueID());
+	if (Index != INDEX_NONE) UpdateBody(Index);
 }
 
 void UCollisionScene::RefreshTerrainBounds(FTerrain& Terrain)

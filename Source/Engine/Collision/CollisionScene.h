@@ -232,7 +232,11 @@ private:
 	TArray<int32> FreeBodies;
 	TArray<int32> DirtyBodies;
 	TArray<int32> OversizeBodies;
-	TMap<uint32, int32> BodyOfObject; // component or actor unique id -> body
+	// Component or actor unique id -> body (INDEX_NONE for none). The ids are slots of the object table,
+	// so a list by id stays as long as the table, and every move looks its body up.
+	TArray<int32> BodyOfObject;
+	int32 FindBodyOf(uint32 ObjectId) const { return ObjectId < BodyOfObject.size() ? BodyOfObject[ObjectId] : INDEX_NONE; }
+	void SetBodyOf(uint32 ObjectId, int32 Index);
 	// A grid cell's bodies, in the order gathers hand them back: a body joins at the end, and one that
 	// leaves is replaced by the last. Beside each body, what a gather tests it on, copied at each update:
 	// its extent seen from above in one compact run that the walk reads straight through, then its

@@ -148,13 +148,13 @@ void UCollisionScene::RunRequestedOverlapUpdate(UPrimitiveComponent* Primitive)
 		// The other side of every pair updates both lists when it moves or changes, so a body that is
 		// where and as it was has the same overlaps.
 		FlushDirtyBodies();
-		const auto It = BodyOfObject.find(Primitive->GetUniqueID());
-		if (It != BodyOfObject.end())
+		const int32 Index = FindBodyOf(Primitive->GetUniqueID());
+		if (Index != INDEX_NONE)
 		{
-			const FBody& Body = Bodies[It->second];
+			const FBody& Body = Bodies[Index];
 			if (Body.bOverlapConvexValid && SameConvex(Body.Convex, Body.OverlapConvex)) return;
 			// Flushed and found already: the update starts from this body.
-			UpdateOverlaps(Primitive, It->second);
+			UpdateOverlaps(Primitive, Index);
 			return;
 		}
 	}
@@ -184,9 +184,8 @@ bool UCollisionScene::ComputeOverlaps(const UPrimitiveComponent* Primitive, TArr
 	{
 		// Bodies placed as of now: the primitive's own and those of everything that moved since.
 		FlushDirtyBodies();
-		const auto It = BodyOfObject.find(Primitive->GetUniqueID());
-		if (It == BodyOfObject.end()) return false;
-		SelfIndex = It->second;
+		SelfIndex = FindBodyOf(Primitive->GetUniqueID());
+		if (SelfIndex == INDEX_NONE) return false;
 	}
 	FBody& Self = Bodies[SelfIndex];
 	Self.OverlapConvex = Self.Convex;
