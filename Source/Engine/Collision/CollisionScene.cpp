@@ -14,6 +14,7 @@
 #include "Engine/World/World.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -777,8 +778,9 @@ void UCollisionScene::RefreshTerrainBounds(FTerrain& Terrain)
 	Terrain.Columns = Field.Columns;
 	Terrain.Rows = Field.Rows;
 	Terrain.Bounds = IsFieldUsable(Field) && !Field.Origin.ContainsNaN() ? Field.GetBounds() : FBox();
-	Terrain.bLevel = IsFieldUsable(Field) &&
-		std::all_of(Field.Heights.begin(), Field.Heights.end(), [First = Field.Heights.front()](float Height) { return Height == First; });
+	Terrain.bLevel = IsFieldUsable(Field) && std::all_of(Field.Heights.begin(), Field.Heights.end(), [&](float Height) {
+		return std::bit_cast<uint32>(Height) == std::bit_cast<uint32>(Field.Heights.front());
+	});
 }
 
 // Physical materials ------------------------------------------------------------------------------------

@@ -251,12 +251,21 @@ bool UCollisionScene::SweepTerrain(const FHeightField& Field, const FTerrain& Te
 	else
 	{
 		const FBox& Region = SweptBounds;
-		const bool bMeetsGrid = CellRange(Field, Region, C0, R0, C1, R1);
 		// Straight down onto level ground (every cell the move can reach at one height, the floor check
 		// under a walking unit): the ground under the centre is that height too, with no need to find its
-		// triangle.
+		// triangle. On a flat field every cell the region meets is level at the field's one height, so the
+		// cells are worked out only for the general sweep.
+		const bool bDownOntoFlatField = Terrain.bLevel && bUprightCore && Delta.Z < 0.0;
+		const bool bMeetsGrid = bDownOntoFlatField ? MeetsField(Field, Region) : CellRange(Field, Region, C0, R0, C1, R1);
 		double Level = 0.0;
-		const bool bDownOntoLevel = bMeetsGrid && bUprightCore && Delta.Z < 0.0 && IsLevel(Field, Terrain.bLevel, C0, R0, C1, R1, Level);
+		bool bDownOntoLevel = false;
+		if (bDownOntoFlatField)
+		{
+			bDownOntoLevel = bMeetsGrid;
+			Level = Field.Origin.Z + Field.Heights.front();
+		}
+		else
+			bDownOntoLevel = bMeetsGrid && bUprightCore && Delta.Z < 0.0 && IsLevel(Field, Terrain.bLevel, C0, R0, C1, R1, Level);
 
 		// A shape whose centre is under the surface is inside the ground.
 		const FVector Centre = Shape.GetCentre();
@@ -300,6 +309,8 @@ bool UCollisionScene::SweepTerrain(const FHeightField& Field, const FTerrain& Te
 				return true;
 			}
 		}
+		// Sunk into the flat field's plane already: the general sweep walks the cells after all.
+		if (bDownOntoFlatField) CellRange(Field, Region, C0, R0, C1, R1);
 	}
 
 	bool bFound = false;

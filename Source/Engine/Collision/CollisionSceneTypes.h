@@ -46,12 +46,18 @@ inline FBox Union(FBox A, const FBox& B)
 	return A;
 }
 
+// Whether the region's XY meets the height field's grid.
+inline bool MeetsField(const FHeightField& Field, const FBox& Region)
+{
+	const double MaxX = Field.Origin.X + Field.GetSizeX(), MaxY = Field.Origin.Y + Field.GetSizeY();
+	return !(Region.Max.X < Field.Origin.X || Region.Min.X > MaxX || Region.Max.Y < Field.Origin.Y || Region.Min.Y > MaxY);
+}
+
 // A height field's cells whose XY square meets the region, clamped to the grid; false when the region
 // misses the grid.
 inline bool CellRange(const FHeightField& Field, const FBox& Region, int32& C0, int32& R0, int32& C1, int32& R1)
 {
-	const double MaxX = Field.Origin.X + Field.GetSizeX(), MaxY = Field.Origin.Y + Field.GetSizeY();
-	if (Region.Max.X < Field.Origin.X || Region.Min.X > MaxX || Region.Max.Y < Field.Origin.Y || Region.Min.Y > MaxY) return false;
+	if (!MeetsField(Field, Region)) return false;
 	auto ToCell = [&](double V, double Origin, int32 Count) { return FMath::FloorToIntClamped((V - Origin) / Field.CellSize, 0, Count - 2); };
 	C0 = ToCell(Region.Min.X, Field.Origin.X, Field.Columns);
 	C1 = ToCell(Region.Max.X, Field.Origin.X, Field.Columns);
@@ -239,7 +245,8 @@ struct UCollisionScene::FTerrain
 	double FieldCellSize = 0.0;
 	int32 Columns = 0;
 	int32 Rows = 0;
-	// Every height of the field the same (a flat map): any cells of it are level.
+	// Every height of the field the same, bit for bit (a flat map): any cells of it are level, at the
+	// height of the first.
 	bool bLevel = false;
 
 	// Whether the bounds were computed from Field as it is now (same heights, placement and size).

@@ -1001,3 +1001,39 @@ TEST_F(CollisionTrace, FloorChecksMeetFlatGroundAndARaisedCornerWhereTheyStand)
 		EXPECT_NEAR(Hit.ImpactPoint.Z, C.ExpectedGround, 1e-6) << C.bRaised << " " << C.CellsAway;
 	}
 }
+
+TEST_F(CollisionSweep, CapsulesComingDownOntoAFlatFieldMeetItAsOnLevelGroundOfAnUnevenOne)
+{
+	// A flat field's sweeps take its one height without working out the cells; the same patch of level
+	// ground in a field raised elsewhere is swept cell by cell. Both must give the same hit, whether the
+	// capsule comes down from above, starts on the ground, has sunk into it or has its centre below it.
+	MakeArena();
+	constexpr float Flat = 40.f;
+	constexpr float Radius = 30.f, HalfHeight = 60.f;
+	const double StartHeights[] = {600.0, Flat + HalfHeight, Flat + HalfHeight - 10.0, Flat - 5.0};
+	auto Sweep = [&](bool bRaisedFarAway, double StartZ) {
+		TArray<float> Heights(17 * 17, Flat);
+		if (bRaisedFarAway) Heights[1 * 17 + 1] = Flat + 100.f;
+		SetTerrainHeights(Heights);
+		const FVector Start(1130.0, -870.0, StartZ), End(1130.0, -870.0, StartZ - 800.0);
+		FHitResult Hit;
+		FCollisionQueryParams Params(FName("FlatField"));
+		Params.bFindInitialOverlaps = true;
+		World->SweepSingleByChannel(Hit, Start, End, FQuat::Identity, ECC_Pawn, FCollisionShape::MakeCapsule(Radius, HalfHeight), Params);
+		return Hit;
+	};
+	for (const double StartZ : StartHeights)
+	{
+		const FHitResult OnFlat = Sweep(false, StartZ);
+		const FHitResult OnUneven = Sweep(true, StartZ);
+		ASSERT_TRUE(OnFlat.bBlockingHit) << StartZ;
+		EXPECT_EQ(OnFlat.bBlockingHit, OnUneven.bBlockingHit) << StartZ;
+		EXPECT_EQ(OnFlat.bStartPenetrating, OnUneven.bStartPenetrating) << StartZ;
+		EXPECT_EQ(OnFlat.Time, OnUneven.Time) << StartZ;
+		EXPECT_EQ(OnFlat.Location, OnUneven.Location) << StartZ;
+		EXPECT_EQ(OnFlat.ImpactPoint, OnUneven.ImpactPoint) << StartZ;
+		EXPECT_EQ(OnFlat.ImpactNormal, OnUneven.ImpactNormal) << StartZ;
+		EXPECT_EQ(OnFlat.PenetrationDepth, OnUneven.PenetrationDepth) << StartZ;
+		EXPECT_EQ(OnFlat.Item, OnUneven.Item) << StartZ;
+	}
+}
