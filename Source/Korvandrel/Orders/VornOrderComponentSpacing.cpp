@@ -502,10 +502,11 @@ bool UVornOrderComponent::BackOffStep(AVornUnitBase* Target)
 	{
 		FVector Push = FVector::ZeroVector;
 		bool bAnyClose = false;
-		// Only enemies nearer than Limit count; the units too far are left out before anything else.
+		// Only enemies nearer than Limit count: the unit's own fields tell allies and the dead apart before
+		// its place is read (about half the units by it are allies).
 		auto Matters = [&](const AVornUnitBase* Other) {
-			return !(FVector::Dist2D(Location, Other->GetActorLocation()) >= Limit) && !Other->bIsDead && IsFighterKind(Other->UnitKind) &&
-				Unit->IsEnemyOf(Other);
+			return !Other->bIsDead && IsFighterKind(Other->UnitKind) && Unit->IsEnemyOf(Other) &&
+				!(FVector::Dist2D(Location, Other->GetActorLocation()) >= Limit);
 		};
 		for (AVornUnitBase* Other : GatherUnitsInSphere(GetWorld(), Location, static_cast<float>(Limit), Matters))
 		{
