@@ -153,12 +153,15 @@ public:
 		UObject* Object = nullptr;
 		uint32 Serial = 0;
 	};
-	// Inline: every weak handle read comes through here, many thousands of times a frame.
+	// Inline: every weak handle read comes through here, many thousands of times a frame. Serial 0 is an
+	// unset handle. Any other serial was handed out with its slot, and slots are never taken away, so the
+	// index lies inside the table; a slot keeps its serial exactly as long as it holds its object, so a
+	// matching serial finds the object.
 	static UObject* Resolve(uint32 Index, uint32 Serial)
 	{
-		if (Index >= NumSlots) return nullptr;
+		if (Serial == 0) return nullptr;
 		const FSlot& Slot = SlotData[Index];
-		if (Slot.Serial != Serial || !Slot.Object) return nullptr;
+		if (Slot.Serial != Serial) return nullptr;
 		return Slot.Object->IsBeingDestroyed() ? nullptr : Slot.Object;
 	}
 	// What the slot holds, without the serial and destruction checks: for cache hints only, which may

@@ -15,7 +15,7 @@ public:
 		Serial = Object ? Object->GetSerialNumber() : 0;
 		return *this;
 	}
-	UObject* Get() const { return Serial ? FUObjectArray::Resolve(Index, Serial) : nullptr; }
+	UObject* Get() const { return FUObjectArray::Resolve(Index, Serial); }
 	bool IsValid() const { return Get() != nullptr; }
 	// The address to fetch ahead of a read through this handle; possibly stale, never to be read.
 	const void* PeekForPrefetch() const { return Serial ? FUObjectArray::PeekForPrefetch(Index) : nullptr; }

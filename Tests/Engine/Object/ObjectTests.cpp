@@ -292,6 +292,27 @@ TEST_F(ObjectLifetimeTest, WeakHandleReadsNullOnceMarkedAndAfterDeletion)
 	EXPECT_EQ(FUObjectArray::CollectGarbage(), 0);
 }
 
+TEST_F(ObjectLifetimeTest, UnsetHandlesReadNullWhateverTheTableHolds)
+{
+	// Slot 0 is the empty one that an unset handle names; a freed slot is empty too.
+	UObjTestBase* Object = MakeBase(nullptr, "target");
+	FWeakObjectPtr Reset(Object);
+	Reset.Reset();
+	FWeakObjectPtr Cleared(Object);
+	Cleared = nullptr;
+	const FWeakObjectPtr Handles[] = {FWeakObjectPtr(), FWeakObjectPtr(nullptr), Reset, Cleared};
+	for (const FWeakObjectPtr& Handle : Handles)
+	{
+		EXPECT_EQ(Handle.Get(), nullptr);
+		EXPECT_FALSE(Handle.IsStale());
+	}
+	EXPECT_EQ(FUObjectArray::Resolve(0, 0), nullptr);
+	const uint32 Index = Object->GetUniqueID();
+	Object->MarkAsGarbage();
+	FUObjectArray::CollectGarbage();
+	EXPECT_EQ(FUObjectArray::Resolve(Index, 0), nullptr) << "a freed slot";
+}
+
 TEST_F(ObjectLifetimeTest, ReusedSlotDoesNotReviveAnOldHandle)
 {
 	UObjTestBase* Old = MakeBase(nullptr, "old");
