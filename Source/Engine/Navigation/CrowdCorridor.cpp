@@ -42,11 +42,21 @@ namespace
 		return Count;
 	}
 
-	// The crossing test the library's edge distances make too.
+	// The crossing test the library's edge distances make too (its point-in-polygon test, with the same
+	// float operations), reading the polygon's corners where the tile keeps them instead of copying them.
 	bool IsInside(const FCorridorPoly& Found, const float* Pos)
 	{
-		float Verts[DT_VERTS_PER_POLYGON * 3];
-		return dtPointInPolygon(Pos, Verts, CopyVerts(Found, Verts));
+		const float* TileVerts = Found.Tile->verts;
+		const unsigned short* Corners = Found.Poly->verts;
+		const int32 Count = Found.Poly->vertCount;
+		bool bInside = false;
+		for (int32 i = 0, j = Count - 1; i < Count; j = i++)
+		{
+			const float* Vi = &TileVerts[Corners[i] * 3];
+			const float* Vj = &TileVerts[Corners[j] * 3];
+			if (((Vi[2] > Pos[2]) != (Vj[2] > Pos[2])) && (Pos[0] < (Vj[0] - Vi[0]) * (Pos[2] - Vi[2]) / (Vj[2] - Vi[2]) + Vi[0])) bInside = !bInside;
+		}
+		return bInside;
 	}
 
 	// The library's closest point on a polygon's boundary: the point itself where it lies inside, else the
