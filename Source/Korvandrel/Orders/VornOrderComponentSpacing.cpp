@@ -392,9 +392,9 @@ bool UVornOrderComponent::ComputeApproachSlot(AVornUnitBase* Target, FVector& Ou
 			{
 				// Enemies make up much of a column by the target: the unit's own fields tell them apart
 				// before its place is read.
-				if (!IsAlly(Other)) continue;
+				// An ally showing its slot counts by the slot, filed apart, so its place is not read.
+				if (!IsAlly(Other) || ShowsSlot(Other->GetOrderComponent())) continue;
 				const FVector Place = Other->GetActorLocation();
-				if (ShowsSlot(Other->GetOrderComponent())) continue;
 				// An ally too far from this point may stand by the next ones.
 				(Kept(Place) ? Near : Seen).push_back({Other, Place});
 			}
