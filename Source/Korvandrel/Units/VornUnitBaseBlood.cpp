@@ -185,11 +185,15 @@ void AVornUnitBase::LieStill()
 
 void AVornUnitBase::BloodDropStep()
 {
-	// Every unit asks every frame: the cheap tests go first.
+	// Every unit asks every frame: the cheap tests go first, the health only for a living unit that bleeds.
 	const UVornGameSettings* Settings = UVornGameSettings::Get();
-	const float Fraction = bIsDead ? 0.f : GetHealthFraction();
-	const bool bWounded = (UnitKind == EVornUnitKind::Commander || UnitKind == EVornUnitKind::SquadSoldier) && Fraction > 0.f &&
-		Fraction < Settings->BloodDropHealthFraction && Settings->bBloodDecals && ShowsBlood(*this);
+	bool bWounded = (UnitKind == EVornUnitKind::Commander || UnitKind == EVornUnitKind::SquadSoldier) && !bIsDead && Settings->bBloodDecals &&
+		ShowsBlood(*this);
+	if (bWounded)
+	{
+		const float Fraction = GetHealthFraction();
+		bWounded = Fraction > 0.f && Fraction < Settings->BloodDropHealthFraction;
+	}
 	UVornTracerSubsystem* Subsystem = bWounded ? UVornTracerSubsystem::Get(this) : nullptr;
 	if (!Subsystem)
 	{

@@ -386,6 +386,36 @@ TEST_F(VornDeathPresentation, ViolenceOffShowsNoBlood)
 	VornInterfaceOptions::SetViolence(true);
 }
 
+TEST_F(VornDeathPresentation, OnlyBadlyWoundedLivingSoldiersAndCommandersLeaveDrops)
+{
+	struct Case
+	{
+		EVornUnitKind Kind;
+		float HealthFraction;
+		bool bDead;
+		int32 Drops;
+	};
+	const Case Cases[] = {
+		{EVornUnitKind::SquadSoldier, 0.2f, false, 1},
+		{EVornUnitKind::Commander, 0.2f, false, 1},
+		{EVornUnitKind::SquadSoldier, 0.9f, false, 0},
+		{EVornUnitKind::LaneCreep, 0.2f, false, 0},
+		{EVornUnitKind::SquadSoldier, 0.2f, true, 0},
+	};
+	for (const Case& C : Cases)
+	{
+		Effects()->ClearRecords();
+		AVornUnitBase* Unit = SpawnSoldier(FVector(0, 0, 90), true, C.Kind);
+		Unit->Attributes->SetHealth(Unit->Attributes->GetMaxHealth() * C.HealthFraction);
+		if (C.bDead) Kill(Unit, FVector(500, 0, 90));
+		Unit->BloodDropStep();
+		Unit->SetActorLocation(FVector(100, 0, 90));
+		Unit->BloodDropStep();
+		EXPECT_EQ(Effects()->CountRecords("BloodDrop"), C.Drops) << static_cast<int>(C.Kind) << " at " << C.HealthFraction << (C.bDead ? " dead" : "");
+		Unit->Destroy();
+	}
+}
+
 TEST_F(VornDeathPresentation, BloodMistsAreSpacedAndShareOneBudget)
 {
 	AVornUnitBase* Commander = SpawnSoldier(FVector(0, 0, 90), true, EVornUnitKind::Commander);
