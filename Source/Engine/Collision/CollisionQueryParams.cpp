@@ -63,6 +63,21 @@ void FCollisionQueryParams::AddIgnoredComponents(const TArray<TWeakObjectPtr<UPr
 	for (const TWeakObjectPtr<UPrimitiveComponent>& Component : InIgnoreComponents) AddIgnoredComponent(Component.Get());
 }
 
+void FCollisionQueryParams::IgnoreOnly(const AActor* Actor, const TArray<TWeakObjectPtr<AActor>>& Actors,
+	const TArray<TWeakObjectPtr<UPrimitiveComponent>>& Components)
+{
+	if (Actor && Actors.empty() && Components.empty() && IgnoreActors.size() == 1 && IgnoreComponents.empty())
+	{
+		IgnoreActors[0] = Actor->GetUniqueID();
+		return;
+	}
+	ClearIgnoredActors();
+	ClearIgnoredComponents();
+	AddIgnoredActor(Actor);
+	AddIgnoredActors(Actors);
+	AddIgnoredComponents(Components);
+}
+
 bool FCollisionQueryParams::IsActorIgnored(const AActor* Actor) const
 {
 	return Actor && IsActorIdIgnored(Actor->GetUniqueID());

@@ -45,6 +45,10 @@ struct FCollisionQueryParams
 	void AddIgnoredComponents(const TArray<TWeakObjectPtr<UPrimitiveComponent>>& InIgnoreComponents);
 	void ClearIgnoredActors() { IgnoreActors.clear(); }
 	void ClearIgnoredComponents() { IgnoreComponents.clear(); }
+	// Ignores Actor and the given actors and components, and nothing else: the lists a clear and the
+	// adds would leave. Kept parameters that ignored another actor alone (units taking turns with their
+	// moves and floor checks) have that one id changed instead.
+	void IgnoreOnly(const AActor* Actor, const TArray<TWeakObjectPtr<AActor>>& Actors, const TArray<TWeakObjectPtr<UPrimitiveComponent>>& Components);
 	// Object ids (UObject::GetUniqueID) of the ignored actors and components.
 	const TArray<uint32>& GetIgnoredActors() const { return IgnoreActors; }
 	const TArray<uint32>& GetIgnoredComponents() const { return IgnoreComponents; }

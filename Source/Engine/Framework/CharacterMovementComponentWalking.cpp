@@ -41,12 +41,7 @@ namespace
 		// One set of parameters per thread, refilled for each check: a fresh one would allocate its
 		// ignore list on every floor check of every character. No floor check runs inside another.
 		static thread_local FCollisionQueryParams Params(TraceTag);
-		Params.ClearIgnoredActors();
-		Params.ClearIgnoredComponents();
-		Params.AddIgnoredActor(Owner);
-		// Most characters ignore nothing else while moving.
-		if (!Primitive.GetMoveIgnoreActors().empty()) Params.AddIgnoredActors(Primitive.GetMoveIgnoreActors());
-		if (!Primitive.GetMoveIgnoreComponents().empty()) Params.AddIgnoredComponents(Primitive.GetMoveIgnoreComponents());
+		Params.IgnoreOnly(Owner, Primitive.GetMoveIgnoreActors(), Primitive.GetMoveIgnoreComponents());
 		const FCollisionQuery Query = FCollisionQuery::ByChannel(Primitive.GetCollisionObjectType(), Shape, FQuat::Identity, Params,
 			FCollisionResponseParams(Primitive.GetCollisionResponseToChannels()));
 		Use(Query);

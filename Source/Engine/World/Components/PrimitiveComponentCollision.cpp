@@ -125,26 +125,7 @@ bool UPrimitiveComponent::MoveComponent(const FVector& Delta, const FQuat& NewRo
 	// The parameters are kept between moves so that a move does not allocate for them; nothing reads
 	// them once this move is placed, so a move started from inside it may reuse them.
 	thread_local FCollisionQueryParams Params(FName("MoveComponent"));
-	// Most moves ignore their own actor alone, and most follow such a move of another actor (units
-	// taking turns): the lists it left then differ from this move's in the one id at most.
-	const AActor* Owner = GetOwner();
-	const TArray<uint32>& IgnoredActors = Params.GetIgnoredActors();
-	if (Owner && MoveIgnoreActors.empty() && MoveIgnoreComponents.empty() && IgnoredActors.size() == 1 && Params.GetIgnoredComponents().empty())
-	{
-		if (IgnoredActors[0] != Owner->GetUniqueID())
-		{
-			Params.ClearIgnoredActors();
-			Params.AddIgnoredActor(Owner->GetUniqueID());
-		}
-	}
-	else
-	{
-		Params.ClearIgnoredActors();
-		Params.ClearIgnoredComponents();
-		Params.AddIgnoredActor(Owner);
-		Params.AddIgnoredActors(MoveIgnoreActors);
-		Params.AddIgnoredComponents(MoveIgnoreComponents);
-	}
+	Params.IgnoreOnly(GetOwner(), MoveIgnoreActors, MoveIgnoreComponents);
 	FCollisionQuery Query = FCollisionQuery::ByChannel(ObjectType, Shape, NewRotation, Params, FCollisionResponseParams(CollisionResponses));
 	Query.bIgnoreInitialOverlapsMovingOut = true;
 	// Through open ground (most steps of a walk) nothing can stop the move and the full sweep is skipped;
