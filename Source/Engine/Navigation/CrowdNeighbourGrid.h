@@ -32,9 +32,10 @@ public:
 	// first comes first.
 	struct FNear
 	{
+		// The id beside the distance: sixteen bytes, moved at once while the nearest are kept in order.
 		float DistSqr;
-		uint64 Order;
 		int32 Id;
+		uint64 Order;
 		bool operator<(const FNear& Other) const { return DistSqr < Other.DistSqr || (DistSqr == Other.DistSqr && Order < Other.Order); }
 	};
 
@@ -263,7 +264,7 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 	auto Weigh = [&](const FItem& Item, uint64 Order) __attribute__((always_inline)) {
 		const float Dx = Item.CentreX - X;
 		const float Dy = Item.CentreY - Y;
-		const FNear Candidate{Dx * Dx + Dy * Dy, Order, Item.Id};
+		const FNear Candidate{Dx * Dx + Dy * Dy, Item.Id, Order};
 		if (Candidate.DistSqr > WithinSqr) return;
 		if (NumNear == MaxNear && !(Candidate < OutNear[MaxNear - 1])) return;
 		if (!Accept(Item.Id)) return;

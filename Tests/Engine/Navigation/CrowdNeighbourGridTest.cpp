@@ -138,7 +138,7 @@ TEST(CrowdNeighbourGrid, NearestAreThoseOfWeighingTheWholeAnswerInWalkOrder)
 			{
 				const FCentre& C = Field.Centres[static_cast<size_t>(Hit.Id)];
 				const float Dx = C.X - Q.X, Dy = C.Y - Q.Y;
-				const FCrowdNeighbourGrid::FNear Candidate{Dx * Dx + Dy * Dy, Hit.Order, Hit.Id};
+				const FCrowdNeighbourGrid::FNear Candidate{Dx * Dx + Dy * Dy, Hit.Id, Hit.Order};
 				if (Candidate.DistSqr > Range * Range || !Accept(Hit.Id)) continue;
 				if (static_cast<int32>(Expected.size()) == MaxNear)
 				{
