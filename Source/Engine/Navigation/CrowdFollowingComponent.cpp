@@ -143,16 +143,14 @@ int32 UCrowdFollowingComponent::GetGroupsToIgnore() const
 
 FCrowdAgentSettings UCrowdFollowingComponent::GetCrowdAgentSettings() const
 {
-	FCrowdAgentSettings Settings;
 	FVector Feet, Velocity;
-	ReadCrowdAgentState(Settings, Feet, Velocity);
-	return Settings;
+	return ReadCrowdAgentState(Feet, Velocity);
 }
 
-void UCrowdFollowingComponent::ReadCrowdAgentState(FCrowdAgentSettings& OutSettings, FVector& OutFeetLocation, FVector& OutVelocity) const
+FCrowdAgentSettings UCrowdFollowingComponent::ReadCrowdAgentState(FVector& OutFeetLocation, FVector& OutVelocity) const
 {
 	// The pawn, its shape and its movement component are each looked up once.
-	OutSettings = Steering;
+	FCrowdAgentSettings OutSettings = Steering;
 	float Radius = 0.f, HalfHeight = 0.f;
 	OutFeetLocation = OutVelocity = FVector::ZeroVector;
 	if (const APawn* Pawn = GetPawn())
@@ -170,6 +168,7 @@ void UCrowdFollowingComponent::ReadCrowdAgentState(FCrowdAgentSettings& OutSetti
 		OutSettings.MaxAcceleration = std::max(Character->MaxAcceleration, 1.f);
 		ReadMovementMasks(Character, OutSettings.AvoidanceGroup, OutSettings.GroupsToIgnore);
 	}
+	return OutSettings;
 }
 
 bool UCrowdFollowingComponent::WantsCrowdSteering() const

@@ -82,8 +82,9 @@ public:
 	// Sends the current settings (shape, speed, masks, steering options) to the crowd now.
 	void UpdateCrowdAgentParams() const;
 	FCrowdAgentSettings GetCrowdAgentSettings() const;
-	// The settings with where the pawn's feet are and how fast it moves, as the crowd reads them each step.
-	void ReadCrowdAgentState(FCrowdAgentSettings& OutSettings, FVector& OutFeetLocation, FVector& OutVelocity) const;
+	// The settings with where the pawn's feet are and how fast it moves, as the crowd reads them each step
+	// (the settings returned, so that they are made in place rather than made and then overwritten).
+	FCrowdAgentSettings ReadCrowdAgentState(FVector& OutFeetLocation, FVector& OutVelocity) const;
 	bool IsCrowdAgentRegistered() const;
 
 	// Called by the crowd manager after each crowd step with the agent's new velocity.

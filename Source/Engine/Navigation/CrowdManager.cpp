@@ -359,9 +359,8 @@ bool UCrowdManager::Replan(FAgent& Agent)
 void UCrowdManager::SyncAgent(FAgent& Agent)
 {
 	const UCrowdFollowingComponent* Owner = Agent.Owner.Get();
-	FCrowdAgentSettings Settings;
 	FVector FeetLocation, Velocity;
-	Owner->ReadCrowdAgentState(Settings, FeetLocation, Velocity);
+	const FCrowdAgentSettings Settings = Owner->ReadCrowdAgentState(FeetLocation, Velocity);
 	if (!Agent.bSettingsApplied || !(Settings == Agent.Settings))
 	{
 		Agent.Settings = Settings;
