@@ -50,12 +50,21 @@ namespace
 		return std::atan2(Direction.Y, Direction.X) * 180.0 / 3.14159265358979323846;
 	}
 
-	bool TraceGround(const AVornUnitBase& Unit, FName TraceTag, FHitResult& OutHit)
+	// A ground check's parameters for one tag, made once: only the unit left out changes from check to
+	// check, and new ones would allocate their list of ignored actors every time.
+	FCollisionQueryParams MakeGroundParams(const char* TraceTag)
+	{
+		FCollisionQueryParams Params{FName(TraceTag)};
+		Params.bReturnPhysicalMaterial = true;
+		return Params;
+	}
+
+	bool TraceGround(const AVornUnitBase& Unit, FCollisionQueryParams& Params, FHitResult& OutHit)
 	{
 		const UWorld* World = Unit.GetWorld();
 		if (!World) return false;
-		FCollisionQueryParams Params(TraceTag, false, &Unit);
-		Params.bReturnPhysicalMaterial = true;
+		Params.ClearIgnoredActors();
+		Params.AddIgnoredActor(&Unit);
 		const FVector Location = Unit.GetActorLocation();
 		return World->LineTraceSingleByObjectType(OutHit, Location + FVector(0.0, 0.0, GroundTraceUp), Location - FVector(0.0, 0.0, GroundTraceDown),
 			FCollisionObjectQueryParams(ECC_WorldStatic), Params);
@@ -170,8 +179,8 @@ void AVornUnitBase::UpdateTerrainSpeed()
 
 	float Factor = 1.f;
 	FHitResult Hit;
-	static const FName TraceTag("TerrainSpeed");
-	const UVornPhysicalMaterial* Ground = TraceGround(*this, TraceTag, Hit) ? GroundMaterialOf(Hit) : nullptr;
+	static FCollisionQueryParams GroundParams = MakeGroundParams("TerrainSpeed");
+	const UVornPhysicalMaterial* Ground = TraceGround(*this, GroundParams, Hit) ? GroundMaterialOf(Hit) : nullptr;
 	if (Ground)
 	{
 		EVornTerrain Terrain = Ground->Terrain;
@@ -221,8 +230,8 @@ void AVornUnitBase::UpdateWaterDepth()
 	const FVector Location = GetActorLocation();
 	float Wanted = 0.f;
 	FHitResult Hit;
-	static const FName TraceTag("WaterDepth");
-	if (TraceGround(*this, TraceTag, Hit))
+	static FCollisionQueryParams GroundParams = MakeGroundParams("WaterDepth");
+	if (TraceGround(*this, GroundParams, Hit))
 	{
 		const UVornPhysicalMaterial* Ground = GroundMaterialOf(Hit);
 		if (Ground && Ground->Terrain == EVornTerrain::Water)
