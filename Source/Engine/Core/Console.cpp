@@ -31,7 +31,7 @@ IConsoleVariable::IConsoleVariable(FString InName, FString InHelp, EType InType,
 	}
 }
 
-int32 IConsoleVariable::GetInt() const
+int32 IConsoleVariable::ConvertedInt() const
 {
 	switch (Type)
 	{
@@ -47,7 +47,7 @@ int32 IConsoleVariable::GetInt() const
 	return 0;
 }
 
-float IConsoleVariable::GetFloat() const
+float IConsoleVariable::ConvertedFloat() const
 {
 	switch (Type)
 	{
@@ -277,16 +277,6 @@ template <class T> TAutoConsoleVariable<T>::TAutoConsoleVariable(const char* Nam
 template <class T> TAutoConsoleVariable<T>::~TAutoConsoleVariable()
 {
 	FConsoleManager::Get().Unregister(Variable);
-}
-
-template <class T> T TAutoConsoleVariable<T>::GetValueOnGameThread() const
-{
-	if constexpr (std::is_same_v<T, int32>)
-		return Variable->GetInt();
-	else if constexpr (std::is_same_v<T, float>)
-		return Variable->GetFloat();
-	else
-		return Variable->GetString();
 }
 
 template class TAutoConsoleVariable<int32>;

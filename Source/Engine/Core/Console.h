@@ -34,8 +34,9 @@ public:
 
 	bool IsVariable() const override { return true; }
 	EType GetType() const { return Type; }
-	int32 GetInt() const;
-	float GetFloat() const;
+	// Read every frame by ticks of many actors: a read of the variable's own type stays in line.
+	int32 GetInt() const { return Type == EType::Int ? IntValue : ConvertedInt(); }
+	float GetFloat() const { return Type == EType::Float ? FloatValue : ConvertedFloat(); }
 	FString GetString() const;
 	// Parses the text as the variable's type; false (value unchanged) when it does not parse.
 	bool Set(const FString& Text);
@@ -47,6 +48,8 @@ public:
 	IConsoleVariable(FString InName, FString InHelp, EType InType, FString InDefault);
 
 private:
+	int32 ConvertedInt() const;
+	float ConvertedFloat() const;
 	void Changed();
 	EType Type;
 	FString DefaultText;
@@ -112,7 +115,15 @@ template <class T> class TAutoConsoleVariable
 public:
 	TAutoConsoleVariable(const char* Name, const T& Default, const char* Help);
 	~TAutoConsoleVariable();
-	T GetValueOnGameThread() const;
+	T GetValueOnGameThread() const
+	{
+		if constexpr (std::is_same_v<T, int32>)
+			return Variable->GetInt();
+		else if constexpr (std::is_same_v<T, float>)
+			return Variable->GetFloat();
+		else
+			return Variable->GetString();
+	}
 	IConsoleVariable* AsVariable() const { return Variable; }
 	IConsoleVariable* operator->() const { return Variable; }
 
