@@ -44,11 +44,12 @@ FBox UCapsuleComponent::CalcBounds(const FTransform& LocalToWorld) const
 void UCapsuleComponent::CalcBoundingCylinder(float& OutRadius, float& OutHalfHeight) const
 {
 	// An unattached capsule turned about Z alone stands upright: its cylinder is its own size, with no
-	// world transform to build (crowds and path following ask every frame).
+	// world transform to build (crowds and path following ask every frame). Its parent is resolved
+	// once: the scale of an unattached shape is its relative one.
 	const FRotator& Rotator = GetRelativeRotation();
 	if (!GetAttachParent() && Rotator.Pitch == 0.0 && Rotator.Roll == 0.0 && std::isfinite(Rotator.Yaw))
 	{
-		const float UprightScale = GetShapeScale();
+		const float UprightScale = ShapeScaleOf(GetRelativeScale3D());
 		const double Radius = CapsuleRadius * UprightScale;
 		const double Segment = std::max(0.0, CapsuleHalfHeight * UprightScale - Radius);
 		if (std::isfinite(Segment))

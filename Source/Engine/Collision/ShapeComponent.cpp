@@ -71,16 +71,11 @@ float UShapeComponent::GetShapeScale() const
 {
 	// Unattached, the world scale is the relative one; building the whole world transform (its
 	// rotation from the rotator) is the costly part of asking, and every sweep asks.
-	if (!GetAttachParent())
-	{
-		const FVector& Scale = GetRelativeScale3D();
-		return static_cast<float>(std::min({std::fabs(Scale.X), std::fabs(Scale.Y), std::fabs(Scale.Z)}));
-	}
+	if (!GetAttachParent()) return ShapeScaleOf(GetRelativeScale3D());
 	return GetShapeScale(GetComponentTransform());
 }
 
 float UShapeComponent::GetShapeScale(const FTransform& LocalToWorld)
 {
-	const FVector Scale = LocalToWorld.GetScale3D();
-	return static_cast<float>(std::min({std::fabs(Scale.X), std::fabs(Scale.Y), std::fabs(Scale.Z)}));
+	return ShapeScaleOf(LocalToWorld.GetScale3D());
 }

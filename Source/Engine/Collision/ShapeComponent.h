@@ -5,6 +5,9 @@
 #include "Engine/Object/WeakObjectPtr.h"
 #include "Engine/World/Components/PrimitiveComponent.h"
 
+#include <algorithm>
+#include <cmath>
+
 class UCollisionScene;
 
 class UShapeComponent : public UPrimitiveComponent
@@ -40,6 +43,11 @@ protected:
 	// The shape's size or place changed: the scene refreshes it before its next query and, unless told
 	// not to, brings its overlaps up to date.
 	void MarkCollisionDirty(bool bUpdateOverlaps = true);
+	// The shape scale of a given world scale; unattached, the world scale is the relative one.
+	static float ShapeScaleOf(const FVector& Scale3D)
+	{
+		return static_cast<float>(std::min({std::fabs(Scale3D.X), std::fabs(Scale3D.Y), std::fabs(Scale3D.Z)}));
+	}
 
 private:
 	TWeakObjectPtr<UCollisionScene> CollisionScene;
