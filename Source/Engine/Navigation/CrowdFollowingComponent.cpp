@@ -149,11 +149,13 @@ FCrowdAgentSettings UCrowdFollowingComponent::GetCrowdAgentSettings() const
 
 FCrowdAgentSettings UCrowdFollowingComponent::ReadCrowdAgentState(FVector& OutFeetLocation, FVector& OutVelocity) const
 {
-	// The pawn, its shape and its movement component are each looked up once.
+	// The movement component, the pawn that owns it and the pawn's shape are each looked up once: the
+	// pawn is the movement component's owner, as GetPawn finds it.
 	FCrowdAgentSettings OutSettings = Steering;
 	float Radius = 0.f, HalfHeight = 0.f;
 	OutFeetLocation = OutVelocity = FVector::ZeroVector;
-	if (const APawn* Pawn = GetPawn())
+	const UPawnMovementComponent* Movement = GetMovementComponent();
+	if (const APawn* Pawn = Movement ? Movement->GetPawnOwner() : nullptr)
 	{
 		Pawn->GetSimpleCollisionCylinder(Radius, HalfHeight);
 		OutFeetLocation = Pawn->GetActorLocation() - FVector(0, 0, HalfHeight);
@@ -161,7 +163,6 @@ FCrowdAgentSettings UCrowdFollowingComponent::ReadCrowdAgentState(FVector& OutFe
 	}
 	OutSettings.Radius = std::max(Radius, 1.f);
 	OutSettings.Height = std::max(HalfHeight * 2.f, 1.f);
-	const UPawnMovementComponent* Movement = GetMovementComponent();
 	if (Movement) OutSettings.MaxSpeed = Movement->GetMaxSpeed();
 	if (const auto* Character = Cast<UCharacterMovementComponent>(Movement))
 	{
