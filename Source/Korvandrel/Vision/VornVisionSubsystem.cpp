@@ -132,15 +132,6 @@ FVector UVornVisionSubsystem::GetCellCenter(int32 CellX, int32 CellY) const
 	return FVector((CellX + 0.5) * CellSize - HalfExtent, (CellY + 0.5) * CellSize - HalfExtent, 0.0);
 }
 
-int32 UVornVisionSubsystem::CellIndexOf(const FVector& Location) const
-{
-	// The floor clamped just outside the grid: a point beyond it, however far (or not a number), lands
-	// on a column or row the grid does not have.
-	const int32 CellX = FMath::FloorToIntClamped((Location.X + HalfExtent) * CellsPerUnit, -1, GridSize);
-	const int32 CellY = FMath::FloorToIntClamped((Location.Y + HalfExtent) * CellsPerUnit, -1, GridSize);
-	return IsCellInGrid(CellX, CellY) ? CellX + GridSize * CellY : -1;
-}
-
 const FVornTeamVisionGrids* UVornVisionSubsystem::GetTeamGrids(EVornTeam Team) const
 {
 	return Team == EVornTeam::West ? &WestGrids : Team == EVornTeam::East ? &EastGrids : nullptr;

@@ -211,8 +211,15 @@ private:
 	// Explored gains every cell the side sees now.
 	static void MarkExplored(FVornTeamVisionGrids& Grids);
 	FVornTeamVisionGrids* GetTeamGridsMutable(EVornTeam Team);
-	// The cell index of a point inside the grid, or -1.
-	int32 CellIndexOf(const FVector& Location) const;
+	// The cell index of a point inside the grid, or -1; in line, since every sight check of a unit asks it.
+	int32 CellIndexOf(const FVector& Location) const
+	{
+		// The floor clamped just outside the grid: a point beyond it, however far (or not a number),
+		// lands on a column or row the grid does not have.
+		const int32 CellX = FMath::FloorToIntClamped((Location.X + HalfExtent) * CellsPerUnit, -1, GridSize);
+		const int32 CellY = FMath::FloorToIntClamped((Location.Y + HalfExtent) * CellsPerUnit, -1, GridSize);
+		return IsCellInGrid(CellX, CellY) ? CellX + GridSize * CellY : -1;
+	}
 	// Whether the side's grids see the unit where it stands (camouflage, detection and smoke applied).
 	bool IsSeenBySight(const AVornUnitBase& Unit, const FVornTeamVisionGrids* Grids) const;
 	// Drops every kept mask (the blockers or heights changed).
