@@ -38,10 +38,10 @@ void FCrowdNeighbourGrid::AddItem(int32 Id, float MinX, float MinY, float MaxX, 
 	Item.CentreY = CentreY;
 	bCentresFinite = bCentresFinite && std::isfinite(CentreX) && std::isfinite(CentreY);
 	bCentresInside = bCentresInside && MinX <= CentreX && CentreX <= MaxX && MinY <= CentreY && CentreY <= MaxY;
-	// A footprint wider than the integers (from a coordinate that is none to one that is) counts as
-	// the widest there can be.
-	MaxSpanX = static_cast<int32>(std::clamp<int64>(std::max<int64>(MaxSpanX, static_cast<int64>(Item.MaxX) - Item.MinX + 1), 1, INT32_MAX));
-	MaxSpanY = static_cast<int32>(std::clamp<int64>(std::max<int64>(MaxSpanY, static_cast<int64>(Item.MaxY) - Item.MinY + 1), 1, INT32_MAX));
+	// The widest footprint so far, in cells: one from the first cell to the last spans more cells than
+	// an int32 counts, and a query at any cell must still reach back to its start.
+	MaxSpanX = std::max(MaxSpanX, static_cast<int64>(Item.MaxX) - Item.MinX + 1);
+	MaxSpanY = std::max(MaxSpanY, static_cast<int64>(Item.MaxY) - Item.MinY + 1);
 	Items.push_back(Item);
 	bSorted = false;
 }

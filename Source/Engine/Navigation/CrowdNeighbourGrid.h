@@ -106,7 +106,7 @@ private:
 	FSpan SpanOf(int32 Row, int32 QMinX, int32 QMinY, int32 QMaxX, uint64 Width) const { return SpanFrom(Row, FirstReaching(QMinX, MaxSpanX), QMinY, QMaxX, Width); }
 	// The first column (or row) where a footprint up to Span cells across can start and still reach Cell;
 	// no footprint starts before the first cell, so none is lost where that lies beyond the integers.
-	static int32 FirstReaching(int32 Cell, int32 Span) { return static_cast<int32>(std::max<int64>(static_cast<int64>(Cell) - Span + 1, INT32_MIN)); }
+	static int32 FirstReaching(int32 Cell, int64 Span) { return static_cast<int32>(std::max<int64>(static_cast<int64>(Cell) - Span + 1, INT32_MIN)); }
 	FSpan SpanFrom(int32 Row, int32 FromColumn, int32 QMinY, int32 QMaxX, uint64 Width) const;
 	// The first footprint of the row that starts in Column or right of it.
 	const FItem* RowFrom(int32 Row, int64 Column) const;
@@ -144,8 +144,8 @@ private:
 	TArray<FItem> Unsorted;
 	TArray<int32> RowFill;
 	int32 FirstRow = 0;
-	int32 MaxSpanX = 1;
-	int32 MaxSpanY = 1;
+	int64 MaxSpanX = 1;
+	int64 MaxSpanY = 1;
 	bool bSorted = true;
 };
 

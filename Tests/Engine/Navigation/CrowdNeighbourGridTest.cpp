@@ -168,3 +168,32 @@ TEST(CrowdNeighbourGrid, NearestAreThoseOfWeighingTheWholeAnswerInWalkOrder)
 		}
 	}
 }
+
+TEST(CrowdNeighbourGrid, FootprintsWiderThanTheIntegersAreMetAlongAllTheirWidth)
+{
+	const float Huge = 1e30f, Infinite = std::numeric_limits<float>::infinity();
+	struct Case
+	{
+		const char* Label;
+		FFootprint Wide;
+		float QueryX, QueryY;
+	};
+	const Case Cases[] = {
+		{"beyond the integers on both sides", {-Huge, -10.f, Huge, 10.f}, -5e9f, 0.f},
+		{"from end to end of the floats", {-Infinite, 90.f, Infinite, 110.f}, 6e9f, 100.f},
+		{"from a coordinate that is none", {std::nanf(""), -10.f, Huge, 10.f}, 7e9f, 0.f},
+		{"ending beyond the integers", {-500.f, -10.f, Huge, 10.f}, 2.5e11f, 0.f},
+	};
+	for (const Case& c : Cases)
+	{
+		SCOPED_TRACE(c.Label);
+		FCrowdNeighbourGrid Grid(CellSize);
+		Grid.AddItem(0, -10.f, -10.f, 10.f, 10.f, 0.f, 0.f);
+		Grid.AddItem(1, c.Wide.MinX, c.Wide.MinY, c.Wide.MaxX, c.Wide.MaxY, 0.f, (c.Wide.MinY + c.Wide.MaxY) * 0.5f);
+		Grid.AddItem(2, 30.f, 30.f, 50.f, 50.f, 40.f, 40.f);
+		FCrowdNeighbourGrid::FHit Hits[4];
+		const int32 Found = Grid.QueryItems(c.QueryX - 50.f, c.QueryY - 50.f, c.QueryX + 50.f, c.QueryY + 50.f, Hits, 4);
+		ASSERT_EQ(Found, 1);
+		EXPECT_EQ(Hits[0].Id, 1);
+	}
+}
