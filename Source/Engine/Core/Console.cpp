@@ -3,6 +3,8 @@
 #include "Engine/Core/ConfigValue.h"
 #include "Engine/Core/Log.h"
 
+#include <limits>
+
 DEFINE_LOG_CATEGORY(LogConsole, Log, All)
 
 namespace
@@ -36,7 +38,12 @@ int32 IConsoleVariable::ConvertedInt() const
 	switch (Type)
 	{
 	case EType::Int: return IntValue;
-	case EType::Float: return static_cast<int32>(FloatValue);
+	case EType::Float:
+		// Truncated like a cast, but a value beyond the integers reads as the nearest end and no number as 0.
+		if (!(FloatValue == FloatValue)) return 0;
+		if (FloatValue >= 2147483648.f) return std::numeric_limits<int32>::max();
+		if (FloatValue <= -2147483648.f) return std::numeric_limits<int32>::min();
+		return static_cast<int32>(FloatValue);
 	case EType::String:
 	{
 		int32 Value = 0;

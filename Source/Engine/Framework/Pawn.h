@@ -76,7 +76,7 @@ public:
 
 	// The movement component (the first UPawnMovementComponent of the pawn); null without one.
 	virtual UPawnMovementComponent* GetMovementComponent() const;
-	FVector GetVelocity() const;
+	FVector GetVelocity() const override;
 
 	// Applies the controller's aim to the axes bUseControllerRotation* select.
 	virtual void FaceRotation(const FRotator& NewControlRotation, float DeltaTime = 0.f);

@@ -10,7 +10,7 @@ class UAudioComponent;
 class UObject;
 class USoundBase;
 class UVornAudioSettings;
-struct FSoftObjectPath;
+class FSoftObjectPath;
 
 class UVornAudioLibrary
 {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <utility>
+
 namespace
 {
 	// Display lines of the console, in order.
@@ -93,6 +96,15 @@ TEST(Console, SetParsesStrictlyByType)
 	}
 	Float->Set(FString("2.75"));
 	EXPECT_EQ(Float->GetInt(), 2);
+	// A float beyond the integers reads as the nearest end, and no number as 0, never undefined.
+	const std::pair<float, int32> FloatsAsInts[] = {{-2.75f, -2}, {1e20f, std::numeric_limits<int32>::max()},
+		{-1e20f, std::numeric_limits<int32>::min()}, {std::numeric_limits<float>::infinity(), std::numeric_limits<int32>::max()},
+		{std::numeric_limits<float>::quiet_NaN(), 0}};
+	for (const auto& [Value, AsInt] : FloatsAsInts)
+	{
+		Float->Set(Value);
+		EXPECT_EQ(Float->GetInt(), AsInt) << Value;
+	}
 	Int->Set(3);
 	EXPECT_EQ(Int->GetFloat(), 3.f);
 	String->Set(7);
