@@ -56,7 +56,6 @@ namespace
 	}
 	inline FLanes Negate(FLanes A) { return {_mm_xor_ps(A.V, _mm_set1_ps(-0.f))}; }
 	inline FMask operator&(FMask A, FMask B) { return {_mm_and_ps(A.V, B.V)}; }
-	inline FMask operator|(FMask A, FMask B) { return {_mm_or_ps(A.V, B.V)}; }
 	inline FLanes Select(FMask M, FLanes A, FLanes B) { return {_mm_or_ps(_mm_and_ps(M.V, A.V), _mm_andnot_ps(M.V, B.V))}; }
 #else
 	struct FLanes
@@ -95,7 +94,6 @@ namespace
 	}
 	inline FLanes Negate(FLanes A) { return Each([&](int32 i) { return -A.V[i]; }); }
 	inline FMask operator&(FMask A, FMask B) { return EachMask([&](int32 i) { return A.V[i] && B.V[i]; }); }
-	inline FMask operator|(FMask A, FMask B) { return EachMask([&](int32 i) { return A.V[i] || B.V[i]; }); }
 	inline FLanes Select(FMask M, FLanes A, FLanes B) { return Each([&](int32 i) { return M.V[i] ? A.V[i] : B.V[i]; }); }
 #endif
 

@@ -26,7 +26,6 @@ namespace
 	inline FWideLanes operator*(FWideLanes A, FWideLanes B) { return {_mm256_mul_ps(A.V, B.V)}; }
 	inline FWideLanes operator/(FWideLanes A, FWideLanes B) { return {_mm256_div_ps(A.V, B.V)}; }
 	inline FWideLanes operator&(FWideLanes A, FWideLanes B) { return {_mm256_and_ps(A.V, B.V)}; }
-	inline FWideLanes operator|(FWideLanes A, FWideLanes B) { return {_mm256_or_ps(A.V, B.V)}; }
 	inline FWideLanes Sqrt(FWideLanes A) { return {_mm256_sqrt_ps(A.V)}; }
 	inline FWideLanes Abs(FWideLanes A) { return {_mm256_andnot_ps(_mm256_set1_ps(-0.f), A.V)}; }
 	inline FWideLanes Min(FWideLanes A, FWideLanes B) { return {_mm256_min_ps(A.V, B.V)}; }
