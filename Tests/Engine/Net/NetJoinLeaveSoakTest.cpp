@@ -38,7 +38,7 @@ namespace
 	class FUdpServer
 	{
 	public:
-		explicit FUdpServer(int32 Port, const std::function<void(FNetDriverSettings&)>& Configure = {})
+		explicit FUdpServer(const std::function<void(FNetDriverSettings&)>& Configure = {})
 		{
 			World = UWorld::CreateWorld(EWorldType::Game, nullptr, FName("SoakServerWorld"), NM_DedicatedServer);
 			World->SetMapName("SoakMap");
@@ -49,7 +49,12 @@ namespace
 				World->BeginPlay();
 			Driver = NewObject<UNetDriver>(nullptr, nullptr, FName("SoakServerDriver"));
 			if (Configure) Configure(Driver->Settings);
-			bListening = Driver->InitListen(std::make_unique<FENetTransport>(), World, Port, Error);
+			// A port found free can be taken by another test's socket before the server binds it: a few are tried.
+			for (int32 Try = 0; Try < 5 && !bListening; ++Try)
+			{
+				Port = FindFreeUdpPort();
+				bListening = Port > 0 && Driver->InitListen(std::make_unique<FENetTransport>(), World, Port, Error);
+			}
 		}
 		~FUdpServer()
 		{
@@ -61,6 +66,7 @@ namespace
 		UWorld* World = nullptr;
 		UNetDriver* Driver = nullptr;
 		bool bListening = false;
+		int32 Port = 0;
 	};
 
 	class FUdpPlayer
@@ -117,13 +123,12 @@ namespace
 // table does not grow either.
 TEST(NetJoinLeaveSoak, PlayersWhoJoinAndLeaveOverUdpLeaveNothingBehind)
 {
-	const int32 Port = FindFreeUdpPort();
-	ASSERT_GT(Port, 0);
 	const char* Override = std::getenv("VORN_SOAK_JOINS");
 	const int32 Joins = Override ? std::max(10, std::atoi(Override)) : 200;
 	constexpr int32 WarmUp = 5;
-	FUdpServer Server(Port);
+	FUdpServer Server;
 	ASSERT_TRUE(Server.bListening);
+	const int32 Port = Server.Port;
 
 	int32 LiveAfterWarmUp = 0;
 	uint32 NamesAfterWarmUp = 0;
@@ -175,14 +180,13 @@ TEST(NetJoinLeaveSoak, PlayersWhoJoinAndLeaveOverUdpLeaveNothingBehind)
 // for a real player, who is not dropped by the login timeout once he has said hello.
 TEST(NetJoinLeaveSoak, APeerThatNeverSaysHelloLosesItsSlotAfterTheLoginTimeout)
 {
-	const int32 Port = FindFreeUdpPort();
-	ASSERT_GT(Port, 0);
-	FUdpServer Server(Port, [](FNetDriverSettings& Settings) {
+	FUdpServer Server([](FNetDriverSettings& Settings) {
 		Settings.MaxPlayers = 1;
 		Settings.ExtraConnectionSlots = 0;
 		Settings.LoginTimeout = 1.f;
 	});
 	ASSERT_TRUE(Server.bListening);
+	const int32 Port = Server.Port;
 	ASSERT_EQ(Server.Driver->Settings.ConnectionTimeout, 30.f);
 	FTestLogSink Log;
 
