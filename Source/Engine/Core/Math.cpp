@@ -33,20 +33,22 @@ const FLinearColor FLinearColor::Gray(0.5f, 0.5f, 0.5f);
 const FLinearColor FLinearColor::Transparent(0.f, 0.f, 0.f, 0.f);
 
 // ---------------------------------------------------------------------------------------------------
-// FMath
+// FYawBand
 
 void FYawBand::WorkOut()
 {
 	bWorkedOut = true;
-	constexpr double RadiansPerDegree = 3.14159265358979323846 / 180.0;
-	Cos = std::cos(Yaw * RadiansPerDegree);
-	Sin = std::sin(Yaw * RadiansPerDegree);
+	Cos = std::cos(FMath::DegreesToRadians(Yaw));
+	Sin = std::sin(FMath::DegreesToRadians(Yaw));
 	// The exact measure and these products agree to far less than the margin for yaws within a turn
 	// either way and bands narrower than a right angle; anything else is left to the exact measure.
 	const double Inner = HalfWidth - EdgeMarginDegrees;
 	const bool bSure = std::fabs(Yaw) <= 360.0 && Inner > 0.0 && Inner < 80.0;
-	TanInner = bSure ? std::tan(Inner * RadiansPerDegree) : 0.0;
+	TanInner = bSure ? std::tan(FMath::DegreesToRadians(Inner)) : 0.0;
 }
+
+// ---------------------------------------------------------------------------------------------------
+// FMath
 
 double FMath::UnwindDegreesOutside(double A)
 {

@@ -179,7 +179,7 @@ bool CrowdCorridor::IsValid(const dtPathCorridor& Corridor, int32 MaxLookAhead, 
 	bool bAllFound = true;
 	for (int32 i = 0; i < std::max(Checked, Wanted); ++i)
 	{
-		FCorridorPoly Found;
+		FCorridorPoly Found{};
 		const bool bFound = Mesh.LookUp(Path[i], Found);
 		if (i < Checked && (!bFound || !PassesFilter(Filter, *Found.Poly))) return false;
 		if (i >= Wanted) continue;

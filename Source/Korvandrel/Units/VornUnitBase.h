@@ -508,11 +508,11 @@ public:
 	int32 AttackCount = 0;
 	float TerrainCheckTimer = 0.f;
 	// The yaw toward the offset TurnToward last aimed along, kept for its exact bits: a unit and a target
-	// that both stand still aim along the same offset frame after frame.
+	// that both stand still aim along the same offset frame after frame. It starts as the zero offset, whose
+	// arc tangent is exactly zero.
 	double AimOffsetX = 0.0;
 	double AimOffsetY = 0.0;
 	double AimOffsetYaw = 0.0;
-	bool bAimOffsetYawKnown = false;
 	// Starts full so that the first tick runs the check.
 	float VisionCheckTimer = 0.2f;
 	bool bInTrenchShown = false;

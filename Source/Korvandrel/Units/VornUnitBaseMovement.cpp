@@ -63,8 +63,7 @@ namespace
 	{
 		const UWorld* World = Unit.GetWorld();
 		if (!World) return false;
-		Params.ClearIgnoredActors();
-		Params.AddIgnoredActor(&Unit);
+		Params.IgnoreOnly(&Unit, {}, {});
 		const FVector Location = Unit.GetActorLocation();
 		return World->LineTraceSingleByObjectType(OutHit, Location + FVector(0.0, 0.0, GroundTraceUp), Location - FVector(0.0, 0.0, GroundTraceDown),
 			FCollisionObjectQueryParams(ECC_WorldStatic), Params);

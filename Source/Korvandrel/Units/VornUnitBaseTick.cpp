@@ -155,12 +155,11 @@ bool AVornUnitBase::TurnToward(const FVector& Point, float DeltaSeconds, float T
 	// no arc tangents out for it.
 	const bool bMovesRoot = Movement && Movement->GetUpdatedComponent() == GetRootComponent();
 	const double CurrentYaw = (bMovesRoot ? Movement->GetUpdatedRotation() : GetActorRotation()).Yaw;
-	if (!bAimOffsetYawKnown || std::memcmp(&DX, &AimOffsetX, sizeof(double)) != 0 || std::memcmp(&DY, &AimOffsetY, sizeof(double)) != 0)
+	if (std::memcmp(&DX, &AimOffsetX, sizeof(double)) != 0 || std::memcmp(&DY, &AimOffsetY, sizeof(double)) != 0)
 	{
 		AimOffsetX = DX;
 		AimOffsetY = DY;
 		AimOffsetYaw = std::atan2(DY, DX) * 180.0 / 3.14159265358979323846;
-		bAimOffsetYawKnown = true;
 	}
 	const double WantedYaw = AimOffsetYaw;
 	const double Error = FMath::UnwindDegrees(WantedYaw - CurrentYaw);
