@@ -9,8 +9,15 @@ class ALandscape : public AActor
 	VORN_CLASS(ALandscape, AActor)
 
 public:
-	void SetHeightField(FHeightField InHeightField) { HeightField = std::move(InHeightField); }
+	void SetHeightField(FHeightField InHeightField)
+	{
+		HeightField = std::move(InHeightField);
+		++HeightFieldChanges;
+	}
 	const FHeightField& GetHeightField() const { return HeightField; }
+	// Counts the fields set: a new field's heights can sit where the old ones were, so what was read of
+	// the old one is told apart by this count, not by the address.
+	uint32 GetHeightFieldChanges() const { return HeightFieldChanges; }
 
 	// Ground height at (X, Y); off the terrain, the height of its nearest edge.
 	double GetHeightAt(double X, double Y) const { return HeightField.GetHeightAt(X, Y); }
@@ -25,4 +32,5 @@ public:
 
 private:
 	FHeightField HeightField;
+	uint32 HeightFieldChanges = 0;
 };

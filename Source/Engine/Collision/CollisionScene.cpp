@@ -672,7 +672,7 @@ bool UCollisionScene::IsSweepClear(const FVector& Start, const FVector& End, con
 		if (!ResolveTerrain(Terrain, Query, Response, Landscape)) continue;
 		const FHeightField& Field = Landscape->GetHeightField();
 		// A field changed since the scene last looked, or one the scene cannot use, is the trace's to judge.
-		if (!Terrain.Bounds.bIsValid || !Terrain.IsCurrentFor(Field)) return false;
+		if (!Terrain.Bounds.bIsValid || !Terrain.IsCurrentFor(Field, Landscape->GetHeightFieldChanges())) return false;
 		// Above the highest point of the whole field (any flat map) no cell needs looking at.
 		if (Terrain.Bounds.Max.Z < Region.Min.Z - GroundClearance) continue;
 		if (!IsGroundBelow(Field, Region)) return false;
@@ -773,6 +773,7 @@ void UCollisionScene::RefreshTerrainBounds(FTerrain& Terrain)
 	Terrain.FieldCellSize = Field.CellSize;
 	Terrain.Columns = Field.Columns;
 	Terrain.Rows = Field.Rows;
+	Terrain.FieldChanges = Landscape->GetHeightFieldChanges();
 	Terrain.Bounds = IsFieldUsable(Field) && !Field.Origin.ContainsNaN() ? Field.GetBounds() : FBox();
 	Terrain.bLevel = IsFieldUsable(Field) && std::all_of(Field.Heights.begin(), Field.Heights.end(), [&](float Height) {
 		return std::bit_cast<uint32>(Height) == std::bit_cast<uint32>(Field.Heights.front());

@@ -500,7 +500,7 @@ bool UCollisionScene::GatherTraceCandidates(const FVector& Start, const FVector&
 		if (!ResolveTerrain(Terrain, Query, Response, Landscape)) continue;
 		const FHeightField& Field = Landscape->GetHeightField();
 		if (!IsFieldUsable(Field)) continue;
-		if (!Terrain.IsCurrentFor(Field)) RefreshTerrainBounds(Terrain);
+		if (!Terrain.IsCurrentFor(Field, Landscape->GetHeightFieldChanges())) RefreshTerrainBounds(Terrain);
 		if (!bLine && !SweptBounds.Intersect(FBox(Terrain.Bounds.Min - FVector(0, 0, 1.e7), Terrain.Bounds.Max))) continue;
 		// Swept in place at the end of the list, and dropped again if it meets nothing to keep.
 		FCandidate& Candidate = Candidates.emplace_back();

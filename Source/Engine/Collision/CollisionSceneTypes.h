@@ -245,14 +245,16 @@ struct UCollisionScene::FTerrain
 	double FieldCellSize = 0.0;
 	int32 Columns = 0;
 	int32 Rows = 0;
+	uint32 FieldChanges = 0;
 	// Every height of the field the same, bit for bit (a flat map): any cells of it are level, at the
 	// height of the first.
 	bool bLevel = false;
 
-	// Whether the bounds were computed from Field as it is now (same heights, placement and size).
-	bool IsCurrentFor(const FHeightField& Field) const
+	// Whether the bounds were computed from Field as it is now (the same field of its landscape, whose
+	// count of fields set is Changes, with the same heights, placement and size).
+	bool IsCurrentFor(const FHeightField& Field, uint32 Changes) const
 	{
-		return Field.Heights.data() == HeightsData && Field.Heights.size() == NumHeights && Field.Origin == Origin && Field.CellSize == FieldCellSize &&
+		return Changes == FieldChanges && Field.Heights.data() == HeightsData && Field.Heights.size() == NumHeights && Field.Origin == Origin && Field.CellSize == FieldCellSize &&
 			Field.Columns == Columns && Field.Rows == Rows;
 	}
 };

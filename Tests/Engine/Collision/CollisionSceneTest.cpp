@@ -1002,6 +1002,38 @@ TEST_F(CollisionTrace, FloorChecksMeetFlatGroundAndARaisedCornerWhereTheyStand)
 	}
 }
 
+TEST_F(CollisionTrace, AFieldSetWithoutTellingTheSceneIsReadAsItIsNow)
+{
+	// A new field of the same size may hold its heights where the old one's were: the scene must still
+	// read the field the landscape holds now. Taking the field out and setting it again keeps its buffer,
+	// so the new heights sit exactly where the scene last read the old ones.
+	MakeArena();
+	ALandscape* Landscape = GetLandscape();
+	constexpr int32 PeakColumn = 12, PeakRow = 11;
+	struct Case
+	{
+		float Ground;
+		bool bRaised; // only the vertex under the checks is at Ground, the rest at 40
+	};
+	for (const Case& C : {Case{40.f, false}, Case{140.f, true}, Case{65.f, false}, Case{90.f, true}})
+	{
+		FHeightField Field = std::move(const_cast<FHeightField&>(Landscape->GetHeightField()));
+		const float* Buffer = Field.Heights.data();
+		std::fill(Field.Heights.begin(), Field.Heights.end(), C.bRaised ? 40.f : C.Ground);
+		Field.Heights[PeakRow * Field.Columns + PeakColumn] = C.Ground;
+		Landscape->SetHeightField(std::move(Field));
+		const FHeightField& Now = Landscape->GetHeightField();
+		ASSERT_EQ(Now.Heights.data(), Buffer);
+		const double X = Now.Origin.X + PeakColumn * Now.CellSize, Y = Now.Origin.Y + PeakRow * Now.CellSize;
+		const FVector Start(X, Y, 600.0), End(X, Y, -600.0);
+		FHitResult Hit;
+		ASSERT_TRUE(World->LineTraceSingleByChannel(Hit, Start, End, ECC_Visibility)) << C.Ground;
+		EXPECT_NEAR(Hit.ImpactPoint.Z, C.Ground, 1e-6) << C.Ground;
+		ASSERT_TRUE(World->SweepSingleByChannel(Hit, Start, End, FQuat::Identity, ECC_Pawn, FCollisionShape::MakeCapsule(30.f, 60.f))) << C.Ground;
+		EXPECT_NEAR(Hit.ImpactPoint.Z, C.Ground, 1e-2) << C.Ground;
+	}
+}
+
 TEST_F(CollisionSweep, CapsulesComingDownOntoAFlatFieldMeetItAsOnLevelGroundOfAnUnevenOne)
 {
 	// A flat field's sweeps take its one height without working out the cells; the same patch of level
