@@ -247,7 +247,7 @@ FPathFindingResult ARecastNavMesh::FindPath(const FPathFindingQuery& InQuery) co
 
 	static thread_local TArray<dtPolyRef> Polys(MaxPathPolys);
 	int32 NumPolys = 0;
-	const dtStatus Status = Query->findPath(StartRef, EndRef, StartPoint, EndPoint, DetourFilter, Polys.data(), &NumPolys, MaxPathPolys);
+	const dtStatus Status = SearchPath(StartRef, EndRef, StartPoint, EndPoint, DetourFilter, Polys.data(), NumPolys, MaxPathPolys);
 	if (dtStatusFailed(Status) || NumPolys <= 0) return FPathFindingResult(ENavigationQueryResult::Fail);
 
 	const bool bReachedEnd = Polys[NumPolys - 1] == EndRef;
@@ -291,6 +291,17 @@ FPathFindingResult ARecastNavMesh::FindPath(const FPathFindingQuery& InQuery) co
 	FPathFindingResult Result(ENavigationQueryResult::Success);
 	Result.Path = std::move(Path);
 	return Result;
+}
+
+uint32 ARecastNavMesh::SearchPath(uint32 StartRef, uint32 EndRef, const float* StartPoint, const float* EndPoint, const dtQueryFilter* Filter,
+	uint32* OutPolys, int32& OutCount, int32 MaxPolys) const
+{
+	if (ShortQuery)
+	{
+		const dtStatus Status = ShortQuery->findPath(StartRef, EndRef, StartPoint, EndPoint, Filter, OutPolys, &OutCount, MaxPolys);
+		if (!dtStatusDetail(Status, DT_OUT_OF_NODES)) return Status;
+	}
+	return Query->findPath(StartRef, EndRef, StartPoint, EndPoint, Filter, OutPolys, &OutCount, MaxPolys);
 }
 
 bool ARecastNavMesh::GetRandomReachablePointInRadius(const FVector& Origin, float Radius, FNavLocation& OutResult,
@@ -351,6 +362,7 @@ bool ARecastNavMesh::RebuildAll()
 	AgentProperties.AgentRadius = Gen.GetSettings().AgentRadius;
 	AgentProperties.AgentHeight = Gen.GetSettings().AgentHeight;
 	AgentProperties.AgentStepHeight = Gen.GetSettings().AgentMaxClimb;
+	ShortQuery.reset();
 	Query.reset();
 	NavMesh.reset();
 	++BuildGeneration;
@@ -366,6 +378,9 @@ bool ARecastNavMesh::RebuildAll()
 			Query.reset();
 			NavMesh.reset();
 		}
+		// Without the short pool every search runs on the full one.
+		ShortQuery.reset(dtAllocNavMeshQuery());
+		if (ShortQuery && (!NavMesh || dtStatusFailed(ShortQuery->init(NavMesh.get(), ShortSearchNodes)))) ShortQuery.reset();
 	}
 	RecordFullChange();
 	return NavMesh != nullptr;

@@ -49,6 +49,11 @@ public:
 	int32 GetNumTiles() const;
 	int32 GetNumPolys() const;
 
+	// The node pool of the first try of a path search: most searches open a handful of polygons, and
+	// Detour clears the whole pool's hash before each one. A search that runs out of nodes there is made
+	// again on the full pool.
+	static constexpr int32 ShortSearchNodes = 256;
+
 	// For the crowd, which runs its own queries on the same mesh.
 	class dtNavMesh* GetDetourNavMesh() const { return NavMesh.get(); }
 	dtNavMeshQuery* GetDetourQuery() const { return Query.get(); }
@@ -61,6 +66,11 @@ private:
 
 	void RegisterArea(UClass* AreaClass) const;
 	std::shared_ptr<FNavigationQueryFilter> MakeFilter(UClass* FilterClass) const;
+	// Detour's path search from StartRef to EndRef, its status returned: on the short pool first, and on the
+	// full one when the short pool ran out (a search that never runs out opens the same nodes in the same
+	// order on either).
+	uint32 SearchPath(uint32 StartRef, uint32 EndRef, const float* StartPoint, const float* EndPoint, const dtQueryFilter* Filter,
+		uint32* OutPolys, int32& OutCount, int32 MaxPolys) const;
 	bool FindEndPoly(const FVector& End, const FSharedConstNavQueryFilter& Filter, bool bRequireNavigable, uint64& OutRef, float* OutPoint) const;
 	// Detour's nearest polygon in the box (false without one), with the last answer found kept.
 	bool FindNearestPoly(const float* Center, const float* HalfExtents, const dtQueryFilter* Filter, uint64& OutRef, float* OutPoint) const;
@@ -82,6 +92,8 @@ private:
 
 	FDetourNavMeshPtr NavMesh;
 	std::unique_ptr<dtNavMeshQuery, FQueryDeleter> Query;
+	// The same mesh with a pool of ShortSearchNodes, used only by SearchPath.
+	std::unique_ptr<dtNavMeshQuery, FQueryDeleter> ShortQuery;
 	std::unique_ptr<FRecastNavMeshGenerator> Generator;
 	mutable TArray<UClass*> AreaClasses; // index = area id; [0] is the null area
 	mutable TMap<const UClass*, std::shared_ptr<FNavigationQueryFilter>> FilterCache;

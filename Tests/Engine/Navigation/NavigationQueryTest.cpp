@@ -14,8 +14,13 @@
 #include "Engine/Navigation/NavigationPath.h"
 #include "Engine/Navigation/RecastNavMesh.h"
 
+#include <recastnavigation/DetourNavMesh.h>
+#include <recastnavigation/DetourNavMeshQuery.h>
+#include <recastnavigation/DetourNode.h>
+
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace
 {
@@ -275,6 +280,65 @@ TEST_F(NavigationQuery, RandomReachablePointsStayWithinTheRadiusAndReachable)
 	EXPECT_FALSE(NavSys->GetRandomReachablePointInRadius(Origin, static_cast<float>(NaN), Unused));
 	EXPECT_FALSE(NavSys->GetRandomReachablePointInRadius(FVector(NaN, 0, 0), 100.f, Unused));
 	EXPECT_FALSE(NavSys->GetRandomReachablePointInRadius(Ground(7000, 0), 100.f, Unused));
+}
+
+TEST_F(NavigationQuery, PathSearchesOfAnySizeMatchDetoursOnAFullPool)
+{
+	LoadArena();
+	// Posts of null area all over the arena cut the ground into many polygons, and a closed pen around
+	// (1000, 1000) makes its inside unreachable: a search for it opens every polygon outside.
+	const TSubclassOf<UNavArea> Null = UNavArea_Null::StaticClass();
+	for (double X = -1800; X <= 1800; X += 300)
+		for (double Y = -1800; Y <= 1800; Y += 300)
+			if (std::abs(X) > 400 || std::abs(Y) > 400) NavSys->AddAreaVolume(FTransform(FVector(X, Y, 0)), FVector(40, 40, 200), Null);
+	NavSys->AddAreaVolume(FTransform(FVector(1000, 1300, 0)), FVector(360, 60, 200), Null);
+	NavSys->AddAreaVolume(FTransform(FVector(1000, 700, 0)), FVector(360, 60, 200), Null);
+	NavSys->AddAreaVolume(FTransform(FVector(1300, 1000, 0)), FVector(60, 360, 200), Null);
+	NavSys->AddAreaVolume(FTransform(FVector(700, 1000, 0)), FVector(60, 360, 200), Null);
+	ASSERT_GT(NavSys->UpdateDirtyTiles(), 0);
+	ARecastNavMesh* Mesh = NavSys->GetRecastNavMesh();
+	ASSERT_TRUE(Mesh);
+
+	const std::unique_ptr<dtNavMeshQuery, void (*)(dtNavMeshQuery*)> Reference(dtAllocNavMeshQuery(), dtFreeNavMeshQuery);
+	ASSERT_TRUE(Reference && dtStatusSucceed(Reference->init(Mesh->GetDetourNavMesh(), 16384)));
+	const FSharedConstNavQueryFilter Filter = Mesh->GetDefaultQueryFilter();
+	struct FCase
+	{
+		const char* Name;
+		FVector Start, End;
+	};
+	const FCase Cases[] = {
+		{"beside a post", Ground(-1650, -1650), Ground(-1350, -1650)},
+		{"across the posts", Ground(-1650, -1650), Ground(1650, 1650)},
+		{"around the block", Ground(-1650, 150), Ground(1650, -150)},
+		{"into the pen", Ground(-1650, -1650), Ground(1000, 1000)},
+		{"out of the pen", Ground(1000, 1000), Ground(-1650, -1650)},
+	};
+	int32 MostNodes = 0;
+	for (const FCase& Case : Cases)
+	{
+		const FPathFindingResult Result = NavSys->FindPathSync(Query(NavSys, Case.Start, Case.End));
+		ASSERT_TRUE(Result.IsSuccessful()) << Case.Name;
+
+		float Extent[3], Start[3], End[3], StartPoint[3], EndPoint[3];
+		FNavigationMath::ToRecast(Mesh->GetDefaultQueryExtent(), Extent);
+		FNavigationMath::ToRecast(Case.Start, Start);
+		FNavigationMath::ToRecast(Case.End, End);
+		dtPolyRef StartRef = 0, EndRef = 0;
+		ASSERT_TRUE(dtStatusSucceed(Reference->findNearestPoly(Start, Extent, Filter->GetDetourFilter(), &StartRef, StartPoint)) && StartRef);
+		ASSERT_TRUE(dtStatusSucceed(Reference->findNearestPoly(End, Extent, Filter->GetDetourFilter(), &EndRef, EndPoint)) && EndRef);
+		TArray<dtPolyRef> Polys(4096);
+		int32 NumPolys = 0;
+		const dtStatus Status = Reference->findPath(StartRef, EndRef, StartPoint, EndPoint, Filter->GetDetourFilter(), Polys.data(), &NumPolys, 4096);
+		ASSERT_TRUE(dtStatusSucceed(Status)) << Case.Name;
+		EXPECT_FALSE(dtStatusDetail(Status, DT_OUT_OF_NODES)) << Case.Name;
+		if (StartRef != EndRef) MostNodes = std::max(MostNodes, Reference->getNodePool()->getNodeCount());
+		const TArray<NavNodeRef> Corridor(Polys.begin(), Polys.begin() + NumPolys);
+		EXPECT_EQ(Result.Path->GetPathCorridor(), Corridor) << Case.Name;
+		EXPECT_EQ(Result.IsPartial(), Corridor.back() != EndRef) << Case.Name;
+	}
+	// The larger searches need more nodes than the short pool holds, so its fallback is what they met.
+	EXPECT_GT(MostNodes, ARecastNavMesh::ShortSearchNodes);
 }
 
 TEST_F(NavigationQuery, SideAreaMakesOneFilterDetourWhileTheOtherCrosses)
