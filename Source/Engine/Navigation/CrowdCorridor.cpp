@@ -319,11 +319,12 @@ int32 CrowdCorridor::FindCorners(const dtPathCorridor& Corridor, const FMeshPoly
 	if (bOpen) Out.Append(ClosestEnd, DT_STRAIGHTPATH_END, 0);
 
 	// The corridor drops corners at its own position, and nothing follows an off-mesh link (there is none
-	// on ground polygons).
+	// on ground polygons). The test is written as the library writes it, so that the two drop the same
+	// corners whatever the distances.
 	constexpr float MinTargetDist = 0.01f;
 	int32 Dropped = 0;
 	while (Dropped < Out.Count && !(CornerFlags[Dropped] & DT_STRAIGHTPATH_OFFMESH_CONNECTION) &&
-		dtVdist2DSqr(&CornerVerts[Dropped * 3], StartPos) <= dtSqr(MinTargetDist))
+		!(dtVdist2DSqr(&CornerVerts[Dropped * 3], StartPos) > dtSqr(MinTargetDist)))
 		++Dropped;
 	const int32 NumCorners = Out.Count - Dropped;
 	if (Dropped > 0)

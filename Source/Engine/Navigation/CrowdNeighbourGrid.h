@@ -277,7 +277,8 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 		OutNear[Slot] = Candidate;
 	};
 	if (!bSorted) Sort();
-	if (!bCentresFinite || !std::isfinite(X) || !std::isfinite(Y) || !std::isfinite(Range))
+	// (FindNearest answers a point that is nowhere before it comes here.)
+	if (!bCentresFinite || !std::isfinite(Range))
 	{
 		// Distances unordered: only the whole answer tells.
 		if (WithinSqr != RangeSqr) return 0;
