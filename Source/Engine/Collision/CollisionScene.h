@@ -91,6 +91,10 @@ public:
 	// blocks on has bounds meeting the swept box, and the ground under the box stays below it. False
 	// means "maybe": the trace answers. A move through open ground is placed without the full sweep.
 	bool IsSweepClear(const FVector& Start, const FVector& End, const FCollisionQuery& Query);
+	// Off, a Single trace straight down onto a flat field takes the general way (tests compare both
+	// answers); how many such traces were answered from the field's one height.
+	static bool bAnswerDownOntoFlatField;
+	uint64 GetNumFlatFieldAnswers() const { return NumFlatFieldAnswers; }
 	enum class EOverlapMode : uint8
 	{
 		// Every overlapping object (with whether it blocks).
@@ -212,6 +216,16 @@ private:
 	// the first blocking one (INDEX_NONE for none). False for a query that meets nothing at all.
 	bool GatherTraceCandidates(const FVector& Start, const FVector& End, const FCollisionQuery& Query, int32& OutBlockIndex);
 	void MakeTraceHit(const FCandidate& Candidate, const FVector& Start, const FVector& End, const FCollisionQuery& Query, FHitResult& OutHit);
+	// The Single trace of a sphere or standing capsule straight down onto the one terrain, a flat field,
+	// with nothing else the query meets within reach (the floor check under a walking unit): the hit the
+	// trace would give, made from the field's one height without its candidates. False when it cannot
+	// tell, and the trace answers.
+	bool TraceDownOntoFlatField(FHitResult& OutHit, bool& bOutBlocked, const FVector& Start, const FVector& End, const FCollisionQuery& Query);
+	// The terrain's field as traces meet it, its record brought up to date; null when the terrain answers
+	// nothing to the query or holds no field to collide against.
+	const FHeightField* FindTraceableField(FTerrain& Terrain, const FCollisionQuery& Query, ECollisionResponse& OutResponse, ALandscape*& OutLandscape);
+	// Whether a sweep through SweptBounds may meet the terrain (solid far below its surface).
+	static bool MayMeetTerrain(const FTerrain& Terrain, const FBox& SweptBounds);
 	static FConvexPrimitive MakeBodyPrimitive(const FBody& Body);
 	// SweptBounds: what the whole move covers (unused for a line). Terrain: the field's record, current.
 	bool SweepTerrain(const FHeightField& Field, const FTerrain& Terrain, const FConvexPrimitive& Shape, const FVector& Delta, bool bLine,
@@ -292,6 +306,7 @@ private:
 	TMap<int64, uint64> CellRevisions;
 	uint64 LayoutRevision = 0;
 	uint64 GridRevision = 0;
+	uint64 NumFlatFieldAnswers = 0;
 
 	// A walking character's neighbourhood, kept for the queries of its next move (CollisionSceneKeptBodies.cpp).
 public:

@@ -72,6 +72,34 @@ namespace
 		OutFace = CellIndex(Field, OutColumn, OutRow) * 2 + (Fx >= Fy ? 0 : 1);
 	}
 
+	// Straight down onto level ground: the shape's lowest point meets the ground right under it, at the
+	// time that height gives, and nothing meets it sooner (Met, with the contact), or the move ends above
+	// it (Missed). A shape already down in the ground's plane (Sunk) takes the general sweep.
+	enum class EDownOntoLevel : uint8
+	{
+		Met,
+		Missed,
+		Sunk,
+	};
+	EDownOntoLevel ComeDownOntoLevel(const FHeightField& Field, const FConvexPrimitive& Shape, double DeltaZ, double Level, FSweepContact& OutContact,
+		FVector& OutImpactNormal, int32& OutCell, int32& OutFace)
+	{
+		const FVector Bottom = Shape.Kind == FConvexPrimitive::EKind::Segment && Shape.P1.Z < Shape.P0.Z ? Shape.P1 : Shape.P0;
+		const double Gap = Bottom.Z - Shape.Radius - Level;
+		if (!(Gap >= 0.0)) return EDownOntoLevel::Sunk;
+		const double Time = Gap / -DeltaZ;
+		if (Time > 1.0) return EDownOntoLevel::Missed;
+		OutContact = FSweepContact();
+		OutContact.Time = Time;
+		OutContact.Normal = FVector(0, 0, 1);
+		OutContact.ImpactPoint = FVector(Bottom.X, Bottom.Y, Level);
+		OutImpactNormal = FVector(0, 0, 1);
+		int32 Column = 0, Row = 0;
+		LocateCell(Field, Bottom.X, Bottom.Y, Column, Row, OutFace);
+		OutCell = CellIndex(Field, Column, Row);
+		return EDownOntoLevel::Met;
+	}
+
 	// Calls Visitor (column, row, triangle) for both triangles of every cell whose XY square and height
 	// span meet the region, until it answers true; true when it did.
 	template <class FVisitor> bool ForEachTriangleInRegion(const FHeightField& Field, const FBox& Region, FVisitor&& Visitor)
@@ -209,6 +237,22 @@ bool UCollisionScene::ResolveTerrain(const FTerrain& Terrain, const FCollisionQu
 	return Response != ECR_Ignore;
 }
 
+const FHeightField* UCollisionScene::FindTraceableField(FTerrain& Terrain, const FCollisionQuery& Query, ECollisionResponse& OutResponse,
+	ALandscape*& OutLandscape)
+{
+	if (!ResolveTerrain(Terrain, Query, OutResponse, OutLandscape)) return nullptr;
+	const FHeightField& Field = OutLandscape->GetHeightField();
+	if (!IsFieldUsable(Field)) return nullptr;
+	if (!Terrain.IsCurrentFor(Field, OutLandscape->GetHeightFieldChanges())) RefreshTerrainBounds(Terrain);
+	return &Field;
+}
+
+bool UCollisionScene::MayMeetTerrain(const FTerrain& Terrain, const FBox& SweptBounds)
+{
+	// The ground is solid far below its surface.
+	return SweptBounds.Intersect(FBox(Terrain.Bounds.Min - FVector(0, 0, 1.e7), Terrain.Bounds.Max));
+}
+
 // Terrain -----------------------------------------------------------------------------------------------
 
 bool UCollisionScene::SweepTerrain(const FHeightField& Field, const FTerrain& Terrain, const FConvexPrimitive& Shape, const FVector& Delta, bool bLine,
@@ -287,27 +331,10 @@ bool UCollisionScene::SweepTerrain(const FHeightField& Field, const FTerrain& Te
 			return true;
 		}
 		if (!bMeetsGrid) return false;
-		// Straight down onto level ground: the shape's lowest point meets the ground right under it, at
-		// the time that height gives, and nothing meets it sooner. A shape already down in the ground's
-		// plane takes the general sweep.
 		if (bDownOntoLevel)
 		{
-			const FVector Bottom = Shape.Kind == FConvexPrimitive::EKind::Segment && Shape.P1.Z < Shape.P0.Z ? Shape.P1 : Shape.P0;
-			const double Gap = Bottom.Z - Shape.Radius - Level;
-			if (Gap >= 0.0)
-			{
-				const double Time = Gap / -Delta.Z;
-				if (Time > 1.0) return false;
-				OutContact = FSweepContact();
-				OutContact.Time = Time;
-				OutContact.Normal = FVector(0, 0, 1);
-				OutContact.ImpactPoint = FVector(Bottom.X, Bottom.Y, Level);
-				OutImpactNormal = FVector(0, 0, 1);
-				int32 Column = 0, Row = 0;
-				LocateCell(Field, Bottom.X, Bottom.Y, Column, Row, OutFace);
-				OutCell = CellIndex(Field, Column, Row);
-				return true;
-			}
+			const EDownOntoLevel Down = ComeDownOntoLevel(Field, Shape, Delta.Z, Level, OutContact, OutImpactNormal, OutCell, OutFace);
+			if (Down != EDownOntoLevel::Sunk) return Down == EDownOntoLevel::Met;
 		}
 		// Sunk into the flat field's plane already: the general sweep walks the cells after all.
 		if (bDownOntoFlatField) CellRange(Field, Region, C0, R0, C1, R1);
@@ -497,15 +524,12 @@ bool UCollisionScene::GatherTraceCandidates(const FVector& Start, const FVector&
 	for (FTerrain& Terrain : Terrains)
 	{
 		ALandscape* Landscape = nullptr;
-		if (!ResolveTerrain(Terrain, Query, Response, Landscape)) continue;
-		const FHeightField& Field = Landscape->GetHeightField();
-		if (!IsFieldUsable(Field)) continue;
-		if (!Terrain.IsCurrentFor(Field, Landscape->GetHeightFieldChanges())) RefreshTerrainBounds(Terrain);
-		if (!bLine && !SweptBounds.Intersect(FBox(Terrain.Bounds.Min - FVector(0, 0, 1.e7), Terrain.Bounds.Max))) continue;
+		const FHeightField* Field = FindTraceableField(Terrain, Query, Response, Landscape);
+		if (!Field || (!bLine && !MayMeetTerrain(Terrain, SweptBounds))) continue;
 		// Swept in place at the end of the list, and dropped again if it meets nothing to keep.
 		FCandidate& Candidate = Candidates.emplace_back();
 		Candidate.Response = Response;
-		if (!SweepTerrain(Field, Terrain, Moving, Delta, bLine, SweptBounds, Candidate.Contact, Candidate.ImpactNormal, Candidate.Item,
+		if (!SweepTerrain(*Field, Terrain, Moving, Delta, bLine, SweptBounds, Candidate.Contact, Candidate.ImpactNormal, Candidate.Item,
 				Candidate.Face) ||
 			!Keep(Candidate.Contact))
 		{
@@ -513,7 +537,7 @@ bool UCollisionScene::GatherTraceCandidates(const FVector& Start, const FVector&
 			continue;
 		}
 		Candidate.Actor = Landscape;
-		Candidate.PhysicalMaterialName = Field.GetMaterialAt(Candidate.Contact.ImpactPoint.X, Candidate.Contact.ImpactPoint.Y);
+		Candidate.PhysicalMaterialName = Field->GetMaterialAt(Candidate.Contact.ImpactPoint.X, Candidate.Contact.ImpactPoint.Y);
 	}
 
 	for (int32 I = 0; I < static_cast<int32>(Candidates.size()); ++I)
@@ -552,10 +576,67 @@ void UCollisionScene::MakeTraceHit(const FCandidate& Candidate, const FVector& S
 	if (Params.bReturnPhysicalMaterial) Hit.PhysMaterial = ResolvePhysicalMaterial(Candidate.PhysicalMaterialName);
 }
 
+bool UCollisionScene::bAnswerDownOntoFlatField = true;
+
+bool UCollisionScene::TraceDownOntoFlatField(FHitResult& OutHit, bool& bOutBlocked, const FVector& Start, const FVector& End, const FCollisionQuery& Query)
+{
+	// The floor check under a walking unit: a sphere or standing capsule straight down, with one terrain.
+	if (!bAnswerDownOntoFlatField || Query.Shape.IsLine() || Start.X != End.X || Start.Y != End.Y || !(End.Z < Start.Z) || Terrains.size() != 1) return false;
+	if (!IsQueryUsable(Query, false) || !IsFiniteVector(Start) || !IsFiniteVector(End)) return false;
+	const FVector Delta = End - Start;
+	const FConvexPrimitive Moving = FConvexPrimitive::FromShape(Query.Shape, Start, Query.Rotation.GetNormalized());
+	if (!(Moving.Radius > 0.0) || !Moving.IsUprightCore() || (Moving.Kind != FConvexPrimitive::EKind::Point && Moving.Kind != FConvexPrimitive::EKind::Segment))
+		return false;
+	FlushDirtyBodies();
+	const FBox SweptBounds = Moving.GetSweptBounds(Delta);
+
+	// Nothing but the ground may be met: every body the trace would sweep is turned away by the query,
+	// or is a round upright body whose axis stays beyond the sweep's certain miss of the capsule's.
+	GatherBodiesNear(SweptBounds, ScratchBodies);
+	const double Reach = Moving.Radius + BeyondUprightSweepGive;
+	ECollisionResponse Response = ECR_Ignore;
+	AActor* Actor = nullptr;
+	for (const int32 Index : ScratchBodies)
+	{
+		const FBody& Body = Bodies[Index];
+		if (ScreenBody(Body, Query, Response, Actor) && !IsRoundBodyOffPath(Body.Convex, Moving.P0, Moving.P0, Reach)) return false;
+	}
+
+	// What the trace's terrain pass does with a flat field's one height, to the bit.
+	bOutBlocked = false;
+	FTerrain& Terrain = Terrains.front();
+	ALandscape* Landscape = nullptr;
+	const FHeightField* Field = FindTraceableField(Terrain, Query, Response, Landscape);
+	if (Field && MayMeetTerrain(Terrain, SweptBounds))
+	{
+		if (!Terrain.bLevel || !MeetsField(*Field, SweptBounds)) return false;
+		const double Level = Field->Origin.Z + Field->Heights.front();
+		FCandidate Candidate;
+		const EDownOntoLevel Down = ComeDownOntoLevel(*Field, Moving, Delta.Z, Level, Candidate.Contact, Candidate.ImpactNormal, Candidate.Item, Candidate.Face);
+		// Sunk into the ground's plane (every shape whose centre is under the ground is): the trace works
+		// out the way out or sweeps the cells.
+		if (Down == EDownOntoLevel::Sunk) return false;
+		// Met ground that only overlaps the query blocks nothing: a miss, as when the ground is not met.
+		bOutBlocked = Down == EDownOntoLevel::Met && Response == ECR_Block;
+		if (bOutBlocked)
+		{
+			Candidate.Response = Response;
+			Candidate.Actor = Landscape;
+			Candidate.PhysicalMaterialName = Field->GetMaterialAt(Candidate.Contact.ImpactPoint.X, Candidate.Contact.ImpactPoint.Y);
+			MakeTraceHit(Candidate, Start, End, Query, OutHit);
+		}
+	}
+	if (!bOutBlocked) OutHit = FHitResult(Start, End);
+	++NumFlatFieldAnswers;
+	return true;
+}
+
 bool UCollisionScene::TraceSingle(FHitResult& OutHit, const FVector& InStart, const FVector& InEnd, const FCollisionQuery& Query)
 {
 	// Copies: the caller may hand in points of the very hit being filled.
 	const FVector Start = InStart, End = InEnd;
+	bool bBlocked = false;
+	if (TraceDownOntoFlatField(OutHit, bBlocked, Start, End, Query)) return bBlocked;
 	int32 BlockIndex = INDEX_NONE;
 	if (!GatherTraceCandidates(Start, End, Query, BlockIndex) || BlockIndex == INDEX_NONE)
 	{
@@ -743,8 +824,7 @@ void UCollisionScene::ComputeQueryFootprint(const FBox& Region, const FCollision
 	GatherBodies(Region, ScratchBodies);
 	OutFootprint.push_back(ScratchBodies.size());
 	const bool bUprightQuery = UprightAxis && !Query.Shape.IsBox();
-	constexpr double BeyondCertainMiss = 0.06;
-	const double Reach = (Query.Shape.IsLine() ? 0.0 : Query.Shape.Size.X) + BeyondCertainMiss;
+	const double Reach = (Query.Shape.IsLine() ? 0.0 : Query.Shape.Size.X) + BeyondUprightSweepGive;
 	constexpr uint64 ClearOfReach = ~uint64(0);
 	for (const int32 Index : ScratchBodies)
 	{

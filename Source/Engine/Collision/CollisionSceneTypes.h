@@ -99,6 +99,11 @@ inline UCollisionScene::FCell* UCollisionScene::FindCell(int32 X, int32 Y) const
 // beyond those tests' contact distance and the rounding of their own arithmetic.
 constexpr double RoundBodyClearance = 0.01;
 
+// How far beyond the radii two upright round solids, one of them moving straight up or down, must stay
+// apart (seen from above) for the sweep to miss for certain, before the narrow phase's advancement
+// (whose give is 0.05; the margin beyond it leaves rounding far behind).
+constexpr double BeyondUprightSweepGive = 0.06;
+
 // A sphere, or a capsule standing upright: seen from above, every point of it lies within its radius
 // of one point.
 inline bool IsUprightRound(const FConvexPrimitive& Body)

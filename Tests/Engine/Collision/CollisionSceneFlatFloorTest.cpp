@@ -1,0 +1,204 @@
+// Traces straight down onto a flat field, answered from its one height: every such trace must give, to
+// the bit, the hit the general trace gives, and leave to it whatever the field's height alone cannot tell.
+#include "Engine/Collision/CollisionTestWorld.h"
+
+#include "Engine/Collision/PhysicalMaterial.h"
+
+#include <bit>
+#include <string>
+
+namespace
+{
+	// Every field of a hit, floating-point ones by their bits.
+	std::string Describe(bool bBlocked, const FHitResult& Hit)
+	{
+		std::string Out = bBlocked ? "hit" : "miss";
+		auto Add = [&](double Value) { Out += " " + std::to_string(std::bit_cast<uint64>(Value)); };
+		auto AddVector = [&](const FVector& V) {
+			Add(V.X);
+			Add(V.Y);
+			Add(V.Z);
+		};
+		Add(Hit.Time);
+		Add(Hit.Distance);
+		AddVector(Hit.Location);
+		AddVector(Hit.ImpactPoint);
+		AddVector(Hit.Normal);
+		AddVector(Hit.ImpactNormal);
+		AddVector(Hit.TraceStart);
+		AddVector(Hit.TraceEnd);
+		Add(Hit.PenetrationDepth);
+		Out += " item " + std::to_string(Hit.Item) + " face " + std::to_string(Hit.FaceIndex);
+		Out += Hit.bBlockingHit ? " block" : "";
+		Out += Hit.bStartPenetrating ? " inside" : "";
+		Out += " actor " + (Hit.GetActor() ? Hit.GetActor()->GetName() : std::string("none"));
+		Out += " component " + std::string(Hit.GetComponent() ? "some" : "none");
+		Out += " material " + (Hit.GetPhysMaterial() ? Hit.GetPhysMaterial()->GetName() : std::string("none"));
+		return Out;
+	}
+}
+
+using CollisionFlatFloor = FCollisionTestWorld;
+
+TEST_F(CollisionFlatFloor, TracesStraightDownGiveTheGeneralTracesHitToTheBit)
+{
+	MakeArena();
+	// A walker standing in the sweeps (ignored, as a unit's floor checks ignore itself), two neighbours
+	// off the diagonal whose bounds the sweeps meet, one with its axis well clear and one just too near
+	// the wider shapes to tell (64.03 away), and a pillar standing on the ground as high as any sweep
+	// starts.
+	UCapsuleComponent* Walker = AddCapsule(FVector(1500, 1500, 100), 30.f, 60.f);
+	UCapsuleComponent* Clear = AddCapsule(FVector(-1100 + 70, -400 + 70, 100), 34.f, 80.f);
+	UCapsuleComponent* Near = AddCapsule(FVector(-700 + 45.276, -400 + 45.276, 100), 34.f, 80.f);
+	UBoxComponent* Pillar = AddBox(FVector(-1500, -1000, 350), FVector(20, 20, 350));
+	constexpr double Always = 1.e9;
+	struct FPlace
+	{
+		double X, Y;
+		bool bIgnoreWalker;
+		// The field's height answers for shapes narrower than this (nothing else within their reach).
+		double AnsweredBelowRadius;
+		// The sweep's box misses the field altogether: a miss, however low the shape starts.
+		bool bOffField;
+	};
+	const FPlace Places[] = {
+		{1130, -870, false, Always, false},   // inside a cell, on dirt
+		{0, 1000, false, Always, false},      // on the mud patch
+		{-1250, 250, false, Always, false},   // on a vertex of the grid
+		{2000, 1999.5, false, Always, false}, // on the field's far edge
+		{2010, 0, false, Always, false},      // off the field with the shape still over it
+		{2100, 0, false, Always, true},       // off the field altogether
+		{1500, 1500, true, Always, false},    // the walker's own place
+		{1500, 1500, false, 0.0, false},      // the walker itself, not ignored
+		{-1100, -400, false, Always, false},  // beside the neighbour that is clear
+		{-700, -400, false, 29.9, false},     // beside the one too near the wider shapes
+		{-1500, -1000, false, 0.0, false},    // in the pillar
+	};
+	struct FShape
+	{
+		FCollisionShape Shape;
+		double HalfHeight;
+	};
+	const FShape Shapes[] = {
+		{FCollisionShape::MakeCapsule(30.f, 60.f), 60.0},
+		{FCollisionShape::MakeCapsule(12.5f, 91.25f), 91.25},
+		{FCollisionShape::MakeCapsule(50.f, 50.f), 50.0}, // no core: a sphere
+		{FCollisionShape::MakeCapsule(45.f, 20.f), 45.0}, // wider than tall: a sphere too
+		{FCollisionShape::MakeSphere(25.f), 25.0},
+	};
+	// Where the shape's lowest point starts and ends over the ground: far above, on it, a hair above it,
+	// sunk into it, its centre below it, a move ending short of the ground and ones ending on it.
+	struct FMove
+	{
+		double StartGap, EndGap;
+	};
+	const FMove Moves[] = {{600, -400}, {0, -50}, {1.e-9, -1}, {-10, -60}, {-200, -400}, {100, 40}, {100, 0}, {0.125, 0.0625}};
+	const float Levels[] = {0.f, 40.f, -25.5f, 1234.567f};
+
+	int32 Answered = 0, Hits = 0;
+	for (const float Level : Levels)
+	{
+		SetTerrainHeights(TArray<float>(17 * 17, Level));
+		Walker->SetWorldLocation(FVector(1500, 1500, Level + 61.0));
+		Pillar->SetWorldLocation(FVector(-1500, -1000, Level + 350.0));
+		for (UCapsuleComponent* Neighbour : {Clear, Near}) Neighbour->SetWorldLocation(Neighbour->GetComponentLocation() * FVector(1, 1, 0) + FVector(0, 0, Level + 81.0));
+		for (const FPlace& Place : Places)
+			for (const FShape& Shape : Shapes)
+				for (const FMove& Move : Moves)
+				{
+					const double Bottom = Level + Shape.HalfHeight;
+					const FVector Start(Place.X, Place.Y, Bottom + Move.StartGap), End(Place.X, Place.Y, Bottom + Move.EndGap);
+					FCollisionQueryParams Params(FName("FlatFloor"));
+					Params.bReturnFaceIndex = true;
+					Params.bReturnPhysicalMaterial = true;
+					if (Place.bIgnoreWalker) Params.AddIgnoredActor(Walker->GetOwner());
+					std::string Answers[2];
+					uint64 FromField = 0;
+					for (int32 Pass = 0; Pass < 2; ++Pass)
+					{
+						UCollisionScene::bAnswerDownOntoFlatField = Pass == 0;
+						const uint64 Before = Scene->GetNumFlatFieldAnswers();
+						FHitResult Hit;
+						const bool bBlocked = World->SweepSingleByChannel(Hit, Start, End, FQuat::Identity, ECC_Pawn, Shape.Shape, Params);
+						Answers[Pass] = Describe(bBlocked, Hit);
+						if (Pass == 0) FromField = Scene->GetNumFlatFieldAnswers() - Before;
+						Hits += bBlocked && Pass == 0 ? 1 : 0;
+					}
+					UCollisionScene::bAnswerDownOntoFlatField = true;
+					const std::string Where = std::to_string(Level) + " at " + std::to_string(Place.X) + "," + std::to_string(Place.Y) + " radius " +
+						std::to_string(Shape.Shape.Size.X) + " from " + std::to_string(Move.StartGap) + " to " + std::to_string(Move.EndGap);
+					ASSERT_EQ(Answers[0], Answers[1]) << Where;
+					// Clear of everything else, the field answers unless the shape starts sunk into it; a start
+					// right on the ground is left to the rounding.
+					const bool bInReach = Shape.Shape.Size.X >= Place.AnsweredBelowRadius;
+					if (bInReach || (Move.StartGap < 0.0 && !Place.bOffField))
+					{
+						EXPECT_EQ(FromField, 0u) << Where;
+					}
+					else if (Move.StartGap >= 0.125 || Place.bOffField)
+					{
+						EXPECT_EQ(FromField, 1u) << Where;
+					}
+					Answered += static_cast<int32>(FromField);
+				}
+	}
+	// Most of those answered met the ground.
+	EXPECT_GT(Answered, 600);
+	EXPECT_GT(Hits, Answered / 2);
+}
+
+TEST_F(CollisionFlatFloor, OnlyFlatFieldsUprightShapesAndStraightDropsAreAnsweredFromTheHeight)
+{
+	// A field flat to the bit, a shape standing upright and a move straight down are answered from the
+	// height (ground that only overlaps the query blocks nothing there); anything else is the general
+	// trace's, and it still meets the ground where it is.
+	MakeArena();
+	struct Case
+	{
+		float Bump; // added to one far vertex
+		FQuat Rotation;
+		FVector Move;
+		ECollisionResponse Ground;
+		bool bAnsweredFromField;
+		bool bBlocked;
+	};
+	const FQuat Tipped = FRotator(30, 0, 0).Quaternion();
+	const FQuat Turned = FRotator(0, 70, 0).Quaternion();
+	const Case Cases[] = {
+		{0.f, FQuat::Identity, FVector(0, 0, -400), ECR_Block, true, true},
+		{0.f, Turned, FVector(0, 0, -400), ECR_Block, true, true},
+		{0.f, FQuat::Identity, FVector(0, 0, -400), ECR_Overlap, true, false},
+		{1.e-3f, FQuat::Identity, FVector(0, 0, -400), ECR_Block, false, true},
+		{0.f, Tipped, FVector(0, 0, -400), ECR_Block, false, true},
+		{0.f, FQuat::Identity, FVector(1.e-9, 0, -400), ECR_Block, false, true},
+		{0.f, FQuat::Identity, FVector(0, 0, 400), ECR_Block, false, false},
+	};
+	for (const Case& C : Cases)
+	{
+		TArray<float> Heights(17 * 17, 40.f);
+		Heights[1 * 17 + 1] += C.Bump;
+		SetTerrainHeights(Heights);
+		const FVector Start(1130, -870, 300), End = Start + C.Move;
+		FCollisionResponseParams Responses;
+		Responses.CollisionResponse.SetResponse(ECC_WorldStatic, C.Ground);
+		std::string Answers[2];
+		uint64 Answered[2] = {};
+		bool bBlocked = false;
+		for (int32 Pass = 0; Pass < 2; ++Pass)
+		{
+			UCollisionScene::bAnswerDownOntoFlatField = Pass == 0;
+			const uint64 Before = Scene->GetNumFlatFieldAnswers();
+			FHitResult Hit;
+			bBlocked = World->SweepSingleByChannel(Hit, Start, End, C.Rotation, ECC_Pawn, FCollisionShape::MakeCapsule(30.f, 60.f),
+				FCollisionQueryParams::DefaultQueryParam, Responses);
+			Answers[Pass] = Describe(bBlocked, Hit);
+			Answered[Pass] = Scene->GetNumFlatFieldAnswers() - Before;
+		}
+		UCollisionScene::bAnswerDownOntoFlatField = true;
+		const std::string Where = std::to_string(C.Bump) + " " + C.Move.ToString() + " " + std::to_string(C.Ground);
+		EXPECT_EQ(Answers[0], Answers[1]) << Where;
+		EXPECT_EQ(bBlocked, C.bBlocked) << Where;
+		EXPECT_EQ(Answered[0], C.bAnsweredFromField ? 1u : 0u) << Where;
+		EXPECT_EQ(Answered[1], 0u) << Where;
+	}
+}
