@@ -7,10 +7,13 @@
 #include "Engine/Navigation/NavigationPath.h"
 #include "Engine/Navigation/NavigationQueryFilter.h"
 
+#include <recastnavigation/DetourCommon.h>
 #include <recastnavigation/DetourNavMesh.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 
 VORN_IMPLEMENT_CLASS(ARecastNavMesh)
@@ -36,6 +39,83 @@ namespace
 	{
 		return Filter ? Filter->GetDetourFilter() : nullptr;
 	}
+
+	// Detour's nearest polygon search, with its answer, that measures only the polygons that could still
+	// win: Detour keeps the first polygon strictly nearer than all before it, so after one right under the
+	// point (distance zero) none can, nor can one whose plan bounds lie farther than the best distance.
+	class FNearestPolyQuery final : public dtPolyQuery
+	{
+	public:
+		FNearestPolyQuery(const dtNavMeshQuery& InQuery, const float* InCenter) : Query(InQuery), Center(InCenter) {}
+
+		void process(const dtMeshTile* Tile, dtPoly** Polys, dtPolyRef* Refs, int Count) override
+		{
+			for (int i = 0; i < Count; ++i)
+			{
+				if (NearestSqr == 0.f) return;
+				// The first polygon is always measured; its bounds are worked out only to rule out later ones.
+				if (NearestRef != 0 && !MayBeNearer(*Tile, *Polys[i])) continue;
+				float Closest[3] = {Center[0], Center[1], Center[2]};
+				bool bOverPoly = false;
+				Query.closestPointOnPoly(Refs[i], Center, Closest, &bOverPoly);
+				// Detour's own measure, in its order: over a polygon only the height beyond the climb counts.
+				float Diff[3];
+				dtVsub(Diff, Center, Closest);
+				float Distance;
+				if (bOverPoly)
+				{
+					Distance = dtAbs(Diff[1]) - Tile->header->walkableClimb;
+					Distance = Distance > 0 ? Distance * Distance : 0;
+				}
+				else
+				{
+					Distance = dtVlenSqr(Diff);
+				}
+				if (Distance < NearestSqr)
+				{
+					dtVcopy(NearestPoint, Closest);
+					NearestSqr = Distance;
+					NearestRef = Refs[i];
+				}
+			}
+		}
+
+		dtPolyRef GetNearestRef() const { return NearestRef; }
+		const float* GetNearestPoint() const { return NearestPoint; }
+
+	private:
+		// False only when every point Detour can find on the polygon is at least the best distance away: the
+		// point lies off the polygon's plan bounds (so not over it), and the distance to them, less a margin
+		// far beyond the rounding of Detour's points on its edges, is no shorter.
+		bool MayBeNearer(const dtMeshTile& Tile, const dtPoly& Poly) const
+		{
+			float MinX = FLT_MAX, MaxX = -FLT_MAX, MinZ = FLT_MAX, MaxZ = -FLT_MAX;
+			auto Grow = [&](const float* Vertex) {
+				MinX = std::min(MinX, Vertex[0]);
+				MaxX = std::max(MaxX, Vertex[0]);
+				MinZ = std::min(MinZ, Vertex[2]);
+				MaxZ = std::max(MaxZ, Vertex[2]);
+			};
+			for (int32 j = 0; j < Poly.vertCount; ++j) Grow(&Tile.verts[Poly.verts[j] * 3]);
+			// The detail mesh's own vertices: Detour finds the points on a polygon's edges among them too.
+			if (Poly.getType() == DT_POLYTYPE_GROUND)
+			{
+				const dtPolyDetail& Detail = Tile.detailMeshes[&Poly - Tile.polys];
+				for (int32 j = 0; j < Detail.vertCount; ++j) Grow(&Tile.detailVerts[(Detail.vertBase + j) * 3]);
+			}
+			const double Margin = 1.0 + 1e-5 * std::max({std::fabs(MinX), std::fabs(MaxX), std::fabs(MinZ), std::fabs(MaxZ)});
+			const double X = std::max(std::max(static_cast<double>(MinX) - Center[0], Center[0] - static_cast<double>(MaxX)) - Margin, 0.0);
+			const double Z = std::max(std::max(static_cast<double>(MinZ) - Center[2], Center[2] - static_cast<double>(MaxZ)) - Margin, 0.0);
+			// The float sums Detour makes may come out a few parts in ten million short.
+			return !((X * X + Z * Z) * (1.0 - 1e-5) >= NearestSqr);
+		}
+
+		const dtNavMeshQuery& Query;
+		const float* Center;
+		float NearestSqr = FLT_MAX;
+		dtPolyRef NearestRef = 0;
+		float NearestPoint[3] = {};
+	};
 }
 
 void ARecastNavMesh::FQueryDeleter::operator()(dtNavMeshQuery* Q) const
@@ -180,10 +260,11 @@ bool ARecastNavMesh::FindNearestPoly(const float* Center, const float* HalfExten
 		std::memcpy(OutPoint, Last.Point, sizeof(Last.Point));
 		return true;
 	}
-	dtPolyRef Ref = 0;
-	float Point[3];
+	FNearestPolyQuery Nearest(*Query, Center);
 	// Detour answers success with no polygon when the box holds none.
-	if (dtStatusFailed(Query->findNearestPoly(Center, HalfExtents, Filter, &Ref, Point)) || Ref == 0) return false;
+	if (dtStatusFailed(Query->queryPolygons(Center, HalfExtents, Filter, &Nearest)) || Nearest.GetNearestRef() == 0) return false;
+	const dtPolyRef Ref = Nearest.GetNearestRef();
+	const float* Point = Nearest.GetNearestPoint();
 	std::memcpy(Last.Center, Center, sizeof(Last.Center));
 	std::memcpy(Last.HalfExtents, HalfExtents, sizeof(Last.HalfExtents));
 	Last.IncludeFlags = Filter->getIncludeFlags();
@@ -193,7 +274,7 @@ bool ARecastNavMesh::FindNearestPoly(const float* Center, const float* HalfExten
 	std::memcpy(Last.Point, Point, sizeof(Last.Point));
 	Last.bValid = true;
 	OutRef = Ref;
-	std::memcpy(OutPoint, Point, sizeof(Point));
+	std::memcpy(OutPoint, Point, sizeof(Last.Point));
 	return true;
 }
 

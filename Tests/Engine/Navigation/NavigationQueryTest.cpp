@@ -7,6 +7,7 @@
 #include "Engine/Assets/NavMeshBoundsVolume.h"
 #include "Engine/Collision/BoxComponent.h"
 #include "Engine/Core/Log.h"
+#include "Engine/Core/RandomStream.h"
 #include "Engine/Navigation/NavArea_Default.h"
 #include "Engine/Navigation/NavArea_Null.h"
 #include "Engine/Navigation/NavArea_Obstacle.h"
@@ -282,25 +283,102 @@ TEST_F(NavigationQuery, RandomReachablePointsStayWithinTheRadiusAndReachable)
 	EXPECT_FALSE(NavSys->GetRandomReachablePointInRadius(Ground(7000, 0), 100.f, Unused));
 }
 
-TEST_F(NavigationQuery, PathSearchesOfAnySizeMatchDetoursOnAFullPool)
+// The arena with posts of null area all over it, which cut the ground into many polygons, and a closed
+// pen around (1000, 1000) whose inside is unreachable (a search for it opens every polygon outside); with
+// a Detour query of the test's own on the mesh, as large as the mesh's own.
+class NavigationQueryOnPosts : public FNavigationTest
 {
-	LoadArena();
-	// Posts of null area all over the arena cut the ground into many polygons, and a closed pen around
-	// (1000, 1000) makes its inside unreachable: a search for it opens every polygon outside.
-	const TSubclassOf<UNavArea> Null = UNavArea_Null::StaticClass();
-	for (double X = -1800; X <= 1800; X += 300)
-		for (double Y = -1800; Y <= 1800; Y += 300)
-			if (std::abs(X) > 400 || std::abs(Y) > 400) NavSys->AddAreaVolume(FTransform(FVector(X, Y, 0)), FVector(40, 40, 200), Null);
-	NavSys->AddAreaVolume(FTransform(FVector(1000, 1300, 0)), FVector(360, 60, 200), Null);
-	NavSys->AddAreaVolume(FTransform(FVector(1000, 700, 0)), FVector(360, 60, 200), Null);
-	NavSys->AddAreaVolume(FTransform(FVector(1300, 1000, 0)), FVector(60, 360, 200), Null);
-	NavSys->AddAreaVolume(FTransform(FVector(700, 1000, 0)), FVector(60, 360, 200), Null);
-	ASSERT_GT(NavSys->UpdateDirtyTiles(), 0);
-	ARecastNavMesh* Mesh = NavSys->GetRecastNavMesh();
-	ASSERT_TRUE(Mesh);
+protected:
+	void SetUp() override
+	{
+		FNavigationTest::SetUp();
+		LoadArena();
+		const TSubclassOf<UNavArea> Null = UNavArea_Null::StaticClass();
+		for (double X = -1800; X <= 1800; X += 300)
+			for (double Y = -1800; Y <= 1800; Y += 300)
+				if (std::abs(X) > 400 || std::abs(Y) > 400) NavSys->AddAreaVolume(FTransform(FVector(X, Y, 0)), FVector(40, 40, 200), Null);
+		NavSys->AddAreaVolume(FTransform(FVector(1000, 1300, 0)), FVector(360, 60, 200), Null);
+		NavSys->AddAreaVolume(FTransform(FVector(1000, 700, 0)), FVector(360, 60, 200), Null);
+		NavSys->AddAreaVolume(FTransform(FVector(1300, 1000, 0)), FVector(60, 360, 200), Null);
+		NavSys->AddAreaVolume(FTransform(FVector(700, 1000, 0)), FVector(60, 360, 200), Null);
+		ASSERT_GT(NavSys->UpdateDirtyTiles(), 0);
+		Mesh = NavSys->GetRecastNavMesh();
+		ASSERT_TRUE(Mesh);
+		Reference.reset(dtAllocNavMeshQuery());
+		ASSERT_TRUE(Reference && dtStatusSucceed(Reference->init(Mesh->GetDetourNavMesh(), 16384)));
+	}
 
-	const std::unique_ptr<dtNavMeshQuery, void (*)(dtNavMeshQuery*)> Reference(dtAllocNavMeshQuery(), dtFreeNavMeshQuery);
-	ASSERT_TRUE(Reference && dtStatusSucceed(Reference->init(Mesh->GetDetourNavMesh(), 16384)));
+	ARecastNavMesh* Mesh = nullptr;
+	std::unique_ptr<dtNavMeshQuery, void (*)(dtNavMeshQuery*)> Reference{nullptr, dtFreeNavMeshQuery};
+};
+
+TEST_F(NavigationQueryOnPosts, ProjectionFindsWhatDetoursNearestPolygonSearchFinds)
+{
+	ANavigationData* Data = NavSys->GetDefaultNavDataInstance();
+	const FSharedConstNavQueryFilter Filters[] = {Mesh->GetDefaultQueryFilter(),
+		UNavigationQueryFilter::GetQueryFilter(Data, nullptr, UNavigationTestFilter_West::StaticClass())};
+	const FVector Extents[] = {FVector(50, 50, 250), FVector(400, 400, 250), FVector(80, 80, 250), FVector(5, 5, 40), FVector(1500, 1500, 600)};
+
+	// The points: random ones above, on and below the ground, in and off the mesh, and every corner of
+	// every polygon and the middle of every edge, where neighbours tie.
+	TArray<FVector> Points;
+	FRandomStream Random(17);
+	for (int32 i = 0; i < 3000; ++i)
+		Points.emplace_back(Random.FRandRange(-2300, 2300), Random.FRandRange(-2300, 2300), Random.FRandRange(-300, 300));
+	const dtNavMesh* Detour = Mesh->GetDetourNavMesh();
+	for (int32 TileIndex = 0; TileIndex < Detour->getMaxTiles(); ++TileIndex)
+	{
+		const dtMeshTile* Tile = Detour->getTile(TileIndex);
+		if (!Tile || !Tile->header) continue;
+		for (int32 PolyIndex = 0; PolyIndex < Tile->header->polyCount; ++PolyIndex)
+		{
+			const dtPoly& Poly = Tile->polys[PolyIndex];
+			for (int32 j = 0; j < Poly.vertCount; ++j)
+			{
+				const FVector A = FNavigationMath::FromRecast(&Tile->verts[Poly.verts[j] * 3]);
+				const FVector B = FNavigationMath::FromRecast(&Tile->verts[Poly.verts[(j + 1) % Poly.vertCount] * 3]);
+				for (const double Height : {0.0, 60.0})
+				{
+					Points.push_back(A + FVector(0, 0, Height));
+					Points.push_back((A + B) * 0.5 + FVector(0, 0, Height));
+				}
+			}
+		}
+	}
+
+	int32 Found = 0, Missed = 0;
+	for (const FVector& Point : Points)
+		for (const FVector& Extent : Extents)
+			for (const FSharedConstNavQueryFilter& Filter : Filters)
+			{
+				float Center[3], HalfExtents[3], Nearest[3];
+				FNavigationMath::ToRecast(Point, Center);
+				FNavigationMath::ToRecast(Extent, HalfExtents);
+				dtPolyRef Ref = 0;
+				ASSERT_TRUE(dtStatusSucceed(Reference->findNearestPoly(Center, HalfExtents, Filter->GetDetourFilter(), &Ref, Nearest)));
+				const FVector Expected = FNavigationMath::FromRecast(Nearest);
+				// A polygon reaching into the box with its nearest point outside it is no hit.
+				const bool bHit = Ref != 0 && std::fabs(Expected.X - Point.X) <= Extent.X + 1.0 && std::fabs(Expected.Y - Point.Y) <= Extent.Y + 1.0 &&
+					std::fabs(Expected.Z - Point.Z) <= Extent.Z + 1.0;
+				FNavLocation Projected;
+				ASSERT_EQ(Mesh->ProjectPoint(Point, Projected, Extent, Filter), bHit) << Point.ToString() << " " << Extent.ToString();
+				if (!bHit)
+				{
+					++Missed;
+					continue;
+				}
+				++Found;
+				EXPECT_EQ(Projected.NodeRef, Ref) << Point.ToString() << " " << Extent.ToString();
+				EXPECT_EQ(Projected.Location.X, Expected.X) << Point.ToString() << " " << Extent.ToString();
+				EXPECT_EQ(Projected.Location.Y, Expected.Y) << Point.ToString() << " " << Extent.ToString();
+				EXPECT_EQ(Projected.Location.Z, Expected.Z) << Point.ToString() << " " << Extent.ToString();
+			}
+	EXPECT_GT(Found, 1000);
+	EXPECT_GT(Missed, 1000);
+}
+
+TEST_F(NavigationQueryOnPosts, PathSearchesOfAnySizeMatchDetoursOnAFullPool)
+{
 	const FSharedConstNavQueryFilter Filter = Mesh->GetDefaultQueryFilter();
 	struct FCase
 	{
