@@ -8,6 +8,7 @@
 #include "Engine/World/Components/PrimitiveComponent.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -868,6 +869,17 @@ void UCollisionScene::ComputeQueryFootprint(const FBox& Region, const FCollision
 		OutFootprint.push_back(Bits(Field.Origin.Z));
 		OutFootprint.push_back(Bits(Field.CellSize));
 		OutFootprint.push_back((static_cast<uint64>(static_cast<uint32>(Field.Columns)) << 32) | static_cast<uint32>(Field.Rows));
+		if (!Terrain.IsCurrentFor(Field, Landscape->GetHeightFieldChanges())) RefreshTerrainBounds(Terrain);
+		if (Terrain.bLevel)
+		{
+			// A flat field holds its one height under any region that meets it; the mark lies beyond every
+			// height's bits, so a field flat once and uneven now differs from it.
+			if (!MeetsField(Field, Region)) continue;
+			constexpr uint64 FlatFieldMark = ~uint64(0);
+			OutFootprint.push_back(FlatFieldMark);
+			OutFootprint.push_back(std::bit_cast<uint32>(Field.Heights.front()));
+			continue;
+		}
 		int32 C0, R0, C1, R1;
 		if (!CellRange(Field, Region, C0, R0, C1, R1)) continue;
 		for (int32 Row = R0; Row <= R1 + 1; ++Row)

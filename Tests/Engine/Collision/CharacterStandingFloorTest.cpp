@@ -231,6 +231,13 @@ TEST_F(CharacterStandingFloor, QueryFootprintChangesOnlyWithWhatTheRegionHolds)
 		{"new body", [&] { AddBox(FVector(-1500, -1450, 10), FVector(5, 5, 5)); }},
 		{"destroyed", [&] { Inside->GetOwner()->Destroy(); }},
 		{"terrain", [&] { SetTerrainHeights(TArray<float>(GetLandscape()->GetHeightField().Heights.size(), 5.f)); }},
+		// Taken out and set again, the field keeps its buffer: only its count of fields set tells it apart.
+		{"flat terrain raised under it, the scene not told", [&] {
+			 FHeightField Field = std::move(const_cast<FHeightField&>(GetLandscape()->GetHeightField()));
+			 Field.Heights[2 * 17 + 2] = 6.f;
+			 GetLandscape()->SetHeightField(std::move(Field));
+		 }},
+		{"terrain flat again", [&] { SetTerrainHeights(TArray<float>(GetLandscape()->GetHeightField().Heights.size(), 5.f)); }},
 	};
 	for (const FCase& Case : Cases)
 	{
