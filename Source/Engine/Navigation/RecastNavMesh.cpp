@@ -252,9 +252,8 @@ bool ARecastNavMesh::FindNearestPoly(const float* Center, const float* HalfExten
 	if (!Filter) return false;
 	// The box is compared bit for bit: a negative zero is a different question (its sign can reach the point).
 	FNearestAnswer& Last = LastNearest;
-	if (Last.bValid && Last.ChangeCount == GetChangeCount() && Last.IncludeFlags == Filter->getIncludeFlags() &&
-		Last.ExcludeFlags == Filter->getExcludeFlags() && std::memcmp(Last.Center, Center, sizeof(Last.Center)) == 0 &&
-		std::memcmp(Last.HalfExtents, HalfExtents, sizeof(Last.HalfExtents)) == 0)
+	if (Last.bValid && Last.ChangeCount == GetChangeCount() && std::memcmp(Last.Center, Center, sizeof(Last.Center)) == 0 &&
+		std::memcmp(Last.HalfExtents, HalfExtents, sizeof(Last.HalfExtents)) == 0 && IsAnswerFor(Last, *Filter))
 	{
 		OutRef = Last.Ref;
 		std::memcpy(OutPoint, Last.Point, sizeof(Last.Point));
@@ -276,6 +275,21 @@ bool ARecastNavMesh::FindNearestPoly(const float* Center, const float* HalfExten
 	OutRef = Ref;
 	std::memcpy(OutPoint, Point, sizeof(Last.Point));
 	return true;
+}
+
+bool ARecastNavMesh::IsAnswerFor(const FNearestAnswer& Answer, const dtQueryFilter& Filter) const
+{
+	const uint16 Include = Filter.getIncludeFlags();
+	const uint16 Exclude = Filter.getExcludeFlags();
+	if (Include == Answer.IncludeFlags && Exclude == Answer.ExcludeFlags) return true;
+	// A filter that passes only polygons the answer's filter passed, the answer's among them, finds it
+	// too: every polygon before it in Detour's order was farther away, and none after it nearer.
+	if ((Include & ~Answer.IncludeFlags) != 0 || (Answer.ExcludeFlags & ~Exclude) != 0) return false;
+	const dtMeshTile* Tile = nullptr;
+	const dtPoly* Poly = nullptr;
+	// Detour's own pass test (which the library keeps to itself).
+	return dtStatusSucceed(NavMesh->getTileAndPolyByRef(static_cast<dtPolyRef>(Answer.Ref), &Tile, &Poly)) && (Poly->flags & Include) != 0 &&
+		(Poly->flags & Exclude) == 0;
 }
 
 bool ARecastNavMesh::FindEndPoly(const FVector& End, const FSharedConstNavQueryFilter& Filter, bool bRequireNavigable, uint64& OutRef,

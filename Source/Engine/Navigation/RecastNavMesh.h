@@ -76,8 +76,8 @@ private:
 	bool FindNearestPoly(const float* Center, const float* HalfExtents, const dtQueryFilter* Filter, uint64& OutRef, float* OutPoint) const;
 
 	// The last nearest polygon found: a mover that has just projected its goal and the path search that
-	// follows ask the same question. The answer stands while the box, the filter's polygon flags and
-	// the mesh's change count are those it was found for.
+	// follows ask the same question. The answer stands while the box and the mesh's change count are
+	// those it was found for, for a filter that IsAnswerFor accepts.
 	struct FNearestAnswer
 	{
 		float Center[3] = {};
@@ -89,6 +89,9 @@ private:
 		float Point[3] = {};
 		bool bValid = false;
 	};
+
+	// The answer's own filter flags, or flags that pass no polygon the answer's did not, and the answer's.
+	bool IsAnswerFor(const FNearestAnswer& Answer, const dtQueryFilter& Filter) const;
 
 	FDetourNavMeshPtr NavMesh;
 	std::unique_ptr<dtNavMeshQuery, FQueryDeleter> Query;

@@ -283,9 +283,10 @@ TEST_F(NavigationQuery, RandomReachablePointsStayWithinTheRadiusAndReachable)
 	EXPECT_FALSE(NavSys->GetRandomReachablePointInRadius(Ground(7000, 0), 100.f, Unused));
 }
 
-// The arena with posts of null area all over it, which cut the ground into many polygons, and a closed
-// pen around (1000, 1000) whose inside is unreachable (a search for it opens every polygon outside); with
-// a Detour query of the test's own on the mesh, as large as the mesh's own.
+// The arena with posts of null area all over it, which cut the ground into many polygons, a closed pen
+// around (1000, 1000) whose inside is unreachable (a search for it opens every polygon outside) and a
+// patch of the East side's area; with a Detour query of the test's own on the mesh, as large as the
+// mesh's own.
 class NavigationQueryOnPosts : public FNavigationTest
 {
 protected:
@@ -301,6 +302,7 @@ protected:
 		NavSys->AddAreaVolume(FTransform(FVector(1000, 700, 0)), FVector(360, 60, 200), Null);
 		NavSys->AddAreaVolume(FTransform(FVector(1300, 1000, 0)), FVector(60, 360, 200), Null);
 		NavSys->AddAreaVolume(FTransform(FVector(700, 1000, 0)), FVector(60, 360, 200), Null);
+		NavSys->AddAreaVolume(FTransform(FVector(-1000, 1000, 0)), FVector(500, 500, 200), UNavigationTestArea_East::StaticClass());
 		ASSERT_GT(NavSys->UpdateDirtyTiles(), 0);
 		Mesh = NavSys->GetRecastNavMesh();
 		ASSERT_TRUE(Mesh);
@@ -315,8 +317,11 @@ protected:
 TEST_F(NavigationQueryOnPosts, ProjectionFindsWhatDetoursNearestPolygonSearchFinds)
 {
 	ANavigationData* Data = NavSys->GetDefaultNavDataInstance();
-	const FSharedConstNavQueryFilter Filters[] = {Mesh->GetDefaultQueryFilter(),
-		UNavigationQueryFilter::GetQueryFilter(Data, nullptr, UNavigationTestFilter_West::StaticClass())};
+	// Each point is asked with every filter in turn: the side's filter passes fewer polygons than the
+	// default one and none in the East patch, and the default one passes more than the side's.
+	const FSharedConstNavQueryFilter Default = Mesh->GetDefaultQueryFilter();
+	const FSharedConstNavQueryFilter Filters[] = {
+		Default, UNavigationQueryFilter::GetQueryFilter(Data, nullptr, UNavigationTestFilter_West::StaticClass()), Default};
 	const FVector Extents[] = {FVector(50, 50, 250), FVector(400, 400, 250), FVector(80, 80, 250), FVector(5, 5, 40), FVector(1500, 1500, 600)};
 
 	// The points: random ones above, on and below the ground, in and off the mesh, and every corner of
