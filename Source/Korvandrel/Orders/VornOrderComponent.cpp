@@ -33,15 +33,10 @@ UVornOrderComponent::~UVornOrderComponent()
 	if (UPathFollowingComponent* PathFollowing = BoundPathFollowing.Get()) PathFollowing->OnRequestFinished.Remove(MoveFinishedHandle);
 }
 
-AVornUnitBase* UVornOrderComponent::GetUnit() const
+AVornUnitBase* UVornOrderComponent::CastOwnerToUnit() const
 {
-	// Every step asks for the unit several times a frame: the class check runs again only when the
-	// owner changes.
-	if (GetOwner() != CastOwner)
-	{
-		CastOwner = GetOwner();
-		CastUnit = Cast<AVornUnitBase>(CastOwner);
-	}
+	CastOwner = GetOwner();
+	CastUnit = Cast<AVornUnitBase>(CastOwner);
 	return CastUnit;
 }
 

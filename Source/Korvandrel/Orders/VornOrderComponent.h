@@ -211,7 +211,11 @@ public:
 	float ActionTimeLeft = 0.f;
 
 private:
-	AVornUnitBase* GetUnit() const;
+	// Every step asks for the unit several times a frame: the class check runs again only when the owner
+	// changes, and the usual answer is read in line.
+	AVornUnitBase* GetUnit() const { return GetOwner() == CastOwner ? CastUnit : CastOwnerToUnit(); }
+	// Keeps the owner and the unit it is, for GetUnit.
+	AVornUnitBase* CastOwnerToUnit() const;
 	AAIController* GetAIController() const;
 	float WorldNow() const;
 	// Point projected onto the default navigation mesh within Extent; false without navigation.
