@@ -661,9 +661,11 @@ bool UCollisionScene::IsSweepClear(const FVector& Start, const FVector& End, con
 		ECollisionResponse Response = ECR_Ignore;
 		AActor* Actor = nullptr;
 		UPrimitiveComponent* Component = nullptr;
+		// The record first: most bodies met are turned away on it (the moving character itself among them).
 		const FBody& Body = Bodies[Index];
+		if (!ScreenBody(Body, Query, Response, Actor) || Response != ECR_Block) continue;
 		if (bUpright && IsRoundBodyOffPath(Body.Convex, Start, End, Reach)) continue;
-		if (ResolveBody(Body, Query, Response, Actor, Component) && Response == ECR_Block) return false;
+		if (ResolveComponent(Body, Component)) return false;
 	}
 	for (const FTerrain& Terrain : Terrains)
 	{
