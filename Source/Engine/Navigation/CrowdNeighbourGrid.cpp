@@ -27,12 +27,14 @@ void FCrowdNeighbourGrid::AddItem(int32 Id, float MinX, float MinY, float MaxX, 
 
 void FCrowdNeighbourGrid::AddItem(int32 Id, float MinX, float MinY, float MaxX, float MaxY, float CentreX, float CentreY)
 {
+	int32 Cells[4];
+	CellsOf(MinX, MinY, MaxX, MaxY, Cells);
 	FItem Item;
 	Item.Id = Id;
-	Item.MinX = Cell(MinX);
-	Item.MinY = Cell(MinY);
-	Item.MaxX = Cell(MaxX);
-	Item.MaxY = Cell(MaxY);
+	Item.MinX = Cells[0];
+	Item.MinY = Cells[1];
+	Item.MaxX = Cells[2];
+	Item.MaxY = Cells[3];
 	if (Item.MaxX < Item.MinX || Item.MaxY < Item.MinY) return;
 	Item.CentreX = CentreX;
 	Item.CentreY = CentreY;

@@ -19,6 +19,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 class FCrowdNeighbourGrid
 {
 public:
@@ -61,6 +65,10 @@ public:
 	template <typename FAccept>
 	int32 FindNearest(float X, float Y, float Range, int32 MaxHits, FNear* OutNear, int32 MaxNear, FAccept&& Accept,
 		float LikelyWithinSqr = std::numeric_limits<float>::infinity());
+
+	// The cells of a box's four coordinates (MinX, MinY, MaxX, MaxY), each as one coordinate's cell is
+	// found (see Cell), worked out together: every footprint added and every query asks for four.
+	void CellsOf(float MinX, float MinY, float MaxX, float MaxY, int32 (&OutCells)[4]) const;
 
 private:
 	struct FItem
@@ -149,6 +157,26 @@ private:
 	bool bSorted = true;
 };
 
+inline void FCrowdNeighbourGrid::CellsOf(float MinX, float MinY, float MaxX, float MaxY, int32 (&OutCells)[4]) const
+{
+#if defined(__SSE2__)
+	const __m128 Scaled = _mm_mul_ps(_mm_setr_ps(MinX, MinY, MaxX, MaxY), _mm_set1_ps(InvCellSize));
+	// Truncation gives the lowest integer for no number and for anything beyond the integers; a negative
+	// fraction (whose truncation lies above it) steps down one, which nothing below the integers does.
+	const __m128i Truncated = _mm_cvttps_epi32(Scaled);
+	const __m128 StepsDown = _mm_andnot_ps(_mm_cmplt_ps(Scaled, _mm_set1_ps(-2147483648.f)), _mm_cmpgt_ps(_mm_cvtepi32_ps(Truncated), Scaled));
+	const __m128i Floor = _mm_add_epi32(Truncated, _mm_castps_si128(StepsDown));
+	// From 2^31 up (the first float past the largest integer) the last cell.
+	const __m128i High = _mm_castps_si128(_mm_cmpge_ps(Scaled, _mm_set1_ps(2147483648.f)));
+	_mm_storeu_si128(reinterpret_cast<__m128i*>(OutCells), _mm_or_si128(_mm_and_si128(High, _mm_set1_epi32(INT32_MAX)), _mm_andnot_si128(High, Floor)));
+#else
+	OutCells[0] = Cell(MinX);
+	OutCells[1] = Cell(MinY);
+	OutCells[2] = Cell(MaxX);
+	OutCells[3] = Cell(MaxY);
+#endif
+}
+
 template <typename FVisit>
 void FCrowdNeighbourGrid::VisitItems(float MinX, float MinY, float MaxX, float MaxY, int32 MaxHits, FVisit&& Visit)
 {
@@ -159,7 +187,9 @@ template <typename FVisit>
 void FCrowdNeighbourGrid::WalkItems(float MinX, float MinY, float MaxX, float MaxY, int32 MaxHits, FVisit&& Visit)
 {
 	if (!bSorted) Sort();
-	const int32 QMinX = Cell(MinX), QMinY = Cell(MinY), QMaxX = Cell(MaxX), QMaxY = Cell(MaxY);
+	int32 Box[4];
+	CellsOf(MinX, MinY, MaxX, MaxY, Box);
+	const int32 QMinX = Box[0], QMinY = Box[1], QMaxX = Box[2], QMaxY = Box[3];
 	if (QMaxX < QMinX || QMaxY < QMinY || MaxHits <= 0) return;
 	const uint64 Width = static_cast<uint64>(static_cast<int64>(QMaxX) - QMinX + 1);
 	// The rows up to the box's first fold into its first row of cells; past it, each row comes wholly
@@ -285,7 +315,9 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 		WalkItems(MinX, MinY, MaxX, MaxY, MaxHits, Weigh);
 		return NumNear;
 	}
-	const int32 QMinX = Cell(MinX), QMinY = Cell(MinY), QMaxX = Cell(MaxX), QMaxY = Cell(MaxY);
+	int32 Box[4];
+	CellsOf(MinX, MinY, MaxX, MaxY, Box);
+	const int32 QMinX = Box[0], QMinY = Box[1], QMaxX = Box[2], QMaxY = Box[3];
 	if (QMaxX < QMinX || QMaxY < QMinY || MaxHits <= 0) return 0;
 	const uint64 Width = static_cast<uint64>(static_cast<int64>(QMaxX) - QMinX + 1);
 	const int32 FromRow = std::max(FirstReaching(QMinY, MaxSpanY), FirstRow);

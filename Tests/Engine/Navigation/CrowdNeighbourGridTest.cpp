@@ -197,3 +197,29 @@ TEST(CrowdNeighbourGrid, FootprintsWiderThanTheIntegersAreMetAlongAllTheirWidth)
 		EXPECT_EQ(Hits[0].Id, 1);
 	}
 }
+
+TEST(CrowdNeighbourGrid, BoxCellsAreEachCoordinatesOwnFloorClampedToTheIntegers)
+{
+	// Four at a time, each lane as the one-coordinate floor: fractions on both sides of zero, the floats
+	// around the ends of the integers, beyond them, and no number at all.
+	const float Infinite = std::numeric_limits<float>::infinity();
+	const float Edges[] = {0.f, -0.f, 0.5f, -0.5f, -1.f, -1.5f, 99.99f, -99.99f, 1e-45f, -1e-45f, 8388607.5f, -8388607.5f, 16777217.f,
+		2147483520.f, 2147483648.f, -2147483648.f, -2147483904.f, 1e30f, -1e30f, Infinite, -Infinite, std::nanf("")};
+	const float CellSizes[] = {1.f, 100.f, 0.25f, 3.f};
+	FRandomStream Random(77);
+	for (const float Size : CellSizes)
+	{
+		const FCrowdNeighbourGrid Grid(Size);
+		auto Expected = [&](float Coordinate) { return FMath::FloorToIntClamped(Coordinate * (1.f / Size), INT32_MIN, INT32_MAX); };
+		for (int32 Round = 0; Round < 400; ++Round)
+		{
+			float Box[4];
+			for (float& Coordinate : Box)
+				Coordinate = Random.RandBool(0.5f) ? Edges[Random.RandRange(0, static_cast<int32>(std::size(Edges)) - 1)] * (Random.RandBool(0.5f) ? Size : 1.f)
+												   : Random.FRandRange(-1e4f, 1e4f);
+			int32 Cells[4];
+			Grid.CellsOf(Box[0], Box[1], Box[2], Box[3], Cells);
+			for (int32 i = 0; i < 4; ++i) ASSERT_EQ(Cells[i], Expected(Box[i])) << "cell size " << Size << ", coordinate " << Box[i];
+		}
+	}
+}
