@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <type_traits>
 
 namespace
 {
@@ -17,6 +19,14 @@ namespace
 	bool IsFiniteVector(const FVector& V)
 	{
 		return std::isfinite(V.X) && std::isfinite(V.Y) && std::isfinite(V.Z);
+	}
+
+	// The hit of a move that met nothing, built where it stands: a walk reports one on every step, and a
+	// hit built aside and then copied over cost twice the writes.
+	void ResetHit(FHitResult& Hit, const FVector& Start, const FVector& End)
+	{
+		static_assert(std::is_trivially_destructible_v<FHitResult>, "a hit is rebuilt in place without ending it first");
+		std::construct_at(&Hit, Start, End);
 	}
 
 	bool IsFiniteQuat(const FQuat& Q)
@@ -88,16 +98,18 @@ bool UPrimitiveComponent::MoveComponent(const FVector& Delta, const FQuat& NewRo
 	const FVector End = Start + Delta;
 	// Every way out but a blocked sweep (which hands back its own hit) reports a move that met nothing.
 	auto MetNothing = [OutHit, &Start, &End] {
-		if (OutHit) *OutHit = FHitResult(Start, End);
+		if (OutHit) ResetHit(*OutHit, Start, End);
 	};
 	if (!IsFiniteVector(Delta) || !IsFiniteQuat(NewRotation))
 	{
 		MetNothing();
 		return false;
 	}
-	// Only a real turn rewrites the rotation, so a plain move keeps the rotator as it was given.
+	// Only a real turn rewrites the rotation, so a plain move keeps the rotator as it was given. The same
+	// quaternion to the bit is no turn (both are finite here, so Equals would say so too).
 	const FQuat Rotation = NewRotation.GetNormalized();
-	const bool bTurns = !GetComponentQuat().Equals(Rotation, 1.e-9);
+	const FQuat Current = GetComponentQuat();
+	const bool bTurns = std::memcmp(&Current, &Rotation, sizeof(FQuat)) != 0 && !Current.Equals(Rotation, 1.e-9);
 	auto Place = [this, bTurns, &Rotation, &Start](const FVector& Location) {
 		if (!bTurns)
 		{
@@ -111,14 +123,17 @@ bool UPrimitiveComponent::MoveComponent(const FVector& Delta, const FQuat& NewRo
 		SetWorldLocationAndRotation(Location, Rotation);
 	};
 
-	UCollisionScene* Scene = bSweep ? UCollisionScene::Get(GetWorld()) : nullptr;
-	const FCollisionShape Shape = GetCollisionShape();
-	if (!Scene || Delta.IsNearlyZero(1.e-6) || !IsQueryCollisionEnabled() || Shape.IsLine() || Shape.IsNearlyZero())
-	{
+	auto MoveUnblocked = [&MetNothing, &Place, &End] {
 		MetNothing();
 		Place(End);
 		return true;
-	}
+	};
+
+	UCollisionScene* Scene = bSweep ? UCollisionScene::Get(GetWorld()) : nullptr;
+	if (!Scene || Delta.IsNearlyZero(1.e-6) || !IsQueryCollisionEnabled()) return MoveUnblocked();
+	// Only a move that sweeps asks for its shape.
+	const FCollisionShape Shape = GetCollisionShape();
+	if (Shape.IsLine() || Shape.IsNearlyZero()) return MoveUnblocked();
 
 	// The shape sweeps on its own object type's channel with its own responses, passing through its
 	// actor, the actors and components it was told to ignore, and what it is already leaving.
@@ -130,15 +145,10 @@ bool UPrimitiveComponent::MoveComponent(const FVector& Delta, const FQuat& NewRo
 	Query.bIgnoreInitialOverlapsMovingOut = true;
 	// Through open ground (most steps of a walk) nothing can stop the move and the full sweep is skipped;
 	// right after a blocked move the sweep is asked at once, as the way is seldom clear then.
+	if (!bLastSweptMoveBlocked && Scene->IsSweepClear(Start, End, Query)) return MoveUnblocked();
 	FHitResult Hit;
-	const bool bClear = !bLastSweptMoveBlocked && Scene->IsSweepClear(Start, End, Query);
-	bLastSweptMoveBlocked = !bClear && Scene->TraceSingle(Hit, Start, End, Query);
-	if (!bLastSweptMoveBlocked)
-	{
-		MetNothing();
-		Place(End);
-		return true;
-	}
+	bLastSweptMoveBlocked = Scene->TraceSingle(Hit, Start, End, Query);
+	if (!bLastSweptMoveBlocked) return MoveUnblocked();
 	if (Hit.bStartPenetrating)
 	{
 		if (bTurns) SetWorldRotation(Rotation);
