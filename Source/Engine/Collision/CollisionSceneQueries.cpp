@@ -589,7 +589,12 @@ bool UCollisionScene::TraceDownOntoFlatField(FHitResult& OutHit, bool& bOutBlock
 	if (!(Moving.Radius > 0.0) || !Moving.IsUprightCore() || (Moving.Kind != FConvexPrimitive::EKind::Point && Moving.Kind != FConvexPrimitive::EKind::Segment))
 		return false;
 	FlushDirtyBodies();
-	const FBox SweptBounds = Moving.GetSweptBounds(Delta);
+	// GetSweptBounds of an upright core moving straight down, the same sums: its X and Y stay, its lowest
+	// point ends lowest and its highest starts highest.
+	const FVector& P1 = Moving.Kind == FConvexPrimitive::EKind::Segment ? Moving.P1 : Moving.P0;
+	const double Low = std::min(Moving.P0.Z, P1.Z), High = std::max(Moving.P0.Z, P1.Z), Radius = Moving.Radius;
+	const FBox SweptBounds(FVector(Moving.P0.X - Radius, Moving.P0.Y - Radius, (Low + Delta.Z) - Radius),
+		FVector(Moving.P0.X + Radius, Moving.P0.Y + Radius, High + Radius));
 
 	// Nothing but the ground may be met: every body the trace would sweep is turned away by the query,
 	// or is a round upright body whose axis stays beyond the sweep's certain miss of the capsule's.

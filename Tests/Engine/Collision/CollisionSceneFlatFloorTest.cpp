@@ -58,21 +58,22 @@ TEST_F(CollisionFlatFloor, TracesStraightDownGiveTheGeneralTracesHitToTheBit)
 		bool bIgnoreWalker;
 		// The field's height answers for shapes narrower than this (nothing else within their reach).
 		double AnsweredBelowRadius;
-		// The sweep's box misses the field altogether: a miss, however low the shape starts.
-		bool bOffField;
+		// The sweeps of shapes narrower than this miss the field altogether: a miss, however low they start.
+		double OffFieldBelowRadius;
 	};
 	const FPlace Places[] = {
-		{1130, -870, false, Always, false},   // inside a cell, on dirt
-		{0, 1000, false, Always, false},      // on the mud patch
-		{-1250, 250, false, Always, false},   // on a vertex of the grid
-		{2000, 1999.5, false, Always, false}, // on the field's far edge
-		{2010, 0, false, Always, false},      // off the field with the shape still over it
-		{2100, 0, false, Always, true},       // off the field altogether
-		{1500, 1500, true, Always, false},    // the walker's own place
-		{1500, 1500, false, 0.0, false},      // the walker itself, not ignored
-		{-1100, -400, false, Always, false},  // beside the neighbour that is clear
-		{-700, -400, false, 29.9, false},     // beside the one too near the wider shapes
-		{-1500, -1000, false, 0.0, false},    // in the pillar
+		{1130, -870, false, Always, 0.0},   // inside a cell, on dirt
+		{0, 1000, false, Always, 0.0},      // on the mud patch
+		{-1250, 250, false, Always, 0.0},   // on a vertex of the grid
+		{2000, 1999.5, false, Always, 0.0}, // on the field's far edge
+		{2010, 0, false, Always, 0.0},      // off the field with the shape still over it
+		{2030, -30, false, Always, 30.0},     // the radius-30 sweep's box touching the field's edge
+		{2100, 0, false, Always, Always},       // off the field altogether
+		{1500, 1500, true, Always, 0.0},    // the walker's own place
+		{1500, 1500, false, 0.0, 0.0},      // the walker itself, not ignored
+		{-1100, -400, false, Always, 0.0},  // beside the neighbour that is clear
+		{-700, -400, false, 29.9, 0.0},     // beside the one too near the wider shapes
+		{-1500, -1000, false, 0.0, 0.0},    // in the pillar
 	};
 	struct FShape
 	{
@@ -131,11 +132,12 @@ TEST_F(CollisionFlatFloor, TracesStraightDownGiveTheGeneralTracesHitToTheBit)
 					// Clear of everything else, the field answers unless the shape starts sunk into it; a start
 					// right on the ground is left to the rounding.
 					const bool bInReach = Shape.Shape.Size.X >= Place.AnsweredBelowRadius;
-					if (bInReach || (Move.StartGap < 0.0 && !Place.bOffField))
+					const bool bOffField = Shape.Shape.Size.X < Place.OffFieldBelowRadius;
+					if (bInReach || (Move.StartGap < 0.0 && !bOffField))
 					{
 						EXPECT_EQ(FromField, 0u) << Where;
 					}
-					else if (Move.StartGap >= 0.125 || Place.bOffField)
+					else if (Move.StartGap >= 0.125 || bOffField)
 					{
 						EXPECT_EQ(FromField, 1u) << Where;
 					}
