@@ -325,7 +325,10 @@ bool UVornOrderComponent::ComputeApproachSlot(AVornUnitBase* Target, FVector& Ou
 	if (!Unit || !Target || !(Spacing > 0.f) || !IsTroopKind(Unit->UnitKind)) return false;
 
 	const float Range = Unit->GetAttackRange();
-	const double Distance = FVector::Dist2D(Unit->GetActorLocation(), Target->GetActorLocation());
+	// Nothing here moves a unit: each place is read once.
+	const FVector UnitLocation = Unit->GetActorLocation();
+	const FVector TargetLocation = Target->GetActorLocation();
+	const double Distance = FVector::Dist2D(UnitLocation, TargetLocation);
 	if (Distance < Range + 60.0 || Distance > Range + 350.0)
 	{
 		ArrivalSlotTarget.Reset();
@@ -335,9 +338,8 @@ bool UVornOrderComponent::ComputeApproachSlot(AVornUnitBase* Target, FVector& Ou
 	if (ArrivalSlotTarget.Get() != Target || Now - ArrivalSlotTime >= 0.5f)
 	{
 		const double Ring = Range * UVornGameSettings::Get()->CombatArrivalRangeFraction;
-		const FVector TargetLocation = Target->GetActorLocation();
 		const float SearchRadius = static_cast<float>(Ring + Spacing + 100.0);
-		FVector Direction = Flat(Unit->GetActorLocation() - TargetLocation).GetSafeNormal();
+		FVector Direction = Flat(UnitLocation - TargetLocation).GetSafeNormal();
 		if (Direction.IsNearlyZero()) Direction = FVector(1.0, 0.0, 0.0);
 		// The places of the allies around the target count: where each stands, or the slot it took. A
 		// point's room only decides the choice while it is under Spacing, so the allies placed within
@@ -449,7 +451,7 @@ bool UVornOrderComponent::ComputeApproachSlot(AVornUnitBase* Target, FVector& Ou
 			bool bNever = false;
 			Best = PickApproachPoint(Points, Spacing, [&](const FVector& Candidate) { return Clearance(Candidate, Places); }, bNever);
 		}
-		Best.Z = Unit->GetActorLocation().Z;
+		Best.Z = UnitLocation.Z;
 		FVector Projected;
 		if (ProjectStandingSpot(Best, FVector(80.0, 80.0, 250.0), Projected)) Best = Projected;
 		ArrivalSlotTarget = Target;
@@ -459,7 +461,7 @@ bool UVornOrderComponent::ComputeApproachSlot(AVornUnitBase* Target, FVector& Ou
 		OutPoint = Best;
 		return true;
 	}
-	if (FVector::Dist2D(Unit->GetActorLocation(), ArrivalSlotPoint) > 50.0)
+	if (FVector::Dist2D(UnitLocation, ArrivalSlotPoint) > 50.0)
 	{
 		OutPoint = ArrivalSlotPoint;
 		return true;
@@ -489,14 +491,15 @@ bool UVornOrderComponent::BackOffStep(AVornUnitBase* Target)
 
 	const double Limit = Unit->GetAttackRange() * Settings->CombatMinDistanceFraction;
 	const FVector Location = Unit->GetActorLocation();
+	const FVector TargetLocation = Target->GetActorLocation();
 	double Nearest = std::numeric_limits<double>::infinity();
 	const AVornUnitBase* From = nullptr;
 	FVector Direction = FVector::ZeroVector;
 	if (!bTargetIsStructure)
 	{
-		Nearest = FVector::Dist2D(Location, Target->GetActorLocation());
+		Nearest = FVector::Dist2D(Location, TargetLocation);
 		From = Target;
-		Direction = Flat(Location - Target->GetActorLocation()).GetSafeNormal();
+		Direction = Flat(Location - TargetLocation).GetSafeNormal();
 	}
 	if (bAnyEnemy)
 	{
@@ -511,9 +514,10 @@ bool UVornOrderComponent::BackOffStep(AVornUnitBase* Target)
 		for (AVornUnitBase* Other : GatherUnitsInSphere(GetWorld(), Location, static_cast<float>(Limit), Matters))
 		{
 			if (!Unit->CanSee(Other)) continue;
-			const double Distance = FVector::Dist2D(Location, Other->GetActorLocation());
+			const FVector Place = Other->GetActorLocation();
+			const double Distance = FVector::Dist2D(Location, Place);
 			bAnyClose = true;
-			Push += Flat(Location - Other->GetActorLocation()).GetSafeNormal() * ((Limit - Distance) / Limit);
+			Push += Flat(Location - Place).GetSafeNormal() * ((Limit - Distance) / Limit);
 			if (Distance < Nearest)
 			{
 				Nearest = Distance;
@@ -530,7 +534,7 @@ bool UVornOrderComponent::BackOffStep(AVornUnitBase* Target)
 	{
 		// Stepping away from another enemy must keep the target in reach.
 		const double Reach = Unit->GetAttackRange() + Settings->AttackRangeTolerance;
-		auto KeepsTarget = [&](double D) { return FVector::Dist2D(Location + Direction * D, Target->GetActorLocation()) <= Reach; };
+		auto KeepsTarget = [&](double D) { return FVector::Dist2D(Location + Direction * D, TargetLocation) <= Reach; };
 		if (!KeepsTarget(Step))
 		{
 			Step *= 0.5;
@@ -588,16 +592,17 @@ bool UVornOrderComponent::SidestepStep(AVornUnitBase* Target)
 		Nearest = std::min(Nearest, Distance);
 		if (Distance < Radius) Push += Flat(Location - Place).GetSafeNormal() * (Radius - Distance);
 	}
-	const double ToTarget = FVector::Dist2D(Location, Target->GetActorLocation());
+	const FVector TargetLocation = Target->GetActorLocation();
+	const double ToTarget = FVector::Dist2D(Location, TargetLocation);
 	if (!(Nearest < Radius) || ToTarget < 1.0) return false;
 
 	const double Range = Unit->GetAttackRange();
 	const double MinFraction = Settings->CombatMinDistanceFraction > 0.f ? Settings->CombatMinDistanceFraction + 0.05 : 0.5;
 	const double Ring = std::max(std::min(MinFraction, 0.9) * Range, std::min(0.92 * Range, ToTarget));
 	const double Angle = std::clamp(Radius - Nearest + 40.0, 60.0, 180.0) / Ring;
-	const FVector FromTarget = Flat(Location - Target->GetActorLocation()).GetSafeNormal();
-	FVector Left = Target->GetActorLocation() + RotateFlat(FromTarget, Angle) * Ring;
-	FVector Right = Target->GetActorLocation() + RotateFlat(FromTarget, -Angle) * Ring;
+	const FVector FromTarget = Flat(Location - TargetLocation).GetSafeNormal();
+	FVector Left = TargetLocation + RotateFlat(FromTarget, Angle) * Ring;
+	FVector Right = TargetLocation + RotateFlat(FromTarget, -Angle) * Ring;
 	Left.Z = Right.Z = Location.Z;
 	const double LeftRoom = Clearance(Left, Allies);
 	const double RightRoom = Clearance(Right, Allies);
