@@ -580,14 +580,15 @@ void UCrowdManager::Tick(float DeltaTime)
 	if (DeltaTime <= 0.f || Agents.empty() || !PrepareNavigation()) return;
 
 	const int32 Count = static_cast<int32>(Agents.size());
-	for (const std::unique_ptr<FAgent>& Agent : Agents) SyncAgent(*Agent);
-
+	// Each agent is read from its pawn and put on the grid in one pass: syncing an agent touches no other
+	// agent, nor the grid.
 	Nav->Grid.Clear();
 	Nav->Neighbourhood.resize(static_cast<size_t>(Count));
 	TArray<FNavState::FNeighbourInfo>& Infos = Nav->Neighbourhood;
 	for (int32 i = 0; i < Count; ++i)
 	{
 		FAgent& Agent = *Agents[i];
+		SyncAgent(Agent);
 		FNavState::FNeighbourInfo& Info = Infos[static_cast<size_t>(i)];
 		Agent.NumNeighbours = 0;
 		Agent.bSteering = Agent.bOnMesh && Agent.bHasTarget && Agent.Settings.State == ECrowdSimulationState::Enabled && Agent.Owner.IsValid() &&
@@ -607,33 +608,27 @@ void UCrowdManager::Tick(float DeltaTime)
 	}
 
 	// One agent after another: those steered later see the desired velocities of those steered before.
+	// Its new velocity and place are worked out at once: the others see its velocity as the step began.
 	for (int32 i = 0; i < Count; ++i)
 	{
 		FAgent& Agent = *Agents[i];
-		dtVcopy(Infos[static_cast<size_t>(i)].NPos, Agent.Pos);
+		FNavState::FNeighbourInfo& Info = Infos[static_cast<size_t>(i)];
+		dtVcopy(Info.NPos, Agent.Pos);
 		if (!Agent.bSteering) continue;
 		FindNeighbours(i, DeltaTime);
 		SteerAgent(Agent, DeltaTime);
-		dtVcopy(Infos[static_cast<size_t>(i)].DVel, Agent.DVel);
-	}
-
-	// Velocities change no faster than the agent can accelerate.
-	for (int32 i = 0; i < Count; ++i)
-	{
-		FAgent& Agent = *Agents[i];
-		if (Agent.bSteering)
-		{
-			float Change[3];
-			dtVsub(Change, Agent.NVel, Agent.Vel);
-			const float ChangeLen = dtVlen(Change);
-			const float MaxChange = Agent.Settings.MaxAcceleration * DeltaTime;
-			if (ChangeLen > MaxChange) dtVscale(Change, Change, MaxChange / ChangeLen);
-			dtVadd(Agent.Vel, Agent.Vel, Change);
-			if (dtVlen(Agent.Vel) > 0.0001f)
-				dtVmad(Infos[static_cast<size_t>(i)].NPos, Agent.Pos, Agent.Vel, DeltaTime);
-			else
-				dtVset(Agent.Vel, 0, 0, 0);
-		}
+		dtVcopy(Info.DVel, Agent.DVel);
+		// Velocities change no faster than the agent can accelerate.
+		float Change[3];
+		dtVsub(Change, Agent.NVel, Agent.Vel);
+		const float ChangeLen = dtVlen(Change);
+		const float MaxChange = Agent.Settings.MaxAcceleration * DeltaTime;
+		if (ChangeLen > MaxChange) dtVscale(Change, Change, MaxChange / ChangeLen);
+		dtVadd(Agent.Vel, Agent.Vel, Change);
+		if (dtVlen(Agent.Vel) > 0.0001f)
+			dtVmad(Info.NPos, Agent.Pos, Agent.Vel, DeltaTime);
+		else
+			dtVset(Agent.Vel, 0, 0, 0);
 	}
 
 	// Overlapping agents push each other apart, each only from the agents it does not ignore. A pass
