@@ -173,8 +173,8 @@ bool FVector::Normalize(double Tolerance)
 
 FRotator FVector::Rotation() const
 {
-	const double Yaw = FMath::RadiansToDegrees(std::atan2(Y, X));
-	const double Pitch = FMath::RadiansToDegrees(std::atan2(Z, std::sqrt(X * X + Y * Y)));
+	const double Yaw = FMath::RadiansToDegrees(FMath::Atan2(Y, X));
+	const double Pitch = FMath::RadiansToDegrees(FMath::Atan2(Z, std::sqrt(X * X + Y * Y)));
 	return FRotator(Pitch, Yaw, 0);
 }
 
@@ -270,11 +270,15 @@ FString FRotator::ToCompactString() const
 FQuat::FQuat(const FVector& Axis, double AngleRadians)
 {
 	const FVector N = Axis.GetSafeNormal();
-	const double S = std::sin(AngleRadians * 0.5);
+	// No turn (the pitch and roll of every upright rotator): the sine of a zero is that zero, sign and
+	// all, and its cosine is 1, exactly as the library would give them.
+	const double Half = AngleRadians * 0.5;
+	const bool bNoTurn = Half == 0.0;
+	const double S = bNoTurn ? Half : std::sin(Half);
 	X = N.X * S;
 	Y = N.Y * S;
 	Z = N.Z * S;
-	W = N.IsZero() ? 1.0 : std::cos(AngleRadians * 0.5);
+	W = N.IsZero() || bNoTurn ? 1.0 : std::cos(Half);
 }
 
 FQuat FQuat::operator*(const FQuat& O) const
@@ -310,16 +314,16 @@ FRotator FQuat::Rotator() const
 	const double R22 = 1 - 2 * (X * X + Y * Y);
 
 	const double HorizontalForward = std::sqrt(R00 * R00 + R10 * R10);
-	const double Pitch = FMath::RadiansToDegrees(std::atan2(R20, HorizontalForward));
+	const double Pitch = FMath::RadiansToDegrees(FMath::Atan2(R20, HorizontalForward));
 	if (HorizontalForward < 1.e-6)
 	{
 		// Looking straight up or down: yaw and roll turn about the same axis, so all of it goes to yaw.
 		// With roll 0 the rotated +Y is (-sin yaw, cos yaw, 0).
-		const double Yaw = FMath::RadiansToDegrees(std::atan2(-R01, R11));
+		const double Yaw = FMath::RadiansToDegrees(FMath::Atan2(-R01, R11));
 		return FRotator(Pitch > 0 ? 90.0 : -90.0, Yaw, 0);
 	}
-	const double Yaw = FMath::RadiansToDegrees(std::atan2(R10, R00));
-	const double Roll = FMath::RadiansToDegrees(std::atan2(-R21, R22));
+	const double Yaw = FMath::RadiansToDegrees(FMath::Atan2(R10, R00));
+	const double Roll = FMath::RadiansToDegrees(FMath::Atan2(-R21, R22));
 	return FRotator(Pitch, Yaw, Roll);
 }
 

@@ -45,7 +45,9 @@ struct FMath
 	static double Tan(double R) { return std::tan(R); }
 	static double Asin(double V) { return std::asin(Clamp(V, -1.0, 1.0)); }
 	static double Acos(double V) { return std::acos(Clamp(V, -1.0, 1.0)); }
-	static double Atan2(double Y, double X) { return std::atan2(Y, X); }
+	// The angle of a zero over a positive run is that zero, sign and all, as the library gives it: the
+	// pitch and roll of every upright rotation come out so without a call.
+	static double Atan2(double Y, double X) { return Y == 0.0 && X > 0.0 ? Y : std::atan2(Y, X); }
 	static double Fmod(double X, double Y) { return std::fmod(X, Y); }
 	static double Pow(double A, double B) { return std::pow(A, B); }
 	static double Exp(double V) { return std::exp(V); }

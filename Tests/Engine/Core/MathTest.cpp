@@ -5,6 +5,7 @@
 #include "Engine/Core/YawBand.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -221,6 +222,71 @@ TEST(CoreMath, ClampedFloorIsTheFloorClamped)
 	const int32 Bounds[][2] = {{-(1 << 29), 1 << 29}, {0, 15}, {-3, 3}};
 	for (const auto& [Lo, Hi] : Bounds)
 		for (const double V : Values) ASSERT_EQ(FMath::FloorToIntClamped(V, Lo, Hi), Reference(V, Lo, Hi)) << V << " in " << Lo << ".." << Hi;
+}
+
+// Upright turns skip the sine, cosine and arc tangent of zero angles; what they give must be what the
+// library gives to the bit, signed zeros included: rotators and quaternions with zero parts of either
+// sign, seeded yaws, and parts that only look upright (a turn of half a circle about X or Y).
+TEST(CoreMath, ZeroAngleConversionsMatchTheLibraryToTheBit)
+{
+	auto SameBits = [](double A, double B) { return std::memcmp(&A, &B, sizeof(double)) == 0; };
+	auto AxisQuat = [](const FVector& Axis, double Angle) {
+		const FVector N = Axis.GetSafeNormal();
+		const double S = std::sin(Angle * 0.5);
+		return FQuat(N.X * S, N.Y * S, N.Z * S, N.IsZero() ? 1.0 : std::cos(Angle * 0.5));
+	};
+	auto LibraryQuaternion = [&](const FRotator& R) {
+		return AxisQuat(FVector(0, 0, 1), FMath::DegreesToRadians(R.Yaw)) * AxisQuat(FVector(0, 1, 0), -FMath::DegreesToRadians(R.Pitch))
+			* AxisQuat(FVector(1, 0, 0), -FMath::DegreesToRadians(R.Roll));
+	};
+	auto LibraryRotator = [](const FQuat& Q) {
+		const double R00 = 1 - 2 * (Q.Y * Q.Y + Q.Z * Q.Z), R10 = 2 * (Q.X * Q.Y + Q.W * Q.Z), R20 = 2 * (Q.X * Q.Z - Q.W * Q.Y);
+		const double R01 = 2 * (Q.X * Q.Y - Q.W * Q.Z), R11 = 1 - 2 * (Q.X * Q.X + Q.Z * Q.Z);
+		const double R21 = 2 * (Q.Y * Q.Z + Q.W * Q.X), R22 = 1 - 2 * (Q.X * Q.X + Q.Y * Q.Y);
+		const double Forward = std::sqrt(R00 * R00 + R10 * R10);
+		const double Pitch = FMath::RadiansToDegrees(std::atan2(R20, Forward));
+		if (Forward < 1.e-6) return FRotator(Pitch > 0 ? 90.0 : -90.0, FMath::RadiansToDegrees(std::atan2(-R01, R11)), 0);
+		return FRotator(Pitch, FMath::RadiansToDegrees(std::atan2(R10, R00)), FMath::RadiansToDegrees(std::atan2(-R21, R22)));
+	};
+	auto ExpectSameQuat = [&](const FQuat& A, const FQuat& B) {
+		EXPECT_TRUE(SameBits(A.X, B.X) && SameBits(A.Y, B.Y) && SameBits(A.Z, B.Z) && SameBits(A.W, B.W))
+			<< A.X << " " << A.Y << " " << A.Z << " " << A.W << " vs " << B.X << " " << B.Y << " " << B.Z << " " << B.W;
+	};
+	auto ExpectSameRotator = [&](const FRotator& A, const FRotator& B) {
+		EXPECT_TRUE(SameBits(A.Pitch, B.Pitch) && SameBits(A.Yaw, B.Yaw) && SameBits(A.Roll, B.Roll)) << A.ToString() << " vs " << B.ToString();
+		EXPECT_EQ(std::signbit(A.Pitch), std::signbit(B.Pitch));
+		EXPECT_EQ(std::signbit(A.Roll), std::signbit(B.Roll));
+	};
+
+	std::vector<double> Yaws = {0.0, -0.0, 90.0, -90.0, 180.0, -180.0, 37.5, 1e-300, -1e-300, 4.9e-324, 359.9, 1e-9};
+	FRandomStream Stream(3);
+	for (int32 I = 0; I < 500; ++I) Yaws.push_back(Stream.FRandRange(-180.f, 180.f) + Stream.FRand());
+	const double Sides[] = {0.0, -0.0, 4.9e-324, 12.5};
+	for (const double Yaw : Yaws)
+		for (const double Pitch : Sides)
+			for (const double Roll : Sides)
+			{
+				const FRotator R(Pitch, Yaw, Roll);
+				SCOPED_TRACE(R.ToString());
+				const FQuat Q = R.Quaternion();
+				ExpectSameQuat(Q, LibraryQuaternion(R));
+				ExpectSameRotator(Q.Rotator(), LibraryRotator(Q));
+				ExpectSameRotator(Q.GetNormalized().Rotator(), LibraryRotator(Q.GetNormalized()));
+			}
+	// Zero parts whose run is not positive: half a circle about X or Y, the identity's negative, and no
+	// number at all.
+	const double NaN = std::nan("");
+	for (const FQuat& Q : {FQuat(1, 0, 0, 0), FQuat(0, 1, 0, 0), FQuat(-1, 0, 0, 0), FQuat(0, 0, 0, -1), FQuat(0.0, -0.0, 1, 0), FQuat(-0.0, 0.0, 0, 1),
+			 FQuat(0, 0, NaN, 1), FQuat(0, 0, 0, NaN), FQuat(0.6, 0.8, 0, 0)})
+	{
+		SCOPED_TRACE(testing::Message() << Q.X << " " << Q.Y << " " << Q.Z << " " << Q.W);
+		ExpectSameRotator(Q.Rotator(), LibraryRotator(Q));
+	}
+	for (const double Y : {0.0, -0.0})
+		for (const double X : {1.0, 0.0, -0.0, -1.0, 1e-310, std::numeric_limits<double>::infinity(), NaN})
+			EXPECT_TRUE(SameBits(FMath::Atan2(Y, X), std::atan2(Y, X)) || (std::isnan(X) && std::isnan(FMath::Atan2(Y, X)))) << Y << " over " << X;
+	ExpectSameQuat(FQuat(FVector(0, 0, 0), -0.0), AxisQuat(FVector(0, 0, 0), -0.0));
+	ExpectSameQuat(FQuat(FVector(0, 0, 2), 0.0), AxisQuat(FVector(0, 0, 2), 0.0));
 }
 
 // A direction the band calls surely inside is inside by the arc tangent's measure, over seeded yaws,
