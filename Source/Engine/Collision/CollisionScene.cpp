@@ -527,15 +527,18 @@ void UCollisionScene::GatherBodies(const FBox& Region, TArray<int32>& OutBodies)
 			const FCell& Cell = *Found;
 			const FCellArea* Areas = Cell.Areas.data();
 			const int32 Count = static_cast<int32>(Cell.Areas.size());
+			// A body is met in every cell it covers; it is handed back from the first one walked, the
+			// corner of its cells and the region's cells that comes first. A body here starts at or
+			// before this column and row, so in the region's first column (row) that corner is this one's,
+			// and in a later one only a body starting in it is handed back here.
+			const bool bLaterColumn = X != X0, bLaterRow = Y != Y0;
 			for (int32 I = 0; I < Count; ++I)
 			{
 				const FCellArea& Area = Areas[I];
 				if (Area.MinX > MaxX || MinX > Area.MaxX || Area.MinY > MaxY || MinY > Area.MaxY) continue;
 				const FCellMember& Member = Cell.Members[I];
 				if (Member.MinZ > MaxZ || MinZ > Member.MaxZ) continue;
-				// A body is met in every cell it covers; it is handed back from the first one walked,
-				// the corner of its cells and the region's cells that comes first.
-				if (std::max<int64>(Member.CellX0, X0) != X || std::max<int64>(Member.CellY0, Y0) != Y) continue;
+				if ((bLaterColumn && Member.CellX0 != X) || (bLaterRow && Member.CellY0 != Y)) continue;
 				OutBodies.push_back(Member.Body);
 			}
 		}
