@@ -45,6 +45,8 @@ void UVornOrderComponent::TickComponent(float DeltaTime, ELevelTick TickType, FA
 	if (!Unit || !GetOwnerHasAuthority() || Unit->bIsDead) return;
 
 	ApplyAvoidanceGroups();
+	// Passages and stall statistics are a commander's alone: the other units are not called for them.
+	auto IsCommander = [Unit] { return Unit->UnitKind == EVornUnitKind::Commander; };
 	if (Unit->IsStunned() || Unit->IsChanneling())
 	{
 		// The order stays; a cast point or pickup that had begun starts again from its full length.
@@ -76,10 +78,10 @@ void UVornOrderComponent::TickComponent(float DeltaTime, ELevelTick TickType, FA
 			case EVornOrderType::PickUp: PickUpStep(DeltaTime); break;
 			default: IdleStep(DeltaTime); break;
 			}
-			CheckPassage();
+			if (IsCommander()) CheckPassage();
 		}
 	}
-	UpdateStallStats(DeltaTime);
+	if (IsCommander()) UpdateStallStats(DeltaTime);
 }
 
 void UVornOrderComponent::MoveStep()
