@@ -320,6 +320,12 @@ void UCollisionScene::InsertIntoGrid(int32 Index)
 		RemoveFromGrid(Index);
 		return;
 	}
+	// Sides within the columns and rows of its cells: the same cells, without working them out.
+	if (Body.bInGrid && !Body.bOversize && Body.AreSidesInCells(Body.Bounds))
+	{
+		RefreshCellEntries(Index);
+		return;
+	}
 	const int32 X0 = GridCoord(Body.Bounds.Min.X, CellSize), Y0 = GridCoord(Body.Bounds.Min.Y, CellSize);
 	const int32 X1 = GridCoord(Body.Bounds.Max.X, CellSize), Y1 = GridCoord(Body.Bounds.Max.Y, CellSize);
 	const bool bOversize = (static_cast<int64>(X1) - X0 + 1) * (static_cast<int64>(Y1) - Y0 + 1) > MaxBinnedCells;
@@ -342,6 +348,14 @@ void UCollisionScene::InsertIntoGrid(int32 Index)
 		OversizeBodies.push_back(Index);
 		LayoutRevision = GridRevision;
 		return;
+	}
+	const int32 Sides[4] = {X0, Y0, X1, Y1};
+	for (int32 Side = 0; Side < 4; ++Side)
+	{
+		// A body within one column (row) has both sides there.
+		const bool bSameAsLow = Side >= 2 && Sides[Side] == Sides[Side - 2];
+		Body.SideFrom[Side] = bSameAsLow ? Body.SideFrom[Side - 2] : CellStart(Sides[Side], CellSize);
+		Body.SideTo[Side] = bSameAsLow ? Body.SideTo[Side - 2] : CellStart(Sides[Side] + 1, CellSize);
 	}
 	const FBox& Bounds = Body.Bounds;
 	for (int32 X = X0; X <= X1; ++X)

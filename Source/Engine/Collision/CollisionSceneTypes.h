@@ -6,7 +6,9 @@
 #include "Engine/World/Actor.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 
 inline bool IsFiniteVector(const FVector& V)
 {
@@ -72,6 +74,55 @@ constexpr int32 MaxGridCoord = 1 << 29;
 inline int32 GridCoord(double World, double CellSize)
 {
 	return FMath::FloorToIntClamped(World / CellSize, -MaxGridCoord, MaxGridCoord);
+}
+
+// The least coordinate whose grid column (or row) is Cell or beyond: minus infinity for the first, plus
+// infinity past the last. GridCoord never falls as its coordinate grows, so the coordinates in Cell are
+// exactly those from CellStart(Cell) up to, not including, CellStart(Cell + 1).
+inline double CellStart(int32 Cell, double CellSize)
+{
+	constexpr double Inf = std::numeric_limits<double>::infinity();
+	if (Cell <= -MaxGridCoord) return -Inf;
+	if (Cell > MaxGridCoord) return Inf;
+	// Doubles by their order (minus infinity lowest, plus infinity highest, no NaN between them), so that
+	// one step of the last digit is one step of the key.
+	auto Order = [](double V) {
+		const uint64 Bits = std::bit_cast<uint64>(V);
+		return Bits >> 63 ? ~Bits : Bits | (uint64(1) << 63);
+	};
+	auto FromOrder = [](uint64 Key) { return std::bit_cast<double>(Key >> 63 ? Key & ~(uint64(1) << 63) : ~Key); };
+	auto IsIn = [&](uint64 Key) { return GridCoord(FromOrder(Key), CellSize) >= Cell; };
+	const uint64 Lowest = Order(-Inf), Highest = Order(Inf);
+	// Cell * CellSize lies a step or two from the start, except next to zero, where a quotient runs out of
+	// digits long before its coordinate does: widen the steps until they pass it (minus infinity lies
+	// below Cell, plus infinity in it or beyond), then halve the run between the last two.
+	uint64 Below, In;
+	uint64 Step = 1;
+	const uint64 Guess = Order(static_cast<double>(Cell) * CellSize);
+	if (IsIn(Guess))
+	{
+		In = Guess;
+		for (Below = In - Step; IsIn(Below); Below = In - Lowest > Step ? In - Step : Lowest)
+		{
+			In = Below;
+			Step = Step < (uint64(1) << 62) ? Step * 2 : Step;
+		}
+	}
+	else
+	{
+		Below = Guess;
+		for (In = Below + Step; !IsIn(In); In = Highest - Below > Step ? Below + Step : Highest)
+		{
+			Below = In;
+			Step = Step < (uint64(1) << 62) ? Step * 2 : Step;
+		}
+	}
+	while (In - Below > 1)
+	{
+		const uint64 Middle = Below + (In - Below) / 2;
+		(IsIn(Middle) ? In : Below) = Middle;
+	}
+	return FromOrder(In);
 }
 
 // The grid's key of the cell at column X, row Y.
@@ -171,6 +222,15 @@ struct UCollisionScene::FBody
 	bool bOverlapConvexValid = false;
 	// Grid cells covered (inclusive).
 	int32 CellX0 = 0, CellY0 = 0, CellX1 = -1, CellY1 = -1;
+	// Where each side of bounds covering those cells may lie, from the start of its column (row) up to the
+	// start of the next (Min.X, Min.Y, Max.X, Max.Y): bounds moved within them cover the same cells, so a
+	// unit walking inside its cells is not binned again.
+	double SideFrom[4] = {}, SideTo[4] = {};
+	bool AreSidesInCells(const FBox& Box) const
+	{
+		return Box.Min.X >= SideFrom[0] && Box.Min.X < SideTo[0] && Box.Min.Y >= SideFrom[1] && Box.Min.Y < SideTo[1] && Box.Max.X >= SideFrom[2] &&
+			Box.Max.X < SideTo[2] && Box.Max.Y >= SideFrom[3] && Box.Max.Y < SideTo[3];
+	}
 	// Where the body sits in the list of each cell it covers (by column, then row), for a body covering
 	// at most MaxTrackedCells cells; a larger one is looked up in the list.
 	static constexpr int32 MaxTrackedCells = 4;

@@ -5,6 +5,7 @@
 #include "Engine/Assets/AssetsTestContent.h"
 #include "Engine/Assets/WaterBody.h"
 #include "Engine/Collision/CollisionGeometry.h"
+#include "Engine/Collision/CollisionSceneTypes.h"
 #include "Engine/Collision/ConvexPrimitive.h"
 #include "Engine/Collision/PhysicalMaterial.h"
 #include "Engine/Core/RandomStream.h"
@@ -1068,4 +1069,72 @@ TEST_F(CollisionSweep, CapsulesComingDownOntoAFlatFieldMeetItAsOnLevelGroundOfAn
 		EXPECT_EQ(OnFlat.PenetrationDepth, OnUneven.PenetrationDepth) << StartZ;
 		EXPECT_EQ(OnFlat.Item, OnUneven.Item) << StartZ;
 	}
+}
+
+// Where each grid column begins: the least coordinate the scene bins there, for every cell size, next to
+// zero (where the quotient runs out of digits long before the coordinate does) and at the grid's ends.
+TEST(CollisionGridCells, EachColumnStartsAtTheLeastCoordinateBinnedThere)
+{
+	const double Inf = std::numeric_limits<double>::infinity();
+	const double CellSizes[] = {UCollisionScene::DefaultCellSize, 333.3, 1.0000001, 7.77e12, 1.e300};
+	const int32 Cells[] = {0, 1, -1, 2, -2, 1234, -98765, MaxGridCoord - 1, MaxGridCoord, -MaxGridCoord + 1};
+	for (const double Size : CellSizes)
+		for (const int32 Cell : Cells)
+		{
+			const double Start = CellStart(Cell, Size);
+			ASSERT_FALSE(std::isnan(Start)) << Size << " " << Cell;
+			EXPECT_GE(GridCoord(Start, Size), Cell) << Size << " " << Cell;
+			EXPECT_LT(GridCoord(std::nextafter(Start, -Inf), Size), Cell) << Size << " " << Cell;
+		}
+	EXPECT_EQ(CellStart(-MaxGridCoord, 500.0), -Inf);
+	EXPECT_EQ(CellStart(MaxGridCoord + 1, 500.0), Inf);
+}
+
+// A body stepped by the last digit back and forth across the edge of its cells, on either side and along
+// either axis, next to zero too, is binned in exactly the cells its bounds now cover: found by a gather at
+// each corner, and in no cell beyond them.
+TEST_F(CollisionGrid, BodiesSteppedAcrossACellEdgeByTheLastDigitAreBinnedInTheirNewCells)
+{
+	MakeArena();
+	const double Size = Scene->GetCellSize();
+	const double Inf = std::numeric_limits<double>::infinity();
+	const FCollisionQuery Query =
+		FCollisionQuery::ByObjectType(FCollisionObjectQueryParams(ECC_WorldDynamic), FCollisionShape(), FQuat::Identity, FCollisionQueryParams::DefaultQueryParam);
+	auto FoundAt = [&](const FVector& Corner, const AActor* Actor) {
+		TArray<AActor*> Actors;
+		Scene->GatherActorsByBounds(FBox(Corner, Corner), Query, Actors);
+		return std::find(Actors.begin(), Actors.end(), Actor) != Actors.end();
+	};
+	const int32 Cells[] = {0, 1, -1, 9, -13};
+	const float Radii[] = {0.f, 40.f};
+	int32 Case = 0;
+	for (const int32 Cell : Cells)
+		for (const float Radius : Radii)
+			for (const bool bAlongY : {false, true})
+				for (const bool bLowSide : {true, false})
+				{
+					SCOPED_TRACE(testing::Message() << "cell " << Cell << " radius " << Radius << (bAlongY ? " along Y" : " along X") << (bLowSide ? " low" : " high"));
+					// Off the map, each case in cells of its own, the other coordinate in the middle of a cell.
+					const double Edge = CellStart(Cell, Size);
+					const double Across = bLowSide ? Edge + Radius : Edge - Radius;
+					const double Other = 60000.0 + Size * (4 * Case++ + 0.5);
+					auto At = [&](double Coordinate) { return bAlongY ? FVector(Other, Coordinate, 100) : FVector(Coordinate, Other, 100); };
+					FoundAt(At(Across), nullptr);
+					const int32 CellsBefore = Scene->GetNumOccupiedCells();
+					USphereComponent* Sphere = AddSphere(At(Across), Radius);
+					double Coordinate = Across;
+					for (int32 Step = 0; Step < 4; ++Step) Coordinate = std::nextafter(Coordinate, -Inf);
+					for (int32 Step = 0; Step < 16; ++Step)
+					{
+						// Up by the last digit past the edge, then back down past it again.
+						Coordinate = std::nextafter(Coordinate, Step < 8 ? Inf : -Inf);
+						Sphere->SetWorldLocation(At(Coordinate));
+						const FBox Bounds = FConvexPrimitive::FromShape(Sphere->GetCollisionShape(), At(Coordinate), FQuat::Identity).GetBounds();
+						EXPECT_TRUE(FoundAt(Bounds.Min, Sphere->GetOwner())) << "step " << Step;
+						EXPECT_TRUE(FoundAt(Bounds.Max, Sphere->GetOwner())) << "step " << Step;
+						const int32 Covered = (GridCoord(Bounds.Max.X, Size) - GridCoord(Bounds.Min.X, Size) + 1) * (GridCoord(Bounds.Max.Y, Size) - GridCoord(Bounds.Min.Y, Size) + 1);
+						EXPECT_EQ(Scene->GetNumOccupiedCells(), CellsBefore + Covered) << "step " << Step;
+					}
+					Sphere->GetOwner()->Destroy();
+				}
 }
