@@ -214,10 +214,9 @@ FVector USceneComponent::GetUpVector() const
 	return GetComponentQuat().RotateVector(FVector::UpVector);
 }
 
-bool USceneComponent::HasTransformListenersBelow() const
+bool USceneComponent::FindTransformListenersBelow() const
 {
 	const uint64 Epoch = AttachmentEpoch.load(std::memory_order_relaxed);
-	if (ListenersBelowEpoch == Epoch) return bListenersBelow;
 	bool bFound = false;
 	for (const TWeakObjectPtr<USceneComponent>& C : AttachChildren)
 	{

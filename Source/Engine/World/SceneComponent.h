@@ -190,8 +190,15 @@ private:
 	void DetachChildren();
 	void RemoveChild(const USceneComponent* Child);
 	// Whether a component attached anywhere below this one wants transform updates. Kept until any
-	// attachment anywhere changes (AttachmentEpoch), then worked out again on the next move.
-	bool HasTransformListenersBelow() const;
+	// attachment anywhere changes (AttachmentEpoch), then worked out again on the next move; the kept
+	// answer is read in line, as every move of a unit's capsule asks.
+	bool HasTransformListenersBelow() const
+	{
+		if (ListenersBelowEpoch == AttachmentEpoch.load(std::memory_order_relaxed)) return bListenersBelow;
+		return FindTransformListenersBelow();
+	}
+	// Works the answer out for the current epoch and keeps it.
+	bool FindTransformListenersBelow() const;
 	static std::atomic<uint64> AttachmentEpoch;
 	mutable uint64 ListenersBelowEpoch = 0;
 	mutable bool bListenersBelow = true;
