@@ -181,16 +181,6 @@ void FCrowdAvoidance::Reset()
 	NumSegments = 0;
 }
 
-void FCrowdAvoidance::AddCircle(const float* Pos, float Radius, const float* Vel, const float* DesiredVel)
-{
-	if (NumCircles >= MaxCircles) return;
-	FCircle& Circle = Circles[static_cast<size_t>(NumCircles++)];
-	dtVcopy(Circle.P, Pos);
-	Circle.Radius = Radius;
-	dtVcopy(Circle.Vel, Vel);
-	dtVcopy(Circle.DesiredVel, DesiredVel);
-}
-
 void FCrowdAvoidance::AddSegment(const float* P, const float* Q)
 {
 	if (NumSegments >= MaxSegments) return;

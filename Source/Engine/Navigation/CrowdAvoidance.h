@@ -32,7 +32,13 @@ public:
 
 	void Reset();
 	// Obstacles beyond the most the sampler was made for are left out, as the library leaves them out.
-	void AddCircle(const float* Pos, float Radius, const float* Vel, const float* DesiredVel);
+	// In line (every steered agent adds its neighbours each step), read whole before it is kept.
+	void AddCircle(const float* Pos, float Radius, const float* Vel, const float* DesiredVel)
+	{
+		if (NumCircles >= MaxCircles) return;
+		const FCircle Circle{{Pos[0], Pos[1], Pos[2]}, {Vel[0], Vel[1], Vel[2]}, {DesiredVel[0], DesiredVel[1], DesiredVel[2]}, Radius};
+		Circles[static_cast<size_t>(NumCircles++)] = Circle;
+	}
 	void AddSegment(const float* P, const float* Q);
 	int32 GetCircleCount() const { return NumCircles; }
 	int32 GetSegmentCount() const { return NumSegments; }
