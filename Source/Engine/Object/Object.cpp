@@ -230,6 +230,12 @@ UClass* UObject::RegisterStaticClass()
 }
 [[maybe_unused]] static UClass* const UObject_Registration = UObject::StaticClass();
 
+void UObject::SetFlags(uint32 Flags)
+{
+	ObjectFlags |= Flags;
+	if (Flags & RF_BeginDestroyed) FUObjectArray::StopResolving(this);
+}
+
 UWorld* UObject::GetWorld() const
 {
 	return Outer ? Outer->GetWorld() : nullptr;
@@ -283,12 +289,21 @@ void FUObjectArray::Add(UObject* Object)
 		SlotData = T.Slots.data();
 		NumSlots = static_cast<uint32>(T.Slots.size());
 	}
-	// Serials are never reused by a slot in practice and never 0, which weak handles read as "unset".
-	if (T.NextSerial == 0) T.NextSerial = 1;
-	T.Slots[Index] = {Object, T.NextSerial++};
+	// Serials are never reused by a slot in practice and never 0, which weak handles read as "unset", nor
+	// the live serial of a slot that resolves nothing.
+	if (T.NextSerial == 0 || T.NextSerial == NoLiveSerial) T.NextSerial = 1;
+	const uint32 Serial = T.NextSerial++;
+	T.Slots[Index] = {Object, Serial, Object->IsBeingDestroyed() ? NoLiveSerial : Serial};
 	Object->InternalIndex = Index;
-	Object->SerialNumber = T.Slots[Index].Serial;
+	Object->SerialNumber = Serial;
 	++T.NumObjects;
+}
+
+void FUObjectArray::StopResolving(const UObject* Object)
+{
+	FObjectTable& T = Table();
+	const uint32 Index = Object->InternalIndex;
+	if (Index != 0 && Index < T.Slots.size() && T.Slots[Index].Object == Object) T.Slots[Index].LiveSerial = NoLiveSerial;
 }
 
 void FUObjectArray::Remove(UObject* Object)

@@ -113,7 +113,8 @@ public:
 	bool IsA(const UClass* Class) const { return GetClass()->IsChildOf(Class); }
 	template <class T> bool IsA() const { return IsA(T::StaticClass()); }
 	bool HasAnyFlags(uint32 Flags) const { return (ObjectFlags & Flags) != 0; }
-	void SetFlags(uint32 Flags) { ObjectFlags |= Flags; }
+	// Setting RF_BeginDestroyed also tells the object table, so that weak handles read null from then on.
+	void SetFlags(uint32 Flags);
 	bool IsTemplate() const { return HasAnyFlags(RF_ClassDefaultObject); }
 	bool IsBeingDestroyed() const { return HasAnyFlags(RF_BeginDestroyed); }
 	uint32 GetUniqueID() const { return InternalIndex; }
@@ -148,21 +149,25 @@ private:
 class FUObjectArray
 {
 public:
+	// A serial no object is ever handed: the live serial of a slot that holds no object a handle may read.
+	static constexpr uint32 NoLiveSerial = ~0u;
 	struct FSlot
 	{
 		UObject* Object = nullptr;
 		uint32 Serial = 0;
+		// The serial while the object lives and destruction is not requested; NoLiveSerial otherwise.
+		uint32 LiveSerial = NoLiveSerial;
 	};
-	// Inline: every weak handle read comes through here, many thousands of times a frame. Serial 0 is an
-	// unset handle. Any other serial was handed out with its slot, and slots are never taken away, so the
-	// index lies inside the table; a slot keeps its serial exactly as long as it holds its object, so a
-	// matching serial finds the object.
+	// Inline: every weak handle read comes through here, many thousands of times a frame. An unset handle
+	// (index 0, serial 0) names slot 0, which never holds an object. Any other serial was handed out with
+	// its slot, and slots are never taken away, so the index lies inside the table. A handle's serial is
+	// never 0 or NoLiveSerial, so one test against the slot's live serial answers both whether the slot
+	// still holds the handle's object and whether that object is past its destruction request, without
+	// reading the object.
 	static UObject* Resolve(uint32 Index, uint32 Serial)
 	{
-		if (Serial == 0) return nullptr;
 		const FSlot& Slot = SlotData[Index];
-		if (Slot.Serial != Serial) return nullptr;
-		return Slot.Object->IsBeingDestroyed() ? nullptr : Slot.Object;
+		return Slot.LiveSerial == Serial ? Slot.Object : nullptr;
 	}
 	// What the slot holds, without the serial and destruction checks: for cache hints only, which may
 	// be given a stale address.
@@ -174,9 +179,13 @@ public:
 
 private:
 	friend class UObject;
-	// A view of the table's slots, refreshed whenever the table grows.
-	static inline const FSlot* SlotData = nullptr;
+	// A view of the table's slots, refreshed whenever the table grows; before the first object it is one
+	// empty slot, so that an unset handle reads null from the start.
+	static inline const FSlot NoSlots[1] = {{nullptr, 0, NoLiveSerial}};
+	static inline const FSlot* SlotData = NoSlots;
 	static inline uint32 NumSlots = 0;
+	// Marks the object's slot as no longer resolving (its destruction was requested).
+	static void StopResolving(const UObject* Object);
 	static void Add(UObject* Object);
 	static void Remove(UObject* Object);
 	// Deletes what the object owns (newest first, each with what it owns), then the object; returns the count.

@@ -292,6 +292,46 @@ TEST_F(ObjectLifetimeTest, WeakHandleReadsNullOnceMarkedAndAfterDeletion)
 	EXPECT_EQ(FUObjectArray::CollectGarbage(), 0);
 }
 
+// Handles answer from the table alone: every way to the destruction request turns them null at once, a
+// handle of any serial to such an object's slot reads null while the object still waits in memory, and
+// the objects beside it read on as before.
+TEST_F(ObjectLifetimeTest, HandlesReadNullFromTheDestructionRequestWhicheverWayItCame)
+{
+	struct FCase
+	{
+		const char* Way;
+		void (*Request)(UObjTestBase&);
+	};
+	const FCase Cases[] = {
+		{"marked as garbage", [](UObjTestBase& Object) { Object.MarkAsGarbage(); }},
+		{"flag set", [](UObjTestBase& Object) { Object.SetFlags(RF_Transient | RF_BeginDestroyed); }},
+		{"owner marked", [](UObjTestBase& Object) { Object.GetOuter()->MarkAsGarbage(); }},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Way);
+		UObjTestBase* Owner = MakeBase(nullptr, "owner");
+		UObjTestBase* Object = MakeBase(Owner, "target");
+		UObjTestBase* Beside = MakeBase(Owner, "beside");
+		const uint32 Index = Object->GetUniqueID();
+		const uint32 Serial = Object->GetSerialNumber();
+		const TWeakObjectPtr<UObjTestBase> Weak(Object), WeakBeside(Beside);
+		Object->SetFlags(RF_Transient);
+		ASSERT_EQ(Weak.Get(), Object);
+
+		C.Request(*Object);
+		EXPECT_TRUE(Object->IsBeingDestroyed());
+		EXPECT_EQ(Weak.Get(), nullptr);
+		EXPECT_TRUE(Weak.IsStale());
+		for (const uint32 AnySerial : {Serial, 0u, Serial + 1}) EXPECT_EQ(FUObjectArray::Resolve(Index, AnySerial), nullptr) << AnySerial;
+		EXPECT_EQ(WeakBeside.Get(), Owner->IsBeingDestroyed() ? nullptr : Beside);
+		EXPECT_EQ(TWeakObjectPtr<UObjTestBase>(Object).Get(), nullptr) << "a handle taken after the request";
+		Owner->MarkAsGarbage();
+		FUObjectArray::CollectGarbage();
+		EXPECT_EQ(Weak.Get(), nullptr);
+	}
+}
+
 TEST_F(ObjectLifetimeTest, UnsetHandlesReadNullWhateverTheTableHolds)
 {
 	// Slot 0 is the empty one that an unset handle names; a freed slot is empty too.
