@@ -106,6 +106,7 @@ public:
 	bool SidestepStep(AVornUnitBase* Target);
 
 	// ---- Passages -----------------------------------------------------------------------------------------
+	// Every tick: sets the unit's crowd avoidance groups when they are not yet those its side and kind take.
 	void ApplyAvoidanceGroups();
 	void CheckPassage();
 	void StartGiveWay(const FVector& Point, float Seconds);
@@ -244,6 +245,8 @@ private:
 	// The resets that Stop and ClearOrders share.
 	void ResetAllOrders(AVornUnitBase* Unit);
 	void BindMoveFinished(AAIController* Controller);
+	// The rare part of ApplyAvoidanceGroups, kept out of line so that the check every tick stays small.
+	__attribute__((noinline)) void SetAvoidanceGroups(const AVornUnitBase& Unit, int32 Group, int32 Ignore);
 	// RequestedMoveGoal is more than 5 away from Point on some axis.
 	bool GoalDiffersFrom(const FVector& Point) const;
 	// Order steps.

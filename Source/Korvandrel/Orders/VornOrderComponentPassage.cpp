@@ -49,15 +49,20 @@ void UVornOrderComponent::ApplyAvoidanceGroups()
 	int32 Ignore = 0;
 	if (!Unit || !GetAvoidanceMasks(Unit, UVornGameSettings::Get()->bCommanderMovePriority, Group, Ignore)) return;
 	if (Group == AvoidanceGroup && Ignore == AvoidanceIgnoreGroups) return;
+	SetAvoidanceGroups(*Unit, Group, Ignore);
+}
+
+void UVornOrderComponent::SetAvoidanceGroups(const AVornUnitBase& Unit, int32 Group, int32 Ignore)
+{
 	const AAIController* Controller = GetAIController();
 	UCrowdFollowingComponent* Crowd = Controller ? Cast<UCrowdFollowingComponent>(Controller->GetPathFollowingComponent()) : nullptr;
-	if (!Unit->GetCharacterMovement() || !Crowd) return;
+	if (!Unit.GetCharacterMovement() || !Crowd) return;
 	Crowd->SetAvoidanceGroup(Group, false);
 	Crowd->SetGroupsToIgnore(Ignore, false);
 	Crowd->UpdateCrowdAgentParams();
 	AvoidanceGroup = Group;
 	AvoidanceIgnoreGroups = Ignore;
-	VORN_LOG(LogVorn, VeryVerbose, "%s: grupo de desvio %d, ignora %d", Unit->GetName().c_str(), Group, Ignore);
+	VORN_LOG(LogVorn, VeryVerbose, "%s: grupo de desvio %d, ignora %d", Unit.GetName().c_str(), Group, Ignore);
 }
 
 void UVornOrderComponent::CheckPassage()
