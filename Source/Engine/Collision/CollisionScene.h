@@ -217,9 +217,9 @@ private:
 	bool GatherTraceCandidates(const FVector& Start, const FVector& End, const FCollisionQuery& Query, int32& OutBlockIndex);
 	void MakeTraceHit(const FCandidate& Candidate, const FVector& Start, const FVector& End, const FCollisionQuery& Query, FHitResult& OutHit);
 	// The Single trace of a sphere or standing capsule straight down onto the one terrain, a flat field,
-	// with nothing else the query meets within reach (the floor check under a walking unit): the hit the
-	// trace would give, made from the field's one height without its candidates. False when it cannot
-	// tell, and the trace answers.
+	// with nothing else the query meets that the trace would keep a contact with (the floor check under
+	// a walking unit, in a crowd too): the hit the trace would give, made from the field's one height
+	// without its candidates. False when it cannot tell, and the trace answers.
 	bool TraceDownOntoFlatField(FHitResult& OutHit, bool& bOutBlocked, const FVector& Start, const FVector& End, const FCollisionQuery& Query);
 	// The terrain's field as traces meet it, its record brought up to date; null when the terrain answers
 	// nothing to the query or holds no field to collide against.

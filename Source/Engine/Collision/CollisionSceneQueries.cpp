@@ -210,6 +210,15 @@ namespace
 		return A.PenetrationDepth > B.PenetrationDepth;
 	}
 
+	// Whether a trace keeps a contact: moves skip what they start inside of when so asked, or when the
+	// move leads out of it.
+	bool KeepsContact(const FCollisionQuery& Query, const FVector& Delta, const FSweepContact& Contact)
+	{
+		if (!Contact.bStartPenetrating) return true;
+		if (!Query.Params->bFindInitialOverlaps) return false;
+		return !(Query.bIgnoreInitialOverlapsMovingOut && (Delta | Contact.Normal) > 0.0);
+	}
+
 	// The pair of the query's own actor (the first it ignores) and the body's, for the way apart of two
 	// bodies on one spot; 0 when the query has no actor of its own.
 	uint64 QueryPairKey(const FCollisionQuery& Query, const AActor* BodyActor, uint32 BodyActorId)
@@ -486,13 +495,6 @@ bool UCollisionScene::GatherTraceCandidates(const FVector& Start, const FVector&
 	const FVector Delta = End - Start;
 	const FQuat Rotation = Query.Rotation.GetNormalized();
 	const FConvexPrimitive Moving = FConvexPrimitive::FromShape(Query.Shape, Start, Rotation);
-	const FCollisionQueryParams& Params = *Query.Params;
-
-	auto Keep = [&](const FSweepContact& Contact) {
-		if (!Contact.bStartPenetrating) return true;
-		if (!Params.bFindInitialOverlaps) return false;
-		return !(Query.bIgnoreInitialOverlapsMovingOut && (Delta | Contact.Normal) > 0.0);
-	};
 
 	// What the whole move sweeps through (lines walk their cells instead).
 	const FBox SweptBounds = bLine ? FBox() : Moving.GetSweptBounds(Delta);
@@ -507,11 +509,18 @@ bool UCollisionScene::GatherTraceCandidates(const FVector& Start, const FVector&
 	AActor* Actor = nullptr;
 	UPrimitiveComponent* Component = nullptr;
 	FSweepContact Contact;
+	// A sphere or standing capsule misses for certain a round upright body whose axis stays beyond the
+	// sweep's give from its path (the sweep's own first test, measured the same way): in a crowd most
+	// bodies met are such neighbours.
+	const bool bUprightRound = Moving.Radius > 0.0 && Moving.IsUprightCore();
+	const double Reach = Moving.Radius + BeyondUprightSweepGive;
 	for (const int32 Index : ScratchBodies)
 	{
 		const FBody& Body = Bodies[Index];
 		if (!ScreenBody(Body, Query, Response, Actor)) continue;
-		if (!FCollisionGeometry::Sweep(Moving, Delta, Body.Convex, Contact, QueryPairKey(Query, Actor, Body.ActorId())) || !Keep(Contact)) continue;
+		if (bUprightRound && IsRoundBodyOffPath(Body.Convex, Start, End, Reach)) continue;
+		if (!FCollisionGeometry::Sweep(Moving, Delta, Body.Convex, Contact, QueryPairKey(Query, Actor, Body.ActorId())) || !KeepsContact(Query, Delta, Contact))
+			continue;
 		// The component only for a contact kept (most bodies swept are missed); one gone is passed over.
 		if (!ResolveComponent(Body, Component)) continue;
 		FCandidate& Candidate = Candidates.emplace_back();
@@ -532,7 +541,7 @@ bool UCollisionScene::GatherTraceCandidates(const FVector& Start, const FVector&
 		Candidate.Response = Response;
 		if (!SweepTerrain(*Field, Terrain, Moving, Delta, bLine, SweptBounds, Candidate.Contact, Candidate.ImpactNormal, Candidate.Item,
 				Candidate.Face) ||
-			!Keep(Candidate.Contact))
+			!KeepsContact(Query, Delta, Candidate.Contact))
 		{
 			Candidates.pop_back();
 			continue;
@@ -597,15 +606,22 @@ bool UCollisionScene::TraceDownOntoFlatField(FHitResult& OutHit, bool& bOutBlock
 		FVector(Moving.P0.X + Radius, Moving.P0.Y + Radius, High + Radius));
 
 	// Nothing but the ground may be met: every body the trace would sweep is turned away by the query,
-	// or is a round upright body whose axis stays beyond the sweep's certain miss of the capsule's.
+	// or is missed by the trace's own sweep (most for certain without sweeping, as a round upright body
+	// whose axis stays beyond the sweep's give); one it would keep a contact with leaves the trace to
+	// the general way.
 	GatherBodiesNear(SweptBounds, ScratchBodies);
-	const double Reach = Moving.Radius + BeyondUprightSweepGive;
+	const double Reach = Radius + BeyondUprightSweepGive;
 	ECollisionResponse Response = ECR_Ignore;
 	AActor* Actor = nullptr;
+	UPrimitiveComponent* Component = nullptr;
 	for (const int32 Index : ScratchBodies)
 	{
 		const FBody& Body = Bodies[Index];
-		if (ScreenBody(Body, Query, Response, Actor) && !IsRoundBodyOffPath(Body.Convex, Moving.P0, Moving.P0, Reach)) return false;
+		if (!ScreenBody(Body, Query, Response, Actor) || IsRoundBodyOffPath(Body.Convex, Start, End, Reach)) continue;
+		FSweepContact Contact;
+		if (FCollisionGeometry::Sweep(Moving, Delta, Body.Convex, Contact, QueryPairKey(Query, Actor, Body.ActorId())) && KeepsContact(Query, Delta, Contact) &&
+			ResolveComponent(Body, Component))
+			return false;
 	}
 
 	// What the trace's terrain pass does with a flat field's one height, to the bit.

@@ -43,10 +43,10 @@ using CollisionFlatFloor = FCollisionTestWorld;
 TEST_F(CollisionFlatFloor, TracesStraightDownGiveTheGeneralTracesHitToTheBit)
 {
 	MakeArena();
-	// A walker standing in the sweeps (ignored, as a unit's floor checks ignore itself), two neighbours
-	// off the diagonal whose bounds the sweeps meet, one with its axis well clear and one just too near
-	// the wider shapes to tell (64.03 away), and a pillar standing on the ground as high as any sweep
-	// starts.
+	// A walker standing in the sweeps (ignored, as a unit's floor checks ignore itself, and met when it
+	// is not), two neighbours off the diagonal whose bounds the sweeps meet, one with its axis well clear
+	// and one 64.03 away, just beside the radius-30 sweeps (which the trace's own sweep decides) and
+	// inside the wider ones, and a pillar standing on the ground as high as any sweep starts.
 	UCapsuleComponent* Walker = AddCapsule(FVector(1500, 1500, 100), 30.f, 60.f);
 	UCapsuleComponent* Clear = AddCapsule(FVector(-1100 + 70, -400 + 70, 100), 34.f, 80.f);
 	UCapsuleComponent* Near = AddCapsule(FVector(-700 + 45.276, -400 + 45.276, 100), 34.f, 80.f);
@@ -56,24 +56,25 @@ TEST_F(CollisionFlatFloor, TracesStraightDownGiveTheGeneralTracesHitToTheBit)
 	{
 		double X, Y;
 		bool bIgnoreWalker;
-		// The field's height answers for shapes narrower than this (nothing else within their reach).
-		double AnsweredBelowRadius;
+		// The field's height answers for shapes narrower than the first (nothing else met), and leaves
+		// shapes at least as wide as the second to the general trace (something else met).
+		double AnsweredBelowRadius, GeneralFromRadius;
 		// The sweeps of shapes narrower than this miss the field altogether: a miss, however low they start.
 		double OffFieldBelowRadius;
 	};
 	const FPlace Places[] = {
-		{1130, -870, false, Always, 0.0},   // inside a cell, on dirt
-		{0, 1000, false, Always, 0.0},      // on the mud patch
-		{-1250, 250, false, Always, 0.0},   // on a vertex of the grid
-		{2000, 1999.5, false, Always, 0.0}, // on the field's far edge
-		{2010, 0, false, Always, 0.0},      // off the field with the shape still over it
-		{2030, -30, false, Always, 30.0},     // the radius-30 sweep's box touching the field's edge
-		{2100, 0, false, Always, Always},       // off the field altogether
-		{1500, 1500, true, Always, 0.0},    // the walker's own place
-		{1500, 1500, false, 0.0, 0.0},      // the walker itself, not ignored
-		{-1100, -400, false, Always, 0.0},  // beside the neighbour that is clear
-		{-700, -400, false, 29.9, 0.0},     // beside the one too near the wider shapes
-		{-1500, -1000, false, 0.0, 0.0},    // in the pillar
+		{1130, -870, false, Always, Always, 0.0},   // inside a cell, on dirt
+		{0, 1000, false, Always, Always, 0.0},      // on the mud patch
+		{-1250, 250, false, Always, Always, 0.0},   // on a vertex of the grid
+		{2000, 1999.5, false, Always, Always, 0.0}, // on the field's far edge
+		{2010, 0, false, Always, Always, 0.0},      // off the field with the shape still over it
+		{2030, -30, false, Always, Always, 30.0},   // the radius-30 sweep's box touching the field's edge
+		{2100, 0, false, Always, Always, Always},   // off the field altogether
+		{1500, 1500, true, Always, Always, 0.0},    // the walker's own place
+		{1500, 1500, false, 0.0, 0.0, 0.0},         // the walker itself, not ignored
+		{-1100, -400, false, Always, Always, 0.0},  // beside the neighbour that is clear
+		{-700, -400, false, 29.9, 45.0, 0.0},       // beside the other
+		{-1500, -1000, false, 0.0, 0.0, 0.0},       // in the pillar
 	};
 	struct FShape
 	{
@@ -131,13 +132,13 @@ TEST_F(CollisionFlatFloor, TracesStraightDownGiveTheGeneralTracesHitToTheBit)
 					ASSERT_EQ(Answers[0], Answers[1]) << Where;
 					// Clear of everything else, the field answers unless the shape starts sunk into it; a start
 					// right on the ground is left to the rounding.
-					const bool bInReach = Shape.Shape.Size.X >= Place.AnsweredBelowRadius;
-					const bool bOffField = Shape.Shape.Size.X < Place.OffFieldBelowRadius;
-					if (bInReach || (Move.StartGap < 0.0 && !bOffField))
+					const double Radius = Shape.Shape.Size.X;
+					const bool bOffField = Radius < Place.OffFieldBelowRadius;
+					if (Radius >= Place.GeneralFromRadius || (Move.StartGap < 0.0 && !bOffField))
 					{
 						EXPECT_EQ(FromField, 0u) << Where;
 					}
-					else if (Move.StartGap >= 0.125 || bOffField)
+					else if (Radius < Place.AnsweredBelowRadius && (Move.StartGap >= 0.125 || bOffField))
 					{
 						EXPECT_EQ(FromField, 1u) << Where;
 					}
