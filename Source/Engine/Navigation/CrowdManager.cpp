@@ -78,6 +78,8 @@ struct UCrowdManager::FNavState
 		int32 AvoidanceGroup;
 		bool bOnMesh;
 		bool bSteering;
+		// Whether the overlap pass under way pushes the agent, and whether the last one did.
+		bool bPushed, bPushedLast;
 	};
 	TArray<FNeighbourInfo> Neighbourhood;
 	dtObstacleAvoidanceParams AvoidanceParams[4] = {
@@ -632,8 +634,10 @@ void UCrowdManager::Tick(float DeltaTime)
 	}
 
 	// Overlapping agents push each other apart, each only from the agents it does not ignore. A pass
-	// that pushes no one leaves every place as it was (but for the sign of a zero, which no distance
-	// tells), so every pass after it would push no one either.
+	// leaves the place of every agent it does not push as it was (but for the sign of a zero, which no
+	// distance tells): so every pass after one that pushes no one would push no one either, and an agent
+	// that the last pass did not push, among neighbours it did not push either, stands as far from each
+	// of them as it did then, out of reach of all.
 	for (int32 Iteration = 0; Iteration < CollisionIterations; ++Iteration)
 	{
 		bool bPushed = false;
@@ -641,8 +645,15 @@ void UCrowdManager::Tick(float DeltaTime)
 		{
 			FNavState::FNeighbourInfo& Info = Infos[static_cast<size_t>(i)];
 			dtVset(Info.Disp, 0, 0, 0);
+			Info.bPushed = false;
 			if (!Info.bSteering) continue;
 			const FAgent& Agent = *Agents[i];
+			if (Iteration > 0 && !Info.bPushedLast)
+			{
+				bool bNeighbourPushed = false;
+				for (int32 n = 0; n < Agent.NumNeighbours; ++n) bNeighbourPushed |= Infos[static_cast<size_t>(Agent.Neighbours[n])].bPushedLast;
+				if (!bNeighbourPushed) continue;
+			}
 			float Weight = 0.f;
 			for (int32 n = 0; n < Agent.NumNeighbours; ++n)
 			{
@@ -670,10 +681,14 @@ void UCrowdManager::Tick(float DeltaTime)
 				Weight += 1.f;
 			}
 			if (Weight > 0.0001f) dtVscale(Info.Disp, Info.Disp, 1.f / Weight);
-			bPushed = bPushed || Weight > 0.f;
+			Info.bPushed = Weight > 0.f;
+			bPushed = bPushed || Info.bPushed;
 		}
 		for (FNavState::FNeighbourInfo& Info : Infos)
+		{
 			if (Info.bSteering) dtVadd(Info.NPos, Info.NPos, Info.Disp);
+			Info.bPushedLast = Info.bPushed;
+		}
 		if (!bPushed) break;
 	}
 	for (int32 i = 0; i < Count; ++i)

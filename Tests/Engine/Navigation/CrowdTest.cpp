@@ -42,6 +42,41 @@ namespace
 
 using NavigationCrowd = FNavigationTest;
 
+// Recording walkers without collision or avoidance, spawned at these places along X in this order and
+// all sent the same way along Y, so that only the overlap passes move them apart from each other.
+class NavigationCrowdPushes : public FNavigationTest
+{
+protected:
+	TArray<ACharacter*> SpawnPushedWalkers(const TArray<double>& Places)
+	{
+		TearDown();
+		SetUp();
+		LoadArena();
+		TArray<ACharacter*> Walkers;
+		for (const double X : Places)
+		{
+			ACharacter* Walker = SpawnWalker(X, -1000, ACrowdTestRecordingController::StaticClass());
+			UCrowdFollowingComponent* Crowd = Walker ? CrowdOf(ControllerOf(Walker)) : nullptr;
+			if (!Crowd)
+			{
+				ADD_FAILURE() << "no crowd walker at " << X;
+				return {};
+			}
+			Walker->GetCapsuleComponent()->SetCollisionEnabled(ECollisionEnabled::NoCollision);
+			Crowd->SetCrowdObstacleAvoidance(false);
+			EXPECT_EQ(ControllerOf(Walker)->MoveToLocation(Ground(X, 1000), 30.f), EPathFollowingRequestResult::RequestSuccessful);
+			EXPECT_TRUE(Crowd->IsCrowdSteering());
+			Walkers.push_back(Walker);
+		}
+		return Walkers;
+	}
+
+	FVector LastVelocityOf(ACharacter* Walker) const
+	{
+		return static_cast<const UCrowdTestRecordingFollower*>(CrowdOf(ControllerOf(Walker)))->LastVelocity;
+	}
+};
+
 TEST_F(NavigationCrowd, MasksDecideWhoSwervesForWhom)
 {
 	struct FCase
@@ -101,12 +136,11 @@ TEST_F(NavigationCrowd, MasksDecideWhoSwervesForWhom)
 	}
 }
 
-TEST_F(NavigationCrowd, OverlappingWalkersArePushedApartOverEveryPass)
+TEST_F(NavigationCrowdPushes, OverlappingWalkersArePushedApartOverEveryPass)
 {
 	// Two walkers of radius 34 whose bodies overlap by 28, side by side, with a third far from them
-	// (first or last among the agents, or absent) that nothing pushes; all walk the same way, without
-	// avoidance, so that only the overlap passes move them apart from each other. Each pass takes 0.7 of what is left of
-	// the overlap: over four passes each walker is pushed 0.5 * 28 * (1 - 0.3^4) aside in the step.
+	// (first or last among the agents, or absent) that nothing pushes. Each pass takes 0.7 of what is left
+	// of the overlap: over four passes each walker is pushed 0.5 * 28 * (1 - 0.3^4) aside in the step.
 	struct FCase
 	{
 		const char* Name;
@@ -118,41 +152,45 @@ TEST_F(NavigationCrowd, OverlappingWalkersArePushedApartOverEveryPass)
 	for (const FCase& Case : Cases)
 	{
 		SCOPED_TRACE(Case.Name);
-		TearDown();
-		SetUp();
-		LoadArena();
-		TArray<ACharacter*> Walkers;
-		auto Spawn = [&](double X) {
-			ACharacter* Walker = SpawnWalker(X, -1000, ACrowdTestRecordingController::StaticClass());
-			if (Walker) Walker->GetCapsuleComponent()->SetCollisionEnabled(ECollisionEnabled::NoCollision);
-			Walkers.push_back(Walker);
-			return Walker;
-		};
-		if (Case.bLoneFirst) Spawn(-800);
-		ACharacter* Left = Spawn(-(2 * Radius - Overlap) / 2);
-		ACharacter* Right = Spawn((2 * Radius - Overlap) / 2);
-		if (Case.bLoneLast) Spawn(800);
-		for (ACharacter* Walker : Walkers)
-		{
-			ASSERT_TRUE(Walker);
-			UCrowdFollowingComponent* Crowd = CrowdOf(ControllerOf(Walker));
-			ASSERT_TRUE(Crowd);
-			Crowd->SetCrowdObstacleAvoidance(false);
-			ASSERT_EQ(ControllerOf(Walker)->MoveToLocation(Ground(Walker->GetActorLocation().X, 1000), 30.f), EPathFollowingRequestResult::RequestSuccessful);
-			EXPECT_TRUE(Crowd->IsCrowdSteering());
-		}
+		TArray<double> Places = {-(2 * Radius - Overlap) / 2, (2 * Radius - Overlap) / 2};
+		if (Case.bLoneFirst) Places.insert(Places.begin(), -800);
+		if (Case.bLoneLast) Places.push_back(800);
+		const TArray<ACharacter*> Walkers = SpawnPushedWalkers(Places);
+		ASSERT_EQ(Walkers.size(), Places.size());
+		ACharacter* Left = Walkers[Case.bLoneFirst ? 1 : 0];
+		ACharacter* Right = Walkers[Case.bLoneFirst ? 2 : 1];
 		ASSERT_NEAR(FVector::Dist2D(Left->GetActorLocation(), Right->GetActorLocation()), 2 * Radius - Overlap, 0.01);
 		World->Tick(static_cast<float>(Step));
-		const auto* LeftCrowd = static_cast<const UCrowdTestRecordingFollower*>(CrowdOf(ControllerOf(Left)));
-		const auto* RightCrowd = static_cast<const UCrowdTestRecordingFollower*>(CrowdOf(ControllerOf(Right)));
 		// Apart from what both share (their walk), each is pushed its own way; three passes would give 8 less.
-		EXPECT_NEAR((RightCrowd->LastVelocity.X - LeftCrowd->LastVelocity.X) / 2, Aside, 1.0);
+		EXPECT_NEAR((LastVelocityOf(Right).X - LastVelocityOf(Left).X) / 2, Aside, 1.0);
 		for (ACharacter* Walker : Walkers)
 		{
 			if (Walker == Left || Walker == Right) continue;
-			const auto* Lone = static_cast<const UCrowdTestRecordingFollower*>(CrowdOf(ControllerOf(Walker)));
-			EXPECT_NEAR(Lone->LastVelocity.X, 0.0, 1.0);
+			EXPECT_NEAR(LastVelocityOf(Walker).X, 0.0, 1.0);
 		}
+	}
+}
+
+TEST_F(NavigationCrowdPushes, AWalkerThatAPushBringsIntoReachIsPushedInThePassesAfter)
+{
+	// Two walkers of radius 34 overlapping by 28, and a third 5 beyond the reach of the nearer one: the
+	// first pass pushes the pair 9.8 apart each, which brings the nearer one 4.8 into the third, so the
+	// second pass pushes the third at least 0.5 * 4.8 * 0.7 aside, though the pass before did not push it.
+	constexpr double Radius = 34.0, Step = 1.0 / 30.0, ThirdX = 20 + 2 * Radius + 5;
+	struct FCase
+	{
+		const char* Name;
+		bool bThirdFirst;
+	};
+	const FCase Cases[] = {{"the third steered last", false}, {"the third steered first", true}};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		const TArray<double> Places = Case.bThirdFirst ? TArray<double>{ThirdX, -20, 20} : TArray<double>{-20, 20, ThirdX};
+		const TArray<ACharacter*> Walkers = SpawnPushedWalkers(Places);
+		ASSERT_EQ(Walkers.size(), Places.size());
+		World->Tick(static_cast<float>(Step));
+		EXPECT_GT(LastVelocityOf(Walkers[Case.bThirdFirst ? 0 : 2]).X, 0.5 * 4.8 * 0.7 / Step - 1.0);
 	}
 }
 
