@@ -55,7 +55,10 @@ bool UVornCharacterMovement::HasReportedClientMove()
 
 void UVornCharacterMovement::TickComponent(float DeltaTime, ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction)
 {
-	UpdateAllyYield(DeltaTime);
+	// Only a commander makes its allies yield: every other unit is told no here, without the yield's
+	// own call.
+	AVornUnitBase* Unit = GetOwner<AVornUnitBase>();
+	if (Unit && Unit->GetUnitKind() == EVornUnitKind::Commander && GetUpdatedComponent()) UpdateAllyYield(Unit, DeltaTime);
 	Super::TickComponent(DeltaTime, TickType, ThisTickFunction);
 }
 
@@ -67,10 +70,8 @@ void UVornCharacterMovement::PrefetchForTick() const
 	FPrefetch::Span<sizeof(UVornCharacterMovement) - sizeof(UCharacterMovementComponent)>(Own);
 }
 
-void UVornCharacterMovement::UpdateAllyYield(float DeltaTime)
+void UVornCharacterMovement::UpdateAllyYield(AVornUnitBase* Commander, float DeltaTime)
 {
-	AVornUnitBase* Commander = GetOwner<AVornUnitBase>();
-	if (!Commander || Commander->GetUnitKind() != EVornUnitKind::Commander || !GetUpdatedComponent()) return;
 	AllyYieldTimer -= DeltaTime;
 	if (AllyYieldTimer > 0.f) return;
 	AllyYieldTimer = AllyYieldInterval;

@@ -9,6 +9,7 @@
 
 class AActor;
 class APawn;
+class AVornUnitBase;
 
 class UVornCharacterMovement : public UCharacterMovementComponent
 {
@@ -61,7 +62,8 @@ public:
 	void ServerMove_HandleMoveData(const FCharacterNetworkMoveData& MoveData) override;
 
 private:
-	void UpdateAllyYield(float DeltaTime);
+	// The commander's yield step (the tick asks first whether its owner is a commander).
+	void UpdateAllyYield(AVornUnitBase* Commander, float DeltaTime);
 	float GetWorldNow() const;
 
 	// The smoothing's share of one frame, kept for the frame time and time constant it was worked out

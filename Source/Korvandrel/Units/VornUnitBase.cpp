@@ -478,11 +478,6 @@ UVornVisionComponent* AVornUnitBase::GetVision() const
 	return VisionComponent.Get();
 }
 
-bool AVornUnitBase::IsStructure() const
-{
-	return UnitKind == EVornUnitKind::Structure || UnitKind == EVornUnitKind::Ancient;
-}
-
 bool AVornUnitBase::IsAllyOf(const AVornUnitBase* Other) const
 {
 	return Other && Other != this && Team != EVornTeam::None && Other->Team == Team;

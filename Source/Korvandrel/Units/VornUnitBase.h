@@ -233,8 +233,8 @@ public:
 	UVornVisionComponent* GetVision() const;
 	int32 GetAbilityCount() const { return static_cast<int32>(Abilities.size()); }
 	bool IsAlive() const { return !bIsDead; }
-	// Structure or Ancient.
-	bool IsStructure() const;
+	// Structure or Ancient. In line: every unit's tick and sight check asks it several times.
+	bool IsStructure() const { return UnitKind == EVornUnitKind::Structure || UnitKind == EVornUnitKind::Ancient; }
 	bool IsVisibleToLocalPlayer() const { return !bHiddenByFog; }
 	// Other exists, is not this unit, and both share a team that is not None.
 	bool IsAllyOf(const AVornUnitBase* Other) const;
