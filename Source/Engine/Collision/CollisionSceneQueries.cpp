@@ -616,8 +616,10 @@ bool UCollisionScene::TraceDownOntoFlatField(FHitResult& OutHit, bool& bOutBlock
 	UPrimitiveComponent* Component = nullptr;
 	for (const int32 Index : ScratchBodies)
 	{
+		// Its place first: in a crowd most bodies met are neighbours clear of the axis, whatever the query
+		// makes of them.
 		const FBody& Body = Bodies[Index];
-		if (!ScreenBody(Body, Query, Response, Actor) || IsRoundBodyOffPath(Body.Convex, Start, End, Reach)) continue;
+		if (IsRoundBodyOffPath(Body.Convex, Start, End, Reach) || !ScreenBody(Body, Query, Response, Actor)) continue;
 		FSweepContact Contact;
 		if (FCollisionGeometry::Sweep(Moving, Delta, Body.Convex, Contact, QueryPairKey(Query, Actor, Body.ActorId())) && KeepsContact(Query, Delta, Contact) &&
 			ResolveComponent(Body, Component))
