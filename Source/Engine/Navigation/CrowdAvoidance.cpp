@@ -1,7 +1,5 @@
 #include "Engine/Navigation/CrowdAvoidance.h"
 
-#include "Engine/Navigation/CrowdAvoidanceLanes.h"
-
 #include <recastnavigation/DetourCommon.h>
 
 #include <array>
@@ -141,10 +139,14 @@ struct FCrowdAvoidance::FSegmentLanes : TCrowdSegmentLanes<FLanes>
 };
 
 FCrowdAvoidance::FCrowdAvoidance(int32 InMaxCircles, int32 InMaxSegments)
-	: MaxCircles(std::max(InMaxCircles, 0)), MaxSegments(std::max(InMaxSegments, 0)), Circles(static_cast<size_t>(MaxCircles)),
-	  Segments(static_cast<size_t>(MaxSegments)), CircleTerms(static_cast<size_t>(MaxCircles)), SegmentTerms(static_cast<size_t>(MaxSegments)),
-	  CircleLanes(static_cast<size_t>(MaxCircles)), SegmentLanes(static_cast<size_t>(MaxSegments))
+	: MaxCircles(std::max(InMaxCircles, 0)), MaxSegments(std::max(InMaxSegments, 0)), Segments(static_cast<size_t>(MaxSegments)),
+	  SegmentTerms(static_cast<size_t>(MaxSegments)), CircleLanes(static_cast<size_t>(MaxCircles)), SegmentLanes(static_cast<size_t>(MaxSegments))
 {
+	// Each column is read up to the widest lanes' last.
+	const size_t Stride = (static_cast<size_t>(MaxCircles) + FCrowdSampleCosts::MaxWidth - 1) / FCrowdSampleCosts::MaxWidth * FCrowdSampleCosts::MaxWidth;
+	float** const Columns[] = {&Circles.PosX, &Circles.PosY, &Circles.PosZ, &Circles.VelX, &Circles.VelZ, &Circles.DesiredX, &Circles.DesiredZ, &Circles.Radius};
+	CircleValues.resize(std::size(Columns) * Stride);
+	for (size_t i = 0; i < std::size(Columns); ++i) *Columns[i] = CircleValues.data() + i * Stride;
 	SetWideLanes(true);
 }
 
@@ -191,31 +193,6 @@ void FCrowdAvoidance::AddSegment(const float* P, const float* Q)
 
 void FCrowdAvoidance::Prepare(const float* Pos, float Radius, const float* DesiredVel)
 {
-	for (int32 c = 0; c < NumCircles; ++c)
-	{
-		const FCircle& Circle = Circles[static_cast<size_t>(c)];
-		const float Origin[3] = {0, 0, 0};
-		float Dir[3], Normal[3], RelativeDesired[3], Offset[3];
-		dtVsub(Dir, Circle.P, Pos);
-		dtVnormalize(Dir);
-		dtVsub(RelativeDesired, Circle.DesiredVel, DesiredVel);
-		// Pass on the side the two desired velocities already lean to.
-		const float Area = dtTriArea2D(Origin, Dir, RelativeDesired);
-		if (Area < 0.01f)
-		{
-			Normal[0] = -Dir[2];
-			Normal[2] = Dir[0];
-		}
-		else
-		{
-			Normal[0] = Dir[2];
-			Normal[2] = -Dir[0];
-		}
-		dtVsub(Offset, Circle.P, Pos);
-		const float Reach = Radius + Circle.Radius;
-		const float Gap = dtVdot2D(Offset, Offset) - Reach * Reach;
-		CircleTerms[static_cast<size_t>(c)] = {Circle.Vel[0], Circle.Vel[2], Offset[0], Offset[2], Gap, Dir[0], Dir[2], Normal[0], Normal[2]};
-	}
 	for (int32 s = 0; s < NumSegments; ++s)
 	{
 		const FSegment& Segment = Segments[static_cast<size_t>(s)];
@@ -229,11 +206,11 @@ void FCrowdAvoidance::Prepare(const float* Pos, float Radius, const float* Desir
 #if defined(VORN_CROWD_WIDE_LANES)
 	if (bWide)
 	{
-		CrowdWideLanes::Prepare(WideTerms(), MaxCircles, CircleTerms.data(), NumCircles, SegmentTerms.data(), NumSegments);
+		CrowdWideLanes::Prepare(WideTerms(), MaxCircles, Circles, NumCircles, Pos, Radius, DesiredVel, SegmentTerms.data(), NumSegments);
 		return;
 	}
 #endif
-	for (int32 c = 0; c < NumCircles; ++c) CircleLanes[static_cast<size_t>(c)] = {TCrowdCircleLanes<FLanes>::Of(CircleTerms[static_cast<size_t>(c)])};
+	PrepareCrowdCircles<FLanes>(Circles, NumCircles, Pos, Radius, DesiredVel, CircleLanes.data());
 	for (int32 s = 0; s < NumSegments; ++s) SegmentLanes[static_cast<size_t>(s)] = {TCrowdSegmentLanes<FLanes>::Of(SegmentTerms[static_cast<size_t>(s)])};
 }
 

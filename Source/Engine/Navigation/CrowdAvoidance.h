@@ -7,7 +7,7 @@
 // with the library's sampler (for the odd counts of sample directions the crowd uses; with an even count
 // the library's answers differ). What it does not repeat is the work that stays the same over one agent's
 // samples (each obstacle's offset and reach, each wall's offset from the agent, are worked out once per
-// agent).
+// agent, the circles' several circles at once).
 //
 // The penalties of a round's samples are worked out four at a time (eight where the processor has AVX2),
 // each lane with the very operations the library uses on one sample. The library drops a sample as soon
@@ -16,19 +16,18 @@
 // impact: the earliest of all hits falls below the bar exactly when one of the library's running
 // minimums does.
 #include "Engine/Core/CoreTypes.h"
+#include "Engine/Navigation/CrowdAvoidanceLanes.h"
 
 #include <recastnavigation/DetourObstacleAvoidance.h>
-
-struct FCrowdCircleTerms;
-struct FCrowdSegmentTerms;
-struct FCrowdSampleInputs;
-struct FCrowdSampleCosts;
 
 class FCrowdAvoidance
 {
 public:
 	FCrowdAvoidance(int32 InMaxCircles, int32 InMaxSegments);
 	~FCrowdAvoidance();
+	// The circles' columns point into the sampler's own storage.
+	FCrowdAvoidance(const FCrowdAvoidance&) = delete;
+	FCrowdAvoidance& operator=(const FCrowdAvoidance&) = delete;
 
 	void Reset();
 	// Obstacles beyond the most the sampler was made for are left out, as the library leaves them out.
@@ -36,8 +35,15 @@ public:
 	void AddCircle(const float* Pos, float Radius, const float* Vel, const float* DesiredVel)
 	{
 		if (NumCircles >= MaxCircles) return;
-		const FCircle Circle{{Pos[0], Pos[1], Pos[2]}, {Vel[0], Vel[1], Vel[2]}, {DesiredVel[0], DesiredVel[1], DesiredVel[2]}, Radius};
-		Circles[static_cast<size_t>(NumCircles++)] = Circle;
+		const size_t i = static_cast<size_t>(NumCircles++);
+		Circles.PosX[i] = Pos[0];
+		Circles.PosY[i] = Pos[1];
+		Circles.PosZ[i] = Pos[2];
+		Circles.VelX[i] = Vel[0];
+		Circles.VelZ[i] = Vel[2];
+		Circles.DesiredX[i] = DesiredVel[0];
+		Circles.DesiredZ[i] = DesiredVel[2];
+		Circles.Radius[i] = Radius;
 	}
 	void AddSegment(const float* P, const float* Q);
 	int32 GetCircleCount() const { return NumCircles; }
@@ -54,11 +60,6 @@ public:
 		const dtObstacleAvoidanceParams& Params);
 
 private:
-	struct FCircle
-	{
-		float P[3], Vel[3], DesiredVel[3];
-		float Radius;
-	};
 	struct FSegment
 	{
 		float P[3], Q[3];
@@ -77,9 +78,10 @@ private:
 
 	int32 MaxCircles;
 	int32 MaxSegments;
-	TArray<FCircle> Circles;
+	// The circles as added, value by value, in columns kept in CircleValues.
+	TArray<float> CircleValues;
+	FCrowdCircleColumns Circles;
 	TArray<FSegment> Segments;
-	TArray<FCrowdCircleTerms> CircleTerms;
 	TArray<FCrowdSegmentTerms> SegmentTerms;
 	TArray<FCircleLanes> CircleLanes;
 	TArray<FSegmentLanes> SegmentLanes;

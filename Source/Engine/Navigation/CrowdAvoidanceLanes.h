@@ -13,14 +13,12 @@
 
 #include <cstddef>
 
-// What the sweep of the samples reads of one obstacle, worked out once per agent.
-struct FCrowdCircleTerms
+// The circles as added, one array per value, so that their terms are worked out several circles at once.
+// Each array holds room for the most circles rounded up to the widest lanes: the last lanes read past the
+// circles added.
+struct FCrowdCircleColumns
 {
-	float VelX, VelZ;
-	// Offset from the agent and the squared gap between the two bodies, for the sweep.
-	float OffsetX, OffsetZ, Gap;
-	// Toward the obstacle and across it on the side to pass, for the side penalty.
-	float DirX, DirZ, NormalX, NormalZ;
+	float *PosX, *PosY, *PosZ, *VelX, *VelZ, *DesiredX, *DesiredZ, *Radius;
 };
 
 struct FCrowdSegmentTerms
@@ -49,16 +47,15 @@ struct FCrowdSampleCosts
 	float Desired[MaxSamples], Current[MaxSamples], TimeMin[MaxSamples], Total[MaxSamples];
 };
 
+// What the sweep of the samples reads of one circle, worked out once per agent, each value in every lane.
 template <typename FLanes>
 struct TCrowdCircleLanes
 {
-	FLanes VelX, VelZ, OffsetX, OffsetZ, Gap, DirX, DirZ, NormalX, NormalZ;
-
-	static TCrowdCircleLanes Of(const FCrowdCircleTerms& T)
-	{
-		return {FLanes::Splat(T.VelX), FLanes::Splat(T.VelZ), FLanes::Splat(T.OffsetX), FLanes::Splat(T.OffsetZ), FLanes::Splat(T.Gap),
-			FLanes::Splat(T.DirX), FLanes::Splat(T.DirZ), FLanes::Splat(T.NormalX), FLanes::Splat(T.NormalZ)};
-	}
+	FLanes VelX, VelZ;
+	// Offset from the agent and the squared gap between the two bodies, for the sweep.
+	FLanes OffsetX, OffsetZ, Gap;
+	// Toward the circle and across it on the side to pass, for the side penalty.
+	FLanes DirX, DirZ, NormalX, NormalZ;
 };
 
 template <typename FLanes>
@@ -73,6 +70,54 @@ struct TCrowdSegmentLanes
 			FLanes::Splat(T.ToAgentZ), FLanes::Splat(T.Cross)};
 	}
 };
+
+// The lanes of each circle around an agent at Pos, the circles' terms worked out FLanes::Width circles at
+// a time, each lane with the very float operations the library uses on one circle.
+template <typename FLanes, typename FCircle>
+void PrepareCrowdCircles(const FCrowdCircleColumns& In, int32 NumCircles, const float* Pos, float Radius, const float* DesiredVel, FCircle* Out)
+{
+	const FLanes One = FLanes::Splat(1.f), SideBias = FLanes::Splat(0.01f), AgentRadius = FLanes::Splat(Radius);
+	const FLanes PosX = FLanes::Splat(Pos[0]), PosY = FLanes::Splat(Pos[1]), PosZ = FLanes::Splat(Pos[2]);
+	const FLanes AgentDesiredX = FLanes::Splat(DesiredVel[0]), AgentDesiredZ = FLanes::Splat(DesiredVel[2]);
+	for (int32 First = 0; First < NumCircles; First += FLanes::Width)
+	{
+		const FLanes OffsetX = FLanes::Load(In.PosX + First) - PosX, OffsetY = FLanes::Load(In.PosY + First) - PosY;
+		const FLanes OffsetZ = FLanes::Load(In.PosZ + First) - PosZ;
+		// The direction toward the circle is made a unit over its height too, as the library makes it.
+		const FLanes InvLength = One / Sqrt(OffsetX * OffsetX + OffsetY * OffsetY + OffsetZ * OffsetZ);
+		const FLanes DirX = OffsetX * InvLength, DirZ = OffsetZ * InvLength;
+		// Pass on the side the two desired velocities already lean to.
+		const FLanes RelativeX = FLanes::Load(In.DesiredX + First) - AgentDesiredX, RelativeZ = FLanes::Load(In.DesiredZ + First) - AgentDesiredZ;
+		const auto Leans = Less(RelativeX * DirZ - DirX * RelativeZ, SideBias);
+		const FLanes NormalX = Select(Leans, Negate(DirZ), DirZ), NormalZ = Select(Leans, DirX, Negate(DirX));
+		const FLanes Reach = AgentRadius + FLanes::Load(In.Radius + First);
+		const FLanes Gap = (OffsetX * OffsetX + OffsetZ * OffsetZ) - Reach * Reach;
+
+		// Each term of the group's circles side by side, then each circle's in all its lanes.
+		enum ETerm { TermOffsetX, TermOffsetZ, TermGap, TermDirX, TermDirZ, TermNormalX, TermNormalZ, NumTerms };
+		float Terms[NumTerms][FLanes::Width];
+		OffsetX.Store(Terms[TermOffsetX]);
+		OffsetZ.Store(Terms[TermOffsetZ]);
+		Gap.Store(Terms[TermGap]);
+		DirX.Store(Terms[TermDirX]);
+		DirZ.Store(Terms[TermDirZ]);
+		NormalX.Store(Terms[TermNormalX]);
+		NormalZ.Store(Terms[TermNormalZ]);
+		for (int32 Lane = 0; Lane < FLanes::Width && First + Lane < NumCircles; ++Lane)
+		{
+			FCircle& Circle = Out[First + Lane];
+			Circle.VelX = FLanes::Splat(In.VelX[First + Lane]);
+			Circle.VelZ = FLanes::Splat(In.VelZ[First + Lane]);
+			Circle.OffsetX = FLanes::Splat(Terms[TermOffsetX][Lane]);
+			Circle.OffsetZ = FLanes::Splat(Terms[TermOffsetZ][Lane]);
+			Circle.Gap = FLanes::Splat(Terms[TermGap][Lane]);
+			Circle.DirX = FLanes::Splat(Terms[TermDirX][Lane]);
+			Circle.DirZ = FLanes::Splat(Terms[TermDirZ][Lane]);
+			Circle.NormalX = FLanes::Splat(Terms[TermNormalX][Lane]);
+			Circle.NormalZ = FLanes::Splat(Terms[TermNormalZ][Lane]);
+		}
+	}
+}
 
 // The costs of Count samples (X and Z of each), FLanes::Width at a time; the arrays are read up to the
 // next whole width. FCircle and FSegment are (or derive from) the lane terms above.
@@ -161,8 +206,8 @@ namespace CrowdWideLanes
 {
 	// The bytes the eight-lane terms of so many obstacles take, on storage aligned to 32 bytes.
 	size_t StorageSize(int32 MaxCircles, int32 MaxSegments);
-	void Prepare(void* Storage, int32 MaxCircles, const FCrowdCircleTerms* Circles, int32 NumCircles, const FCrowdSegmentTerms* Segments,
-		int32 NumSegments);
+	void Prepare(void* Storage, int32 MaxCircles, const FCrowdCircleColumns& Circles, int32 NumCircles, const float* Pos, float Radius,
+		const float* DesiredVel, const FCrowdSegmentTerms* Segments, int32 NumSegments);
 	void Process(const void* Storage, int32 MaxCircles, int32 NumCircles, int32 NumSegments, const float* CandidateX, const float* CandidateZ,
 		int32 Count, const FCrowdSampleInputs& In, FCrowdSampleCosts& Out);
 }

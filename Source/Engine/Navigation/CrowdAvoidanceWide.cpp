@@ -50,12 +50,11 @@ size_t CrowdWideLanes::StorageSize(int32 MaxCircles, int32 MaxSegments)
 	return static_cast<size_t>(MaxCircles) * sizeof(FCircle) + static_cast<size_t>(MaxSegments) * sizeof(FSegment);
 }
 
-void CrowdWideLanes::Prepare(void* Storage, int32 MaxCircles, const FCrowdCircleTerms* Circles, int32 NumCircles, const FCrowdSegmentTerms* Segments,
-	int32 NumSegments)
+void CrowdWideLanes::Prepare(void* Storage, int32 MaxCircles, const FCrowdCircleColumns& Circles, int32 NumCircles, const float* Pos, float Radius,
+	const float* DesiredVel, const FCrowdSegmentTerms* Segments, int32 NumSegments)
 {
-	FCircle* CircleLanes = CirclesOf(Storage);
+	PrepareCrowdCircles<FWideLanes>(Circles, NumCircles, Pos, Radius, DesiredVel, CirclesOf(Storage));
 	FSegment* SegmentLanes = SegmentsOf(Storage, MaxCircles);
-	for (int32 c = 0; c < NumCircles; ++c) CircleLanes[c] = FCircle::Of(Circles[c]);
 	for (int32 s = 0; s < NumSegments; ++s) SegmentLanes[s] = FSegment::Of(Segments[s]);
 }
 
