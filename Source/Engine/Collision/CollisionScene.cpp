@@ -673,15 +673,18 @@ bool UCollisionScene::IsSweepClear(const FVector& Start, const FVector& End, con
 	// well apart: between an upright capsule and a round body, the distance seen from above decides.
 	const bool bUpright = IsUprightCapsule(Query);
 	const double Reach = Query.Shape.Size.X + RoundBodyClearance;
+	const FQueryOwner QueryOwner(Query);
 	for (const int32 Index : ScratchBodies)
 	{
 		ECollisionResponse Response = ECR_Ignore;
 		AActor* Actor = nullptr;
 		UPrimitiveComponent* Component = nullptr;
-		// The record first: most bodies met are turned away on it (the moving character itself among them).
+		// The moving character itself first (met by every sweep of its move, and ignored by it), then a
+		// neighbour clear of the path, and only then what the query makes of the body.
 		const FBody& Body = Bodies[Index];
-		if (!ScreenBody(Body, Query, Response, Actor) || Response != ECR_Block) continue;
+		if (Body.IsOwnBodyOf(QueryOwner)) continue;
 		if (bUpright && IsRoundBodyOffPath(Body.Convex, Start, End, Reach)) continue;
+		if (!ScreenBody(Body, Query, Response, Actor) || Response != ECR_Block) continue;
 		if (ResolveComponent(Body, Component)) return false;
 	}
 	for (const FTerrain& Terrain : Terrains)

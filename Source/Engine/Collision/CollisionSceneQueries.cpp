@@ -219,13 +219,12 @@ namespace
 		return !(Query.bIgnoreInitialOverlapsMovingOut && (Delta | Contact.Normal) > 0.0);
 	}
 
-	// The pair of the query's own actor (the first it ignores) and the body's, for the way apart of two
-	// bodies on one spot; 0 when the query has no actor of its own.
-	uint64 QueryPairKey(const FCollisionQuery& Query, const AActor* BodyActor, uint32 BodyActorId)
+	// The pair of the query's own actor and the body's, for the way apart of two bodies on one spot; 0
+	// when the query has no actor of its own.
+	uint64 QueryPairKey(const FQueryOwner& QueryOwner, const AActor* BodyActor, uint32 BodyActorId)
 	{
-		const TArray<uint32>& Ignored = Query.Params->GetIgnoredActors();
-		if (Ignored.empty() || !BodyActor) return 0;
-		return FCollisionGeometry::MakePairKey(Ignored.front(), BodyActorId);
+		if (!QueryOwner.bKnown || !BodyActor) return 0;
+		return FCollisionGeometry::MakePairKey(QueryOwner.ActorId, BodyActorId);
 	}
 }
 
@@ -511,15 +510,18 @@ bool UCollisionScene::GatherTraceCandidates(const FVector& Start, const FVector&
 	FSweepContact Contact;
 	// A sphere or standing capsule misses for certain a round upright body whose axis stays beyond the
 	// sweep's give from its path (the sweep's own first test, measured the same way): in a crowd most
-	// bodies met are such neighbours.
+	// bodies met are such neighbours, passed over whatever the query makes of them. The character's own
+	// body, met by every one of its sweeps, is passed over first.
 	const bool bUprightRound = Moving.Radius > 0.0 && Moving.IsUprightCore();
 	const double Reach = Moving.Radius + BeyondUprightSweepGive;
+	const FQueryOwner QueryOwner(Query);
 	for (const int32 Index : ScratchBodies)
 	{
 		const FBody& Body = Bodies[Index];
-		if (!ScreenBody(Body, Query, Response, Actor)) continue;
+		if (Body.IsOwnBodyOf(QueryOwner)) continue;
 		if (bUprightRound && IsRoundBodyOffPath(Body.Convex, Start, End, Reach)) continue;
-		if (!FCollisionGeometry::Sweep(Moving, Delta, Body.Convex, Contact, QueryPairKey(Query, Actor, Body.ActorId())) || !KeepsContact(Query, Delta, Contact))
+		if (!ScreenBody(Body, Query, Response, Actor)) continue;
+		if (!FCollisionGeometry::Sweep(Moving, Delta, Body.Convex, Contact, QueryPairKey(QueryOwner, Actor, Body.ActorId())) || !KeepsContact(Query, Delta, Contact))
 			continue;
 		// The component only for a contact kept (most bodies swept are missed); one gone is passed over.
 		if (!ResolveComponent(Body, Component)) continue;
@@ -614,14 +616,15 @@ bool UCollisionScene::TraceDownOntoFlatField(FHitResult& OutHit, bool& bOutBlock
 	ECollisionResponse Response = ECR_Ignore;
 	AActor* Actor = nullptr;
 	UPrimitiveComponent* Component = nullptr;
+	const FQueryOwner QueryOwner(Query);
 	for (const int32 Index : ScratchBodies)
 	{
-		// Its place first: in a crowd most bodies met are neighbours clear of the axis, whatever the query
-		// makes of them.
+		// The character's own body first (on its axis, met by every check), then its place: in a crowd
+		// most bodies met are neighbours clear of the axis, whatever the query makes of them.
 		const FBody& Body = Bodies[Index];
-		if (IsRoundBodyOffPath(Body.Convex, Start, End, Reach) || !ScreenBody(Body, Query, Response, Actor)) continue;
+		if (Body.IsOwnBodyOf(QueryOwner) || IsRoundBodyOffPath(Body.Convex, Start, End, Reach) || !ScreenBody(Body, Query, Response, Actor)) continue;
 		FSweepContact Contact;
-		if (FCollisionGeometry::Sweep(Moving, Delta, Body.Convex, Contact, QueryPairKey(Query, Actor, Body.ActorId())) && KeepsContact(Query, Delta, Contact) &&
+		if (FCollisionGeometry::Sweep(Moving, Delta, Body.Convex, Contact, QueryPairKey(QueryOwner, Actor, Body.ActorId())) && KeepsContact(Query, Delta, Contact) &&
 			ResolveComponent(Body, Component))
 			return false;
 	}
@@ -771,6 +774,7 @@ bool UCollisionScene::ComputeBlockingPenetration(const FVector& Position, const 
 	FlushDirtyBodies();
 	const FConvexPrimitive Shape = FConvexPrimitive::FromShape(Query.Shape, Position, Query.Rotation.GetNormalized());
 	bool bFound = false;
+	const FQueryOwner QueryOwner(Query);
 	GatherBodies(Shape.GetBounds(), ScratchBodies);
 	for (const int32 Index : ScratchBodies)
 	{
@@ -781,7 +785,7 @@ bool UCollisionScene::ComputeBlockingPenetration(const FVector& Position, const 
 		if (!ResolveBody(Body, Query, Response, Actor, Component) || Response != ECR_Block) continue;
 		FVector Normal, Point;
 		double Depth = 0.0;
-		if (!FCollisionGeometry::ComputePenetration(Shape, Body.Convex, Normal, Depth, Point, QueryPairKey(Query, Actor, Body.ActorId())) || Depth <= 0.0) continue;
+		if (!FCollisionGeometry::ComputePenetration(Shape, Body.Convex, Normal, Depth, Point, QueryPairKey(QueryOwner, Actor, Body.ActorId())) || Depth <= 0.0) continue;
 		OutAdjustment += Normal * Depth;
 		bFound = true;
 	}

@@ -177,6 +177,21 @@ inline bool IsRoundBodyOffPath(const FConvexPrimitive& Body, const FVector& Star
 	return Ox * Ox + Oy * Oy > Apart * Apart;
 }
 
+// The actor a query is made for, the first it ignores (the character whose move or floor check it is):
+// every such query meets that character's own body, which ScreenBody then turns away.
+struct FQueryOwner
+{
+	bool bKnown = false;
+	uint32 ActorId = 0;
+
+	explicit FQueryOwner(const FCollisionQuery& Query)
+	{
+		const TArray<uint32>& Ignored = Query.Params->GetIgnoredActors();
+		bKnown = !Ignored.empty();
+		ActorId = bKnown ? Ignored.front() : 0;
+	}
+};
+
 struct UCollisionScene::FBody
 {
 	enum class ESource : uint8
@@ -203,6 +218,9 @@ struct UCollisionScene::FBody
 	uint32 OwnerId = 0;
 	// The id of the actor a query meets in this body (its owner's, or map geometry's own).
 	uint32 ActorId() const { return Source == ESource::Primitive ? OwnerId : ObjectId; }
+	// Whether this is a primitive of the query's own actor, which the query ignores: told by the record
+	// alone, before anything else of the body is read.
+	bool IsOwnBodyOf(const FQueryOwner& QueryOwner) const { return QueryOwner.bKnown && Owner && OwnerId == QueryOwner.ActorId; }
 	TWeakObjectPtr<UPrimitiveComponent> Primitive;
 	AActor* Owner = nullptr;
 	FCollisionResponseContainer Responses;

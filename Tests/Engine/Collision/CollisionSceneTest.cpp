@@ -12,9 +12,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <map>
+#include <string>
 #include <vector>
 
 // The game's kind of ground material, as its own subclass.
@@ -432,6 +434,58 @@ TEST_F(CollisionSweep, AClearSweepIsOneTheTraceFindsNothingOn)
 	SetTerrainHeights(Heights);
 	EXPECT_FALSE(Scene->IsSweepClear(Start, End, Query));
 	EXPECT_TRUE(Scene->Trace(UCollisionScene::EQueryMode::Single, Hits, Start, End, Query));
+}
+
+// A query passes over the body of the actor it ignores first (a character's own capsule, met by every
+// sweep of its moves and floor checks) before anything else of it is read: ignoring that actor second,
+// or its capsule alone, gives the same answers to moves along, into a neighbour and down onto the
+// ground, while a query ignoring nothing starts inside the capsule.
+TEST_F(CollisionSweep, AnIgnoredOwnCapsuleIsPassedOverHoweverItIsIgnored)
+{
+	MakeArena();
+	UCapsuleComponent* Walker = AddCapsule(FVector(-1500, 1500, 200), 40, 90);
+	AddCapsule(FVector(-1420, 1530, 200), 40, 90);
+	UCapsuleComponent* Far = AddCapsule(FVector(1500, -1500, 200), 40, 90);
+	enum class EIgnore : uint8
+	{
+		WalkerFirst,
+		WalkerSecond,
+		WalkerCapsule,
+		Nothing,
+	};
+	const FVector Start = Walker->GetComponentLocation();
+	const FVector Ends[] = {Start + FVector(60, 20, 0), Start + FVector(-60, -20, 0), Start - FVector(0, 0, 150), Start + FVector(0, 0, 30)};
+	TArray<FHitResult> Hits;
+	for (const FVector& End : Ends)
+	{
+		std::string Answers[4];
+		for (const EIgnore Ignore : {EIgnore::WalkerFirst, EIgnore::WalkerSecond, EIgnore::WalkerCapsule, EIgnore::Nothing})
+		{
+			FCollisionQueryParams Params(FName("OwnCapsule"));
+			if (Ignore == EIgnore::WalkerFirst) Params.AddIgnoredActor(Walker->GetOwner());
+			if (Ignore == EIgnore::WalkerSecond)
+			{
+				Params.AddIgnoredActor(Far->GetOwner());
+				Params.AddIgnoredActor(Walker->GetOwner());
+			}
+			if (Ignore == EIgnore::WalkerCapsule) Params.AddIgnoredComponent(Walker);
+			const FCollisionQuery Query = FCollisionQuery::ByChannel(ECC_Pawn, FCollisionShape::MakeCapsule(40, 90), FQuat::Identity, Params,
+				FCollisionResponseParams());
+			std::string& Answer = Answers[static_cast<int32>(Ignore)];
+			Answer = Scene->IsSweepClear(Start, End, Query) ? "clear" : "maybe";
+			FHitResult Hit;
+			const bool bBlocked = Scene->TraceSingle(Hit, Start, End, Query);
+			Answer += std::string(bBlocked ? " blocked by " : " open ") + (Hit.GetActor() ? Hit.GetActor()->GetName() : "none") + " at " +
+				std::to_string(std::bit_cast<uint32>(Hit.Time)) + " " +
+				Hit.Location.ToString() + (Hit.bStartPenetrating ? " inside" : "");
+			Scene->Trace(UCollisionScene::EQueryMode::Multi, Hits, Start, End, Query);
+			Answer += " hits " + std::to_string(Hits.size());
+		}
+		EXPECT_EQ(Answers[0], Answers[1]) << End.ToString();
+		EXPECT_EQ(Answers[0], Answers[2]) << End.ToString();
+		EXPECT_NE(Answers[0], Answers[3]) << End.ToString();
+		EXPECT_NE(Answers[3].find("inside"), std::string::npos) << Answers[3];
+	}
 }
 
 TEST_F(CollisionSweep, StartingInsideReportsTheWayOutAndHowDeep)
