@@ -81,7 +81,8 @@ void FFindFloorResult::SetFromSweep(const FHitResult& InHit, float InSweepFloorD
 	bLineTrace = false;
 	FloorDist = InSweepFloorDist;
 	LineDist = 0.f;
-	HitResult = InHit;
+	// A floor check sweeps straight into its result's hit.
+	if (&InHit != &HitResult) HitResult = InHit;
 }
 
 void FFindFloorResult::SetFromLineTrace(const FHitResult& InHit, float InSweepFloorDist, float InLineDist, bool bIsWalkableFloor)

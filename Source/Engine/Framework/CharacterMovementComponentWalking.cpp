@@ -81,7 +81,7 @@ bool UCharacterMovementComponent::FloorSweep(const FFloorCheck& Check, FHitResul
 void UCharacterMovementComponent::FindFloor(const FVector& CapsuleLocation, FFindFloorResult& OutFloorResult, bool bCanUseCachedLocation,
 	const FHitResult* DownwardSweepResult) const
 {
-	// Every way on fills the whole result (ComputeFloorDist clears it first).
+	// Every way on fills the whole result (as ComputeFloorDist does).
 	const FFloorCheck Check = MakeFloorCheck();
 	if (!Check.Primitive)
 	{
@@ -129,9 +129,10 @@ void UCharacterMovementComponent::FindFloor(const FVector& CapsuleLocation, FFin
 void UCharacterMovementComponent::ComputeFloorDist(const FFloorCheck& Check, const FVector& CapsuleLocation, float LineDistance, float SweepDistance,
 	FFindFloorResult& OutFloorResult, float SweepRadius, const FHitResult* DownwardSweepResult) const
 {
-	OutFloorResult.Clear();
 	const float Radius = Check.Radius, HalfHeight = Check.HalfHeight;
 
+	// Every way on fills the whole result: from a sweep's hit (set from it, or swept straight into it),
+	// else cleared.
 	bool bSkipSweep = false;
 	if (DownwardSweepResult && DownwardSweepResult->IsValidBlockingHit() && DownwardSweepResult->TraceStart.Z > DownwardSweepResult->TraceEnd.Z &&
 		(DownwardSweepResult->TraceStart - DownwardSweepResult->TraceEnd).SizeSquared2D() <= FMath::KindaSmallNumber &&
@@ -143,9 +144,11 @@ void UCharacterMovementComponent::ComputeFloorDist(const FFloorCheck& Check, con
 		OutFloorResult.SetFromSweep(*DownwardSweepResult, static_cast<float>(CapsuleLocation.Z - DownwardSweepResult->Location.Z), bWalkable);
 		if (bWalkable) return;
 	}
+	const bool bSweep = !bSkipSweep && SweepDistance >= LineDistance && SweepDistance > 0.f && SweepRadius > 0.f;
+	if (!bSkipSweep && !bSweep) OutFloorResult.Clear();
 	if (SweepDistance < LineDistance) return;
 
-	if (!bSkipSweep && SweepDistance > 0.f && SweepRadius > 0.f)
+	if (bSweep)
 	{
 		// A shorter capsule, so that a sweep starting on a surface still measures it and can pull out.
 		constexpr float ShrinkScale = 0.9f;
@@ -153,7 +156,8 @@ void UCharacterMovementComponent::ComputeFloorDist(const FFloorCheck& Check, con
 		float ShrinkHeight = (HalfHeight - Radius) * (1.f - ShrinkScale);
 		float TraceDistance = SweepDistance + ShrinkHeight;
 		float SweepHalfHeight = HalfHeight - ShrinkHeight;
-		FHitResult Hit;
+		// Swept straight into the result's hit (a trace fills it whole, a miss too) rather than copied there.
+		FHitResult& Hit = OutFloorResult.HitResult;
 		bool bBlocking = FloorSweep(Check, Hit, CapsuleLocation, CapsuleLocation - FVector(0, 0, TraceDistance), SweepRadius, SweepHalfHeight);
 		if (bBlocking && (Hit.bStartPenetrating || !IsWithinEdgeTolerance(CapsuleLocation, Hit.ImpactPoint, SweepRadius)))
 		{
@@ -179,6 +183,9 @@ void UCharacterMovementComponent::ComputeFloorDist(const FFloorCheck& Check, con
 				return;
 			}
 		}
+		else
+			// Nothing met: nothing found.
+			OutFloorResult.Clear();
 	}
 	// A sweep that met nothing at all leaves nothing for a line trace to find; one that met an edge
 	// (or started inside) is checked straight down from the centre.
