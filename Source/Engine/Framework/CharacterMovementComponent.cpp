@@ -425,7 +425,7 @@ FRotator UCharacterMovementComponent::GetDeltaRotation(float DeltaTime) const
 		AxisDeltaRotation(RotationRate.Roll, DeltaTime));
 }
 
-FRotator UCharacterMovementComponent::ComputeOrientToMovementRotation(const FRotator& CurrentRotation, float, FRotator&) const
+FRotator UCharacterMovementComponent::ComputeOrientToMovementRotation(const FRotator& CurrentRotation, float) const
 {
 	if (Acceleration.SizeSquared() < FMath::KindaSmallNumber)
 	{
@@ -442,10 +442,9 @@ void UCharacterMovementComponent::PhysicsRotation(float DeltaTime)
 	const USceneComponent* Updated = GetUpdatedComponent();
 	if (!Updated) return;
 	const FRotator CurrentRotation = GetRotationOf(*Updated).GetNormalized();
-	FRotator DeltaRotation = GetDeltaRotation(DeltaTime);
 	FRotator Desired = CurrentRotation;
 	if (bOrientRotationToMovement)
-		Desired = ComputeOrientToMovementRotation(CurrentRotation, DeltaTime, DeltaRotation);
+		Desired = ComputeOrientToMovementRotation(CurrentRotation, DeltaTime);
 	else if (const APawn* Pawn = GetPawnOwner(); Pawn && Pawn->GetController())
 		Desired = Pawn->GetControlRotation();
 	else
@@ -456,6 +455,8 @@ void UCharacterMovementComponent::PhysicsRotation(float DeltaTime)
 	Desired = Desired.GetNormalized();
 	constexpr double AngleTolerance = 1.e-3;
 	if (CurrentRotation.Equals(Desired, AngleTolerance)) return;
+	// Most frames nothing turns; the rate is worked out only for a turn.
+	const FRotator DeltaRotation = GetDeltaRotation(DeltaTime);
 	if (!FMath::IsNearlyEqual(CurrentRotation.Pitch, Desired.Pitch, AngleTolerance)) Desired.Pitch = FixedTurn(CurrentRotation.Pitch, Desired.Pitch, DeltaRotation.Pitch);
 	if (!FMath::IsNearlyEqual(CurrentRotation.Yaw, Desired.Yaw, AngleTolerance)) Desired.Yaw = FixedTurn(CurrentRotation.Yaw, Desired.Yaw, DeltaRotation.Yaw);
 	if (!FMath::IsNearlyEqual(CurrentRotation.Roll, Desired.Roll, AngleTolerance)) Desired.Roll = FixedTurn(CurrentRotation.Roll, Desired.Roll, DeltaRotation.Roll);

@@ -183,7 +183,7 @@ protected:
 	// Turning, after the move. ComputeOrientToMovementRotation gives the rotation to turn toward; the
 	// turn itself goes at most GetDeltaRotation per frame.
 	virtual void PhysicsRotation(float DeltaTime);
-	virtual FRotator ComputeOrientToMovementRotation(const FRotator& CurrentRotation, float DeltaTime, FRotator& DeltaRotation) const;
+	virtual FRotator ComputeOrientToMovementRotation(const FRotator& CurrentRotation, float DeltaTime) const;
 	FRotator GetDeltaRotation(float DeltaTime) const;
 
 	float GetSimulationTimeStep(float RemainingTime, int32 Iterations) const;

@@ -115,7 +115,7 @@ void UVornCharacterMovement::HandleImpact(const FHitResult& Hit, float TimeSlice
 	}
 }
 
-FRotator UVornCharacterMovement::ComputeOrientToMovementRotation(const FRotator& CurrentRotation, float, FRotator&) const
+FRotator UVornCharacterMovement::ComputeOrientToMovementRotation(const FRotator& CurrentRotation, float) const
 {
 	if (GetWorldNow() < RotationLockUntil) return CurrentRotation;
 	// Standing units and units that only drift keep their facing.

@@ -55,7 +55,7 @@ public:
 	void HandleImpact(const FHitResult& Hit, float TimeSlice = 0.f, const FVector& MoveDelta = FVector::ZeroVector) override;
 
 protected:
-	FRotator ComputeOrientToMovementRotation(const FRotator& CurrentRotation, float DeltaTime, FRotator& DeltaRotation) const override;
+	FRotator ComputeOrientToMovementRotation(const FRotator& CurrentRotation, float DeltaTime) const override;
 	void PhysicsRotation(float DeltaTime) override;
 
 public:
