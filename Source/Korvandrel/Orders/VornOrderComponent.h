@@ -101,7 +101,17 @@ public:
 	void OnMoveFinished(FAIRequestID RequestID, const FPathFollowingResult& Result);
 
 	// ---- Combat spacing ---------------------------------------------------------------------------------
+	// Where the unit and Target stand and the plan distance between them, read once for a whole step.
+	struct FEngagePlaces
+	{
+		FVector Unit = FVector::ZeroVector;
+		FVector Target = FVector::ZeroVector;
+		double Distance = 0.0;
+	};
+	static FEngagePlaces MeasurePlaces(const AVornUnitBase& Unit, const AVornUnitBase& Target);
 	bool ComputeApproachSlot(AVornUnitBase* Target, FVector& OutPoint);
+	// The same from places already measured (nothing may have moved since).
+	bool ComputeApproachSlot(AVornUnitBase* Target, const FEngagePlaces& Places, FVector& OutPoint);
 	bool BackOffStep(AVornUnitBase* Target);
 	bool SidestepStep(AVornUnitBase* Target);
 

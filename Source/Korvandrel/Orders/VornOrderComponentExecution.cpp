@@ -167,7 +167,9 @@ bool UVornOrderComponent::EngageTarget(AVornUnitBase* Target, float DeltaSeconds
 		Unit->AttackUnit(Target, DeltaSeconds);
 		return true;
 	}
-	if (Unit->IsInAttackRange(Target))
+	// Nothing below moves either unit before the approach slot reads their places.
+	const FEngagePlaces Places = MeasurePlaces(*Unit, *Target);
+	if (Unit->IsInAttackRangeAt(Places.Distance))
 	{
 		ArrivalSlotTarget.Reset();
 		if (BackOffStep(Target) || SidestepStep(Target)) return true;
@@ -185,7 +187,7 @@ bool UVornOrderComponent::EngageTarget(AVornUnitBase* Target, float DeltaSeconds
 		return true;
 	}
 	FVector Slot;
-	if (ComputeApproachSlot(Target, Slot))
+	if (ComputeApproachSlot(Target, Places, Slot))
 		RequestMoveToPoint(Slot, 30.f);
 	else
 		RequestMoveToActor(Target, std::max(0.75f * Unit->GetAttackRange(), 40.f));

@@ -318,7 +318,22 @@ const TArray<AVornUnitBase*>& UVornOrderComponent::GatherUnitsInSphere(const UWo
 	return Kept;
 }
 
+UVornOrderComponent::FEngagePlaces UVornOrderComponent::MeasurePlaces(const AVornUnitBase& Unit, const AVornUnitBase& Target)
+{
+	FEngagePlaces Places;
+	Places.Unit = Unit.GetActorLocation();
+	Places.Target = Target.GetActorLocation();
+	Places.Distance = FVector::Dist2D(Places.Unit, Places.Target);
+	return Places;
+}
+
 bool UVornOrderComponent::ComputeApproachSlot(AVornUnitBase* Target, FVector& OutPoint)
+{
+	const AVornUnitBase* Unit = GetUnit();
+	return Unit && Target && ComputeApproachSlot(Target, MeasurePlaces(*Unit, *Target), OutPoint);
+}
+
+bool UVornOrderComponent::ComputeApproachSlot(AVornUnitBase* Target, const FEngagePlaces& Places, FVector& OutPoint)
 {
 	AVornUnitBase* Unit = GetUnit();
 	const float Spacing = UVornGameSettings::Get()->CombatArrivalSpacing;
@@ -326,9 +341,9 @@ bool UVornOrderComponent::ComputeApproachSlot(AVornUnitBase* Target, FVector& Ou
 
 	const float Range = Unit->GetAttackRange();
 	// Nothing here moves a unit: each place is read once.
-	const FVector UnitLocation = Unit->GetActorLocation();
-	const FVector TargetLocation = Target->GetActorLocation();
-	const double Distance = FVector::Dist2D(UnitLocation, TargetLocation);
+	const FVector& UnitLocation = Places.Unit;
+	const FVector& TargetLocation = Places.Target;
+	const double Distance = Places.Distance;
 	if (Distance < Range + 60.0 || Distance > Range + 350.0)
 	{
 		ArrivalSlotTarget.Reset();

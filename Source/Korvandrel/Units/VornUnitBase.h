@@ -524,6 +524,8 @@ public:
 	bool CanAttackUnit(const AVornUnitBase* Target) const;
 	float GetAttackRange() const;
 	bool IsInAttackRange(const AVornUnitBase* Target) const;
+	// The same test for a plan distance to the target already measured.
+	bool IsInAttackRangeAt(double Distance2D) const;
 	float GetCombatRangeScale() const;
 	float GetAcquisitionRange() const;
 	bool IsInPrecisionBand(const AVornUnitBase* Target) const;

@@ -197,7 +197,12 @@ float AVornUnitBase::GetAcquisitionRange() const
 bool AVornUnitBase::IsInAttackRange(const AVornUnitBase* Target) const
 {
 	if (!Target) return false;
-	return FVector::Dist2D(GetActorLocation(), Target->GetActorLocation()) <= GetAttackRange() + UVornGameSettings::Get()->AttackRangeTolerance;
+	return IsInAttackRangeAt(FVector::Dist2D(GetActorLocation(), Target->GetActorLocation()));
+}
+
+bool AVornUnitBase::IsInAttackRangeAt(double Distance2D) const
+{
+	return Distance2D <= GetAttackRange() + UVornGameSettings::Get()->AttackRangeTolerance;
 }
 
 bool AVornUnitBase::IsInPrecisionBand(const AVornUnitBase* Target) const
