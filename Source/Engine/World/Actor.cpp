@@ -185,11 +185,6 @@ void AActor::PostNetInit()
 
 // Transform ---------------------------------------------------------------------------------------------
 
-USceneComponent* AActor::GetRootComponent() const
-{
-	return RootComponent.Get();
-}
-
 bool AActor::SetRootComponent(USceneComponent* NewRootComponent)
 {
 	if (NewRootComponent && NewRootComponent->GetOwner() != this)
@@ -197,8 +192,13 @@ bool AActor::SetRootComponent(USceneComponent* NewRootComponent)
 		VORN_LOG(LogEngine, Warning, "SetRootComponent: %s does not belong to %s", NewRootComponent->GetName().c_str(), GetName().c_str());
 		return false;
 	}
-	RootComponent = NewRootComponent;
+	RootComponent = IsValid(NewRootComponent) ? NewRootComponent : nullptr;
 	return true;
+}
+
+void AActor::ForgetRootComponent(const UActorComponent* Component)
+{
+	if (RootComponent == Component) RootComponent = nullptr;
 }
 
 FVector AActor::GetActorLocation() const
@@ -453,13 +453,15 @@ void AActor::AddOwnedComponent(UActorComponent* Component)
 {
 	if (!Component) return;
 	if (std::find(OwnedComponents.begin(), OwnedComponents.end(), Component) == OwnedComponents.end()) OwnedComponents.push_back(Component);
+	// The root is a plain pointer that only its owner clears.
+	if (AActor* Previous = Component->GetOwner(); Previous && Previous != this) Previous->ForgetRootComponent(Component);
 	Component->SetOwnerInternal(this);
 }
 
 void AActor::RemoveOwnedComponent(UActorComponent* Component)
 {
 	OwnedComponents.erase(std::remove(OwnedComponents.begin(), OwnedComponents.end(), Component), OwnedComponents.end());
-	if (RootComponent.Get() == Component) RootComponent.Reset();
+	ForgetRootComponent(Component);
 }
 
 void AActor::RegisterAllComponents()
@@ -512,7 +514,7 @@ void AActor::PostSpawnInitialize(UWorld* InWorld, const FTransform& SpawnTransfo
 			USceneComponent* Scene = Cast<USceneComponent>(C);
 			if (Scene && !Scene->GetAttachParent())
 			{
-				RootComponent = Scene;
+				RootComponent = IsValid(Scene) ? Scene : nullptr;
 				break;
 			}
 		}

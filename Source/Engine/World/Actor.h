@@ -128,8 +128,11 @@ public:
 	void PostNetInit();
 
 	// Transform (of the root component; an actor without one sits at the origin and cannot move).
-	USceneComponent* GetRootComponent() const;
+	USceneComponent* GetRootComponent() const { return RootComponent; }
 	bool SetRootComponent(USceneComponent* NewRootComponent);
+	// From a component whose destruction was requested or that moves to another owner: it stops being the
+	// root at once, as a handle to it would read null from the request on.
+	void ForgetRootComponent(const UActorComponent* Component);
 	FVector GetActorLocation() const;
 	FRotator GetActorRotation() const;
 	FQuat GetActorQuat() const;
@@ -273,7 +276,10 @@ private:
 	UWorld* World = nullptr;
 	TWeakObjectPtr<AActor> Owner;
 	TWeakObjectPtr<AActor> Instigator;
-	TWeakObjectPtr<USceneComponent> RootComponent;
+	// Read by every place and move of the actor, so kept as a plain pointer rather than a handle: it is
+	// cleared when the component is removed or its destruction is requested (ForgetRootComponent), and
+	// a component whose destruction is already requested never becomes the root.
+	USceneComponent* RootComponent = nullptr;
 	TArray<UActorComponent*> OwnedComponents;
 	FTimerHandle LifeSpanTimerHandle;
 	// The root's relative transform as the constructor left it; spawn transforms are applied on top.

@@ -23,6 +23,12 @@ void UActorComponent::PostInitProperties()
 	if (AActor* Actor = Cast<AActor>(GetOuter())) Actor->AddOwnedComponent(this);
 }
 
+void UActorComponent::BeginDestroy()
+{
+	Super::BeginDestroy();
+	if (OwnerPrivate) OwnerPrivate->ForgetRootComponent(this);
+}
+
 UWorld* UActorComponent::GetWorld() const
 {
 	if (WorldPrivate) return WorldPrivate;

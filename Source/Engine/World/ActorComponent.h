@@ -82,6 +82,8 @@ public:
 	virtual void PrefetchForTick() const {}
 	// Called when the component is destroyed, after EndPlay.
 	virtual void OnComponentDestroyed(bool /*bDestroyingHierarchy*/) {}
+	// Tells the owner, which keeps its root as a plain pointer.
+	void BeginDestroy() override;
 
 	// Used by the owner and the world; game code calls the functions above.
 	void SetOwnerInternal(AActor* NewOwner) { OwnerPrivate = NewOwner; }

@@ -157,6 +157,50 @@ namespace
 		EXPECT_EQ(World->GetNumActors(), 1);
 	}
 
+	// The actor keeps its root as a plain pointer: it must read null from the moment the root's destruction
+	// is requested, however that comes, and the actor must then stand at the origin.
+	TEST_F(WorldSpawnTest, TheRootReadsNullFromTheRequestToDestroyIt)
+	{
+		struct Case
+		{
+			const char* Name;
+			void (*Request)(AWorldTestComposedActor&);
+		};
+		const Case Cases[] = {
+			{"DestroyComponent", [](AWorldTestComposedActor& Actor) { Actor.Root->DestroyComponent(); }},
+			{"MarkAsGarbage", [](AWorldTestComposedActor& Actor) { Actor.Root->MarkAsGarbage(); }},
+			{"DestroyActor", [](AWorldTestComposedActor& Actor) { Actor.Destroy(); }},
+		};
+		World->BeginPlay();
+		for (const Case& C : Cases)
+		{
+			AWorldTestComposedActor* Actor = Spawn<AWorldTestComposedActor>(C.Name, FVector(100, 200, 0));
+			ASSERT_NE(Actor, nullptr);
+			ASSERT_EQ(Actor->GetRootComponent(), Actor->Root);
+			C.Request(*Actor);
+			EXPECT_EQ(Actor->GetRootComponent(), nullptr) << C.Name;
+			EXPECT_EQ(Actor->GetActorLocation(), FVector::ZeroVector) << C.Name;
+			EXPECT_FALSE(Actor->SetActorLocation(FVector(1, 2, 3))) << C.Name;
+			// A component marked on its own would leave its owner listing it once it is freed.
+			Actor->Destroy();
+			TickFrames(1);
+		}
+
+		// Another root taken before the old one goes stays; a component already on its way out is not taken.
+		AWorldTestComposedActor* Actor = Spawn<AWorldTestComposedActor>("Rerooted");
+		ASSERT_NE(Actor, nullptr);
+		USceneComponent* Old = Actor->Root;
+		EXPECT_TRUE(Actor->SetRootComponent(Actor->Mesh));
+		Old->DestroyComponent();
+		EXPECT_EQ(Actor->GetRootComponent(), Actor->Mesh);
+		Actor->Mesh->MarkAsGarbage();
+		EXPECT_EQ(Actor->GetRootComponent(), nullptr);
+		EXPECT_TRUE(Actor->SetRootComponent(Actor->Mesh));
+		EXPECT_EQ(Actor->GetRootComponent(), nullptr);
+		Actor->Destroy();
+		TickFrames(1);
+	}
+
 	TEST_F(WorldSpawnTest, DeferredSpawnBeginsPlayAtFinishSpawningWithTheFinalTransform)
 	{
 		World->BeginPlay();
