@@ -226,8 +226,8 @@ void FCrowdAvoidance::ProcessSamples(const float* CandidateX, const float* Candi
 	ProcessCrowdSamples<FLanes>(CircleLanes.data(), NumCircles, SegmentLanes.data(), NumSegments, CandidateX, CandidateZ, Count, In, Out);
 }
 
-int32 FCrowdAvoidance::SampleVelocityAdaptive(const float* Pos, float Radius, float MaxSpeed, const float* Vel, const float* DesiredVel, float* OutVel,
-	const dtObstacleAvoidanceParams& InParams)
+void FCrowdAvoidance::SampleVelocityAdaptive(const float* Pos, float Radius, float MaxSpeed, const float* Vel, const float* DesiredVel, float* OutVel,
+	const dtObstacleAvoidanceParams& InParams, int32* OutSamples)
 {
 	Prepare(Pos, Radius, DesiredVel);
 	const dtObstacleAvoidanceParams& Params = InParams;
@@ -309,9 +309,14 @@ int32 FCrowdAvoidance::SampleVelocityAdaptive(const float* Pos, float Radius, fl
 			const FLanes Z = ResultZ + FLanes::Load(PatternZ + i) * SpreadLanes;
 			X.Store(CandidateX + i);
 			Z.Store(CandidateZ + i);
-			// The samples within reach of the top speed count as weighed.
-			Samples += CountInLanes(NotGreater(X * X + Z * Z, LimitLanes), Count - i);
 		}
+		// The samples within reach of the top speed count as weighed.
+		if (OutSamples)
+			for (int32 i = 0; i < Count; i += FLanes::Width)
+			{
+				const FLanes X = FLanes::Load(CandidateX + i), Z = FLanes::Load(CandidateZ + i);
+				Samples += CountInLanes(NotGreater(X * X + Z * Z, LimitLanes), Count - i);
+			}
 		ProcessSamples(CandidateX, CandidateZ, Count, Inputs, Costs);
 
 		float MinPenalty = FLT_MAX;
@@ -333,5 +338,5 @@ int32 FCrowdAvoidance::SampleVelocityAdaptive(const float* Pos, float Radius, fl
 		Spread *= 0.5f;
 	}
 	dtVcopy(OutVel, Result);
-	return Samples;
+	if (OutSamples) *OutSamples = Samples;
 }

@@ -55,9 +55,10 @@ public:
 	void SetWideLanes(bool bWanted);
 	bool UsesWideLanes() const { return bWide; }
 
-	// Writes the chosen velocity to OutVel and returns how many samples were weighed.
-	int32 SampleVelocityAdaptive(const float* Pos, float Radius, float MaxSpeed, const float* Vel, const float* DesiredVel, float* OutVel,
-		const dtObstacleAvoidanceParams& Params);
+	// Writes the chosen velocity to OutVel and, when given OutSamples, how many samples were weighed (as
+	// the library counts them; counting them is a good part of placing them, and the crowd does not ask).
+	void SampleVelocityAdaptive(const float* Pos, float Radius, float MaxSpeed, const float* Vel, const float* DesiredVel, float* OutVel,
+		const dtObstacleAvoidanceParams& Params, int32* OutSamples = nullptr);
 
 private:
 	struct FSegment

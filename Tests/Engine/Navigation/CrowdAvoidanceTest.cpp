@@ -111,8 +111,13 @@ TEST(CrowdAvoidance, ChoosesTheLibrarysVelocityToTheBit)
 		{
 			ASSERT_EQ(Ours->GetCircleCount(), Library->getObstacleCircleCount());
 			ASSERT_EQ(Ours->GetSegmentCount(), Library->getObstacleSegmentCount());
-			const int32 OurSamples = Ours->SampleVelocityAdaptive(Pos, Radius, MaxSpeed, Vel, DesiredVel, OutOurs, Params);
-			const bool bThisSame = LibrarySamples == OurSamples && std::memcmp(OutLibrary, OutOurs, sizeof(OutOurs)) == 0;
+			int32 OurSamples = -1;
+			Ours->SampleVelocityAdaptive(Pos, Radius, MaxSpeed, Vel, DesiredVel, OutOurs, Params, &OurSamples);
+			// The crowd does not ask for the count: the velocity must not depend on it.
+			float OutUncounted[3];
+			Ours->SampleVelocityAdaptive(Pos, Radius, MaxSpeed, Vel, DesiredVel, OutUncounted, Params);
+			const bool bThisSame = LibrarySamples == OurSamples && std::memcmp(OutLibrary, OutOurs, sizeof(OutOurs)) == 0 &&
+				std::memcmp(OutLibrary, OutUncounted, sizeof(OutUncounted)) == 0;
 			EXPECT_TRUE(bThisSame) << "round " << Round << (Ours->UsesWideLanes() ? ", eight lanes" : ", four lanes") << ": library (" << OutLibrary[0]
 								   << ", " << OutLibrary[2] << ") from " << LibrarySamples << " samples, ours (" << OutOurs[0] << ", " << OutOurs[2]
 								   << ") from " << OurSamples;
