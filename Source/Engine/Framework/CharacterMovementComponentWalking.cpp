@@ -51,11 +51,10 @@ namespace
 UCharacterMovementComponent::FFloorCheck UCharacterMovementComponent::MakeFloorCheck() const
 {
 	FFloorCheck Check;
-	// The updated component is looked up once: a capsule (every character's) gives its size straight away.
-	const USceneComponent* Updated = GetUpdatedComponent();
-	Check.Primitive = Cast<UPrimitiveComponent>(Updated);
+	// The updated primitive is looked up once: a capsule (every character's) gives its size straight away.
+	Check.Primitive = GetUpdatedPrimitive();
 	Check.Scene = UCollisionScene::Get(GetWorld());
-	if (const UCapsuleComponent* Capsule = Cast<UCapsuleComponent>(Updated))
+	if (const UCapsuleComponent* Capsule = Cast<UCapsuleComponent>(Check.Primitive))
 		Capsule->GetScaledCapsuleSize(Check.Radius, Check.HalfHeight);
 	else
 		GetCapsuleSize(Check.Radius, Check.HalfHeight);

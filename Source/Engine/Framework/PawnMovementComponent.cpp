@@ -31,18 +31,19 @@ USceneComponent* UPawnMovementComponent::GetUpdatedComponent() const
 
 UPrimitiveComponent* UPawnMovementComponent::GetUpdatedPrimitive() const
 {
-	return Cast<UPrimitiveComponent>(UpdatedComponent.Get());
+	return UpdatedPrimitive.Get();
 }
 
 void UPawnMovementComponent::SetUpdatedComponent(USceneComponent* NewUpdatedComponent)
 {
 	UpdatedComponent = NewUpdatedComponent;
+	UpdatedPrimitive = Cast<UPrimitiveComponent>(NewUpdatedComponent);
 }
 
 void UPawnMovementComponent::OnRegister()
 {
 	Super::OnRegister();
-	if (!UpdatedComponent.IsValid() && GetOwner()) UpdatedComponent = GetOwner()->GetRootComponent();
+	if (!UpdatedComponent.IsValid() && GetOwner()) SetUpdatedComponent(GetOwner()->GetRootComponent());
 }
 
 bool UPawnMovementComponent::CanMoveOnThisMachine() const
@@ -100,9 +101,9 @@ FVector UPawnMovementComponent::ConsumeInputVector()
 
 bool UPawnMovementComponent::MoveUpdatedComponent(const FVector& Delta, const FQuat& NewRotation, bool bSweep, FHitResult* OutHit, ETeleportType Teleport)
 {
-	USceneComponent* Updated = UpdatedComponent.Get();
 	// A primitive's move fills the hit itself.
-	if (UPrimitiveComponent* Primitive = Cast<UPrimitiveComponent>(Updated)) return Primitive->MoveComponent(Delta, NewRotation, bSweep, OutHit, Teleport);
+	if (UPrimitiveComponent* Primitive = UpdatedPrimitive.Get()) return Primitive->MoveComponent(Delta, NewRotation, bSweep, OutHit, Teleport);
+	USceneComponent* Updated = UpdatedComponent.Get();
 	if (OutHit) *OutHit = FHitResult(1.f);
 	if (!Updated) return false;
 	Updated->SetWorldLocationAndRotation(Updated->GetComponentLocation() + Delta, NewRotation.Rotator());

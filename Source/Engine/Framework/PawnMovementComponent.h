@@ -105,5 +105,8 @@ protected:
 
 private:
 	TWeakObjectPtr<USceneComponent> UpdatedComponent;
+	// The same component when it is a primitive (null otherwise), set with it: every move and floor
+	// check asks for it, and need not cast again.
+	TWeakObjectPtr<UPrimitiveComponent> UpdatedPrimitive;
 	FVector PendingInput = FVector::ZeroVector;
 };

@@ -92,6 +92,43 @@ TEST_F(FrameworkCharacter, CapsuleDefaultsMeshAndMovementSlot)
 	EXPECT_FLOAT_EQ(HalfHeight, 88.f);
 }
 
+// The movement keeps the primitive it moves beside the component itself: both follow every change of
+// the component moved, and both read null once it is gone.
+TEST_F(FrameworkCharacter, MovedPrimitiveFollowsTheMovedComponent)
+{
+	UWorld* World = MakeWorld();
+	World->BeginPlay();
+	ACharacter* Character = World->SpawnActor<ACharacter>(FVector(0, 0, 100));
+	ASSERT_TRUE(Character);
+	UCharacterMovementComponent* Movement = Character->GetCharacterMovement();
+	UCapsuleComponent* Capsule = Character->GetCapsuleComponent();
+	EXPECT_EQ(Movement->GetUpdatedPrimitive(), Capsule);
+
+	// A plain scene component has no primitive, and moves without a sweep.
+	USceneComponent* Plain = NewObject<USceneComponent>(Character, nullptr, FName("Plain"));
+	Plain->RegisterComponent();
+	Movement->SetUpdatedComponent(Plain);
+	EXPECT_EQ(Movement->GetUpdatedComponent(), Plain);
+	EXPECT_EQ(Movement->GetUpdatedPrimitive(), nullptr);
+	FHitResult Hit;
+	EXPECT_TRUE(Movement->MoveUpdatedComponent(FVector(5, 0, 0), FQuat::Identity, true, &Hit));
+	EXPECT_TRUE(Plain->GetComponentLocation().Equals(FVector(5, 0, 0))) << Plain->GetComponentLocation().ToString();
+	EXPECT_FALSE(Hit.bBlockingHit);
+
+	Movement->SetUpdatedComponent(Capsule);
+	EXPECT_EQ(Movement->GetUpdatedPrimitive(), Capsule);
+	const FVector Before = Capsule->GetComponentLocation();
+	EXPECT_TRUE(Movement->MoveUpdatedComponent(FVector(0, 7, 0), FQuat::Identity, false));
+	EXPECT_TRUE(Capsule->GetComponentLocation().Equals(Before + FVector(0, 7, 0)));
+
+	Movement->SetUpdatedComponent(nullptr);
+	EXPECT_EQ(Movement->GetUpdatedPrimitive(), nullptr);
+	Movement->SetUpdatedComponent(Capsule);
+	Character->Destroy();
+	EXPECT_EQ(Movement->GetUpdatedComponent(), nullptr);
+	EXPECT_EQ(Movement->GetUpdatedPrimitive(), nullptr);
+}
+
 TEST_F(FrameworkCharacter, ClassSettingsHoldAndScaleShrinksTheCapsuleEvenly)
 {
 	UWorld* World = MakeWorld();
