@@ -11,6 +11,7 @@
 #include "Korvandrel/Map/VornTrenchSegment.h"
 #include "Korvandrel/Units/VornUnitBase.h"
 #include "Korvandrel/VornGameSettings.h"
+#include "Korvandrel/VornGameplayTags.h"
 
 #include <algorithm>
 #include <chrono>
@@ -35,6 +36,15 @@ namespace
 		bool bOn;
 		std::chrono::steady_clock::time_point Start;
 	};
+
+	// Every unit state's tag lies under one parent, which counts while any of them is there: a unit in no
+	// state at all, nearly every unit in a fight, is told in one look-up that it is neither stunned nor
+	// channeling.
+	bool IsStunnedOrChanneling(const AVornUnitBase& Unit)
+	{
+		static const FGameplayTag AnyState = TAG_State_Stunned.GetTag().RequestDirectParent();
+		return Unit.HasStateTag(AnyState) && (Unit.IsStunned() || Unit.IsChanneling());
+	}
 }
 
 void UVornOrderComponent::TickComponent(float DeltaTime, ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction)
@@ -47,7 +57,7 @@ void UVornOrderComponent::TickComponent(float DeltaTime, ELevelTick TickType, FA
 	ApplyAvoidanceGroups();
 	// Passages and stall statistics are a commander's alone: the other units are not called for them.
 	auto IsCommander = [Unit] { return Unit->UnitKind == EVornUnitKind::Commander; };
-	if (Unit->IsStunned() || Unit->IsChanneling())
+	if (IsStunnedOrChanneling(*Unit))
 	{
 		// The order stays; a cast point or pickup that had begun starts again from its full length.
 		StopMovingIfMoving();

@@ -76,9 +76,9 @@ protected:
 		return Order;
 	}
 
-	static void SetStunned(const AVornUnitBase* Unit, bool bStunned)
+	static void SetStates(const AVornUnitBase* Unit, const TArray<FGameplayTag>& States, bool bOn)
 	{
-		Unit->GetAbilitySystemComponent()->SetLooseGameplayTagCount(TAG_State_Stunned, bStunned ? 1 : 0);
+		for (const FGameplayTag& State : States) Unit->GetAbilitySystemComponent()->SetLooseGameplayTagCount(State, bOn ? 1 : 0);
 	}
 };
 
@@ -95,22 +95,46 @@ TEST_F(VornOrderExecutionTest, APointCastWalksIntoRangeThenCastsAfterItsCastPoin
 	EXPECT_EQ(UGA_OrderTestShot::Activations, 1);
 }
 
-TEST_F(VornOrderExecutionTest, AStunFreezesTheOrderAndRestartsTheCastPoint)
+TEST_F(VornOrderExecutionTest, AStunOrAChannelFreezesTheOrderAndRestartsTheCastPointButNoOtherStateDoes)
 {
+	// A unit in no state at all is told so by one look-up before its stun and channel are asked: a stun or
+	// a channel must still freeze the order beside another state, and another state alone must not.
+	struct FCase
+	{
+		const char* Name;
+		TArray<FGameplayTag> States;
+		bool bFreezes;
+	};
+	const FCase Cases[] = {
+		{"stunned", {TAG_State_Stunned}, true},
+		{"channeling", {TAG_State_Channeling}, true},
+		{"slowed and stunned", {TAG_State_Slowed, TAG_State_Stunned}, true},
+		{"slowed", {TAG_State_Slowed}, false},
+	};
 	AVornUnitBase* Caster = SpawnCaster(-2000, 500);
 	UVornOrderComponent* Orders = OrdersOf(Caster);
-	Orders->IssueOrder(Cast(0, FVector(-1800, 500, StandZ)), false);
-	Advance(0.25, 1.f / 32.f);
-	ASSERT_TRUE(Orders->bActionStarted);
-	SetStunned(Caster, true);
-	Advance(1.0, 1.f / 32.f);
-	EXPECT_EQ(Orders->GetCurrentOrderType(), EVornOrderType::CastAbility) << "the order waits out the stun";
-	EXPECT_FALSE(Orders->bActionStarted);
-	EXPECT_EQ(UGA_OrderTestShot::Activations, 0);
-	SetStunned(Caster, false);
-	Advance(0.375, 1.f / 32.f);
-	EXPECT_EQ(UGA_OrderTestShot::Activations, 0) << "the full cast point runs again";
-	EXPECT_TRUE(AdvanceUntil([&] { return UGA_OrderTestShot::Activations == 1; }, 1.0));
+	for (const FCase& Case : Cases)
+	{
+		UGA_OrderTestShot::Activations = 0;
+		Orders->IssueOrder(Cast(0, FVector(-1800, 500, StandZ)), false);
+		Advance(0.25, 1.f / 32.f);
+		ASSERT_TRUE(Orders->bActionStarted) << Case.Name;
+		SetStates(Caster, Case.States, true);
+		Advance(1.0, 1.f / 32.f);
+		if (!Case.bFreezes)
+		{
+			EXPECT_EQ(UGA_OrderTestShot::Activations, 1) << Case.Name << ": the cast went on";
+			SetStates(Caster, Case.States, false);
+			continue;
+		}
+		EXPECT_EQ(Orders->GetCurrentOrderType(), EVornOrderType::CastAbility) << Case.Name << ": the order waits out the state";
+		EXPECT_FALSE(Orders->bActionStarted) << Case.Name;
+		EXPECT_EQ(UGA_OrderTestShot::Activations, 0) << Case.Name;
+		SetStates(Caster, Case.States, false);
+		Advance(0.375, 1.f / 32.f);
+		EXPECT_EQ(UGA_OrderTestShot::Activations, 0) << Case.Name << ": the full cast point runs again";
+		EXPECT_TRUE(AdvanceUntil([&] { return UGA_OrderTestShot::Activations == 1; }, 1.0)) << Case.Name;
+	}
 }
 
 TEST_F(VornOrderExecutionTest, AnInstantCastFiresBesideTheWalkUnlessQueued)
