@@ -668,25 +668,23 @@ bool UCollisionScene::IsSweepClear(const FVector& Start, const FVector& End, con
 	const FBox Region = SweptBox(Query, Start, End);
 	if (!Region.bIsValid) return false;
 
-	GatherBodiesNear(Region, ScratchBodies);
 	// In a crowd the boxes of neighbours often meet the swept box while the characters themselves stay
 	// well apart: between an upright capsule and a round body, the distance seen from above decides.
 	const bool bUpright = IsUprightCapsule(Query);
 	const double Reach = Query.Shape.Size.X + RoundBodyClearance;
 	const FQueryOwner QueryOwner(Query);
-	for (const int32 Index : ScratchBodies)
-	{
-		ECollisionResponse Response = ECR_Ignore;
-		AActor* Actor = nullptr;
-		UPrimitiveComponent* Component = nullptr;
+	const bool bMayBlock = VisitBodiesNear(Region, ScratchBodies, [&](int32 Index) {
 		// The moving character itself first (met by every sweep of its move, and ignored by it), then a
 		// neighbour clear of the path, and only then what the query makes of the body.
 		const FBody& Body = Bodies[Index];
-		if (Body.IsOwnBodyOf(QueryOwner)) continue;
-		if (bUpright && IsRoundBodyOffPath(Body.Convex, Start, End, Reach)) continue;
-		if (!ScreenBody(Body, Query, Response, Actor) || Response != ECR_Block) continue;
-		if (ResolveComponent(Body, Component)) return false;
-	}
+		if (Body.IsOwnBodyOf(QueryOwner)) return false;
+		if (bUpright && IsRoundBodyOffPath(Body.Convex, Start, End, Reach)) return false;
+		ECollisionResponse Response = ECR_Ignore;
+		AActor* Actor = nullptr;
+		UPrimitiveComponent* Component = nullptr;
+		return ScreenBody(Body, Query, Response, Actor) && Response == ECR_Block && ResolveComponent(Body, Component);
+	});
+	if (bMayBlock) return false;
 	for (const FTerrain& Terrain : Terrains)
 	{
 		ECollisionResponse Response = ECR_Ignore;

@@ -321,15 +321,13 @@ public:
 	uint64 GetNumKeptAnswers() const { return NumKeptAnswers; }
 
 private:
-	// GatherBodies, answered from the kept bodies where they give the same list.
-	void GatherBodiesNear(const FBox& Region, TArray<int32>& OutBodies)
-	{
-		if (KeptBodies.bValid)
-			GatherBodiesFromKept(Region, OutBodies);
-		else
-			GatherBodies(Region, OutBodies);
-	}
-	void GatherBodiesFromKept(const FBox& Region, TArray<int32>& OutBodies);
+	// Calls Visit(Index) for each body GatherBodies of Region lists, in its order, until Visit answers
+	// true (and then answers true itself): straight from the kept bodies where they give that list, so a
+	// query's loop runs over them without a list of its own; else from the grid, gathered into Scratch.
+	// Defined with the body record (CollisionSceneTypes.h).
+	template <class FVisit> bool VisitBodiesNear(const FBox& Region, TArray<int32>& Scratch, FVisit&& Visit);
+	// Whether the kept bodies give the list of a gather of Region.
+	bool AnswersFromKept(const FBox& Region);
 	// Whether the kept bodies answer a gather of Region; OutChanged is the one body changed since they
 	// were kept (INDEX_NONE when none was). Kept bodies that another change has made stale are let go.
 	bool CanAnswerFromKept(const FBox& Region, int32& OutChanged);

@@ -3,6 +3,8 @@
 #include "Engine/Collision/CollisionSceneTypes.h"
 #include "Engine/World/Components/PrimitiveComponent.h"
 
+#include <algorithm>
+
 bool UCollisionScene::bAnswerFromKeptBodies = true;
 
 bool UCollisionScene::CanAnswerFromKept(const FBox& Region, int32& OutChanged)
@@ -35,29 +37,16 @@ bool UCollisionScene::CanAnswerFromKept(const FBox& Region, int32& OutChanged)
 	return bSameColumn && (Region.Min.Y < Kept.FirstCellEnd.Y || GridCoord(Region.Min.Y, CellSize) == Kept.CellY0);
 }
 
-void UCollisionScene::GatherBodiesFromKept(const FBox& Region, TArray<int32>& OutBodies)
+bool UCollisionScene::AnswersFromKept(const FBox& Region)
 {
 	int32 Changed = INDEX_NONE;
-	if (!CanAnswerFromKept(Region, Changed))
-	{
-		GatherBodies(Region, OutBodies);
-		return;
-	}
-	OutBodies.clear();
-	bool bChangedWasKept = false;
-	for (const int32 Index : KeptBodies.Bodies)
-	{
-		bChangedWasKept = bChangedWasKept || Index == Changed;
-		if (BodyCulls[Index].Bounds.Intersect(Region)) OutBodies.push_back(Index);
-	}
+	if (!CanAnswerFromKept(Region, Changed)) return false;
 	// The changed body was out of reach when the bodies were kept: where it comes in the list now is
 	// the grid's to say.
-	if (Changed != INDEX_NONE && !bChangedWasKept && BodyCulls[Changed].Bounds.Intersect(Region))
-	{
-		GatherBodies(Region, OutBodies);
-		return;
-	}
+	const TArray<int32>& Kept = KeptBodies.Bodies;
+	if (Changed != INDEX_NONE && BodyCulls[Changed].Bounds.Intersect(Region) && std::find(Kept.begin(), Kept.end(), Changed) == Kept.end()) return false;
 	++NumKeptAnswers;
+	return true;
 }
 
 void UCollisionScene::KeepBodiesAround(const FBox& Region)

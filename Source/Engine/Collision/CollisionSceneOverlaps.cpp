@@ -192,23 +192,22 @@ bool UCollisionScene::ComputeOverlaps(const UPrimitiveComponent* Primitive, TArr
 	Self.bOverlapConvexValid = true;
 	if (!Self.Bounds.bIsValid) return true;
 	const AActor* Owner = Primitive->GetOwner();
-	GatherBodiesNear(Self.Bounds, ScratchOverlapBodies);
 	// Neighbours in a crowd whose boxes meet but whose upright axes stand well apart are passed over
 	// before anything of theirs is read.
 	const bool bSelfRound = IsUprightRound(Self.Convex);
 	const double Reach = Self.Convex.Radius + RoundBodyClearance;
-	for (const int32 Index : ScratchOverlapBodies)
-	{
-		if (Index == SelfIndex) continue;
+	VisitBodiesNear(Self.Bounds, ScratchOverlapBodies, [&](int32 Index) {
+		if (Index == SelfIndex) return false;
 		const FBody& Body = Bodies[Index];
-		if (bSelfRound && IsRoundBodyOffPath(Body.Convex, Self.Convex.P0, Self.Convex.P0, Reach)) continue;
-		if (Body.Source != FBody::ESource::Primitive) continue;
+		if (bSelfRound && IsRoundBodyOffPath(Body.Convex, Self.Convex.P0, Self.Convex.P0, Reach)) return false;
+		if (Body.Source != FBody::ESource::Primitive) return false;
 		UPrimitiveComponent* Other = Body.Primitive.Get();
 		// The parts of one actor do not overlap each other.
-		if (!Other || Other == Primitive || (Owner && Other->GetOwner() == Owner)) continue;
-		if (!TakesPartInOverlaps(Other) || !ResponsesMeet(*Primitive, *Other)) continue;
+		if (!Other || Other == Primitive || (Owner && Other->GetOwner() == Owner)) return false;
+		if (!TakesPartInOverlaps(Other) || !ResponsesMeet(*Primitive, *Other)) return false;
 		if (FCollisionGeometry::Overlap(Self.Convex, Body.Convex)) OutOverlaps.push_back(Other);
-	}
+		return false;
+	});
 	return true;
 }
 

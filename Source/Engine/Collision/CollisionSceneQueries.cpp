@@ -497,10 +497,6 @@ bool UCollisionScene::GatherTraceCandidates(const FVector& Start, const FVector&
 
 	// What the whole move sweeps through (lines walk their cells instead).
 	const FBox SweptBounds = bLine ? FBox() : Moving.GetSweptBounds(Delta);
-	if (bLine)
-		GatherBodiesAlongLine(Start, End, ScratchBodies);
-	else
-		GatherBodiesNear(SweptBounds, ScratchBodies);
 	// A candidate is made only for a contact kept: most bodies met are turned away or missed. What a
 	// body resolves to and the contact are filled whole whenever they are kept, so they live outside
 	// the loop instead of being set up again for every body met.
@@ -515,16 +511,15 @@ bool UCollisionScene::GatherTraceCandidates(const FVector& Start, const FVector&
 	const bool bUprightRound = Moving.Radius > 0.0 && Moving.IsUprightCore();
 	const double Reach = Moving.Radius + BeyondUprightSweepGive;
 	const FQueryOwner QueryOwner(Query);
-	for (const int32 Index : ScratchBodies)
-	{
+	auto Consider = [&](int32 Index) {
 		const FBody& Body = Bodies[Index];
-		if (Body.IsOwnBodyOf(QueryOwner)) continue;
-		if (bUprightRound && IsRoundBodyOffPath(Body.Convex, Start, End, Reach)) continue;
-		if (!ScreenBody(Body, Query, Response, Actor)) continue;
+		if (Body.IsOwnBodyOf(QueryOwner)) return false;
+		if (bUprightRound && IsRoundBodyOffPath(Body.Convex, Start, End, Reach)) return false;
+		if (!ScreenBody(Body, Query, Response, Actor)) return false;
 		if (!FCollisionGeometry::Sweep(Moving, Delta, Body.Convex, Contact, QueryPairKey(QueryOwner, Actor, Body.ActorId())) || !KeepsContact(Query, Delta, Contact))
-			continue;
+			return false;
 		// The component only for a contact kept (most bodies swept are missed); one gone is passed over.
-		if (!ResolveComponent(Body, Component)) continue;
+		if (!ResolveComponent(Body, Component)) return false;
 		FCandidate& Candidate = Candidates.emplace_back();
 		Candidate.Contact = Contact;
 		Candidate.ImpactNormal = Contact.Normal;
@@ -532,7 +527,15 @@ bool UCollisionScene::GatherTraceCandidates(const FVector& Start, const FVector&
 		Candidate.Actor = Actor;
 		Candidate.Component = Component;
 		Candidate.PhysicalMaterialName = Body.PhysicalMaterialName;
+		return false;
+	};
+	if (bLine)
+	{
+		GatherBodiesAlongLine(Start, End, ScratchBodies);
+		for (const int32 Index : ScratchBodies) Consider(Index);
 	}
+	else
+		VisitBodiesNear(SweptBounds, ScratchBodies, Consider);
 	for (FTerrain& Terrain : Terrains)
 	{
 		ALandscape* Landscape = nullptr;
@@ -611,23 +614,21 @@ bool UCollisionScene::TraceDownOntoFlatField(FHitResult& OutHit, bool& bOutBlock
 	// or is missed by the trace's own sweep (most for certain without sweeping, as a round upright body
 	// whose axis stays beyond the sweep's give); one it would keep a contact with leaves the trace to
 	// the general way.
-	GatherBodiesNear(SweptBounds, ScratchBodies);
 	const double Reach = Radius + BeyondUprightSweepGive;
 	ECollisionResponse Response = ECR_Ignore;
 	AActor* Actor = nullptr;
 	UPrimitiveComponent* Component = nullptr;
 	const FQueryOwner QueryOwner(Query);
-	for (const int32 Index : ScratchBodies)
-	{
+	const bool bKeepsContact = VisitBodiesNear(SweptBounds, ScratchBodies, [&](int32 Index) {
 		// The character's own body first (on its axis, met by every check), then its place: in a crowd
 		// most bodies met are neighbours clear of the axis, whatever the query makes of them.
 		const FBody& Body = Bodies[Index];
-		if (Body.IsOwnBodyOf(QueryOwner) || IsRoundBodyOffPath(Body.Convex, Start, End, Reach) || !ScreenBody(Body, Query, Response, Actor)) continue;
+		if (Body.IsOwnBodyOf(QueryOwner) || IsRoundBodyOffPath(Body.Convex, Start, End, Reach) || !ScreenBody(Body, Query, Response, Actor)) return false;
 		FSweepContact Contact;
-		if (FCollisionGeometry::Sweep(Moving, Delta, Body.Convex, Contact, QueryPairKey(QueryOwner, Actor, Body.ActorId())) && KeepsContact(Query, Delta, Contact) &&
-			ResolveComponent(Body, Component))
-			return false;
-	}
+		return FCollisionGeometry::Sweep(Moving, Delta, Body.Convex, Contact, QueryPairKey(QueryOwner, Actor, Body.ActorId())) && KeepsContact(Query, Delta, Contact) &&
+			ResolveComponent(Body, Component);
+	});
+	if (bKeepsContact) return false;
 
 	// What the trace's terrain pass does with a flat field's one height, to the bit.
 	bOutBlocked = false;

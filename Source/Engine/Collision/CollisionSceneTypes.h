@@ -316,6 +316,20 @@ inline bool UCollisionScene::ResolveComponent(const FBody& Body, UPrimitiveCompo
 	return Body.Source != FBody::ESource::Primitive || OutComponent;
 }
 
+template <class FVisit> bool UCollisionScene::VisitBodiesNear(const FBox& Region, TArray<int32>& Scratch, FVisit&& Visit)
+{
+	if (KeptBodies.bValid && AnswersFromKept(Region))
+	{
+		for (const int32 Index : KeptBodies.Bodies)
+			if (BodyCulls[Index].Bounds.Intersect(Region) && Visit(Index)) return true;
+		return false;
+	}
+	GatherBodies(Region, Scratch);
+	for (const int32 Index : Scratch)
+		if (Visit(Index)) return true;
+	return false;
+}
+
 struct UCollisionScene::FTerrain
 {
 	TWeakObjectPtr<ALandscape> Landscape;
