@@ -25,29 +25,6 @@ void FCrowdNeighbourGrid::AddItem(int32 Id, float MinX, float MinY, float MaxX, 
 	AddItem(Id, MinX, MinY, MaxX, MaxY, (MinX + MaxX) * 0.5f, (MinY + MaxY) * 0.5f);
 }
 
-void FCrowdNeighbourGrid::AddItem(int32 Id, float MinX, float MinY, float MaxX, float MaxY, float CentreX, float CentreY)
-{
-	int32 Cells[4];
-	CellsOf(MinX, MinY, MaxX, MaxY, Cells);
-	FItem Item;
-	Item.Id = Id;
-	Item.MinX = Cells[0];
-	Item.MinY = Cells[1];
-	Item.MaxX = Cells[2];
-	Item.MaxY = Cells[3];
-	if (Item.MaxX < Item.MinX || Item.MaxY < Item.MinY) return;
-	Item.CentreX = CentreX;
-	Item.CentreY = CentreY;
-	bCentresFinite = bCentresFinite && std::isfinite(CentreX) && std::isfinite(CentreY);
-	bCentresInside = bCentresInside && MinX <= CentreX && CentreX <= MaxX && MinY <= CentreY && CentreY <= MaxY;
-	// The widest footprint so far, in cells: one from the first cell to the last spans more cells than
-	// an int32 counts, and a query at any cell must still reach back to its start.
-	MaxSpanX = std::max(MaxSpanX, static_cast<int64>(Item.MaxX) - Item.MinX + 1);
-	MaxSpanY = std::max(MaxSpanY, static_cast<int64>(Item.MaxY) - Item.MinY + 1);
-	Items.push_back(Item);
-	bSorted = false;
-}
-
 void FCrowdNeighbourGrid::Sort()
 {
 	// Into rows by counting, then each row by first column and id: rows are short.

@@ -48,6 +48,7 @@ public:
 	void Clear();
 	// Ids must not be negative. A footprint's centre is the middle of its box unless given.
 	void AddItem(int32 Id, float MinX, float MinY, float MaxX, float MaxY);
+	// In line: every agent of the crowd is added each step.
 	void AddItem(int32 Id, float MinX, float MinY, float MaxX, float MaxY, float CentreX, float CentreY);
 	// Writes at most MaxHits hits, in no particular order, and returns how many.
 	int32 QueryItems(float MinX, float MinY, float MaxX, float MaxY, FHit* OutHits, int32 MaxHits);
@@ -175,6 +176,29 @@ inline void FCrowdNeighbourGrid::CellsOf(float MinX, float MinY, float MaxX, flo
 	OutCells[2] = Cell(MaxX);
 	OutCells[3] = Cell(MaxY);
 #endif
+}
+
+inline void FCrowdNeighbourGrid::AddItem(int32 Id, float MinX, float MinY, float MaxX, float MaxY, float CentreX, float CentreY)
+{
+	int32 Cells[4];
+	CellsOf(MinX, MinY, MaxX, MaxY, Cells);
+	FItem Item;
+	Item.Id = Id;
+	Item.MinX = Cells[0];
+	Item.MinY = Cells[1];
+	Item.MaxX = Cells[2];
+	Item.MaxY = Cells[3];
+	if (Item.MaxX < Item.MinX || Item.MaxY < Item.MinY) return;
+	Item.CentreX = CentreX;
+	Item.CentreY = CentreY;
+	bCentresFinite = bCentresFinite && std::isfinite(CentreX) && std::isfinite(CentreY);
+	bCentresInside = bCentresInside && MinX <= CentreX && CentreX <= MaxX && MinY <= CentreY && CentreY <= MaxY;
+	// The widest footprint so far, in cells: one from the first cell to the last spans more cells than
+	// an int32 counts, and a query at any cell must still reach back to its start.
+	MaxSpanX = std::max(MaxSpanX, static_cast<int64>(Item.MaxX) - Item.MinX + 1);
+	MaxSpanY = std::max(MaxSpanY, static_cast<int64>(Item.MaxY) - Item.MinY + 1);
+	Items.push_back(Item);
+	bSorted = false;
 }
 
 template <typename FVisit>
