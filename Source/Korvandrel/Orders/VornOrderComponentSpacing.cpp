@@ -249,20 +249,13 @@ namespace
 		return ByDistance;
 	}
 
-	// Whether the world's overlap of a sphere would list Other: its capsule is the only shape it has in
-	// the collision scene, measured with a hair of margin either side of the sphere's edge. Unsure for a
-	// unit standing on the edge or with any other shape, where only the world can say.
-	EBodyReach ReachOfBody(const UCollisionScene* Scene, const AVornUnitBase* Other, const FVector& Center, float Radius)
+	// Whether a capsule meets a sphere, measured with a hair of margin either side of the sphere's edge:
+	// Unsure for one standing on the edge, where only the world can say.
+	EBodyReach ReachOfCapsule(const UCapsuleComponent& Capsule, const FVector& Center, float Radius)
 	{
-		const UCapsuleComponent* Capsule = Other->GetCapsuleComponent();
-		if (!Scene || !Capsule || !Scene->ContainsPrimitive(Capsule) || !Capsule->IsQueryCollisionEnabled() ||
-			Capsule->GetCollisionObjectType() != ECC_Pawn)
-			return EBodyReach::Unsure;
-		for (const UActorComponent* Component : Other->GetComponents())
-			if (Component != Capsule && Cast<UShapeComponent>(Component)) return EBodyReach::Unsure;
-		const FCollisionShape Shape = Capsule->GetCollisionShape();
-		const FVector Location = Capsule->GetComponentLocation();
-		const FQuat Rotation = Capsule->GetComponentQuat();
+		const FCollisionShape Shape = Capsule.GetCollisionShape();
+		const FVector Location = Capsule.GetComponentLocation();
+		const FQuat Rotation = Capsule.GetComponentQuat();
 		// An upright capsule a unit or more inside or outside the sphere's edge is told by the distance
 		// from the centre to its axis, far beyond what rounding could move; only one nearer the edge is
 		// measured as the world measures it.
@@ -283,6 +276,31 @@ namespace
 		if (!Meets(Radius + Margin)) return EBodyReach::Out;
 		return Meets(Radius - Margin) ? EBodyReach::In : EBodyReach::Unsure;
 	}
+
+	// What a caller needs of the world's overlap: whether it lists a unit at all, or lists it at its
+	// capsule alone (once, in that body's place in the world's order).
+	enum class EBodyListing : uint8
+	{
+		Anywhere,
+		AtCapsuleOnly,
+	};
+
+	// Whether the world's overlap of a sphere would list Other, told from its capsule. Unsure where the
+	// capsule cannot tell, or where another shape of the unit could change the answer: a capsule that
+	// meets the sphere has its unit listed whatever else it has, so then only a listing at the capsule
+	// alone needs the unit to have no other shape.
+	EBodyReach ReachOfBody(const UCollisionScene* Scene, const AVornUnitBase* Other, const FVector& Center, float Radius, EBodyListing Listing)
+	{
+		const UCapsuleComponent* Capsule = Other->GetCapsuleComponent();
+		if (!Scene || !Capsule || !Scene->ContainsPrimitive(Capsule) || !Capsule->IsQueryCollisionEnabled() ||
+			Capsule->GetCollisionObjectType() != ECC_Pawn)
+			return EBodyReach::Unsure;
+		const EBodyReach Reach = ReachOfCapsule(*Capsule, Center, Radius);
+		if (Reach == EBodyReach::In && Listing == EBodyListing::Anywhere) return Reach;
+		for (const UActorComponent* Component : Other->GetComponents())
+			if (Component != Capsule && Cast<UShapeComponent>(Component)) return EBodyReach::Unsure;
+		return Reach;
+	}
 }
 
 template <class FMatters>
@@ -302,7 +320,7 @@ const TArray<AVornUnitBase*>& UVornOrderComponent::GatherUnitsInSphere(const UWo
 		for (AVornUnitBase* Other : GatherUnitsByBounds(World, Region))
 		{
 			if (!Matters(static_cast<const AVornUnitBase*>(Other))) continue;
-			const EBodyReach Reach = ReachOfBody(Scene, Other, Center, Radius);
+			const EBodyReach Reach = ReachOfBody(Scene, Other, Center, Radius, EBodyListing::AtCapsuleOnly);
 			if (Reach == EBodyReach::Unsure)
 			{
 				bUnsure = true;
@@ -392,7 +410,7 @@ bool UVornOrderComponent::ComputeApproachSlot(AVornUnitBase* Target, const FEnga
 		auto ReachOf = [&](const AVornUnitBase* Other) {
 			for (const FNearPlace& Known : Measured)
 				if (Known.Unit == Other) return Known.Reach;
-			const EBodyReach Reach = ReachOfBody(Scene, Other, TargetLocation, SearchRadius);
+			const EBodyReach Reach = ReachOfBody(Scene, Other, TargetLocation, SearchRadius, EBodyListing::Anywhere);
 			Measured.push_back({Other, FVector::ZeroVector, Reach});
 			return Reach;
 		};

@@ -2,6 +2,8 @@
 // for their walking commander, and a commander's stalls are measured while vorn.TravaStats is on.
 #include "Korvandrel/Orders/VornOrderTestWorld.h"
 
+#include "Engine/Collision/CollisionProfile.h"
+#include "Engine/Collision/SphereComponent.h"
 #include "Engine/Core/Enum.h"
 #include "Engine/Core/RandomStream.h"
 #include "Engine/Framework/AIController.h"
@@ -258,16 +260,31 @@ TEST_F(VornOrderSpacingTest, TheStallSummaryComesEverySixtySecondsOfWorldTimeFor
 
 TEST_F(VornOrderSpacingTest, AnApproachSlotReadFromTheAlliesByEachPointIsTheOneAllAlliesGive)
 {
-	// Crowds of allies around a target, some of them holding slots of their own: each troop's choice read
-	// by the points it tries must be exactly the one read from every ally around the target.
+	// Crowds of allies around a target, some of them holding slots of their own and some carrying a pack
+	// that the world's overlap meets as well as their capsule: each troop's choice read by the points it
+	// tries must be exactly the one read from every ally around the target.
 	FRandomStream Random(20261219);
+	int32 Packs = 0;
 	for (int32 Crowd = 0; Crowd < 6; ++Crowd)
 	{
 		const double CenterY = 500.0 + 1500.0 * Crowd;
 		AVornUnitBase* Target = SpawnDummy(0, CenterY);
 		TArray<AVornUnitBase*> Troops;
 		const int32 Count = Random.RandRange(8, 30);
-		for (int32 Index = 0; Index < Count; ++Index) Troops.push_back(SpawnAround(Random, CenterY, 2.3f, 4.0f, 560.f, 1000.f, EVornTeam::West, 4));
+		for (int32 Index = 0; Index < Count; ++Index)
+		{
+			AVornUnitBase* Troop = SpawnAround(Random, CenterY, 2.3f, 4.0f, 560.f, 1000.f, EVornTeam::West, 4);
+			Troops.push_back(Troop);
+			if (Random.RandRange(0, 2) > 0) continue;
+			// A pack far enough out to the side to reach into the target's circle where the capsule does not.
+			USphereComponent* Pack = NewObject<USphereComponent>(Troop, nullptr, FName("Pack"));
+			Pack->SetupAttachment(Troop->GetRootComponent());
+			Pack->SetRelativeLocation(FVector(Random.FRandRange(-250.f, 250.f), Random.FRandRange(-250.f, 250.f), 0.0));
+			Pack->SetSphereRadius(Random.FRandRange(20.f, 120.f));
+			Pack->SetCollisionProfileName(UCollisionProfile::Pawn_ProfileName);
+			Pack->RegisterComponent();
+			++Packs;
+		}
 		int32 Compared = 0;
 		for (AVornUnitBase* Troop : Troops)
 		{
@@ -288,6 +305,7 @@ TEST_F(VornOrderSpacingTest, AnApproachSlotReadFromTheAlliesByEachPointIsTheOneA
 		}
 		EXPECT_GT(Compared, 0) << "crowd " << Crowd;
 	}
+	EXPECT_GT(Packs, 10);
 }
 
 TEST_F(VornOrderSpacingTest, ABackOffFromTheEnemiesReadByBoundsIsTheOneTheWorldsOverlapGives)
