@@ -167,14 +167,13 @@ void FCrowdAvoidance::SetWideLanes(bool bWanted)
 {
 	bWide = bWanted && HasWideLanes();
 #if defined(VORN_CROWD_WIDE_LANES)
-	if (bWide && WideStorage.empty()) WideStorage.resize(CrowdWideLanes::StorageSize(MaxCircles, MaxSegments) + WideAlignment);
+	if (bWide && WideStorage.empty())
+	{
+		WideStorage.resize(CrowdWideLanes::StorageSize(MaxCircles, MaxSegments) + WideAlignment);
+		const uintptr_t Address = reinterpret_cast<uintptr_t>(WideStorage.data());
+		WideTerms = WideStorage.data() + ((WideAlignment - Address % WideAlignment) % WideAlignment);
+	}
 #endif
-}
-
-void* FCrowdAvoidance::WideTerms()
-{
-	const uintptr_t Address = reinterpret_cast<uintptr_t>(WideStorage.data());
-	return WideStorage.data() + ((WideAlignment - Address % WideAlignment) % WideAlignment);
 }
 
 void FCrowdAvoidance::Reset()
@@ -206,7 +205,7 @@ void FCrowdAvoidance::Prepare(const float* Pos, float Radius, const float* Desir
 #if defined(VORN_CROWD_WIDE_LANES)
 	if (bWide)
 	{
-		CrowdWideLanes::Prepare(WideTerms(), MaxCircles, Circles, NumCircles, Pos, Radius, DesiredVel, SegmentTerms.data(), NumSegments);
+		CrowdWideLanes::Prepare(WideTerms, MaxCircles, Circles, NumCircles, Pos, Radius, DesiredVel, SegmentTerms.data(), NumSegments);
 		return;
 	}
 #endif
@@ -214,15 +213,21 @@ void FCrowdAvoidance::Prepare(const float* Pos, float Radius, const float* Desir
 	for (int32 s = 0; s < NumSegments; ++s) SegmentLanes[static_cast<size_t>(s)] = {TCrowdSegmentLanes<FLanes>::Of(SegmentTerms[static_cast<size_t>(s)])};
 }
 
-void FCrowdAvoidance::ProcessSamples(const float* CandidateX, const float* CandidateZ, int32 Count, const FCrowdSampleInputs& In, FCrowdSampleCosts& Out)
+__attribute__((always_inline)) inline void FCrowdAvoidance::ProcessSamples(
+	const float* CandidateX, const float* CandidateZ, int32 Count, const FCrowdSampleInputs& In, FCrowdSampleCosts& Out)
 {
 #if defined(VORN_CROWD_WIDE_LANES)
 	if (bWide)
 	{
-		CrowdWideLanes::Process(WideTerms(), MaxCircles, NumCircles, NumSegments, CandidateX, CandidateZ, Count, In, Out);
+		CrowdWideLanes::Process(WideTerms, MaxCircles, NumCircles, NumSegments, CandidateX, CandidateZ, Count, In, Out);
 		return;
 	}
 #endif
+	ProcessFourLanes(CandidateX, CandidateZ, Count, In, Out);
+}
+
+void FCrowdAvoidance::ProcessFourLanes(const float* CandidateX, const float* CandidateZ, int32 Count, const FCrowdSampleInputs& In, FCrowdSampleCosts& Out)
+{
 	ProcessCrowdSamples<FLanes>(CircleLanes.data(), NumCircles, SegmentLanes.data(), NumSegments, CandidateX, CandidateZ, Count, In, Out);
 }
 

@@ -71,10 +71,10 @@ private:
 	struct FSegmentLanes;
 
 	void Prepare(const float* Pos, float Radius, const float* DesiredVel);
-	// The costs of Count samples (X and Z of each), four or eight at a time.
+	// The costs of Count samples (X and Z of each), four or eight at a time: in line, so that each round
+	// hands its samples to the eight lanes at once.
 	void ProcessSamples(const float* CandidateX, const float* CandidateZ, int32 Count, const FCrowdSampleInputs& In, FCrowdSampleCosts& Out);
-	// Where the eight-lane terms lie in WideStorage.
-	void* WideTerms();
+	void ProcessFourLanes(const float* CandidateX, const float* CandidateZ, int32 Count, const FCrowdSampleInputs& In, FCrowdSampleCosts& Out);
 	static constexpr size_t WideAlignment = 32;
 
 	int32 MaxCircles;
@@ -87,6 +87,8 @@ private:
 	TArray<FCircleLanes> CircleLanes;
 	TArray<FSegmentLanes> SegmentLanes;
 	TArray<unsigned char> WideStorage;
+	// Where the eight-lane terms lie in WideStorage, once it is made.
+	void* WideTerms = nullptr;
 	int32 NumCircles = 0;
 	int32 NumSegments = 0;
 	bool bWide = false;
