@@ -794,8 +794,11 @@ void UCollisionScene::RefreshTerrainBounds(FTerrain& Terrain)
 	Terrain.Columns = Field.Columns;
 	Terrain.Rows = Field.Rows;
 	Terrain.FieldChanges = Landscape->GetHeightFieldChanges();
-	Terrain.Bounds = IsFieldUsable(Field) && !Field.Origin.ContainsNaN() ? Field.GetBounds() : FBox();
-	Terrain.bLevel = IsFieldUsable(Field) && std::all_of(Field.Heights.begin(), Field.Heights.end(), [&](float Height) {
+	Terrain.bUsable = IsFieldUsable(Field);
+	Terrain.Bounds = Terrain.bUsable && !Field.Origin.ContainsNaN() ? Field.GetBounds() : FBox();
+	// The ground is solid far below its surface.
+	Terrain.SolidBounds = FBox(Terrain.Bounds.Min - FVector(0, 0, 1.e7), Terrain.Bounds.Max);
+	Terrain.bLevel = Terrain.bUsable && std::all_of(Field.Heights.begin(), Field.Heights.end(), [&](float Height) {
 		return std::bit_cast<uint32>(Height) == std::bit_cast<uint32>(Field.Heights.front());
 	});
 }

@@ -251,15 +251,16 @@ const FHeightField* UCollisionScene::FindTraceableField(FTerrain& Terrain, const
 {
 	if (!ResolveTerrain(Terrain, Query, OutResponse, OutLandscape)) return nullptr;
 	const FHeightField& Field = OutLandscape->GetHeightField();
+	// The field as the record last saw it is as usable as it was then.
+	if (Terrain.IsCurrentFor(Field, OutLandscape->GetHeightFieldChanges())) return Terrain.bUsable ? &Field : nullptr;
 	if (!IsFieldUsable(Field)) return nullptr;
-	if (!Terrain.IsCurrentFor(Field, OutLandscape->GetHeightFieldChanges())) RefreshTerrainBounds(Terrain);
+	RefreshTerrainBounds(Terrain);
 	return &Field;
 }
 
 bool UCollisionScene::MayMeetTerrain(const FTerrain& Terrain, const FBox& SweptBounds)
 {
-	// The ground is solid far below its surface.
-	return SweptBounds.Intersect(FBox(Terrain.Bounds.Min - FVector(0, 0, 1.e7), Terrain.Bounds.Max));
+	return SweptBounds.Intersect(Terrain.SolidBounds);
 }
 
 // Terrain -----------------------------------------------------------------------------------------------
@@ -568,7 +569,7 @@ void UCollisionScene::MakeTraceHit(const FCandidate& Candidate, const FVector& S
 	const FCollisionQueryParams& Params = *Query.Params;
 	const FSweepContact& Contact = Candidate.Contact;
 	FHitResult& Hit = OutHit;
-	Hit = FHitResult(Start, End);
+	Hit.InitInPlace(Start, End);
 	Hit.bBlockingHit = Candidate.Response == ECR_Block;
 	Hit.bStartPenetrating = Contact.bStartPenetrating;
 	Hit.Time = static_cast<float>(Contact.Time);
@@ -654,7 +655,7 @@ bool UCollisionScene::TraceDownOntoFlatField(FHitResult& OutHit, bool& bOutBlock
 			MakeTraceHit(Candidate, Start, End, Query, OutHit);
 		}
 	}
-	if (!bOutBlocked) OutHit = FHitResult(Start, End);
+	if (!bOutBlocked) OutHit.InitInPlace(Start, End);
 	++NumFlatFieldAnswers;
 	return true;
 }
@@ -668,7 +669,7 @@ bool UCollisionScene::TraceSingle(FHitResult& OutHit, const FVector& InStart, co
 	int32 BlockIndex = INDEX_NONE;
 	if (!GatherTraceCandidates(Start, End, Query, BlockIndex) || BlockIndex == INDEX_NONE)
 	{
-		OutHit = FHitResult(Start, End);
+		OutHit.InitInPlace(Start, End);
 		return false;
 	}
 	MakeTraceHit(ScratchCandidates[BlockIndex], Start, End, Query, OutHit);

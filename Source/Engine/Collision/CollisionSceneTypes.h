@@ -334,8 +334,11 @@ struct UCollisionScene::FTerrain
 {
 	TWeakObjectPtr<ALandscape> Landscape;
 	uint32 ObjectId = 0;
-	// Bounds of the height field, and what they were computed from (a changed field recomputes them).
+	// Bounds of the height field, and what they were computed from (a changed field recomputes them);
+	// whether the field was one to collide against then, and all that a sweep may meet of it.
 	FBox Bounds;
+	bool bUsable = false;
+	FBox SolidBounds;
 	const float* HeightsData = nullptr;
 	size_t NumHeights = 0;
 	FVector Origin = FVector::ZeroVector;

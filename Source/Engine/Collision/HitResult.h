@@ -6,6 +6,9 @@
 #include "Engine/Core/Name.h"
 #include "Engine/Object/WeakObjectPtr.h"
 
+#include <memory>
+#include <type_traits>
+
 class AActor;
 class UPrimitiveComponent;
 class UPhysicalMaterial;
@@ -46,6 +49,9 @@ struct FHitResult
 
 	void Init() { *this = FHitResult(); }
 	void Init(const FVector& Start, const FVector& End) { *this = FHitResult(Start, End); }
+	// Init(Start, End) built where the hit stands, without a hit built aside and copied over: every trace
+	// and swept move starts one. Start and End must not lie in this hit.
+	void InitInPlace(const FVector& Start, const FVector& End);
 	void Reset(float InTime = 1.f, bool bPreserveTraceData = true);
 
 	AActor* GetActor() const;
@@ -60,3 +66,9 @@ struct FHitResult
 
 	FString ToString() const;
 };
+
+inline void FHitResult::InitInPlace(const FVector& Start, const FVector& End)
+{
+	static_assert(std::is_trivially_destructible_v<FHitResult>, "a hit is rebuilt in place without ending it first");
+	std::construct_at(this, Start, End);
+}

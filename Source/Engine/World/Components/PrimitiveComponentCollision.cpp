@@ -21,14 +21,6 @@ namespace
 		return std::isfinite(V.X) && std::isfinite(V.Y) && std::isfinite(V.Z);
 	}
 
-	// The hit of a move that met nothing, built where it stands: a walk reports one on every step, and a
-	// hit built aside and then copied over cost twice the writes.
-	void ResetHit(FHitResult& Hit, const FVector& Start, const FVector& End)
-	{
-		static_assert(std::is_trivially_destructible_v<FHitResult>, "a hit is rebuilt in place without ending it first");
-		std::construct_at(&Hit, Start, End);
-	}
-
 	bool IsFiniteQuat(const FQuat& Q)
 	{
 		return std::isfinite(Q.X) && std::isfinite(Q.Y) && std::isfinite(Q.Z) && std::isfinite(Q.W) &&
@@ -98,7 +90,7 @@ bool UPrimitiveComponent::MoveComponent(const FVector& Delta, const FQuat& NewRo
 	const FVector End = Start + Delta;
 	// Every way out but a blocked sweep (which hands back its own hit) reports a move that met nothing.
 	auto MetNothing = [OutHit, &Start, &End] {
-		if (OutHit) ResetHit(*OutHit, Start, End);
+		if (OutHit) OutHit->InitInPlace(Start, End);
 	};
 	if (!IsFiniteVector(Delta) || !IsFiniteQuat(NewRotation))
 	{
