@@ -298,7 +298,8 @@ void UCharacterMovementComponent::PerformMovement(float DeltaTime)
 
 void UCharacterMovementComponent::StartNewPhysics(float DeltaTime, int32 Iterations)
 {
-	if (DeltaTime < MinTickTime || Iterations >= MaxSimulationIterations || !GetUpdatedComponent()) return;
+	// Each mode's step looks up the component it moves, and stops without one.
+	if (DeltaTime < MinTickTime || Iterations >= MaxSimulationIterations) return;
 	switch (MovementMode)
 	{
 	case MOVE_Walking:

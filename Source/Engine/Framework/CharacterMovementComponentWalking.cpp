@@ -214,15 +214,17 @@ void UCharacterMovementComponent::ComputeFloorDist(const FFloorCheck& Check, con
 
 void UCharacterMovementComponent::AdjustFloorHeight()
 {
-	USceneComponent* Updated = GetUpdatedComponent();
-	if (!Updated || !CurrentFloor.IsWalkableFloor()) return;
+	if (!CurrentFloor.IsWalkableFloor()) return;
 	float OldFloorDist = CurrentFloor.FloorDist;
 	if (CurrentFloor.bLineTrace)
 	{
 		if (OldFloorDist < MinFloorDist && CurrentFloor.LineDist >= MinFloorDist) return;
 		OldFloorDist = CurrentFloor.LineDist;
 	}
+	// Most steps end inside the band: the component is looked up only to be moved.
 	if (OldFloorDist >= MinFloorDist && OldFloorDist <= MaxFloorDist) return;
+	USceneComponent* Updated = GetUpdatedComponent();
+	if (!Updated) return;
 	const double InitialZ = GetWorldLocationOf(*Updated).Z;
 	const float MoveDist = (MinFloorDist + MaxFloorDist) * 0.5f - OldFloorDist;
 	FHitResult AdjustHit;
@@ -557,12 +559,13 @@ void UCharacterMovementComponent::PhysWalking(float DeltaTime, int32 Iterations)
 			return;
 		}
 		// The velocity is what the move actually did (a slide along a wall is slower).
+		const FVector NewLocation = GetWorldLocationOf(*Updated);
 		if (IsMovingOnGround() && !bJustTeleported && TimeTick >= MinTickTime)
 		{
-			Velocity = (GetWorldLocationOf(*Updated) - OldLocation) / TimeTick;
+			Velocity = (NewLocation - OldLocation) / TimeTick;
 			Velocity.Z = 0.0;
 		}
-		if (GetWorldLocationOf(*Updated) == OldLocation)
+		if (NewLocation == OldLocation)
 		{
 			RemainingTime = 0.f;
 			break;
