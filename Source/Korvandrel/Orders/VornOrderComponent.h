@@ -279,4 +279,7 @@ private:
 	FDelegateHandle MoveFinishedHandle;
 	// The last GatherUnits call that listed this unit, so that a unit with several bodies is listed once.
 	uint32 GatherStamp = 0;
+	// The last approach-slot choice that read this unit as an ally, and where that choice keeps it.
+	uint32 SlotChoiceStamp = 0;
+	int32 SlotChoiceIndex = 0;
 };

@@ -213,27 +213,22 @@ namespace
 		Unsure,
 	};
 
-	// An ally placed near the points tried, with whether its body is among those the world would list.
+	// An ally placed near the points tried (where it stands, or the slot it shows), with whether its body
+	// is among those the world would list once that is measured.
 	struct FNearPlace
 	{
 		const AVornUnitBase* Unit = nullptr;
 		FVector Place = FVector::ZeroVector;
 		EBodyReach Reach = EBodyReach::Unknown;
+		bool bBySlot = false;
 	};
 
-	TArray<FNearPlace>& NearPlaceBuffer()
+	// The allies by one point, as places in the choice's list of allies read.
+	TArray<int32>& NearPlaceBuffer()
 	{
-		static TArray<FNearPlace> Near;
+		static TArray<int32> Near;
 		Near.clear();
 		return Near;
-	}
-
-	// The allies whose bodies were already measured against the sphere in this choice.
-	TArray<FNearPlace>& MeasuredPlaceBuffer()
-	{
-		static TArray<FNearPlace> Measured;
-		Measured.clear();
-		return Measured;
 	}
 
 	TArray<FNearPlace>& SeenPlaceBuffer()
@@ -403,21 +398,37 @@ bool UVornOrderComponent::ComputeApproachSlot(AVornUnitBase* Target, const FEnga
 		// than Spacing. Which of two at the same distance comes first never matters (a unit listed at two
 		// bodies is such a pair): both give the same room, and an unsure one sends the choice to the full
 		// read, which ends the same.
-		TArray<FNearPlace>& Near = NearPlaceBuffer();
-		TArray<FNearPlace>& Measured = MeasuredPlaceBuffer();
+		TArray<int32>& Near = NearPlaceBuffer();
 		TArray<std::pair<double, int32>>& ByDistance = DistanceBuffer();
 		const double KeptSquared = (Spacing + 1.0) * (Spacing + 1.0);
-		auto ReachOf = [&](const AVornUnitBase* Other) {
-			for (const FNearPlace& Known : Measured)
-				if (Known.Unit == Other) return Known.Reach;
-			const EBodyReach Reach = ReachOfBody(Scene, Other, TargetLocation, SearchRadius, EBodyListing::Anywhere);
-			Measured.push_back({Other, FVector::ZeroVector, Reach});
-			return Reach;
-		};
-		// The allies met by the points tried so far, and the most room any of them had: a point with one of
-		// those allies (its body met by the sphere) within that room of it cannot beat the best, so its own
-		// column is not read. The full read would not choose it either, nor take more room from it.
+		// Every ally read in this choice, once each: neighbouring points' columns overlap, so most allies
+		// by a point were read by the one before. An ally's order component holds the choice's stamp and
+		// where in the list it is, so a second read takes its place and its measured body from there.
 		TArray<FNearPlace>& Seen = SeenPlaceBuffer();
+		static uint32 ChoiceStamp = 0;
+		if (++ChoiceStamp == 0) ChoiceStamp = 1;
+		auto ListedAt = [&](const UVornOrderComponent* Orders) {
+			return Orders && Orders->SlotChoiceStamp == ChoiceStamp ? Orders->SlotChoiceIndex : INDEX_NONE;
+		};
+		auto List = [&](const AVornUnitBase* Other, UVornOrderComponent* Orders, const FVector& Place, bool bBySlot) {
+			const int32 Index = static_cast<int32>(Seen.size());
+			Seen.push_back({Other, Place, EBodyReach::Unknown, bBySlot});
+			if (Orders)
+			{
+				Orders->SlotChoiceStamp = ChoiceStamp;
+				Orders->SlotChoiceIndex = Index;
+			}
+			return Index;
+		};
+		auto ReachOf = [&](int32 Index) {
+			FNearPlace& Listed = Seen[Index];
+			if (Listed.Reach == EBodyReach::Unknown)
+				Listed.Reach = ReachOfBody(Scene, Listed.Unit, TargetLocation, SearchRadius, EBodyListing::Anywhere);
+			return Listed.Reach;
+		};
+		// The allies read by the points tried so far, and the most room any of them had: a point with one
+		// of those allies (its body met by the sphere) within that room of it cannot beat the best, so its
+		// own column is not read. The full read would not choose it either, nor take more room from it.
 		double BestRoom = -1.0;
 		auto ColumnRoom = [&](const FVector& Candidate) {
 			Near.clear();
@@ -427,29 +438,39 @@ bool UVornOrderComponent::ComputeApproachSlot(AVornUnitBase* Target, const FEnga
 			{
 				// Enemies make up much of a column by the target: the unit's own fields tell them apart
 				// before its place is read.
-				// An ally showing its slot counts by the slot, filed apart, so its place is not read.
-				if (!IsAlly(Other) || ShowsSlot(Other->GetOrderComponent())) continue;
-				const FVector Place = Other->GetActorLocation();
+				if (!IsAlly(Other)) continue;
+				UVornOrderComponent* Orders = Other->GetOrderComponent();
+				int32 Index = ListedAt(Orders);
+				if (Index == INDEX_NONE)
+				{
+					// An ally showing its slot counts by the slot, filed apart, so its place is not read.
+					if (ShowsSlot(Orders)) continue;
+					Index = List(Other, Orders, Other->GetActorLocation(), false);
+				}
+				else if (Seen[Index].bBySlot)
+				{
+					continue;
+				}
 				// An ally too far from this point may stand by the next ones.
-				(Kept(Place) ? Near : Seen).push_back({Other, Place});
+				if (Kept(Seen[Index].Place)) Near.push_back(Index);
 			}
 			// Slots taken by the point, wherever their holders stand (a standing entry's point is its
 			// holder's slot).
 			const FBox Region(Candidate - FVector(Margin, Margin, 0.0), Candidate + FVector(Margin, Margin, 0.0));
 			FiledSlots().ForEachIn(Region, Kept, [&](UVornOrderComponent* Orders) {
 				const AVornUnitBase* Other = Orders->GetUnit();
-				if (Other && Other->GetWorld() == World && IsAlly(Other) && Other->GetOrderComponent() == Orders && ShowsSlot(Orders))
-					Near.push_back({Other, Orders->ArrivalSlotPoint});
+				if (!Other || Other->GetWorld() != World || !IsAlly(Other) || Other->GetOrderComponent() != Orders || !ShowsSlot(Orders)) return;
+				const int32 Index = ListedAt(Orders);
+				Near.push_back(Index != INDEX_NONE ? Index : List(Other, Orders, Orders->ArrivalSlotPoint, true));
 			});
 			ByDistance.clear();
-			for (int32 Index = 0; Index < static_cast<int32>(Near.size()); ++Index)
-				ByDistance.emplace_back(FVector::DistSquared2D(Candidate, Near[Index].Place), Index);
+			for (int32 Order = 0; Order < static_cast<int32>(Near.size()); ++Order)
+				ByDistance.emplace_back(FVector::DistSquared2D(Candidate, Seen[Near[Order]].Place), Order);
 			std::sort(ByDistance.begin(), ByDistance.end());
-			for (const auto& [Squared, Index] : ByDistance)
+			for (const auto& [Squared, Order] : ByDistance)
 			{
-				const FNearPlace& Place = Near[Index];
-				const EBodyReach Reach = ReachOf(Place.Unit);
-				if (Reach == EBodyReach::In) return FVector::Dist2D(Candidate, Place.Place);
+				const EBodyReach Reach = ReachOf(Near[Order]);
+				if (Reach == EBodyReach::In) return FVector::Dist2D(Candidate, Seen[Near[Order]].Place);
 				if (Reach == EBodyReach::Unsure)
 				{
 					bUnsure = true;
@@ -460,14 +481,13 @@ bool UVornOrderComponent::ComputeApproachSlot(AVornUnitBase* Target, const FEnga
 		};
 		auto NearbyRoom = [&](const FVector& Candidate) {
 			if (BestRoom >= 0.0)
-				for (const FNearPlace& Earlier : Seen)
+				for (int32 Index = 0; Index < static_cast<int32>(Seen.size()); ++Index)
 				{
-					const double Distance = FVector::Dist2D(Candidate, Earlier.Place);
-					if (Distance <= BestRoom && ReachOf(Earlier.Unit) == EBodyReach::In) return Distance;
+					const double Distance = FVector::Dist2D(Candidate, Seen[Index].Place);
+					if (Distance <= BestRoom && ReachOf(Index) == EBodyReach::In) return Distance;
 				}
 			const double Room = ColumnRoom(Candidate);
 			BestRoom = std::max(BestRoom, Room);
-			Seen.insert(Seen.end(), Near.begin(), Near.end());
 			return Room;
 		};
 		FVector Best = FVector::ZeroVector;
