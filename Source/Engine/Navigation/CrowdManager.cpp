@@ -413,12 +413,12 @@ void UCrowdManager::FindNeighbours(int32 Index, float DeltaTime)
 	const float Height = Agent.Settings.Height;
 	const int32 GroupsToIgnore = Agent.Settings.GroupsToIgnore;
 	const FNavState::FNeighbourInfo* Infos = Nav->Neighbourhood.data();
-	const int32 Known = static_cast<int32>(Nav->Neighbourhood.size());
+	// The grid holds only agents on the mesh, each by its index in this step.
 	auto Accept = [&](int32 OtherIndex) __attribute__((always_inline)) {
-		if (OtherIndex >= Known || OtherIndex == Index) return false;
+		if (OtherIndex == Index) return false;
 		const FNavState::FNeighbourInfo& Other = Infos[OtherIndex];
 		// The masks decide who this agent swerves for; the other agent decides for itself.
-		if (!Other.bOnMesh || (GroupsToIgnore & Other.AvoidanceGroup) != 0) return false;
+		if ((GroupsToIgnore & Other.AvoidanceGroup) != 0) return false;
 		return !(std::fabs(Pos[1] - Other.Pos[1]) >= (Height + Other.Height) * 0.5f);
 	};
 	// The nearest of the agents of the first footprints the grid's walk meets; of two as near, the one
