@@ -1,7 +1,5 @@
 #include "Engine/World/TickFunction.h"
 
-#include "Engine/World/Actor.h"
-#include "Engine/World/ActorComponent.h"
 #include "Engine/World/World.h"
 
 #include <algorithm>
@@ -64,30 +62,4 @@ void FTickFunction::UpdateTickIntervalAndCoolDown(float NewTickInterval)
 		Cooldown = 0.0;
 	else
 		Cooldown = std::min(Cooldown, static_cast<double>(NewTickInterval));
-}
-
-void FActorTickFunction::ExecuteTick(float DeltaTime, ELevelTick TickType)
-{
-	if (Target && IsValid(Target)) Target->TickActor(DeltaTime, TickType, *this);
-}
-
-void FActorTickFunction::PrefetchTarget() const
-{
-	if (Target) Target->PrefetchForTick();
-}
-
-void FActorComponentTickFunction::PrefetchTarget() const
-{
-	if (Target) Target->PrefetchForTick();
-}
-
-bool FActorComponentTickFunction::IsReadyToTick() const
-{
-	return Target && Target->IsRegistered() && Target->IsActive() && !Target->IsBeingDestroyed();
-}
-
-void FActorComponentTickFunction::ExecuteTick(float DeltaTime, ELevelTick TickType)
-{
-	// The world asked IsReadyToTick just before this call.
-	Target->TickComponent(DeltaTime, TickType, this);
 }

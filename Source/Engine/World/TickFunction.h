@@ -23,19 +23,15 @@ struct FTickFunction
 	// Seconds between runs; 0 or less runs every frame.
 	float TickInterval = 0.f;
 
-	FTickFunction() = default;
 	FTickFunction(const FTickFunction&) = delete;
 	FTickFunction& operator=(const FTickFunction&) = delete;
-	virtual ~FTickFunction();
+	~FTickFunction();
 
-	// Run by the world only, right after IsReadyToTick said yes.
-	virtual void ExecuteTick(float DeltaTime, ELevelTick TickType) = 0;
-	// Whether the target wants this frame's tick at all; a function that is not ready neither runs nor
-	// counts down its interval.
-	virtual bool IsReadyToTick() const { return true; }
-	// Asks the cache for what the coming run reads first. The world calls it a couple of functions
-	// ahead, so the walk does not wait on memory spread over many objects; it changes nothing.
-	virtual void PrefetchTarget() const {}
+	// An actor's and a component's are the only kinds, and a frame runs thousands of them: the world's
+	// walk asks the target of the kind a function is in line, with no virtual call of the function's own
+	// before the target's (UWorld::RunTickGroups).
+	enum class ETarget : uint8 { Actor, Component };
+	ETarget GetTargetKind() const { return TargetKind; }
 
 	void RegisterTickFunction(UWorld* World);
 	void UnRegisterTickFunction();
@@ -52,8 +48,12 @@ struct FTickFunction
 	// World time of the last run; -1 before the first.
 	double GetLastTickGameTimeSeconds() const { return LastTickGameTimeSeconds; }
 
+protected:
+	explicit FTickFunction(ETarget InTarget) : TargetKind(InTarget) {}
+
 private:
 	friend class UWorld;
+	ETarget TargetKind;
 	UWorld* RegisteredWorld = nullptr;
 	int32 SlotIndex = INDEX_NONE;
 	bool bTickEnabled = false;
@@ -66,16 +66,13 @@ private:
 
 struct FActorTickFunction : public FTickFunction
 {
+	FActorTickFunction() : FTickFunction(ETarget::Actor) {}
 	AActor* Target = nullptr;
-	void ExecuteTick(float DeltaTime, ELevelTick TickType) override;
-	void PrefetchTarget() const override;
 };
 
 // A component ticks while its tick function is enabled and the component is active and registered.
 struct FActorComponentTickFunction : public FTickFunction
 {
+	FActorComponentTickFunction() : FTickFunction(ETarget::Component) {}
 	UActorComponent* Target = nullptr;
-	void ExecuteTick(float DeltaTime, ELevelTick TickType) override;
-	bool IsReadyToTick() const override;
-	void PrefetchTarget() const override;
 };

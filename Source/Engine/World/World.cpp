@@ -4,6 +4,8 @@
 #include "Engine/Core/Log.h"
 #include "Engine/Core/Prefetch.h"
 #include "Engine/Core/StringFormat.h"
+#include "Engine/World/Actor.h"
+#include "Engine/World/ActorComponent.h"
 #include "Engine/World/GameInstance.h"
 #include "Engine/World/TickableWorldSubsystem.h"
 #include "Engine/World/TimerManager.h"
@@ -17,6 +19,43 @@ namespace
 {
 	// Frame times arrive as floats; an interval that is due within this much counts as due.
 	constexpr double TickTolerance = 1.e-6;
+
+	// The two kinds of tick function, run in line in the world's walk.
+
+	// Asks the cache for what the coming run reads first. The walk calls it a couple of functions ahead,
+	// so that it does not wait on memory spread over many objects; it changes nothing.
+	void PrefetchTickTarget(const FTickFunction& Function)
+	{
+		if (Function.GetTargetKind() == FTickFunction::ETarget::Actor)
+		{
+			if (const AActor* Actor = static_cast<const FActorTickFunction&>(Function).Target) Actor->PrefetchForTick();
+		}
+		else if (const UActorComponent* Component = static_cast<const FActorComponentTickFunction&>(Function).Target)
+			Component->PrefetchForTick();
+	}
+
+	// Whether the target wants this frame's tick at all; a function that is not ready neither runs nor
+	// counts down its interval.
+	bool IsTickTargetReady(const FTickFunction& Function)
+	{
+		if (Function.GetTargetKind() == FTickFunction::ETarget::Actor) return true;
+		const UActorComponent* Component = static_cast<const FActorComponentTickFunction&>(Function).Target;
+		return Component && Component->IsRegistered() && Component->IsActive() && !Component->IsBeingDestroyed();
+	}
+
+	// Run right after IsTickTargetReady said yes.
+	void TickTarget(FTickFunction& Function, float DeltaTime, ELevelTick TickType)
+	{
+		if (Function.GetTargetKind() == FTickFunction::ETarget::Actor)
+		{
+			FActorTickFunction& ActorTick = static_cast<FActorTickFunction&>(Function);
+			if (IsValid(ActorTick.Target)) ActorTick.Target->TickActor(DeltaTime, TickType, ActorTick);
+			return;
+		}
+		// IsTickTargetReady found the target.
+		FActorComponentTickFunction& ComponentTick = static_cast<FActorComponentTickFunction&>(Function);
+		ComponentTick.Target->TickComponent(DeltaTime, TickType, &ComponentTick);
+	}
 }
 
 UWorld::UWorld() : TimerManager(std::make_unique<FTimerManager>()), Subsystems(UWorldSubsystem::StaticClass()) {}
@@ -167,7 +206,7 @@ void UWorld::RunTickGroups(float DeltaSeconds)
 		{
 			// The functions live inside their actors and components, spread over memory, so the walk
 			// fetches ahead in two stages while this one runs: four places ahead the function itself
-			// (its owner's header and state flags, which IsReadyToTick reads, lie within a line either
+			// (its owner's header and state flags, which IsTickTargetReady reads, lie within a line either
 			// side of it), two places ahead what its target's tick reads first, found through the
 			// function fetched two runs before.
 			if (Position + 4 < BucketSize)
@@ -178,14 +217,14 @@ void UWorld::RunTickGroups(float DeltaSeconds)
 					FPrefetch::Span<3 * FPrefetch::LineBytes>(Line);
 				}
 			if (Position + 2 < BucketSize)
-				if (const FTickFunction* Ahead = TickFunctions[Bucket[Position + 2]]) Ahead->PrefetchTarget();
+				if (const FTickFunction* Ahead = TickFunctions[Bucket[Position + 2]]) PrefetchTickTarget(*Ahead);
 			const int32 Index = Bucket[Position];
 			// Earlier ticks of this frame may have unregistered or switched off this one.
 			FTickFunction* F = TickFunctions[Index];
 			if (!F || !F->bTickEnabled) continue;
 			// A group written straight into a registered function: filed again for the next frame.
 			if (std::min<int32>(F->TickGroup, TG_MAX - 1) != Group) bTickBucketsDirty = true;
-			if ((bPausedFrame && !F->bTickEvenWhenPaused) || !F->IsReadyToTick()) continue;
+			if ((bPausedFrame && !F->bTickEvenWhenPaused) || !IsTickTargetReady(*F)) continue;
 			F->AccumulatedDelta += DeltaSeconds;
 			if (F->TickInterval > 0.f)
 			{
@@ -203,7 +242,7 @@ void UWorld::RunTickGroups(float DeltaSeconds)
 			F->AccumulatedDelta = 0.0;
 			F->bHasTickedSinceEnabled = true;
 			F->LastTickGameTimeSeconds = TimeSeconds;
-			F->ExecuteTick(TickDelta, TickType);
+			TickTarget(*F, TickDelta, TickType);
 		}
 	}
 }
