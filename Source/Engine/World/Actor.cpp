@@ -201,12 +201,6 @@ void AActor::ForgetRootComponent(const UActorComponent* Component)
 	if (RootComponent == Component) RootComponent = nullptr;
 }
 
-FVector AActor::GetActorLocation() const
-{
-	const USceneComponent* Root = GetRootComponent();
-	return Root ? Root->GetComponentLocation() : FVector::ZeroVector;
-}
-
 FRotator AActor::GetActorRotation() const
 {
 	const USceneComponent* Root = GetRootComponent();

@@ -10,6 +10,7 @@
 #include "Engine/Net/RepMovement.h"
 #include "Engine/Net/ReplicatedSubobject.h"
 #include "Engine/Object/MulticastDelegate.h"
+#include "Engine/World/SceneComponent.h"
 #include "Engine/World/TickFunction.h"
 #include "Engine/World/TimerManager.h"
 
@@ -133,7 +134,8 @@ public:
 	// From a component whose destruction was requested or that moves to another owner: it stops being the
 	// root at once, as a handle to it would read null from the request on.
 	void ForgetRootComponent(const UActorComponent* Component);
-	FVector GetActorLocation() const;
+	// In line: the place of an actor is asked for more than anything else about it.
+	FVector GetActorLocation() const { return RootComponent ? RootComponent->GetComponentLocation() : FVector::ZeroVector; }
 	FRotator GetActorRotation() const;
 	FQuat GetActorQuat() const;
 	FVector GetActorScale3D() const;
