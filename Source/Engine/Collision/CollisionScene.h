@@ -241,6 +241,8 @@ private:
 	{
 		FBox Bounds;
 		uint32 Visit = 0;
+		// The stamp of the kept bodies that last took this one in.
+		uint32 Kept = 0;
 	};
 	TArray<FBodyCull> BodyCulls;
 	TArray<int32> FreeBodies;
@@ -339,6 +341,8 @@ private:
 		FVector FirstCellEnd = FVector::ZeroVector;
 		uint64 Revision = 0;
 		TArray<int32> Bodies;
+		// Marks every body kept (FBodyCull::Kept), so that whether a body is among them is one test.
+		uint32 Stamp = 0;
 		bool bValid = false;
 	};
 	FKeptBodies KeptBodies;

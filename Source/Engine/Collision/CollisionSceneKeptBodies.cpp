@@ -3,8 +3,6 @@
 #include "Engine/Collision/CollisionSceneTypes.h"
 #include "Engine/World/Components/PrimitiveComponent.h"
 
-#include <algorithm>
-
 bool UCollisionScene::bAnswerFromKeptBodies = true;
 
 bool UCollisionScene::CanAnswerFromKept(const FBox& Region, int32& OutChanged)
@@ -43,8 +41,7 @@ bool UCollisionScene::AnswersFromKept(const FBox& Region)
 	if (!CanAnswerFromKept(Region, Changed)) return false;
 	// The changed body was out of reach when the bodies were kept: where it comes in the list now is
 	// the grid's to say.
-	const TArray<int32>& Kept = KeptBodies.Bodies;
-	if (Changed != INDEX_NONE && BodyCulls[Changed].Bounds.Intersect(Region) && std::find(Kept.begin(), Kept.end(), Changed) == Kept.end()) return false;
+	if (Changed != INDEX_NONE && BodyCulls[Changed].Kept != KeptBodies.Stamp && BodyCulls[Changed].Bounds.Intersect(Region)) return false;
 	++NumKeptAnswers;
 	return true;
 }
@@ -62,6 +59,8 @@ void UCollisionScene::KeepBodiesAround(const FBox& Region)
 	// A region wider than the occupied cells is gathered in the map's order, which no smaller region shares.
 	if ((X1 - X0 + 1) * (Y1 - Y0 + 1) > static_cast<int64>(Cells.size())) return;
 	GatherBodies(Region, KeptBodies.Bodies);
+	++KeptBodies.Stamp;
+	for (const int32 Index : KeptBodies.Bodies) BodyCulls[Index].Kept = KeptBodies.Stamp;
 	KeptBodies.Region = Region;
 	KeptBodies.CellX0 = static_cast<int32>(X0);
 	KeptBodies.CellY0 = static_cast<int32>(Y0);

@@ -512,7 +512,9 @@ bool UCollisionScene::GatherTraceCandidates(const FVector& Start, const FVector&
 	const bool bUprightRound = Moving.Radius > 0.0 && Moving.IsUprightCore();
 	const double Reach = Moving.Radius + BeyondUprightSweepGive;
 	const FQueryOwner QueryOwner(Query);
-	auto Consider = [&](int32 Index) {
+	// In line at both walks below: a blocked move in a crowd tests several bodies, and a call for each
+	// cost more than the tests that turn most of them away.
+	auto Consider = [&](int32 Index) __attribute__((always_inline)) {
 		const FBody& Body = Bodies[Index];
 		if (Body.IsOwnBodyOf(QueryOwner)) return false;
 		if (bUprightRound && IsRoundBodyOffPath(Body.Convex, Start, End, Reach)) return false;
