@@ -123,7 +123,11 @@ TEST_F(FrameworkCharacter, MovedPrimitiveFollowsTheMovedComponent)
 
 	Movement->SetUpdatedComponent(nullptr);
 	EXPECT_EQ(Movement->GetUpdatedPrimitive(), nullptr);
-	Movement->SetUpdatedComponent(Capsule);
+	// Registered with nothing to move, the movement takes its owner's root, and the primitive with it.
+	Movement->UnregisterComponent();
+	Movement->RegisterComponent();
+	EXPECT_EQ(Movement->GetUpdatedComponent(), Capsule);
+	EXPECT_EQ(Movement->GetUpdatedPrimitive(), Capsule);
 	Character->Destroy();
 	EXPECT_EQ(Movement->GetUpdatedComponent(), nullptr);
 	EXPECT_EQ(Movement->GetUpdatedPrimitive(), nullptr);

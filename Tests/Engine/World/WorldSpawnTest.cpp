@@ -199,6 +199,25 @@ namespace
 		EXPECT_EQ(Actor->GetRootComponent(), nullptr);
 		Actor->Destroy();
 		TickFrames(1);
+
+		// A root handed to another owner is no longer the first owner's root; handed back, it can be again.
+		AWorldTestComposedActor* First = Spawn<AWorldTestComposedActor>("First");
+		AWorldTestComposedActor* Second = Spawn<AWorldTestComposedActor>("Second");
+		ASSERT_NE(First, nullptr);
+		ASSERT_NE(Second, nullptr);
+		USceneComponent* Moved = First->Root;
+		Second->AddOwnedComponent(Moved);
+		EXPECT_EQ(Moved->GetOwner(), Second);
+		EXPECT_EQ(First->GetRootComponent(), nullptr);
+		EXPECT_EQ(Second->GetRootComponent(), Second->Root);
+		First->AddOwnedComponent(Moved);
+		Second->RemoveOwnedComponent(Moved);
+		EXPECT_EQ(First->GetRootComponent(), nullptr) << "a root is never taken back without being set";
+		EXPECT_TRUE(First->SetRootComponent(Moved));
+		EXPECT_EQ(First->GetRootComponent(), Moved);
+		First->Destroy();
+		Second->Destroy();
+		TickFrames(1);
 	}
 
 	TEST_F(WorldSpawnTest, DeferredSpawnBeginsPlayAtFinishSpawningWithTheFinalTransform)
