@@ -205,6 +205,9 @@ void UCollisionScene::UpdateBody(int32 Index)
 	// The surface queries met before: with the solid and its bounds (compared below, before they are
 	// replaced), a body turning in place (an upright capsule) stays the same.
 	const FName OldMaterial = Body.PhysicalMaterialName;
+	// A sphere or capsule that keeps its shape (a unit's body on every step) has its solid moved where it
+	// stands: its shape alone gives everything but its points, whatever its place and turn.
+	bool bMovesItsSolid = false;
 	if (Body.Source == FBody::ESource::Primitive)
 	{
 		UPrimitiveComponent* Primitive = Body.Primitive.Get();
@@ -239,8 +242,9 @@ void UCollisionScene::UpdateBody(int32 Index)
 		// The same shape in the same place to the bit, turned in a way the solid does not show (a
 		// standing capsule facing somewhere new): the solid, its bounds and its cells come out as they
 		// are, and a body in the grid exactly when its bounds are valid is already where they put it.
-		if (OldShape.ShapeType == Body.Shape.ShapeType && std::memcmp(&OldShape.Size, &Body.Shape.Size, sizeof(FVector)) == 0 &&
-			std::memcmp(&OldLocation, &Body.Location, sizeof(FVector)) == 0 &&
+		const bool bSameShape = OldShape.ShapeType == Body.Shape.ShapeType && std::memcmp(&OldShape.Size, &Body.Shape.Size, sizeof(FVector)) == 0;
+		bMovesItsSolid = bSameShape && !Body.Shape.IsBox() && Body.Shape.IsFinite();
+		if (bSameShape && std::memcmp(&OldLocation, &Body.Location, sizeof(FVector)) == 0 &&
 			(std::memcmp(&OldRotation, &Body.Rotation, sizeof(FQuat)) == 0 || FConvexPrimitive::IsTurnUnseen(Body.Shape, OldRotation, Body.Rotation)) &&
 			Body.bInGrid == Body.Bounds.bIsValid)
 			return;
@@ -268,10 +272,22 @@ void UCollisionScene::UpdateBody(int32 Index)
 		}
 	}
 	const bool bValid = !Body.Shape.IsLine() && Body.Shape.IsFinite() && !Body.Location.ContainsNaN();
-	const FConvexPrimitive NewPrimitive = MakeBodyPrimitive(Body);
-	const FBox NewBounds = bValid ? NewPrimitive.GetBounds() : FBox();
-	if (!SameConvex(Body.Convex, NewPrimitive) || Body.Bounds.bIsValid != NewBounds.bIsValid || Body.Bounds.Min != NewBounds.Min ||
-		Body.Bounds.Max != NewBounds.Max || OldMaterial != Body.PhysicalMaterialName)
+	bool bSolidChanged = false;
+	if (bMovesItsSolid)
+	{
+		const FVector OldP0 = Body.Convex.P0, OldP1 = Body.Convex.P1;
+		Body.Convex.MoveTo(Body.Shape, Body.Location, Body.Rotation);
+		bSolidChanged = Body.Convex.P0 != OldP0 || Body.Convex.P1 != OldP1;
+	}
+	else
+	{
+		const FConvexPrimitive NewPrimitive = MakeBodyPrimitive(Body);
+		bSolidChanged = !SameConvex(Body.Convex, NewPrimitive);
+		Body.Convex = NewPrimitive;
+	}
+	const FBox NewBounds = bValid ? Body.Convex.GetBounds() : FBox();
+	if (bSolidChanged || Body.Bounds.bIsValid != NewBounds.bIsValid || Body.Bounds.Min != NewBounds.Min || Body.Bounds.Max != NewBounds.Max ||
+		OldMaterial != Body.PhysicalMaterialName)
 	{
 		// One body's moves in a row leave the other bodies as a kept gather saw them.
 		if (RevisionRunBody != Index || RevisionRunEnd != NextRevision)
@@ -282,7 +298,6 @@ void UCollisionScene::UpdateBody(int32 Index)
 		Body.Revision = ++NextRevision;
 		RevisionRunEnd = NextRevision;
 	}
-	Body.Convex = NewPrimitive;
 	Body.Bounds = NewBounds;
 	BodyCulls[Index].Bounds = NewBounds;
 	InsertIntoGrid(Index);

@@ -43,6 +43,14 @@ namespace
 	{
 		return std::max(0.0, Shape.Size.Z - Shape.Size.X);
 	}
+
+	// A capsule's core: from Location, Half each way along its turned axis.
+	void PlaceCapsuleCore(FConvexPrimitive& Solid, double Half, const FVector& Location, const FQuat& Rotation)
+	{
+		const FVector Axis = RotateUpright(Rotation, Half);
+		Solid.P0 = Location - Axis;
+		Solid.P1 = Location + Axis;
+	}
 }
 
 bool FConvexPrimitive::IsTurnUnseen(const FCollisionShape& Shape, const FQuat& From, const FQuat& To)
@@ -71,10 +79,8 @@ FConvexPrimitive FConvexPrimitive::FromShape(const FCollisionShape& Shape, const
 		const double Half = CapsuleCoreHalf(Shape);
 		if (Half > 0.0)
 		{
-			const FVector Axis = RotateUpright(Rotation, Half);
 			Result.Kind = EKind::Segment;
-			Result.P0 = Location - Axis;
-			Result.P1 = Location + Axis;
+			PlaceCapsuleCore(Result, Half, Location, Rotation);
 		}
 		break;
 	}
@@ -87,6 +93,14 @@ FConvexPrimitive FConvexPrimitive::FromShape(const FCollisionShape& Shape, const
 		break;
 	}
 	return Result;
+}
+
+void FConvexPrimitive::MoveTo(const FCollisionShape& Shape, const FVector& Location, const FQuat& Rotation)
+{
+	if (Kind == EKind::Segment)
+		PlaceCapsuleCore(*this, CapsuleCoreHalf(Shape), Location, Rotation);
+	else
+		P0 = Location;
 }
 
 FConvexPrimitive FConvexPrimitive::MakeTriangle(const FVector& A, const FVector& B, const FVector& C, bool bInSolidBelow)

@@ -33,6 +33,10 @@ struct FConvexPrimitive
 	// Whether FromShape of the shape gives the same solid to the bit for the two rotations, wherever it
 	// stands (a sphere, or a capsule turning about the upright).
 	static bool IsTurnUnseen(const FCollisionShape& Shape, const FQuat& From, const FQuat& To);
+	// Moves a solid that FromShape made of Shape (and, for a box, of the same rotation) to Location, its
+	// core turned by Rotation: the solid FromShape makes of the shape there, to the bit, with only its
+	// points worked out again (a unit's body, on every step it takes).
+	void MoveTo(const FCollisionShape& Shape, const FVector& Location, const FQuat& Rotation);
 	static FConvexPrimitive MakeTriangle(const FVector& A, const FVector& B, const FVector& C, bool bInSolidBelow);
 
 	bool IsRounded() const { return Radius > 0.0; }

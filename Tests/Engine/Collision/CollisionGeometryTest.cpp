@@ -43,6 +43,15 @@ namespace
 	{
 		return std::memcmp(&A, &B, sizeof(FVector)) == 0;
 	}
+
+	// Two solids alike to the bit in every field.
+	bool SameSolid(const FConvexPrimitive& A, const FConvexPrimitive& B)
+	{
+		bool bSame = A.Kind == B.Kind && SameBits(A.P0, B.P0) && SameBits(A.P1, B.P1) && SameBits(A.P2, B.P2) && SameBits(A.Extent, B.Extent) &&
+			std::memcmp(&A.Radius, &B.Radius, sizeof(double)) == 0 && A.bSolidBelow == B.bSolidBelow;
+		for (int32 I = 0; I < 3; ++I) bSame = bSame && SameBits(A.Axes[I], B.Axes[I]);
+		return bSame;
+	}
 }
 
 TEST(CollisionGeometryUpright, ShortcutsForStandingShapesGiveTheGeneralAnswers)
@@ -204,11 +213,40 @@ TEST(CollisionGeometryUpright, TurnsCalledUnseenGiveTheSameSolidToTheBit)
 		{
 			const FConvexPrimitive Before = FConvexPrimitive::FromShape(Case.Shape, Place, Case.From);
 			const FConvexPrimitive After = FConvexPrimitive::FromShape(Case.Shape, Place, Case.To);
-			EXPECT_EQ(Before.Kind, After.Kind) << Case.Name;
-			EXPECT_TRUE(SameBits(Before.P0, After.P0) && SameBits(Before.P1, After.P1) && SameBits(Before.P2, After.P2)) << Case.Name;
-			for (int32 I = 0; I < 3; ++I) EXPECT_TRUE(SameBits(Before.Axes[I], After.Axes[I])) << Case.Name;
-			EXPECT_TRUE(SameBits(Before.Extent, After.Extent)) << Case.Name;
-			EXPECT_EQ(std::memcmp(&Before.Radius, &After.Radius, sizeof(double)), 0) << Case.Name;
+			EXPECT_TRUE(SameSolid(Before, After)) << Case.Name;
 		}
 	}
+}
+
+TEST(CollisionGeometryUpright, ASolidMovedIsTheOneItsShapeGivesAtItsNewPlace)
+{
+	// The scene moves a sphere's or capsule's solid where it stands on every step of a unit, so the
+	// moved solid must be the one made afresh there to the bit, for any turn before and after (standing,
+	// leaning, none) and places far apart, near zero and of either sign of zero; a box keeps its turn.
+	FRandomStream Stream(47);
+	const FCollisionShape Shapes[] = {FCollisionShape::MakeCapsule(34.f, 88.f), FCollisionShape::MakeCapsule(40.f, 40.f), FCollisionShape::MakeCapsule(12.5f, 91.25f),
+		FCollisionShape::MakeSphere(50.f), FCollisionShape::LineShape, FCollisionShape::MakeBox(FVector(100, 30, 20))};
+	auto RandomTurn = [&](int32 I) {
+		switch (I % 4)
+		{
+		case 0: return FQuat::Identity;
+		case 1: return FQuat(FVector(0, 0, 1), Stream.FRandRange(-10.f, 10.f));
+		case 2: return FQuat(FVector(Stream.FRandRange(-1.f, 1.f), Stream.FRandRange(-1.f, 1.f), 1).GetSafeNormal(), Stream.FRandRange(-3.f, 3.f));
+		default: return FQuat(FVector(0, 0, -1), -0.0);
+		}
+	};
+	auto RandomPlace = [&](int32 I) {
+		if (I % 9 == 0) return FVector(-0.0, 0.0, -0.0);
+		const double Reach = I % 3 == 0 ? 1.e-3 : 3.e7;
+		return FVector(Stream.FRandRange(-Reach, Reach), Stream.FRandRange(-Reach, Reach), Stream.FRandRange(-Reach, Reach));
+	};
+	for (const FCollisionShape& Shape : Shapes)
+		for (int32 I = 0; I < 400; ++I)
+		{
+			const FQuat From = RandomTurn(I), To = Shape.IsBox() ? From : RandomTurn(I / 4 + Stream.RandRange(0, 3));
+			const FVector Place = RandomPlace(I + 1);
+			FConvexPrimitive Moved = FConvexPrimitive::FromShape(Shape, RandomPlace(I), From);
+			Moved.MoveTo(Shape, Place, To);
+			EXPECT_TRUE(SameSolid(Moved, FConvexPrimitive::FromShape(Shape, Place, To))) << "shape " << static_cast<int32>(Shape.ShapeType) << " case " << I;
+		}
 }
