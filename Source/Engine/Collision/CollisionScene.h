@@ -240,9 +240,9 @@ private:
 	struct FBodyCull
 	{
 		FBox Bounds;
-		uint32 Visit = 0;
+		uint64 Visit = 0;
 		// The stamp of the kept bodies that last took this one in.
-		uint32 Kept = 0;
+		uint64 Kept = 0;
 	};
 	TArray<FBodyCull> BodyCulls;
 	TArray<int32> FreeBodies;
@@ -293,7 +293,9 @@ private:
 	TMap<FName, TWeakObjectPtr<UPhysicalMaterial>> PhysicalMaterials;
 	double CellSize = DefaultCellSize;
 	int32 NumUsedBodies = 0;
-	uint32 VisitStamp = 0;
+	// Stamps are 64 bits wide so that none comes round again: a wrapped one would match bodies marked long ago
+	// (or never, at zero) and leave them out of a gather.
+	uint64 VisitStamp = 0;
 	int32 SpawnHandlerId = INDEX_NONE;
 	int32 DestroyHandlerId = INDEX_NONE;
 	TArray<int32> ScratchBodies;
@@ -342,7 +344,7 @@ private:
 		uint64 Revision = 0;
 		TArray<int32> Bodies;
 		// Marks every body kept (FBodyCull::Kept), so that whether a body is among them is one test.
-		uint32 Stamp = 0;
+		uint64 Stamp = 0;
 		bool bValid = false;
 	};
 	FKeptBodies KeptBodies;

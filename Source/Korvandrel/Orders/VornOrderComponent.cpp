@@ -93,7 +93,7 @@ const TArray<AVornUnitBase*>& UVornOrderComponent::GatherUnitsByBounds(const UWo
 const TArray<AVornUnitBase*>& UVornOrderComponent::UnitsAmong(const TArray<AActor*>& Actors)
 {
 	static TArray<AVornUnitBase*> Units;
-	static uint32 Stamp = 0;
+	static uint64 Stamp = 0;
 	Units.clear();
 	// Each listed unit is stamped with this call's number, so a repeat is one comparison instead of a
 	// search through the list (a crowd gives dozens of units per call).

@@ -277,9 +277,11 @@ private:
 	mutable AVornUnitBase* CastUnit = nullptr;
 	// The handle of OnMoveFinished on BoundPathFollowing.
 	FDelegateHandle MoveFinishedHandle;
-	// The last GatherUnits call that listed this unit, so that a unit with several bodies is listed once.
-	uint32 GatherStamp = 0;
+	// The last GatherUnits call that listed this unit, so that a unit with several bodies is listed once. Both
+	// stamps are 64 bits wide: the counters behind them run for the whole process, and a wrapped one would match
+	// a unit stamped long ago (a slot choice would then read its entry past the end of its list).
+	uint64 GatherStamp = 0;
 	// The last approach-slot choice that read this unit as an ally, and where that choice keeps it.
-	uint32 SlotChoiceStamp = 0;
+	uint64 SlotChoiceStamp = 0;
 	int32 SlotChoiceIndex = 0;
 };

@@ -405,7 +405,7 @@ bool UVornOrderComponent::ComputeApproachSlot(AVornUnitBase* Target, const FEnga
 		// by a point were read by the one before. An ally's order component holds the choice's stamp and
 		// where in the list it is, so a second read takes its place and its measured body from there.
 		TArray<FNearPlace>& Seen = SeenPlaceBuffer();
-		static uint32 ChoiceStamp = 0;
+		static uint64 ChoiceStamp = 0;
 		if (++ChoiceStamp == 0) ChoiceStamp = 1;
 		auto ListedAt = [&](const UVornOrderComponent* Orders) {
 			return Orders && Orders->SlotChoiceStamp == ChoiceStamp ? Orders->SlotChoiceIndex : INDEX_NONE;
