@@ -571,7 +571,7 @@ void UCollisionScene::MakeTraceHit(const FCandidate& Candidate, const FVector& S
 	const FCollisionQueryParams& Params = *Query.Params;
 	const FSweepContact& Contact = Candidate.Contact;
 	FHitResult& Hit = OutHit;
-	Hit.InitInPlace(Start, End);
+	Hit.Init(Start, End);
 	Hit.bBlockingHit = Candidate.Response == ECR_Block;
 	Hit.bStartPenetrating = Contact.bStartPenetrating;
 	Hit.Time = static_cast<float>(Contact.Time);
@@ -657,7 +657,7 @@ bool UCollisionScene::TraceDownOntoFlatField(FHitResult& OutHit, bool& bOutBlock
 			MakeTraceHit(Candidate, Start, End, Query, OutHit);
 		}
 	}
-	if (!bOutBlocked) OutHit.InitInPlace(Start, End);
+	if (!bOutBlocked) OutHit.Init(Start, End);
 	++NumFlatFieldAnswers;
 	return true;
 }
@@ -671,7 +671,7 @@ bool UCollisionScene::TraceSingle(FHitResult& OutHit, const FVector& InStart, co
 	int32 BlockIndex = INDEX_NONE;
 	if (!GatherTraceCandidates(Start, End, Query, BlockIndex) || BlockIndex == INDEX_NONE)
 	{
-		OutHit.InitInPlace(Start, End);
+		OutHit.Init(Start, End);
 		return false;
 	}
 	MakeTraceHit(ScratchCandidates[BlockIndex], Start, End, Query, OutHit);

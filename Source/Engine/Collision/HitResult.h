@@ -48,10 +48,9 @@ struct FHitResult
 	FHitResult(const FVector& Start, const FVector& End) : Location(End), ImpactPoint(End), TraceStart(Start), TraceEnd(End) {}
 
 	void Init() { *this = FHitResult(); }
-	void Init(const FVector& Start, const FVector& End) { *this = FHitResult(Start, End); }
-	// Init(Start, End) built where the hit stands, without a hit built aside and copied over: every trace
-	// and swept move starts one. Start and End must not lie in this hit.
-	void InitInPlace(const FVector& Start, const FVector& End);
+	// Built where the hit stands, without a hit built aside and copied over: every trace and swept move
+	// starts one.
+	void Init(const FVector& Start, const FVector& End);
 	void Reset(float InTime = 1.f, bool bPreserveTraceData = true);
 
 	AActor* GetActor() const;
@@ -67,8 +66,10 @@ struct FHitResult
 	FString ToString() const;
 };
 
-inline void FHitResult::InitInPlace(const FVector& Start, const FVector& End)
+inline void FHitResult::Init(const FVector& Start, const FVector& End)
 {
 	static_assert(std::is_trivially_destructible_v<FHitResult>, "a hit is rebuilt in place without ending it first");
-	std::construct_at(this, Start, End);
+	// The ends may lie in this hit (a trace started from an earlier one's fields), so they are read first.
+	const FVector TraceFrom = Start, TraceTo = End;
+	std::construct_at(this, TraceFrom, TraceTo);
 }

@@ -66,7 +66,7 @@ bool UCharacterMovementComponent::FloorSweep(const FFloorCheck& Check, FHitResul
 {
 	if (!Check.Primitive || !Check.Scene)
 	{
-		OutHit = FHitResult(Start, End);
+		OutHit.Init(Start, End);
 		return false;
 	}
 	const FCollisionShape Shape = Radius > 0.f ? FCollisionShape::MakeCapsule(Radius, HalfHeight) : FCollisionShape::LineShape;

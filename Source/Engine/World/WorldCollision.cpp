@@ -20,7 +20,7 @@ namespace
 		UCollisionScene* Scene = UCollisionScene::Get(World);
 		if (!Scene)
 		{
-			if (OutHit) *OutHit = FHitResult(Start, End);
+			if (OutHit) OutHit->Init(Start, End);
 			return false;
 		}
 		// Single and Test alike find the first block; the hit goes straight to the caller's (or is dropped).

@@ -37,7 +37,7 @@ namespace
 	bool SweepAgainst(const UPrimitiveComponent& Target, FHitResult& OutHit, const FVector& Start, const FVector& End, const FQuat& Rotation,
 		const FCollisionShape& Shape)
 	{
-		OutHit = FHitResult(Start, End);
+		OutHit.Init(Start, End);
 		const FCollisionShape TargetShape = Target.GetCollisionShape();
 		if (TargetShape.IsLine() || !IsFiniteVector(Start) || !IsFiniteVector(End) || !IsFiniteQuat(Rotation) || !Shape.IsFinite()) return false;
 		if (!Shape.IsLine() && Shape.IsNearlyZero()) return false;
@@ -90,7 +90,7 @@ bool UPrimitiveComponent::MoveComponent(const FVector& Delta, const FQuat& NewRo
 	const FVector End = Start + Delta;
 	// Every way out but a blocked sweep (which hands back its own hit) reports a move that met nothing.
 	auto MetNothing = [OutHit, &Start, &End] {
-		if (OutHit) OutHit->InitInPlace(Start, End);
+		if (OutHit) OutHit->Init(Start, End);
 	};
 	if (!IsFiniteVector(Delta) || !IsFiniteQuat(NewRotation))
 	{
