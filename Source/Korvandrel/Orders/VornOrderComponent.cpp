@@ -97,7 +97,7 @@ const TArray<AVornUnitBase*>& UVornOrderComponent::UnitsAmong(const TArray<AActo
 	Units.clear();
 	// Each listed unit is stamped with this call's number, so a repeat is one comparison instead of a
 	// search through the list (a crowd gives dozens of units per call).
-	if (++Stamp == 0) Stamp = 1;
+	++Stamp;
 	for (AActor* Actor : Actors)
 	{
 		AVornUnitBase* Unit = Cast<AVornUnitBase>(Actor);

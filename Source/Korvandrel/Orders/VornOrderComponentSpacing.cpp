@@ -406,7 +406,7 @@ bool UVornOrderComponent::ComputeApproachSlot(AVornUnitBase* Target, const FEnga
 		// where in the list it is, so a second read takes its place and its measured body from there.
 		TArray<FNearPlace>& Seen = SeenPlaceBuffer();
 		static uint64 ChoiceStamp = 0;
-		if (++ChoiceStamp == 0) ChoiceStamp = 1;
+		++ChoiceStamp;
 		auto ListedAt = [&](const UVornOrderComponent* Orders) {
 			return Orders && Orders->SlotChoiceStamp == ChoiceStamp ? Orders->SlotChoiceIndex : INDEX_NONE;
 		};
