@@ -504,7 +504,6 @@ void UCharacterMovementComponent::PhysWalking(float DeltaTime, int32 Iterations)
 		const float TimeTick = GetSimulationTimeStep(RemainingTime, Iterations);
 		RemainingTime -= TimeTick;
 		const FVector OldLocation = GetWorldLocationOf(*Updated);
-		const FFindFloorResult OldFloor = CurrentFloor;
 
 		Velocity.Z = 0.0;
 		Acceleration.Z = 0.0;
@@ -527,19 +526,29 @@ void UCharacterMovementComponent::PhysWalking(float DeltaTime, int32 Iterations)
 			}
 		}
 
-		if (StepDownResult.bComputedFloor)
-			CurrentFloor = StepDownResult.FloorResult;
+		auto FindStepFloor = [&](FFindFloorResult& OutFloor) {
+			if (StepDownResult.bComputedFloor)
+				OutFloor = StepDownResult.FloorResult;
+			else
+				FindFloor(GetWorldLocationOf(*Updated), OutFloor, bZeroDelta);
+		};
+		if (bCanWalkOffLedges)
+			FindStepFloor(CurrentFloor);
 		else
-			FindFloor(GetWorldLocationOf(*Updated), CurrentFloor, bZeroDelta);
-
-		if (!bCanWalkOffLedges && !CurrentFloor.IsWalkableFloor())
 		{
-			// Not allowed off the edge: back to where this step began.
-			Updated->SetWorldLocation(OldLocation);
-			CurrentFloor = OldFloor;
-			Velocity = FVector::ZeroVector;
-			RemainingTime = 0.f;
-			break;
+			// Not allowed off the edge: the floor the step leads onto is looked at before it is taken, and
+			// without one the character goes back to where this step began, still on the floor it had (a
+			// floor is a large record, and only such a character needs one aside).
+			FFindFloorResult StepFloor;
+			FindStepFloor(StepFloor);
+			if (!StepFloor.IsWalkableFloor())
+			{
+				Updated->SetWorldLocation(OldLocation);
+				Velocity = FVector::ZeroVector;
+				RemainingTime = 0.f;
+				break;
+			}
+			CurrentFloor = StepFloor;
 		}
 		if (CurrentFloor.IsWalkableFloor())
 			AdjustFloorHeight();

@@ -131,6 +131,39 @@ TEST_F(CharacterMovement, DoesNotClimbASlopeTooSteepToWalk)
 	EXPECT_EQ(Walker->Movement->MovementMode, MOVE_Walking);
 }
 
+TEST_F(CharacterMovement, StaysOnAPlatformUnlessAllowedOffItsLedges)
+{
+	for (const bool bMayWalkOff : {false, true})
+	{
+		MakeArena();
+		// A platform 100 high whose edge along +X is at X = -1000: too far down to step.
+		UBoxComponent* Platform = AddBox(FVector(-1200, 1200, 50), FVector(200, 200, 50));
+		ACollisionTestWalker* Walker = SpawnWalker(FVector(-1200, 1200, 100 + StandingHeight));
+		Walker->Movement->bCanWalkOffLedges = bMayWalkOff;
+		Walk(Walker, FVector(300, 0, 0), 2.f, [&](int32 I) {
+			if (bMayWalkOff) return;
+			ASSERT_EQ(Walker->Movement->MovementMode, MOVE_Walking) << I;
+			ASSERT_EQ(Walker->Movement->CurrentFloor.HitResult.GetComponent(), Platform) << I;
+			// Its round bottom may settle a little over the edge, never down toward the ground.
+			ASSERT_GT(Walker->GetActorLocation().Z, 100 + StandingHeight - 20.0) << I;
+		});
+		const FVector At = Walker->GetActorLocation();
+		if (bMayWalkOff)
+		{
+			EXPECT_GT(At.X, -900.0);
+			EXPECT_NEAR(At.Z, StandingHeight, 0.3);
+		}
+		else
+		{
+			// Held where the floor check last found the platform, at most a radius past its edge.
+			EXPECT_GT(At.X, -1000.0 - 34.0);
+			EXPECT_LT(At.X, -1000.0 + 34.0);
+			EXPECT_TRUE(Walker->Movement->Velocity.IsZero());
+		}
+		TearDown();
+	}
+}
+
 TEST_F(CharacterMovement, IsStoppedByTheBlockAndSlidesAlongIt)
 {
 	MakeArena();
