@@ -342,8 +342,18 @@ public:
 	void CancelChanneledAbilities();
 	void Heal(float Amount, AVornUnitBase* Source);
 	void AddEnergy(float Amount);
-	// Server tick of living units; applies regeneration in steps of at least 0.5 s.
-	void RegenerationStep(float DeltaSeconds);
+	// Server tick of living units; applies regeneration in steps of at least RegenerationStepSeconds, which
+	// keep attribute traffic low. In line: every unit asks it every frame, and nearly every frame it only
+	// adds to the wait.
+	void RegenerationStep(float DeltaSeconds)
+	{
+		if (!HasAuthority() || bIsDead || !(DeltaSeconds > 0.f) || !std::isfinite(DeltaSeconds)) return;
+		RegenAccumulator += DeltaSeconds;
+		if (!(RegenAccumulator < RegenerationStepSeconds - 1e-6f)) ApplyRegeneration();
+	}
+	static constexpr float RegenerationStepSeconds = 0.5f;
+	// One step of regeneration over the time gathered since the last, which starts the wait again.
+	void ApplyRegeneration();
 	// Aura pulses of the Engineer's and the Medic's soldiers (looping 1 s server timers).
 	void RepairPulse();
 	void HealPulse();
@@ -456,6 +466,7 @@ public:
 	FVector CorpseThrowOffset = FVector::ZeroVector;
 	// -1: no throw running.
 	float CorpseThrowStartTime = -1.f;
+	bool IsCorpseThrowRunning() const { return !(CorpseThrowStartTime < 0.f); }
 	FVector CorpseMeshOffset = FVector::ZeroVector;
 	float LastMistTime = -100.f;
 	FVector BloodDropAnchor = FVector::ZeroVector;
@@ -619,6 +630,9 @@ public:
 	float LastSplashTime = -100.f;
 	// 0..1.
 	float RippleStrength = 0.f;
+	// Nothing for UpdateWaterRipple to do: the sink at its target, no water deep enough for a ripple and
+	// none fading out (as on every dry unit, and on a machine that draws nothing).
+	bool IsWaterRippleIdle() const { return !(std::fabs(WaterSink - WaterSinkTarget) > 0.05f) && !(WaterSinkTarget > 1.f) && RippleStrength <= 0.f; }
 	// Turn statistics: the last facing sample (negative time: none yet) and the last turn.
 	double TurnSampleTime = -1.0;
 	double TurnSampleYaw = 0.0;

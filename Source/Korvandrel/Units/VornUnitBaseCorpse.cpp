@@ -524,7 +524,7 @@ bool AVornUnitBase::ThrowCorpse()
 
 void AVornUnitBase::CorpseThrowStep()
 {
-	if (CorpseThrowStartTime < 0.f) return;
+	if (!IsCorpseThrowRunning()) return;
 	const float Seconds = UVornGameSettings::Get()->CorpseThrowSeconds;
 	const float F = Seconds > 0.f ? std::clamp((WorldNow(this) - CorpseThrowStartTime) / Seconds, 0.f, 1.f) : 1.f;
 	const double G = 1.0 - (1.0 - F) * (1.0 - F);

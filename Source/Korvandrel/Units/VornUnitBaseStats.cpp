@@ -25,8 +25,6 @@ namespace
 {
 	using FAttrs = UVornAttributeSet;
 
-	constexpr float RegenerationStepSeconds = 0.5f;
-
 	bool IsItemSlot(int32 Slot) { return Slot >= AVornUnitBase::FirstItemAbilitySlot; }
 	bool IsOwnSlot(int32 Slot) { return Slot >= 0 && Slot < AVornUnitBase::MaxOwnAbilitySlots; }
 
@@ -318,12 +316,8 @@ void AVornUnitBase::AddEnergy(float Amount)
 	AbilitySystem->SetNumericAttributeBase(FAttrs::GetEnergyAttribute(), std::min(GetEnergy() + Amount, GetMaxEnergy()));
 }
 
-void AVornUnitBase::RegenerationStep(float DeltaSeconds)
+void AVornUnitBase::ApplyRegeneration()
 {
-	if (!HasAuthority() || bIsDead || !(DeltaSeconds > 0.f) || !std::isfinite(DeltaSeconds)) return;
-	RegenAccumulator += DeltaSeconds;
-	// Steps of at least half a second keep attribute traffic low.
-	if (RegenAccumulator < RegenerationStepSeconds - 1e-6f) return;
 	if (!AbilitySystem || !Attributes) return;
 	const float Seconds = RegenAccumulator;
 	RegenAccumulator = 0.f;

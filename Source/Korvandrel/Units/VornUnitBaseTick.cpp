@@ -53,9 +53,12 @@ void AVornUnitBase::Tick(float DeltaSeconds)
 		if (bRenders) UpdateWaterDepth();
 	}
 
-	UpdateWaterRipple(DeltaSeconds);
-	BloodDropStep();
-	CorpseThrowStep();
+	// Most units on most frames have no water, blood or thrown body to look after: the tests that say so
+	// come before the calls. Only a skeletal body bleeds, and without one the blood step would merely
+	// clear an anchor that is clear already.
+	if (!IsWaterRippleIdle()) UpdateWaterRipple(DeltaSeconds);
+	if (bUsesSkeletalBody || bBloodDropAnchored) BloodDropStep();
+	if (IsCorpseThrowRunning()) CorpseThrowStep();
 
 	if ((IsStructure() || Visuals.bExplodeOnDeath) && !bHiddenByFog) UpdateDamageFires(DeltaSeconds);
 

@@ -416,6 +416,23 @@ TEST_F(VornDeathPresentation, OnlyBadlyWoundedLivingSoldiersAndCommandersLeaveDr
 	}
 }
 
+TEST_F(VornDeathPresentation, ASoldiersOwnFramesLeaveItsDropsAndLetGoOfTheAnchorWithoutABody)
+{
+	// A frame skips the blood step for a unit with neither a skeletal body nor an anchor: a bleeding
+	// soldier on the move still leaves its drop, and one that loses its body still lets go of its anchor.
+	AVornUnitBase* Soldier = SpawnSoldier(FVector(0, 0, 90), true);
+	Soldier->Attributes->SetHealth(Soldier->Attributes->GetMaxHealth() * 0.2f);
+	Advance(0.125);
+	EXPECT_TRUE(Soldier->bBloodDropAnchored);
+	Soldier->SetActorLocation(FVector(100, 0, 90));
+	Advance(0.125);
+	EXPECT_EQ(Effects()->CountRecords("BloodDrop"), 1);
+
+	Soldier->bUsesSkeletalBody = false;
+	Advance(0.125);
+	EXPECT_FALSE(Soldier->bBloodDropAnchored);
+}
+
 TEST_F(VornDeathPresentation, BloodMistsAreSpacedAndShareOneBudget)
 {
 	AVornUnitBase* Commander = SpawnSoldier(FVector(0, 0, 90), true, EVornUnitKind::Commander);

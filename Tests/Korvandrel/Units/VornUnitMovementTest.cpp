@@ -421,6 +421,43 @@ TEST_F(VornUnitMovement, WalkingIntoWaterSplashesOnceAndSinksGradually)
 	EXPECT_EQ(Splashes(), 1);
 }
 
+TEST_F(VornUnitMovement, AWaterRippleStepCalledIdleChangesNothing)
+{
+	// Frames skip the ripple step while the unit says it is idle; at the edges of that answer the step,
+	// called anyway, must leave the sink and the ripple as they were.
+	struct FCase
+	{
+		const char* Name;
+		float Sink;
+		float Target;
+		float Ripple;
+		bool bIdle;
+	};
+	const FCase Cases[] = {
+		{"dry", 0.f, 0.f, 0.f, true},
+		{"sink within a hair of its target", 0.54f, 0.5f, 0.f, true},
+		{"target at the ripple's threshold", 1.f, 1.f, 0.f, true},
+		{"ripple at minus zero", 0.f, 0.f, -0.f, true},
+		{"sink on its way", 0.f, 0.5f, 0.f, false},
+		{"deep enough for a ripple", 12.f, 12.f, 0.f, false},
+		{"ripple fading out", 0.f, 0.f, 0.3f, false},
+	};
+	AVornUnitBase* Unit = Spawn(EVornTeam::West, EVornUnitKind::SquadSoldier, PondCentre);
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		Unit->WaterSink = C.Sink;
+		Unit->WaterSinkTarget = C.Target;
+		Unit->RippleStrength = C.Ripple;
+		EXPECT_EQ(Unit->IsWaterRippleIdle(), C.bIdle);
+		Unit->UpdateWaterRipple(0.1f);
+		if (C.bIdle)
+		{
+			EXPECT_TRUE(Unit->WaterSink == C.Sink && Unit->RippleStrength == C.Ripple);
+		}
+	}
+}
+
 TEST_F(VornUnitMovement, WaterDepthDependsOnBodyShoreAndKind)
 {
 	struct FCase
