@@ -169,9 +169,12 @@ void FCrowdAvoidance::SetWideLanes(bool bWanted)
 #if defined(VORN_CROWD_WIDE_LANES)
 	if (bWide && WideStorage.empty())
 	{
-		WideStorage.resize(CrowdWideLanes::StorageSize(MaxCircles, MaxSegments) + WideAlignment);
+		// The agent's own terms, then those of a pair it is sampled with.
+		const size_t Size = CrowdWideLanes::StorageSize(MaxCircles, MaxSegments);
+		WideStorage.resize(2 * Size + WideAlignment);
 		const uintptr_t Address = reinterpret_cast<uintptr_t>(WideStorage.data());
 		WideTerms = WideStorage.data() + ((WideAlignment - Address % WideAlignment) % WideAlignment);
+		PairTerms = static_cast<unsigned char*>(WideTerms) + Size;
 	}
 #endif
 }
@@ -192,6 +195,12 @@ void FCrowdAvoidance::AddSegment(const float* P, const float* Q)
 
 void FCrowdAvoidance::Prepare(const float* Pos, float Radius, const float* DesiredVel)
 {
+	PrepareSegments(Pos);
+	PrepareLanes(Pos, Radius, DesiredVel);
+}
+
+void FCrowdAvoidance::PrepareSegments(const float* Pos)
+{
 	for (int32 s = 0; s < NumSegments; ++s)
 	{
 		const FSegment& Segment = Segments[static_cast<size_t>(s)];
@@ -202,6 +211,10 @@ void FCrowdAvoidance::Prepare(const float* Pos, float Radius, const float* Desir
 		dtVsub(ToAgent, Pos, Segment.P);
 		SegmentTerms[static_cast<size_t>(s)] = {bTouch, Along[0], Along[2], -Along[2], ToAgent[0], ToAgent[2], dtVperp2D(Along, ToAgent)};
 	}
+}
+
+void FCrowdAvoidance::PrepareLanes(const float* Pos, float Radius, const float* DesiredVel)
+{
 #if defined(VORN_CROWD_WIDE_LANES)
 	if (bWide)
 	{
@@ -231,23 +244,57 @@ void FCrowdAvoidance::ProcessFourLanes(const float* CandidateX, const float* Can
 	ProcessCrowdSamples<FLanes>(CircleLanes.data(), NumCircles, SegmentLanes.data(), NumSegments, CandidateX, CandidateZ, Count, In, Out);
 }
 
-void FCrowdAvoidance::SampleVelocityAdaptive(const float* Pos, float Radius, float MaxSpeed, const float* Vel, const float* DesiredVel, float* OutVel,
-	const dtObstacleAvoidanceParams& InParams, int32* OutSamples)
+// One agent's sampling: its pattern of samples, the round's candidates and their costs, the best so far.
+struct FCrowdAvoidance::FSampling
 {
-	Prepare(Pos, Radius, DesiredVel);
-	const dtObstacleAvoidanceParams& Params = InParams;
-	const FCrowdSampleInputs Inputs{Vel[0], Vel[2], DesiredVel[0], DesiredVel[2], MaxSpeed > 0 ? 1.0f / MaxSpeed : FLT_MAX, Params.weightDesVel,
-		Params.weightCurVel, Params.weightSide, Params.weightToi, Params.horizTime, 1.0f / Params.horizTime};
-	dtVset(OutVel, 0, 0, 0);
-
-	// Rings of samples around the desired direction, every other ring turned by half a step; X and Z
-	// apart, so that a round's samples are placed four at a time.
-	constexpr int32 MaxPattern = DT_MAX_PATTERN_DIVS * DT_MAX_PATTERN_RINGS + 1;
-	float PatternX[FCrowdSampleCosts::MaxSamples], PatternZ[FCrowdSampleCosts::MaxSamples];
+	static constexpr int32 MaxSamples = FCrowdSampleCosts::MaxSamples;
+	const FQuery& Query;
+	const dtObstacleAvoidanceParams& Params;
+	const FCrowdSampleInputs Inputs;
+	// Rings of samples around the desired direction; X and Z apart, so that a round's samples are
+	// placed four at a time.
+	float PatternX[MaxSamples], PatternZ[MaxSamples];
 	int32 Count = 0;
+	// Placed up to the widest lanes' last, which the costs read.
+	int32 Placed = 0;
+	int32 Depth = 0;
+	float Spread = 0.f;
+	float Limit = 0.f;
+	float Result[3];
+	float CandidateX[MaxSamples], CandidateZ[MaxSamples];
+	FCrowdSampleCosts Costs;
+
+	FSampling(const FQuery& Query);
+	// The candidates of the next round, around the best so far.
+	void Place();
+	// The best of the round's candidates by their costs, around which the next round samples.
+	void Choose();
+	// Whether every candidate, doubled and less the agent's velocity, stays a finite number: each lies
+	// within the top speed or the first guess, give or take the spread.
+	bool IsWithinBounds() const
+	{
+		// Summed, so that a value that is no number or infinite fails too; doubled and added a few times,
+		// values below the bound stay far below the largest float.
+		const float Sum = std::fabs(Result[0]) + std::fabs(Result[2]) + std::fabs(Spread) + std::fabs(Query.MaxSpeed) + std::fabs(Inputs.VelX) +
+			std::fabs(Inputs.VelZ) + std::fabs(Inputs.DesiredX) + std::fabs(Inputs.DesiredZ);
+		return Sum < 1e18f;
+	}
+};
+
+FCrowdAvoidance::FSampling::FSampling(const FQuery& InQuery)
+	: Query(InQuery), Params(*InQuery.Params),
+	  Inputs{InQuery.Vel[0], InQuery.Vel[2], InQuery.DesiredVel[0], InQuery.DesiredVel[2], InQuery.MaxSpeed > 0 ? 1.0f / InQuery.MaxSpeed : FLT_MAX,
+		  Params.weightDesVel, Params.weightCurVel, Params.weightSide, Params.weightToi, Params.horizTime, 1.0f / Params.horizTime}
+{
+	const float* DesiredVel = Query.DesiredVel;
+	const float MaxSpeed = Query.MaxSpeed;
+	dtVset(Query.OutVel, 0, 0, 0);
+
+	// Rings of samples around the desired direction, every other ring turned by half a step.
+	constexpr int32 MaxPattern = DT_MAX_PATTERN_DIVS * DT_MAX_PATTERN_RINGS + 1;
 	const int32 Divs = dtClamp(static_cast<int32>(Params.adaptiveDivs), 1, DT_MAX_PATTERN_DIVS);
 	const int32 Rings = dtClamp(static_cast<int32>(Params.adaptiveRings), 1, DT_MAX_PATTERN_RINGS);
-	const int32 Depth = static_cast<int32>(Params.adaptiveDepth);
+	Depth = static_cast<int32>(Params.adaptiveDepth);
 	const FStepAngles& Angles = StepAngles(Divs);
 	const float CosStep = Angles.CosStep;
 	const float SinStep = Angles.SinStep;
@@ -288,60 +335,124 @@ void FCrowdAvoidance::SampleVelocityAdaptive(const float* Pos, float Radius, flo
 			++Count;
 		}
 	}
-	static_assert(MaxPattern + FCrowdSampleCosts::MaxWidth <= FCrowdSampleCosts::MaxSamples);
+	static_assert(MaxPattern + FCrowdSampleCosts::MaxWidth <= MaxSamples);
 	// The lanes past the last sample weigh something defined, and nothing reads what they cost.
 	for (int32 i = Count; i < Count + FCrowdSampleCosts::MaxWidth; ++i) PatternX[i] = PatternZ[i] = 0.f;
+	Placed = (Count + FCrowdSampleCosts::MaxWidth - 1) / FCrowdSampleCosts::MaxWidth * FCrowdSampleCosts::MaxWidth;
 
 	// Each round keeps the best sample and samples again around it at half the spread. Every sample is
 	// weighed, those beyond the top speed too: they are rare, and passing over them when choosing is
 	// cheaper than packing the others together.
-	float Spread = MaxSpeed * (1.0f - Params.velBias);
-	float Result[3];
+	Spread = MaxSpeed * (1.0f - Params.velBias);
 	dtVset(Result, DesiredVel[0] * Params.velBias, 0, DesiredVel[2] * Params.velBias);
-	int32 Samples = 0;
-	const float Limit = dtSqr(MaxSpeed + 0.001f);
-	float CandidateX[FCrowdSampleCosts::MaxSamples], CandidateZ[FCrowdSampleCosts::MaxSamples];
-	FCrowdSampleCosts Costs;
-	const FLanes LimitLanes = FLanes::Splat(Limit);
-	// Placed up to the widest lanes' last, which the costs read.
-	const int32 Placed = (Count + FCrowdSampleCosts::MaxWidth - 1) / FCrowdSampleCosts::MaxWidth * FCrowdSampleCosts::MaxWidth;
-	for (int32 Round = 0; Round < Depth; ++Round)
+	Limit = dtSqr(MaxSpeed + 0.001f);
+}
+
+void FCrowdAvoidance::FSampling::Place()
+{
+	const FLanes ResultX = FLanes::Splat(Result[0]), ResultZ = FLanes::Splat(Result[2]), SpreadLanes = FLanes::Splat(Spread);
+	for (int32 i = 0; i < Placed; i += FLanes::Width)
 	{
-		const FLanes ResultX = FLanes::Splat(Result[0]), ResultZ = FLanes::Splat(Result[2]), SpreadLanes = FLanes::Splat(Spread);
-		for (int32 i = 0; i < Placed; i += FLanes::Width)
-		{
-			const FLanes X = ResultX + FLanes::Load(PatternX + i) * SpreadLanes;
-			const FLanes Z = ResultZ + FLanes::Load(PatternZ + i) * SpreadLanes;
-			X.Store(CandidateX + i);
-			Z.Store(CandidateZ + i);
-		}
+		const FLanes X = ResultX + FLanes::Load(PatternX + i) * SpreadLanes;
+		const FLanes Z = ResultZ + FLanes::Load(PatternZ + i) * SpreadLanes;
+		X.Store(CandidateX + i);
+		Z.Store(CandidateZ + i);
+	}
+}
+
+void FCrowdAvoidance::FSampling::Choose()
+{
+	float MinPenalty = FLT_MAX;
+	float Best[3];
+	dtVset(Best, 0, 0, 0);
+	for (int32 i = 0; i < Count; ++i)
+	{
+		// A sample no cheaper than the best so far is passed over whatever its time of impact says.
+		if (!(Costs.Total[i] < MinPenalty)) continue;
+		if (dtSqr(CandidateX[i]) + dtSqr(CandidateZ[i]) > Limit) continue;
+		// The time of impact below which this sample cannot beat the best one so far.
+		const float Remaining = MinPenalty - Costs.Desired[i] - Costs.Current[i];
+		const float Threshold = (Params.weightToi / Remaining - 0.1f) * Params.horizTime;
+		if (Threshold - Params.horizTime > -FLT_EPSILON || Costs.TimeMin[i] < Threshold) continue;
+		MinPenalty = Costs.Total[i];
+		dtVset(Best, CandidateX[i], 0, CandidateZ[i]);
+	}
+	dtVcopy(Result, Best);
+	Spread *= 0.5f;
+}
+
+void FCrowdAvoidance::SampleVelocityAdaptive(const float* Pos, float Radius, float MaxSpeed, const float* Vel, const float* DesiredVel, float* OutVel,
+	const dtObstacleAvoidanceParams& Params, int32* OutSamples)
+{
+	Prepare(Pos, Radius, DesiredVel);
+	const FQuery Query{Pos, Radius, MaxSpeed, Vel, DesiredVel, OutVel, &Params};
+	FSampling Sampling(Query);
+	SamplePrepared(Sampling, OutSamples);
+}
+
+void FCrowdAvoidance::SamplePrepared(FSampling& Sampling, int32* OutSamples)
+{
+	int32 Samples = 0;
+	const FLanes LimitLanes = FLanes::Splat(Sampling.Limit);
+	for (int32 Round = 0; Round < Sampling.Depth; ++Round)
+	{
+		Sampling.Place();
 		// The samples within reach of the top speed count as weighed.
 		if (OutSamples)
-			for (int32 i = 0; i < Count; i += FLanes::Width)
+			for (int32 i = 0; i < Sampling.Count; i += FLanes::Width)
 			{
-				const FLanes X = FLanes::Load(CandidateX + i), Z = FLanes::Load(CandidateZ + i);
-				Samples += CountInLanes(NotGreater(X * X + Z * Z, LimitLanes), Count - i);
+				const FLanes X = FLanes::Load(Sampling.CandidateX + i), Z = FLanes::Load(Sampling.CandidateZ + i);
+				Samples += CountInLanes(NotGreater(X * X + Z * Z, LimitLanes), Sampling.Count - i);
 			}
-		ProcessSamples(CandidateX, CandidateZ, Count, Inputs, Costs);
-
-		float MinPenalty = FLT_MAX;
-		float Best[3];
-		dtVset(Best, 0, 0, 0);
-		for (int32 i = 0; i < Count; ++i)
-		{
-			// A sample no cheaper than the best so far is passed over whatever its time of impact says.
-			if (!(Costs.Total[i] < MinPenalty)) continue;
-			if (dtSqr(CandidateX[i]) + dtSqr(CandidateZ[i]) > Limit) continue;
-			// The time of impact below which this sample cannot beat the best one so far.
-			const float Remaining = MinPenalty - Costs.Desired[i] - Costs.Current[i];
-			const float Threshold = (Params.weightToi / Remaining - 0.1f) * Params.horizTime;
-			if (Threshold - Params.horizTime > -FLT_EPSILON || Costs.TimeMin[i] < Threshold) continue;
-			MinPenalty = Costs.Total[i];
-			dtVset(Best, CandidateX[i], 0, CandidateZ[i]);
-		}
-		dtVcopy(Result, Best);
-		Spread *= 0.5f;
+		ProcessSamples(Sampling.CandidateX, Sampling.CandidateZ, Sampling.Count, Sampling.Inputs, Sampling.Costs);
+		Sampling.Choose();
 	}
-	dtVcopy(OutVel, Result);
+	dtVcopy(Sampling.Query.OutVel, Sampling.Result);
 	if (OutSamples) *OutSamples = Samples;
+}
+
+bool FCrowdAvoidance::TouchesWall() const
+{
+	return std::any_of(SegmentTerms.begin(), SegmentTerms.begin() + NumSegments, [](const FCrowdSegmentTerms& T) { return T.bTouch; });
+}
+
+void FCrowdAvoidance::SampleVelocityAdaptivePair(FCrowdAvoidance& First, const FQuery& FirstQuery, FCrowdAvoidance& Second, const FQuery& SecondQuery)
+{
+	First.PrepareSegments(FirstQuery.Pos);
+	Second.PrepareSegments(SecondQuery.Pos);
+	FSampling A(FirstQuery), B(SecondQuery);
+#if defined(VORN_CROWD_WIDE_LANES)
+	const dtObstacleAvoidanceParams& P = A.Params;
+	const dtObstacleAvoidanceParams& Q = B.Params;
+	const bool bSameSampling = P.velBias == Q.velBias && P.weightDesVel == Q.weightDesVel && P.weightCurVel == Q.weightCurVel && P.weightSide == Q.weightSide &&
+		P.weightToi == Q.weightToi && P.horizTime == Q.horizTime && P.adaptiveDivs == Q.adaptiveDivs && P.adaptiveRings == Q.adaptiveRings &&
+		P.adaptiveDepth == Q.adaptiveDepth;
+	if (bSameSampling && First.bWide && Second.bWide && First.MaxCircles == Second.MaxCircles && First.MaxSegments == Second.MaxSegments && !First.TouchesWall() &&
+		!Second.TouchesWall() && A.IsWithinBounds() && B.IsWithinBounds())
+	{
+		auto ObstaclesOf = [](const FCrowdAvoidance& Sampler, const FQuery& Query) {
+			return CrowdWideLanes::FPairObstacles{
+				&Sampler.Circles, Sampler.NumCircles, Query.Pos, Query.Radius, Query.DesiredVel, Sampler.SegmentTerms.data(), Sampler.NumSegments};
+		};
+		CrowdWideLanes::PreparePair(First.PairTerms, First.MaxCircles, ObstaclesOf(First, FirstQuery), ObstaclesOf(Second, SecondQuery));
+		const int32 NumCircles = std::max(First.NumCircles, Second.NumCircles), NumSegments = std::max(First.NumSegments, Second.NumSegments);
+		const CrowdWideLanes::FPairAgent Low{A.CandidateX, A.CandidateZ, &A.Inputs, First.NumCircles, &A.Costs};
+		const CrowdWideLanes::FPairAgent High{B.CandidateX, B.CandidateZ, &B.Inputs, Second.NumCircles, &B.Costs};
+		for (int32 Round = 0; Round < A.Depth; ++Round)
+		{
+			A.Place();
+			B.Place();
+			CrowdWideLanes::ProcessPair(First.PairTerms, First.MaxCircles, NumCircles, NumSegments, A.Count, Low, High);
+			A.Choose();
+			B.Choose();
+		}
+		dtVcopy(FirstQuery.OutVel, A.Result);
+		dtVcopy(SecondQuery.OutVel, B.Result);
+		return;
+	}
+#endif
+	First.PrepareLanes(FirstQuery.Pos, FirstQuery.Radius, FirstQuery.DesiredVel);
+	Second.PrepareLanes(SecondQuery.Pos, SecondQuery.Radius, SecondQuery.DesiredVel);
+	First.SamplePrepared(A, nullptr);
+	Second.SamplePrepared(B, nullptr);
 }

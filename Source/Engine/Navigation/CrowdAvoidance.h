@@ -14,7 +14,8 @@
 // as its time of impact shows that it cannot beat the best one so far; that test needs the best so far,
 // so it is made afterwards, sample by sample in the library's order, on the sample's whole time of
 // impact: the earliest of all hits falls below the bar exactly when one of the library's running
-// minimums does.
+// minimums does. The crowd's agents take a few samples more than eight lanes hold: two agents that
+// sample alike are weighed together, four lanes each, so that fewer lanes go empty.
 #include "Engine/Core/CoreTypes.h"
 #include "Engine/Navigation/CrowdAvoidanceLanes.h"
 
@@ -60,7 +61,30 @@ public:
 	void SampleVelocityAdaptive(const float* Pos, float Radius, float MaxSpeed, const float* Vel, const float* DesiredVel, float* OutVel,
 		const dtObstacleAvoidanceParams& Params, int32* OutSamples = nullptr);
 
+	// What an agent asks of the sampler, as SampleVelocityAdaptive takes it.
+	struct FQuery
+	{
+		const float* Pos;
+		float Radius;
+		float MaxSpeed;
+		const float* Vel;
+		const float* DesiredVel;
+		float* OutVel;
+		const dtObstacleAvoidanceParams* Params;
+	};
+	// Samples for two agents, each around the obstacles added to its own sampler, choosing what each
+	// one's SampleVelocityAdaptive would. Where the two sample alike (the same parameters, eight lanes,
+	// no wall touching either agent, speeds far within the float range) their samples are weighed
+	// together, four lanes each, which fills the lanes a lone agent's last samples leave empty; otherwise
+	// one after the other. Neither query's output may be an input of the other.
+	static void SampleVelocityAdaptivePair(FCrowdAvoidance& First, const FQuery& FirstQuery, FCrowdAvoidance& Second, const FQuery& SecondQuery);
+
 private:
+	struct FSampling;
+	void SamplePrepared(FSampling& Sampling, int32* OutSamples);
+	// Whether the agent prepared for all but stands on one of the walls.
+	bool TouchesWall() const;
+
 	struct FSegment
 	{
 		float P[3], Q[3];
@@ -71,6 +95,9 @@ private:
 	struct FSegmentLanes;
 
 	void Prepare(const float* Pos, float Radius, const float* DesiredVel);
+	// The walls' terms, then the lanes of every obstacle for a lone agent.
+	void PrepareSegments(const float* Pos);
+	void PrepareLanes(const float* Pos, float Radius, const float* DesiredVel);
 	// The costs of Count samples (X and Z of each), four or eight at a time: in line, so that each round
 	// hands its samples to the eight lanes at once.
 	void ProcessSamples(const float* CandidateX, const float* CandidateZ, int32 Count, const FCrowdSampleInputs& In, FCrowdSampleCosts& Out);
@@ -87,8 +114,10 @@ private:
 	TArray<FCircleLanes> CircleLanes;
 	TArray<FSegmentLanes> SegmentLanes;
 	TArray<unsigned char> WideStorage;
-	// Where the eight-lane terms lie in WideStorage, once it is made.
+	// Where the eight-lane terms lie in WideStorage, once it is made, and those of a pair this sampler
+	// is the first of.
 	void* WideTerms = nullptr;
+	void* PairTerms = nullptr;
 	int32 NumCircles = 0;
 	int32 NumSegments = 0;
 	bool bWide = false;

@@ -71,74 +71,118 @@ struct TCrowdSegmentLanes
 	}
 };
 
-// The lanes of each circle around an agent at Pos, the circles' terms worked out FLanes::Width circles at
-// a time, each lane with the very float operations the library uses on one circle.
-template <typename FLanes, typename FCircle>
-void PrepareCrowdCircles(const FCrowdCircleColumns& In, int32 NumCircles, const float* Pos, float Radius, const float* DesiredVel, FCircle* Out)
+// What the sweep reads of each circle, in the order of the lane terms above, one row per term.
+enum ECrowdCircleTerm
+{
+	CrowdCircleVelX,
+	CrowdCircleVelZ,
+	CrowdCircleOffsetX,
+	CrowdCircleOffsetZ,
+	CrowdCircleGap,
+	CrowdCircleDirX,
+	CrowdCircleDirZ,
+	CrowdCircleNormalX,
+	CrowdCircleNormalZ,
+	CrowdCircleNumTerms
+};
+
+// The terms of FLanes::Width circles from First on around an agent at Pos, side by side in each row,
+// each lane with the very float operations the library uses on one circle (the lanes past the circles
+// added hold what the columns hold there).
+template <typename FLanes>
+void CrowdCircleTerms(const FCrowdCircleColumns& In, int32 First, const float* Pos, float Radius, const float* DesiredVel,
+	float (&Terms)[CrowdCircleNumTerms][FLanes::Width])
 {
 	const FLanes One = FLanes::Splat(1.f), SideBias = FLanes::Splat(0.01f), AgentRadius = FLanes::Splat(Radius);
 	const FLanes PosX = FLanes::Splat(Pos[0]), PosY = FLanes::Splat(Pos[1]), PosZ = FLanes::Splat(Pos[2]);
 	const FLanes AgentDesiredX = FLanes::Splat(DesiredVel[0]), AgentDesiredZ = FLanes::Splat(DesiredVel[2]);
+	const FLanes OffsetX = FLanes::Load(In.PosX + First) - PosX, OffsetY = FLanes::Load(In.PosY + First) - PosY;
+	const FLanes OffsetZ = FLanes::Load(In.PosZ + First) - PosZ;
+	// The direction toward the circle is made a unit over its height too, as the library makes it.
+	const FLanes InvLength = One / Sqrt(OffsetX * OffsetX + OffsetY * OffsetY + OffsetZ * OffsetZ);
+	const FLanes DirX = OffsetX * InvLength, DirZ = OffsetZ * InvLength;
+	// Pass on the side the two desired velocities already lean to.
+	const FLanes RelativeX = FLanes::Load(In.DesiredX + First) - AgentDesiredX, RelativeZ = FLanes::Load(In.DesiredZ + First) - AgentDesiredZ;
+	const auto Leans = Less(RelativeX * DirZ - DirX * RelativeZ, SideBias);
+	const FLanes NormalX = Select(Leans, Negate(DirZ), DirZ), NormalZ = Select(Leans, DirX, Negate(DirX));
+	const FLanes Reach = AgentRadius + FLanes::Load(In.Radius + First);
+	const FLanes Gap = (OffsetX * OffsetX + OffsetZ * OffsetZ) - Reach * Reach;
+	FLanes::Load(In.VelX + First).Store(Terms[CrowdCircleVelX]);
+	FLanes::Load(In.VelZ + First).Store(Terms[CrowdCircleVelZ]);
+	OffsetX.Store(Terms[CrowdCircleOffsetX]);
+	OffsetZ.Store(Terms[CrowdCircleOffsetZ]);
+	Gap.Store(Terms[CrowdCircleGap]);
+	DirX.Store(Terms[CrowdCircleDirX]);
+	DirZ.Store(Terms[CrowdCircleDirZ]);
+	NormalX.Store(Terms[CrowdCircleNormalX]);
+	NormalZ.Store(Terms[CrowdCircleNormalZ]);
+}
+
+// A circle's lanes from its terms in the rows, Make(Row) giving each lane of one term.
+template <typename FCircle, typename FMake>
+FCircle CrowdCircleOfTerms(FMake&& Make)
+{
+	return {Make(CrowdCircleVelX), Make(CrowdCircleVelZ), Make(CrowdCircleOffsetX), Make(CrowdCircleOffsetZ), Make(CrowdCircleGap), Make(CrowdCircleDirX),
+		Make(CrowdCircleDirZ), Make(CrowdCircleNormalX), Make(CrowdCircleNormalZ)};
+}
+
+// The lanes of each circle around an agent at Pos, the circles' terms worked out FLanes::Width circles at
+// a time.
+template <typename FLanes, typename FCircle>
+void PrepareCrowdCircles(const FCrowdCircleColumns& In, int32 NumCircles, const float* Pos, float Radius, const float* DesiredVel, FCircle* Out)
+{
 	for (int32 First = 0; First < NumCircles; First += FLanes::Width)
 	{
-		const FLanes OffsetX = FLanes::Load(In.PosX + First) - PosX, OffsetY = FLanes::Load(In.PosY + First) - PosY;
-		const FLanes OffsetZ = FLanes::Load(In.PosZ + First) - PosZ;
-		// The direction toward the circle is made a unit over its height too, as the library makes it.
-		const FLanes InvLength = One / Sqrt(OffsetX * OffsetX + OffsetY * OffsetY + OffsetZ * OffsetZ);
-		const FLanes DirX = OffsetX * InvLength, DirZ = OffsetZ * InvLength;
-		// Pass on the side the two desired velocities already lean to.
-		const FLanes RelativeX = FLanes::Load(In.DesiredX + First) - AgentDesiredX, RelativeZ = FLanes::Load(In.DesiredZ + First) - AgentDesiredZ;
-		const auto Leans = Less(RelativeX * DirZ - DirX * RelativeZ, SideBias);
-		const FLanes NormalX = Select(Leans, Negate(DirZ), DirZ), NormalZ = Select(Leans, DirX, Negate(DirX));
-		const FLanes Reach = AgentRadius + FLanes::Load(In.Radius + First);
-		const FLanes Gap = (OffsetX * OffsetX + OffsetZ * OffsetZ) - Reach * Reach;
-
 		// Each term of the group's circles side by side, then each circle's in all its lanes.
-		enum ETerm { TermOffsetX, TermOffsetZ, TermGap, TermDirX, TermDirZ, TermNormalX, TermNormalZ, NumTerms };
-		float Terms[NumTerms][FLanes::Width];
-		OffsetX.Store(Terms[TermOffsetX]);
-		OffsetZ.Store(Terms[TermOffsetZ]);
-		Gap.Store(Terms[TermGap]);
-		DirX.Store(Terms[TermDirX]);
-		DirZ.Store(Terms[TermDirZ]);
-		NormalX.Store(Terms[TermNormalX]);
-		NormalZ.Store(Terms[TermNormalZ]);
+		float Terms[CrowdCircleNumTerms][FLanes::Width];
+		CrowdCircleTerms<FLanes>(In, First, Pos, Radius, DesiredVel, Terms);
 		for (int32 Lane = 0; Lane < FLanes::Width && First + Lane < NumCircles; ++Lane)
-		{
-			FCircle& Circle = Out[First + Lane];
-			Circle.VelX = FLanes::Splat(In.VelX[First + Lane]);
-			Circle.VelZ = FLanes::Splat(In.VelZ[First + Lane]);
-			Circle.OffsetX = FLanes::Splat(Terms[TermOffsetX][Lane]);
-			Circle.OffsetZ = FLanes::Splat(Terms[TermOffsetZ][Lane]);
-			Circle.Gap = FLanes::Splat(Terms[TermGap][Lane]);
-			Circle.DirX = FLanes::Splat(Terms[TermDirX][Lane]);
-			Circle.DirZ = FLanes::Splat(Terms[TermDirZ][Lane]);
-			Circle.NormalX = FLanes::Splat(Terms[TermNormalX][Lane]);
-			Circle.NormalZ = FLanes::Splat(Terms[TermNormalZ][Lane]);
-		}
+			static_cast<TCrowdCircleLanes<FLanes>&>(Out[First + Lane]) =
+				CrowdCircleOfTerms<TCrowdCircleLanes<FLanes>>([&](int32 Term) { return FLanes::Splat(Terms[Term][Lane]); });
 	}
 }
 
-// The costs of Count samples (X and Z of each), FLanes::Width at a time; the arrays are read up to the
-// next whole width. FCircle and FSegment are (or derive from) the lane terms above.
-template <typename FLanes, typename FCircle, typename FSegment>
-void ProcessCrowdSamples(const FCircle* CirclesBegin, int32 NumCircles, const FSegment* SegmentsBegin, int32 NumSegments, const float* CandidateX,
-	const float* CandidateZ, int32 Count, const FCrowdSampleInputs& In, FCrowdSampleCosts& Out)
+// What one agent's samples read of it, in the lanes that weigh them: every lane holds the same agent's
+// values, or (weighing two agents at once) each half of the lanes its own agent's.
+template <typename FLanes>
+struct TCrowdAgentLanes
+{
+	FLanes VelX, VelZ, DesiredX, DesiredZ, InvSpeed;
+	// The count of circles the side penalty is shared over (one for an agent without circles).
+	FLanes SideScale;
+
+	static float SideScaleOf(int32 NumCircles) { return NumCircles > 0 ? static_cast<float>(NumCircles) : 1.f; }
+	static TCrowdAgentLanes Of(const FCrowdSampleInputs& In, int32 NumCircles)
+	{
+		return {FLanes::Splat(In.VelX), FLanes::Splat(In.VelZ), FLanes::Splat(In.DesiredX), FLanes::Splat(In.DesiredZ), FLanes::Splat(In.InvMaxSpeed),
+			FLanes::Splat(SideScaleOf(NumCircles))};
+	}
+};
+
+// The costs of NumGroups groups of FLanes::Width samples: Groups.Load(Group, X, Z) gives a group's
+// samples and Groups.Store(Group, Desired, Current, TimeMin, Total) takes their costs. The weights come
+// from Shared, what belongs to the agent from Agent. FCircle and FSegment are (or derive from) the lane
+// terms above. A circle whose gap is not a number never hits and, for samples that are finite numbers,
+// adds nothing to the side penalty; a segment along nothing never hits either.
+template <typename FLanes, typename FCircle, typename FSegment, typename FGroups>
+void WeighCrowdSampleGroups(const FCircle* CirclesBegin, int32 NumCircles, const FSegment* SegmentsBegin, int32 NumSegments, const FCrowdSampleInputs& Shared,
+	const TCrowdAgentLanes<FLanes>& Agent, int32 NumGroups, const FGroups& Groups)
 {
 	const FLanes Zero = FLanes::Splat(0.f), One = FLanes::Splat(1.f), Half = FLanes::Splat(0.5f), Two = FLanes::Splat(2.f);
-	const FLanes VelX = FLanes::Splat(In.VelX), VelZ = FLanes::Splat(In.VelZ);
-	const FLanes DesiredX = FLanes::Splat(In.DesiredX), DesiredZ = FLanes::Splat(In.DesiredZ);
-	const FLanes InvSpeed = FLanes::Splat(In.InvMaxSpeed);
-	const FLanes WeightDesired = FLanes::Splat(In.WeightDesired), WeightCurrent = FLanes::Splat(In.WeightCurrent);
-	const FLanes Horizon = FLanes::Splat(In.HorizTime), MinA = FLanes::Splat(0.0001f), MinDenominator = FLanes::Splat(1e-6f);
-	const FLanes SideScale = FLanes::Splat(NumCircles > 0 ? static_cast<float>(NumCircles) : 1.f);
-	const FLanes WeightSide = FLanes::Splat(In.WeightSide), WeightImpact = FLanes::Splat(In.WeightImpact);
-	const FLanes TenthOfOne = FLanes::Splat(0.1f), InvHorizon = FLanes::Splat(In.InvHorizTime);
+	const FLanes VelX = Agent.VelX, VelZ = Agent.VelZ;
+	const FLanes DesiredX = Agent.DesiredX, DesiredZ = Agent.DesiredZ;
+	const FLanes InvSpeed = Agent.InvSpeed;
+	const FLanes WeightDesired = FLanes::Splat(Shared.WeightDesired), WeightCurrent = FLanes::Splat(Shared.WeightCurrent);
+	const FLanes Horizon = FLanes::Splat(Shared.HorizTime), MinA = FLanes::Splat(0.0001f), MinDenominator = FLanes::Splat(1e-6f);
+	const FLanes SideScale = Agent.SideScale;
+	const FLanes WeightSide = FLanes::Splat(Shared.WeightSide), WeightImpact = FLanes::Splat(Shared.WeightImpact);
+	const FLanes TenthOfOne = FLanes::Splat(0.1f), InvHorizon = FLanes::Splat(Shared.InvHorizTime);
 	const FCircle* CirclesEnd = CirclesBegin + NumCircles;
 	const FSegment* SegmentsEnd = SegmentsBegin + NumSegments;
-	for (int32 First = 0; First < Count; First += FLanes::Width)
+	for (int32 Group = 0; Group < NumGroups; ++Group)
 	{
-		const FLanes X = FLanes::Load(CandidateX + First), Z = FLanes::Load(CandidateZ + First);
+		FLanes X, Z;
+		Groups.Load(Group, X, Z);
 		// Straying from the desired and the current velocity.
 		const FLanes ToDesiredX = DesiredX - X, ToDesiredZ = DesiredZ - Z;
 		const FLanes Desired = WeightDesired * (Sqrt(ToDesiredX * ToDesiredX + ToDesiredZ * ToDesiredZ) * InvSpeed);
@@ -193,11 +237,37 @@ void ProcessCrowdSamples(const FCircle* CirclesBegin, int32 NumCircles, const FS
 		if (NumCircles > 0) Side = Side / SideScale;
 		const FLanes SidePenalty = WeightSide * Side;
 		const FLanes ImpactPenalty = WeightImpact * (One / (TenthOfOne + TimeMin * InvHorizon));
-		Desired.Store(Out.Desired + First);
-		Current.Store(Out.Current + First);
-		TimeMin.Store(Out.TimeMin + First);
-		(Desired + Current + SidePenalty + ImpactPenalty).Store(Out.Total + First);
+		Groups.Store(Group, Desired, Current, TimeMin, Desired + Current + SidePenalty + ImpactPenalty);
 	}
+}
+
+// The costs of Count samples (X and Z of each) of one agent, FLanes::Width at a time; the arrays are read
+// up to the next whole width.
+template <typename FLanes, typename FCircle, typename FSegment>
+void ProcessCrowdSamples(const FCircle* CirclesBegin, int32 NumCircles, const FSegment* SegmentsBegin, int32 NumSegments, const float* CandidateX,
+	const float* CandidateZ, int32 Count, const FCrowdSampleInputs& In, FCrowdSampleCosts& Out)
+{
+	struct FGroups
+	{
+		const float* CandidateX;
+		const float* CandidateZ;
+		FCrowdSampleCosts& Out;
+		void Load(int32 Group, FLanes& X, FLanes& Z) const
+		{
+			X = FLanes::Load(CandidateX + Group * FLanes::Width);
+			Z = FLanes::Load(CandidateZ + Group * FLanes::Width);
+		}
+		void Store(int32 Group, FLanes Desired, FLanes Current, FLanes TimeMin, FLanes Total) const
+		{
+			const int32 First = Group * FLanes::Width;
+			Desired.Store(Out.Desired + First);
+			Current.Store(Out.Current + First);
+			TimeMin.Store(Out.TimeMin + First);
+			Total.Store(Out.Total + First);
+		}
+	};
+	WeighCrowdSampleGroups<FLanes>(CirclesBegin, NumCircles, SegmentsBegin, NumSegments, In, TCrowdAgentLanes<FLanes>::Of(In, NumCircles),
+		(Count + FLanes::Width - 1) / FLanes::Width, FGroups{CandidateX, CandidateZ, Out});
 }
 
 #if defined(VORN_CROWD_WIDE_LANES)
@@ -210,5 +280,33 @@ namespace CrowdWideLanes
 		const float* DesiredVel, const FCrowdSegmentTerms* Segments, int32 NumSegments);
 	void Process(const void* Storage, int32 MaxCircles, int32 NumCircles, int32 NumSegments, const float* CandidateX, const float* CandidateZ,
 		int32 Count, const FCrowdSampleInputs& In, FCrowdSampleCosts& Out);
+
+	// Two agents' samples at once, four lanes each. The terms of both agents' obstacles (none of their
+	// walls touching its agent) are joined into Storage, the lower lanes holding the first agent's, the
+	// upper the second's.
+	struct FPairObstacles
+	{
+		const FCrowdCircleColumns* Circles;
+		int32 NumCircles;
+		const float* Pos;
+		float Radius;
+		const float* DesiredVel;
+		const FCrowdSegmentTerms* Segments;
+		int32 NumSegments;
+	};
+	void PreparePair(void* Storage, int32 MaxCircles, const FPairObstacles& First, const FPairObstacles& Second);
+	// The costs of both agents' Count samples; the candidates and weights are shared but for the agents'
+	// own values (Shared's weights, each agent's velocities and speed). Only samples that are finite
+	// numbers may be weighed so.
+	struct FPairAgent
+	{
+		const float* CandidateX;
+		const float* CandidateZ;
+		const FCrowdSampleInputs* In;
+		int32 NumCircles;
+		FCrowdSampleCosts* Out;
+	};
+	void ProcessPair(const void* Storage, int32 MaxCircles, int32 NumCircles, int32 NumSegments, int32 Count, const FPairAgent& First,
+		const FPairAgent& Second);
 }
 #endif

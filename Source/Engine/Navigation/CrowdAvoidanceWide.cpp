@@ -9,6 +9,9 @@
 #endif
 #include <immintrin.h>
 
+#include <algorithm>
+#include <limits>
+
 namespace
 {
 	// Eight floats worked on together; every operation rounds each lane as the same scalar operation does
@@ -42,6 +45,17 @@ namespace
 
 	FCircle* CirclesOf(void* Storage) { return static_cast<FCircle*>(Storage); }
 	FSegment* SegmentsOf(void* Storage, int32 MaxCircles) { return reinterpret_cast<FSegment*>(CirclesOf(Storage) + MaxCircles); }
+	const FCircle* CirclesOf(const void* Storage) { return static_cast<const FCircle*>(Storage); }
+	const FSegment* SegmentsOf(const void* Storage, int32 MaxCircles) { return reinterpret_cast<const FSegment*>(CirclesOf(Storage) + MaxCircles); }
+
+	// Low in the lower four lanes, High in the upper four.
+	FWideLanes Both(float Low, float High) { return {_mm256_insertf128_ps(_mm256_castps128_ps256(_mm_set1_ps(Low)), _mm_set1_ps(High), 1)}; }
+	FWideLanes JoinLoads(const float* Low, const float* High) { return {_mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(Low)), _mm_loadu_ps(High), 1)}; }
+	void StoreHalves(FWideLanes Lanes, float* Low, float* High)
+	{
+		_mm_storeu_ps(Low, _mm256_castps256_ps128(Lanes.V));
+		_mm_storeu_ps(High, _mm256_extractf128_ps(Lanes.V, 1));
+	}
 }
 
 size_t CrowdWideLanes::StorageSize(int32 MaxCircles, int32 MaxSegments)
@@ -63,5 +77,68 @@ void CrowdWideLanes::Process(const void* Storage, int32 MaxCircles, int32 NumCir
 {
 	void* Terms = const_cast<void*>(Storage);
 	ProcessCrowdSamples<FWideLanes>(CirclesOf(Terms), NumCircles, SegmentsOf(Terms, MaxCircles), NumSegments, CandidateX, CandidateZ, Count, In, Out);
+}
+void CrowdWideLanes::PreparePair(void* Storage, int32 MaxCircles, const FPairObstacles& First, const FPairObstacles& Second)
+{
+	constexpr int32 Width = FWideLanes::Width;
+	// The agent with fewer obstacles weighs stand-ins that change none of its costs: circles no sweep
+	// meets (their gap is not a number) that stand still with no direction for the side penalty.
+	const int32 NumCircles = std::max(First.NumCircles, Second.NumCircles);
+	auto TermsOf = [NumCircles](const FPairObstacles& Agent, int32 From, float (&Terms)[CrowdCircleNumTerms][Width]) {
+		if (From < Agent.NumCircles) CrowdCircleTerms<FWideLanes>(*Agent.Circles, From, Agent.Pos, Agent.Radius, Agent.DesiredVel, Terms);
+		for (int32 Lane = std::max(Agent.NumCircles - From, 0); Lane < std::min(NumCircles - From, FWideLanes::Width); ++Lane)
+			for (int32 Term = 0; Term < CrowdCircleNumTerms; ++Term)
+				Terms[Term][Lane] = Term == CrowdCircleGap ? std::numeric_limits<float>::quiet_NaN() : 0.f;
+	};
+	FCircle* const Circles = CirclesOf(Storage);
+	for (int32 From = 0; From < NumCircles; From += Width)
+	{
+		float Low[CrowdCircleNumTerms][Width], High[CrowdCircleNumTerms][Width];
+		TermsOf(First, From, Low);
+		TermsOf(Second, From, High);
+		for (int32 Lane = 0; Lane < Width && From + Lane < NumCircles; ++Lane)
+			Circles[From + Lane] = CrowdCircleOfTerms<FCircle>([&](int32 Term) { return Both(Low[Term][Lane], High[Term][Lane]); });
+	}
+	// And walls along nothing.
+	const FCrowdSegmentTerms NoSegment{};
+	FSegment* const Segments = SegmentsOf(Storage, MaxCircles);
+	for (int32 s = 0; s < std::max(First.NumSegments, Second.NumSegments); ++s)
+	{
+		const FCrowdSegmentTerms& L = s < First.NumSegments ? First.Segments[s] : NoSegment;
+		const FCrowdSegmentTerms& H = s < Second.NumSegments ? Second.Segments[s] : NoSegment;
+		Segments[s] = {false, Both(L.AlongX, H.AlongX), Both(L.AlongZ, H.AlongZ), Both(L.AcrossX, H.AcrossX), Both(L.ToAgentX, H.ToAgentX),
+			Both(L.ToAgentZ, H.ToAgentZ), Both(L.Cross, H.Cross)};
+	}
+}
+
+void CrowdWideLanes::ProcessPair(const void* Storage, int32 MaxCircles, int32 NumCircles, int32 NumSegments, int32 Count, const FPairAgent& First,
+	const FPairAgent& Second)
+{
+	constexpr int32 HalfWidth = FWideLanes::Width / 2;
+	struct FGroups
+	{
+		const FPairAgent& L;
+		const FPairAgent& H;
+		void Load(int32 Group, FWideLanes& X, FWideLanes& Z) const
+		{
+			X = JoinLoads(L.CandidateX + Group * HalfWidth, H.CandidateX + Group * HalfWidth);
+			Z = JoinLoads(L.CandidateZ + Group * HalfWidth, H.CandidateZ + Group * HalfWidth);
+		}
+		void Store(int32 Group, FWideLanes Desired, FWideLanes Current, FWideLanes TimeMin, FWideLanes Total) const
+		{
+			const int32 At = Group * HalfWidth;
+			StoreHalves(Desired, L.Out->Desired + At, H.Out->Desired + At);
+			StoreHalves(Current, L.Out->Current + At, H.Out->Current + At);
+			StoreHalves(TimeMin, L.Out->TimeMin + At, H.Out->TimeMin + At);
+			StoreHalves(Total, L.Out->Total + At, H.Out->Total + At);
+		}
+	};
+	const FCrowdSampleInputs& L = *First.In;
+	const FCrowdSampleInputs& H = *Second.In;
+	using FAgentLanes = TCrowdAgentLanes<FWideLanes>;
+	const FAgentLanes Agents{Both(L.VelX, H.VelX), Both(L.VelZ, H.VelZ), Both(L.DesiredX, H.DesiredX), Both(L.DesiredZ, H.DesiredZ), Both(L.InvMaxSpeed, H.InvMaxSpeed),
+		Both(FAgentLanes::SideScaleOf(First.NumCircles), FAgentLanes::SideScaleOf(Second.NumCircles))};
+	WeighCrowdSampleGroups<FWideLanes>(CirclesOf(Storage), NumCircles, SegmentsOf(Storage, MaxCircles), NumSegments, L, Agents,
+		(Count + HalfWidth - 1) / HalfWidth, FGroups{First, Second});
 }
 #endif

@@ -62,7 +62,8 @@ namespace
 struct UCrowdManager::FNavState
 {
 	std::unique_ptr<dtNavMeshQuery, FQueryDeleter> Query{dtAllocNavMeshQuery()};
-	FCrowdAvoidance Avoidance{MaxNeighbours, MaxAvoidanceSegments};
+	// Two samplers, so that two agents' velocities are sampled together.
+	FCrowdAvoidance Avoidance[2] = {{MaxNeighbours, MaxAvoidanceSegments}, {MaxNeighbours, MaxAvoidanceSegments}};
 	FCrowdNeighbourGrid Grid{GridCellSize};
 	// What the neighbour search, the avoidance and the overlap pushes read of every agent, side by side
 	// for the step, so that an agent's neighbours are read without touching their whole records.
@@ -437,7 +438,7 @@ void UCrowdManager::FindNeighbours(int32 Index, float DeltaTime)
 	Agent.FarthestNeighbourSqr = NumNearest == MaxNeighbours ? Nearest[NumNearest - 1].DistSqr : -1.f;
 }
 
-void UCrowdManager::SteerAgent(FAgent& Agent, float DeltaTime)
+bool UCrowdManager::SteerAgent(FAgent& Agent, float DeltaTime, FCrowdAvoidance& Avoidance)
 {
 	dtNavMeshQuery* Query = Nav->Query.get();
 	const dtQueryFilter* Filter = Agent.GetFilter(*Nav);
@@ -543,30 +544,28 @@ void UCrowdManager::SteerAgent(FAgent& Agent, float DeltaTime)
 		}
 	}
 
-	if (S.bObstacleAvoidance)
+	if (!S.bObstacleAvoidance)
 	{
-		FCrowdAvoidance& Avoidance = Nav->Avoidance;
-		Avoidance.Reset();
-		for (int32 i = 0; i < Agent.NumNeighbours; ++i)
-		{
-			const FNavState::FNeighbourInfo& Other = Nav->Neighbourhood[static_cast<size_t>(Agent.Neighbours[i])];
-			Avoidance.AddCircle(Other.Pos, Other.Radius, Other.Vel, Other.DVel);
-		}
-		if (dtVdist2DSqr(Agent.Pos, Agent.Boundary.getCenter()) > dtSqr(Agent.CollisionQueryRange * 0.25f) ||
-			!Agent.Boundary.isValid(Query, Filter, Nav->MeshChange))
-			Agent.Boundary.update(Agent.Corridor.getFirstPoly(), Agent.Pos, Agent.CollisionQueryRange, Query, Filter);
-		for (int32 i = 0; i < Agent.Boundary.getSegmentCount(); ++i)
-		{
-			const float* Segment = Agent.Boundary.getSegment(i);
-			// Walls the agent stands behind do not constrain it.
-			if (dtTriArea2D(Agent.Pos, Segment, Segment + 3) < 0.f) continue;
-			Avoidance.AddSegment(Segment, Segment + 3);
-		}
-		const int32 Quality = std::clamp<int32>(S.AvoidanceQuality, 0, 3);
-		Avoidance.SampleVelocityAdaptive(Agent.Pos, S.Radius, S.MaxSpeed, Agent.Vel, Agent.DVel, Agent.NVel, Nav->AvoidanceParams[Quality]);
-	}
-	else
 		dtVcopy(Agent.NVel, Agent.DVel);
+		return false;
+	}
+	Avoidance.Reset();
+	for (int32 i = 0; i < Agent.NumNeighbours; ++i)
+	{
+		const FNavState::FNeighbourInfo& Other = Nav->Neighbourhood[static_cast<size_t>(Agent.Neighbours[i])];
+		Avoidance.AddCircle(Other.Pos, Other.Radius, Other.Vel, Other.DVel);
+	}
+	if (dtVdist2DSqr(Agent.Pos, Agent.Boundary.getCenter()) > dtSqr(Agent.CollisionQueryRange * 0.25f) ||
+		!Agent.Boundary.isValid(Query, Filter, Nav->MeshChange))
+		Agent.Boundary.update(Agent.Corridor.getFirstPoly(), Agent.Pos, Agent.CollisionQueryRange, Query, Filter);
+	for (int32 i = 0; i < Agent.Boundary.getSegmentCount(); ++i)
+	{
+		const float* Segment = Agent.Boundary.getSegment(i);
+		// Walls the agent stands behind do not constrain it.
+		if (dtTriArea2D(Agent.Pos, Segment, Segment + 3) < 0.f) continue;
+		Avoidance.AddSegment(Segment, Segment + 3);
+	}
+	return true;
 }
 
 void UCrowdManager::Tick(float DeltaTime)
@@ -610,16 +609,11 @@ void UCrowdManager::Tick(float DeltaTime)
 	}
 
 	// One agent after another: those steered later see the desired velocities of those steered before.
-	// Its new velocity and place are worked out at once: the others see its velocity as the step began.
-	for (int32 i = 0; i < Count; ++i)
-	{
-		FAgent& Agent = *Agents[i];
-		FNavState::FNeighbourInfo& Info = Infos[static_cast<size_t>(i)];
-		dtVcopy(Info.NPos, Agent.Pos);
-		if (!Agent.bSteering) continue;
-		FindNeighbours(i, DeltaTime);
-		SteerAgent(Agent, DeltaTime);
-		dtVcopy(Info.DVel, Agent.DVel);
+	// Its new velocity and place are worked out once sampled: the others see its velocity as the step
+	// began.
+	auto Move = [&](int32 Index) {
+		FAgent& Agent = *Agents[Index];
+		FNavState::FNeighbourInfo& Info = Infos[static_cast<size_t>(Index)];
 		// Velocities change no faster than the agent can accelerate.
 		float Change[3];
 		dtVsub(Change, Agent.NVel, Agent.Vel);
@@ -631,6 +625,40 @@ void UCrowdManager::Tick(float DeltaTime)
 			dtVmad(Info.NPos, Agent.Pos, Agent.Vel, DeltaTime);
 		else
 			dtVset(Agent.Vel, 0, 0, 0);
+	};
+	auto QueryOf = [&](FAgent& Agent) {
+		const FCrowdAgentSettings& S = Agent.Settings;
+		return FCrowdAvoidance::FQuery{Agent.Pos, S.Radius, S.MaxSpeed, Agent.Vel, Agent.DVel, Agent.NVel, &Nav->AvoidanceParams[std::clamp<int32>(S.AvoidanceQuality, 0, 3)]};
+	};
+	// What an agent samples depends on no other agent's new velocity, only on the desired ones: so an
+	// agent whose obstacles are gathered waits for the next such, and the two are sampled together.
+	int32 Waiting = -1;
+	for (int32 i = 0; i < Count; ++i)
+	{
+		FAgent& Agent = *Agents[i];
+		FNavState::FNeighbourInfo& Info = Infos[static_cast<size_t>(i)];
+		dtVcopy(Info.NPos, Agent.Pos);
+		if (!Agent.bSteering) continue;
+		FindNeighbours(i, DeltaTime);
+		const bool bSamples = SteerAgent(Agent, DeltaTime, Nav->Avoidance[Waiting < 0 ? 0 : 1]);
+		dtVcopy(Info.DVel, Agent.DVel);
+		if (!bSamples)
+			Move(i);
+		else if (Waiting < 0)
+			Waiting = i;
+		else
+		{
+			FCrowdAvoidance::SampleVelocityAdaptivePair(Nav->Avoidance[0], QueryOf(*Agents[Waiting]), Nav->Avoidance[1], QueryOf(Agent));
+			Move(Waiting);
+			Move(i);
+			Waiting = -1;
+		}
+	}
+	if (Waiting >= 0)
+	{
+		const FCrowdAvoidance::FQuery Query = QueryOf(*Agents[Waiting]);
+		Nav->Avoidance[0].SampleVelocityAdaptive(Query.Pos, Query.Radius, Query.MaxSpeed, Query.Vel, Query.DesiredVel, Query.OutVel, *Query.Params);
+		Move(Waiting);
 	}
 
 	// Overlapping agents push each other apart, each only from the agents it does not ignore. A pass

@@ -17,6 +17,7 @@
 #include <memory>
 #include <unordered_map>
 
+class FCrowdAvoidance;
 class FNavigationPath;
 class UCrowdFollowingComponent;
 class ARecastNavMesh;
@@ -65,7 +66,9 @@ private:
 	bool PlaceOnMesh(FAgent& Agent);
 	bool Replan(FAgent& Agent);
 	void FindNeighbours(int32 Index, float DeltaTime);
-	void SteerAgent(FAgent& Agent, float DeltaTime);
+	// Steers the agent up to its avoidance: true when its obstacles are gathered in Avoidance, its
+	// velocity to be sampled, false when it takes the desired velocity as it is.
+	bool SteerAgent(FAgent& Agent, float DeltaTime, FCrowdAvoidance& Avoidance);
 
 	TArray<std::unique_ptr<FAgent>> Agents;
 	// The agent of each component, so that the per-tick calls of every agent find theirs at once.

@@ -10,6 +10,8 @@
 
 #include <cstring>
 #include <memory>
+#include <type_traits>
+#include <vector>
 
 namespace
 {
@@ -40,6 +42,91 @@ namespace
 		Out[1] = 0;
 		Out[2] = Random.FRandRange(-Extent, Extent);
 	}
+	// One agent among random obstacles: the crowd's own patterns most of the time, any pattern otherwise;
+	// up to more obstacles than fit, some touching or overlapping the agent, some standing still.
+	struct FScene
+	{
+		struct FCircle
+		{
+			float P[3], R, V[3], DV[3];
+		};
+		struct FSegment
+		{
+			float P[3], Q[3];
+		};
+		dtObstacleAvoidanceParams Params;
+		float Radius, MaxSpeed;
+		float Pos[3], Vel[3], DesiredVel[3];
+		std::vector<FCircle> Circles;
+		std::vector<FSegment> Segments;
+
+		template <typename FSampler>
+		void AddTo(FSampler& Sampler) const
+		{
+			for (const FCircle& C : Circles)
+			{
+				if constexpr (std::is_same_v<FSampler, FCrowdAvoidance>)
+					Sampler.AddCircle(C.P, C.R, C.V, C.DV);
+				else
+					Sampler.addCircle(C.P, C.R, C.V, C.DV);
+			}
+			for (const FSegment& S : Segments)
+			{
+				if constexpr (std::is_same_v<FSampler, FCrowdAvoidance>)
+					Sampler.AddSegment(S.P, S.Q);
+				else
+					Sampler.addSegment(S.P, S.Q);
+			}
+		}
+	};
+
+	FScene RandomScene(FRandomStream& Random, int32 MaxCircles, int32 MaxSegments, float TouchChance)
+	{
+		FScene Scene;
+		Scene.Params = RandomParams(Random);
+		if (Random.RandBool(0.6f))
+		{
+			const unsigned char Patterns[4][3] = {{5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}};
+			const int32 Quality = Random.RandRange(0, 3);
+			Scene.Params = {0.4f, 2.0f, 0.75f, 0.75f, 2.5f, 2.5f, 33, Patterns[Quality][0], Patterns[Quality][1], Patterns[Quality][2]};
+		}
+		Scene.Radius = Random.FRandRange(10.f, 60.f);
+		Scene.MaxSpeed = Random.RandBool(0.05f) ? 0.f : Random.FRandRange(50.f, 800.f);
+		RandomPlanar(Random, 2000.f, Scene.Pos);
+		Scene.Pos[1] = Random.FRandRange(-50.f, 50.f);
+		RandomPlanar(Random, Scene.MaxSpeed, Scene.Vel);
+		RandomPlanar(Random, Scene.MaxSpeed, Scene.DesiredVel);
+		if (Random.RandBool(0.1f)) dtVset(Scene.DesiredVel, 0, 0, 0);
+
+		const int32 Circles = Random.RandRange(0, MaxCircles + 2);
+		for (int32 i = 0; i < Circles; ++i)
+		{
+			FScene::FCircle C;
+			RandomPlanar(Random, Random.RandBool(0.3f) ? Scene.Radius * 2.f : 400.f, C.P);
+			dtVadd(C.P, C.P, Scene.Pos);
+			C.P[1] = Scene.Pos[1] + Random.FRandRange(-40.f, 40.f);
+			RandomPlanar(Random, Random.RandBool(0.3f) ? 0.f : 600.f, C.V);
+			RandomPlanar(Random, 600.f, C.DV);
+			// Stacked on the agent (no direction toward it), or moving as it moves.
+			if (Random.RandBool(0.05f)) dtVcopy(C.P, Scene.Pos);
+			if (Random.RandBool(0.05f)) dtVcopy(C.V, Scene.Vel);
+			C.R = Random.FRandRange(10.f, 60.f);
+			Scene.Circles.push_back(C);
+		}
+		const int32 Segments = Random.RandRange(0, MaxSegments + 2);
+		for (int32 i = 0; i < Segments; ++i)
+		{
+			FScene::FSegment S;
+			RandomPlanar(Random, 500.f, S.P);
+			RandomPlanar(Random, 500.f, S.Q);
+			dtVadd(S.P, S.P, Scene.Pos);
+			dtVadd(S.Q, S.Q, Scene.Pos);
+			// A wall that ends at the agent, so it touches it.
+			if (Random.RandBool(TouchChance)) dtVcopy(S.P, Scene.Pos);
+			Scene.Segments.push_back(S);
+		}
+		return Scene;
+	}
 }
 
 TEST(CrowdAvoidance, ChoosesTheLibrarysVelocityToTheBit)
@@ -56,66 +143,24 @@ TEST(CrowdAvoidance, ChoosesTheLibrarysVelocityToTheBit)
 	int32 Differences = 0;
 	for (int32 Round = 0; Round < 20000 && Differences < 5; ++Round)
 	{
-		// The crowd's own patterns most of the time, any pattern otherwise; crowds of up to more
-		// obstacles than fit, some touching or overlapping the agent, some standing still.
-		dtObstacleAvoidanceParams Params = RandomParams(Random);
-		if (Random.RandBool(0.6f))
-		{
-			const unsigned char Patterns[4][3] = {{5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}};
-			const int32 Quality = Random.RandRange(0, 3);
-			Params = {0.4f, 2.0f, 0.75f, 0.75f, 2.5f, 2.5f, 33, Patterns[Quality][0], Patterns[Quality][1], Patterns[Quality][2]};
-		}
-		const float Radius = Random.FRandRange(10.f, 60.f);
-		const float MaxSpeed = Random.RandBool(0.05f) ? 0.f : Random.FRandRange(50.f, 800.f);
-		float Pos[3], Vel[3], DesiredVel[3], OutLibrary[3], OutOurs[3];
-		RandomPlanar(Random, 2000.f, Pos);
-		Pos[1] = Random.FRandRange(-50.f, 50.f);
-		RandomPlanar(Random, MaxSpeed, Vel);
-		RandomPlanar(Random, MaxSpeed, DesiredVel);
-		if (Random.RandBool(0.1f)) dtVset(DesiredVel, 0, 0, 0);
-
+		const FScene Scene = RandomScene(Random, MaxCircles, MaxSegments, 0.15f);
+		float OutLibrary[3], OutOurs[3];
 		Library->reset();
 		for (FCrowdAvoidance* Ours : Samplers) Ours->Reset();
-		const int32 Circles = Random.RandRange(0, MaxCircles + 2);
-		for (int32 i = 0; i < Circles; ++i)
-		{
-			float P[3], V[3], DV[3];
-			RandomPlanar(Random, Random.RandBool(0.3f) ? Radius * 2.f : 400.f, P);
-			dtVadd(P, P, Pos);
-			P[1] = Pos[1] + Random.FRandRange(-40.f, 40.f);
-			RandomPlanar(Random, Random.RandBool(0.3f) ? 0.f : 600.f, V);
-			RandomPlanar(Random, 600.f, DV);
-			// Stacked on the agent (no direction toward it), or moving as it moves.
-			if (Random.RandBool(0.05f)) dtVcopy(P, Pos);
-			if (Random.RandBool(0.05f)) dtVcopy(V, Vel);
-			const float R = Random.FRandRange(10.f, 60.f);
-			Library->addCircle(P, R, V, DV);
-			for (FCrowdAvoidance* Ours : Samplers) Ours->AddCircle(P, R, V, DV);
-		}
-		const int32 Segments = Random.RandRange(0, MaxSegments + 2);
-		for (int32 i = 0; i < Segments; ++i)
-		{
-			float P[3], Q[3];
-			RandomPlanar(Random, 500.f, P);
-			RandomPlanar(Random, 500.f, Q);
-			dtVadd(P, P, Pos);
-			dtVadd(Q, Q, Pos);
-			// A wall that ends at the agent, so it touches it.
-			if (Random.RandBool(0.15f)) dtVcopy(P, Pos);
-			Library->addSegment(P, Q);
-			for (FCrowdAvoidance* Ours : Samplers) Ours->AddSegment(P, Q);
-		}
-		const int32 LibrarySamples = Library->sampleVelocityAdaptive(Pos, Radius, MaxSpeed, Vel, DesiredVel, OutLibrary, &Params);
+		Scene.AddTo(*Library);
+		for (FCrowdAvoidance* Ours : Samplers) Scene.AddTo(*Ours);
+		const int32 LibrarySamples =
+			Library->sampleVelocityAdaptive(Scene.Pos, Scene.Radius, Scene.MaxSpeed, Scene.Vel, Scene.DesiredVel, OutLibrary, &Scene.Params);
 		bool bSame = true;
 		for (FCrowdAvoidance* Ours : Samplers)
 		{
 			ASSERT_EQ(Ours->GetCircleCount(), Library->getObstacleCircleCount());
 			ASSERT_EQ(Ours->GetSegmentCount(), Library->getObstacleSegmentCount());
 			int32 OurSamples = -1;
-			Ours->SampleVelocityAdaptive(Pos, Radius, MaxSpeed, Vel, DesiredVel, OutOurs, Params, &OurSamples);
+			Ours->SampleVelocityAdaptive(Scene.Pos, Scene.Radius, Scene.MaxSpeed, Scene.Vel, Scene.DesiredVel, OutOurs, Scene.Params, &OurSamples);
 			// The crowd does not ask for the count: the velocity must not depend on it.
 			float OutUncounted[3];
-			Ours->SampleVelocityAdaptive(Pos, Radius, MaxSpeed, Vel, DesiredVel, OutUncounted, Params);
+			Ours->SampleVelocityAdaptive(Scene.Pos, Scene.Radius, Scene.MaxSpeed, Scene.Vel, Scene.DesiredVel, OutUncounted, Scene.Params);
 			const bool bThisSame = LibrarySamples == OurSamples && std::memcmp(OutLibrary, OutOurs, sizeof(OutOurs)) == 0 &&
 				std::memcmp(OutLibrary, OutUncounted, sizeof(OutUncounted)) == 0;
 			EXPECT_TRUE(bThisSame) << "round " << Round << (Ours->UsesWideLanes() ? ", eight lanes" : ", four lanes") << ": library (" << OutLibrary[0]
@@ -123,6 +168,47 @@ TEST(CrowdAvoidance, ChoosesTheLibrarysVelocityToTheBit)
 								   << ") from " << OurSamples;
 			bSame = bSame && bThisSame;
 		}
+		if (!bSame) ++Differences;
+	}
+}
+
+// Two agents sampled together choose what each chooses alone: their samples share the lanes only when
+// they sample alike, and each must then weigh its own obstacles only, however many the other has.
+TEST(CrowdAvoidance, TwoAgentsSampledTogetherChooseAsEachAlone)
+{
+	constexpr int32 MaxCircles = 6, MaxSegments = 8;
+	FCrowdAvoidance Alone(MaxCircles, MaxSegments), First(MaxCircles, MaxSegments), Second(MaxCircles, MaxSegments);
+	FRandomStream Random(1414);
+	int32 Differences = 0;
+	for (int32 Round = 0; Round < 20000 && Differences < 5; ++Round)
+	{
+		// Mostly agents that sample alike (the same pattern, no wall touching them), which are weighed
+		// together, and some that are not.
+		FScene Scenes[2] = {RandomScene(Random, MaxCircles, MaxSegments, 0.02f), RandomScene(Random, MaxCircles, MaxSegments, 0.02f)};
+		if (Random.RandBool(0.8f)) Scenes[1].Params = Scenes[0].Params;
+		if (Random.RandBool(0.02f)) Scenes[1].DesiredVel[0] = 1e30f;
+		float OutAlone[2][3], OutTogether[2][3];
+		for (int32 i = 0; i < 2; ++i)
+		{
+			const FScene& S = Scenes[i];
+			Alone.Reset();
+			S.AddTo(Alone);
+			Alone.SampleVelocityAdaptive(S.Pos, S.Radius, S.MaxSpeed, S.Vel, S.DesiredVel, OutAlone[i], S.Params);
+		}
+		FCrowdAvoidance* const Samplers[2] = {&First, &Second};
+		FCrowdAvoidance::FQuery Queries[2];
+		for (int32 i = 0; i < 2; ++i)
+		{
+			const FScene& S = Scenes[i];
+			Samplers[i]->Reset();
+			S.AddTo(*Samplers[i]);
+			Queries[i] = {S.Pos, S.Radius, S.MaxSpeed, S.Vel, S.DesiredVel, OutTogether[i], &S.Params};
+		}
+		FCrowdAvoidance::SampleVelocityAdaptivePair(First, Queries[0], Second, Queries[1]);
+		const bool bSame = std::memcmp(OutAlone, OutTogether, sizeof(OutAlone)) == 0;
+		EXPECT_TRUE(bSame) << "round " << Round << ": alone (" << OutAlone[0][0] << ", " << OutAlone[0][2] << ") and (" << OutAlone[1][0] << ", "
+						   << OutAlone[1][2] << "), together (" << OutTogether[0][0] << ", " << OutTogether[0][2] << ") and (" << OutTogether[1][0]
+						   << ", " << OutTogether[1][2] << ")";
 		if (!bSame) ++Differences;
 	}
 }
