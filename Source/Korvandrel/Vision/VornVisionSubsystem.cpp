@@ -76,6 +76,16 @@ namespace
 		const uint64 Halves[2] = {Low, High};
 		std::memcpy(Grid.Words.data() + Row * WordsPerRow, Halves, sizeof(Halves));
 	}
+
+	// The bits of the columns First..Last that lie in the half of a row starting at column Base.
+	uint64 ColumnSpan(int32 First, int32 Last, int32 Base)
+	{
+		const int32 Low = std::max(First, Base) - Base;
+		const int32 High = std::min(Last, Base + 63) - Base;
+		if (Low > High) return 0;
+		const uint64 Ones = High - Low == 63 ? ~uint64(0) : (uint64(1) << (High - Low + 1)) - 1;
+		return Ones << Low;
+	}
 }
 
 void FVornBitGrid::Reset(int32 Bits)
@@ -524,9 +534,16 @@ bool UVornVisionSubsystem::HasLineOfSight(const FVornVisionCell& From, const FVo
 
 const uint64* UVornVisionSubsystem::GetDiscMask(int32 RadiusCells)
 {
+	if (!DiscMasks.contains(static_cast<uint32>(RadiusCells)) && MaskRows.size() > MaxMaskRows) ForgetMasks();
+	// The offset first: making the mask may move the rows.
+	const uint32 Offset = GetDiscMaskOffset(RadiusCells);
+	return MaskRows.data() + Offset;
+}
+
+uint32 UVornVisionSubsystem::GetDiscMaskOffset(int32 RadiusCells)
+{
 	const auto Found = DiscMasks.find(static_cast<uint32>(RadiusCells));
-	if (Found != DiscMasks.end()) return MaskRows.data() + Found->second;
-	if (MaskRows.size() > MaxMaskRows) ForgetMasks();
+	if (Found != DiscMasks.end()) return Found->second;
 	const uint32 Offset = static_cast<uint32>(MaskRows.size());
 	const int32 R = RadiusCells;
 	for (int32 DY = -R; DY <= R; ++DY)
@@ -537,7 +554,7 @@ const uint64* UVornVisionSubsystem::GetDiscMask(int32 RadiusCells)
 		MaskRows.push_back(Row);
 	}
 	DiscMasks.emplace(static_cast<uint32>(RadiusCells), Offset);
-	return MaskRows.data() + Offset;
+	return Offset;
 }
 
 const UVornVisionSubsystem::FRadiusLines& UVornVisionSubsystem::GetRadiusLines(int32 RadiusCells)
@@ -582,6 +599,13 @@ const uint64* UVornVisionSubsystem::GetLineOfSightMask(int32 CellX, int32 CellY,
 	if (Slots.empty()) Slots.assign(NumCells, NoMask);
 	uint32& Slot = Slots[CellX + GridSize * CellY];
 	if (Slot != NoMask) return MaskRows.data() + Slot;
+	// On open ground the mask is the disc: the cells of it outside the grid, which this mask would leave
+	// out, lie in rows a stamp never reaches or in columns its rows shift off the grid's edge.
+	if (IsOpenAround(CellX, CellY, RadiusCells))
+	{
+		Slot = GetDiscMaskOffset(RadiusCells);
+		return MaskRows.data() + Slot;
+	}
 	const FRadiusLines& Lines = GetRadiusLines(RadiusCells);
 	const int32 Count = static_cast<int32>(Lines.Offsets.size());
 	const int32 Words = Lines.WordsPerLine;
@@ -624,6 +648,30 @@ const uint64* UVornVisionSubsystem::GetLineOfSightMask(int32 CellX, int32 CellY,
 	}
 	Slot = Offset;
 	return Rows;
+}
+
+bool UVornVisionSubsystem::IsOpenAround(int32 CellX, int32 CellY, int32 RadiusCells) const
+{
+	const int32 FirstRow = std::max(0, CellY - RadiusCells);
+	const int32 LastRow = std::min(GridSize - 1, CellY + RadiusCells);
+	// The eye and the test against it as the cell-by-cell mask has them.
+	if (static_cast<int32>(CellHeights.size()) == NumCells)
+	{
+		const float Eye = GetCellHeight(CellX, CellY) + EyeHeight;
+		for (int32 Row = FirstRow; Row <= LastRow; ++Row)
+			if (RowMaxHeights[Row] > Eye) return false;
+	}
+	if (BlockerCells.NumBits != NumCells) return true;
+	const int32 FirstColumn = std::max(0, CellX - RadiusCells);
+	const int32 LastColumn = std::min(GridSize - 1, CellX + RadiusCells);
+	const uint64 Span[2] = {ColumnSpan(FirstColumn, LastColumn, 0), ColumnSpan(FirstColumn, LastColumn, 64)};
+	for (int32 Row = FirstRow; Row <= LastRow; ++Row)
+	{
+		uint64 Halves[2];
+		std::memcpy(Halves, BlockerCells.Words.data() + Row * WordsPerRow, sizeof(Halves));
+		if ((Halves[0] & Span[0]) != 0 || (Halves[1] & Span[1]) != 0) return false;
+	}
+	return true;
 }
 
 void UVornVisionSubsystem::ForgetMasks()

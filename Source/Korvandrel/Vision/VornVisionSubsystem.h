@@ -22,7 +22,8 @@
 // heights never change during a world's life, the line-of-sight mask of a ground source depends only on
 // its cell and its radius in cells, so it is worked out once and kept for later updates: the disc cells
 // each Bresenham line crosses are bit sets kept per radius, so a new cell's mask is a few word ANDs per
-// target against the cells that stop the view there. A query is one bit lookup, inside a frame or out of
+// target against the cells that stop the view there; where nothing stops the view within the disc's
+// rows and columns (open ground), the disc mask serves as the cell's mask at once. A query is one bit lookup, inside a frame or out of
 // it (a timer, a bot's think): it reads the last update's grids and gathers no source.
 //
 // A source whose cell, radius in cells and flags stayed the same over SettleUpdates updates (a building,
@@ -183,7 +184,13 @@ private:
 	};
 	// Rows of a disc mask: row dy + R holds bit dx + R for each offset (dx, dy) that is stamped.
 	const uint64* GetDiscMask(int32 RadiusCells);
+	// Where the disc mask of a radius lies in MaskRows, made on first use (the caller keeps MaskRows in
+	// its bounds).
+	uint32 GetDiscMaskOffset(int32 RadiusCells);
 	const uint64* GetLineOfSightMask(int32 CellX, int32 CellY, int32 RadiusCells);
+	// Whether nothing in the rows and columns of a ground source's disc stops its view: no blocker and
+	// no ground above its eye. There every disc cell inside the grid is seen.
+	bool IsOpenAround(int32 CellX, int32 CellY, int32 RadiusCells) const;
 	// The cells of a disc of a radius, and for each the disc cells its line of sight crosses (bit sets).
 	struct FRadiusLines
 	{
@@ -250,6 +257,9 @@ private:
 	int32 NumSettled[2] = {0, 0};
 	FVornBitGrid BlockerCells;
 	TArray<float> CellHeights;
+	// The highest ground of each row of cells, built with the heights, so that IsOpenAround reads a row
+	// at a time.
+	TArray<float> RowMaxHeights;
 	bool bBlockersBuilt = false;
 	float UpdateAccumulator = 1.f;
 	TObjectPtr<UTexture2D> FogTexture;

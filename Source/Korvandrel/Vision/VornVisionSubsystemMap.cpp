@@ -12,6 +12,7 @@
 #include "Korvandrel/Map/VornMapInfo.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -110,6 +111,7 @@ void UVornVisionSubsystem::BuildBlockerCells()
 void UVornVisionSubsystem::BuildCellHeights()
 {
 	CellHeights.assign(NumCells, 0.f);
+	RowMaxHeights.assign(GridSize, 0.f);
 	ForgetMasks();
 	const UWorld* World = GetWorld();
 	if (!World) return;
@@ -120,6 +122,9 @@ void UVornVisionSubsystem::BuildCellHeights()
 		if (!It->ActorHasTag(VisionBlockerTag) && !It->ActorHasTag(PropCollisionTag)) Terrains.push_back(*It);
 	int32 HighCells = 0;
 	for (int32 Y = 0; Y < GridSize; ++Y)
+	{
+		// A height that is not a number is above no eye, so it never raises the row's highest.
+		float RowMax = -std::numeric_limits<float>::infinity();
 		for (int32 X = 0; X < GridSize; ++X)
 		{
 			const FVector Center = GetCellCenter(X, Y);
@@ -137,6 +142,9 @@ void UVornVisionSubsystem::BuildCellHeights()
 			const float Height = bFound ? static_cast<float>(Best) : 0.f;
 			CellHeights[X + GridSize * Y] = Height;
 			if (Height > EyeHeight) ++HighCells;
+			if (Height > RowMax) RowMax = Height;
 		}
+		RowMaxHeights[Y] = RowMax;
+	}
 	VORN_LOG(LogVorn, Log, "Visao: %d celulas de terreno alto", HighCells);
 }

@@ -109,6 +109,69 @@ protected:
 		World->SpawnActor<ALandscape>()->SetHeightField(std::move(Field));
 		Vision->BuildCellHeights();
 	}
+	// Places sources at random over the scene built so far (some on the map's edges or just off it, some
+	// too wide for a kept mask) and checks the update's grids against a cell-by-cell walk of each disc.
+	void ExpectStampsAgreeWithACellByCellWalk(FRandomStream& Random)
+	{
+		struct FSource
+		{
+			FVector Location;
+			EVornTeam Team;
+			float Radius;
+			bool bFlying, bDetector;
+		};
+		TArray<FSource> Placed;
+		for (int32 Index = 0; Index < 80; ++Index)
+		{
+			FSource Source;
+			// Some sit on the map's edges or just off it.
+			Source.Location = FVector(Random.FRandRange(-8300.f, 8300.f), Random.FRandRange(-8300.f, 8300.f), 0.f);
+			Source.Team = Index % 2 ? EVornTeam::East : EVornTeam::West;
+			Source.Radius = Index % 9 == 0 ? Random.FRandRange(4000.f, 6000.f) : Random.FRandRange(1.f, 3000.f);
+			Source.bFlying = Random.RandBool(0.25f);
+			Source.bDetector = Random.RandBool(0.25f);
+			AVornVisionTestBeacon* Beacon = this->Beacon(Source.Location, Source.Team, Source.Radius);
+			Beacon->Vision->bFlying = Source.bFlying;
+			Beacon->Vision->bRevealsInvisible = Source.bDetector;
+			Placed.push_back(Source);
+		}
+		Vision->RecomputeVision();
+
+		FVornTeamVisionGrids Model[2];
+		for (FVornTeamVisionGrids& Grids : Model)
+			for (FVornBitGrid* Bits : {&Grids.Ground, &Grids.Aerial, &Grids.Detection, &Grids.Explored}) Bits->Reset(Grid * Grid);
+		for (const FSource& Source : Placed)
+		{
+			const FVornVisionCell Center = Vision->WorldToCell(Source.Location);
+			if (!UVornVisionSubsystem::IsCellInGrid(Center.X, Center.Y)) continue;
+			FVornTeamVisionGrids& Grids = Model[Source.Team == EVornTeam::East];
+			const int32 R = static_cast<int32>(std::ceil(Source.Radius * 64.0 / 8000.0));
+			for (int32 Y = 0; Y < Grid; ++Y)
+				for (int32 X = 0; X < Grid; ++X)
+				{
+					const int32 DX = X - Center.X, DY = Y - Center.Y;
+					if (DX * DX + DY * DY > R * R) continue;
+					if (!Source.bFlying && !Vision->HasLineOfSight(Center, {X, Y}, Vision->GetCellHeight(Center.X, Center.Y))) continue;
+					(Source.bFlying ? Grids.Aerial : Grids.Ground).Set(X + Grid * Y);
+					Grids.Explored.Set(X + Grid * Y);
+					if (Source.bDetector) Grids.Detection.Set(X + Grid * Y);
+				}
+		}
+		for (EVornTeam Team : {EVornTeam::West, EVornTeam::East})
+		{
+			const FVornTeamVisionGrids& Got = *Vision->GetTeamGrids(Team);
+			const FVornTeamVisionGrids& Want = Model[Team == EVornTeam::East];
+			EXPECT_EQ(Got.Ground.Words, Want.Ground.Words) << EnumToString(Team);
+			EXPECT_EQ(Got.Aerial.Words, Want.Aerial.Words) << EnumToString(Team);
+			EXPECT_EQ(Got.Detection.Words, Want.Detection.Words) << EnumToString(Team);
+			EXPECT_EQ(Got.Explored.Words, Want.Explored.Words) << EnumToString(Team);
+			EXPECT_GT(Got.Ground.CountSet(), 1000) << "the scene is not empty";
+		}
+		// A second update from kept masks gives the same grids.
+		const TArray<uint32> First = Vision->GetTeamGrids(EVornTeam::West)->Ground.Words;
+		Vision->RecomputeVision();
+		EXPECT_EQ(Vision->GetTeamGrids(EVornTeam::West)->Ground.Words, First);
+	}
 	bool Seen(int32 X, int32 Y, EVornTeam Team = EVornTeam::West) const { return Vision->IsVisibleToTeam(At(X, Y), Team); }
 
 	UVornVisionSubsystem* Vision = nullptr;
@@ -465,64 +528,21 @@ TEST_F(VornVisionSubsystem, StampsAgreeWithACellByCellWalk)
 	for (float& Height : Hills) Height = Random.FRand() < 0.08f ? Random.FRandRange(60.f, 300.f) : 0.f;
 	Terrain([&](int32 X, int32 Y) { return Hills[X + Grid * Y]; });
 
-	struct FSource
-	{
-		FVector Location;
-		EVornTeam Team;
-		float Radius;
-		bool bFlying, bDetector;
-	};
-	TArray<FSource> Placed;
-	for (int32 Index = 0; Index < 80; ++Index)
-	{
-		FSource Source;
-		// Some sit on the map's edges or just off it.
-		Source.Location = FVector(Random.FRandRange(-8300.f, 8300.f), Random.FRandRange(-8300.f, 8300.f), 0.f);
-		Source.Team = Index % 2 ? EVornTeam::East : EVornTeam::West;
-		Source.Radius = Index % 9 == 0 ? Random.FRandRange(4000.f, 6000.f) : Random.FRandRange(1.f, 3000.f);
-		Source.bFlying = Random.RandBool(0.25f);
-		Source.bDetector = Random.RandBool(0.25f);
-		AVornVisionTestBeacon* Beacon = this->Beacon(Source.Location, Source.Team, Source.Radius);
-		Beacon->Vision->bFlying = Source.bFlying;
-		Beacon->Vision->bRevealsInvisible = Source.bDetector;
-		Placed.push_back(Source);
-	}
-	Vision->RecomputeVision();
+	ExpectStampsAgreeWithACellByCellWalk(Random);
+}
 
-	FVornTeamVisionGrids Model[2];
-	for (FVornTeamVisionGrids& Grids : Model)
-		for (FVornBitGrid* Bits : {&Grids.Ground, &Grids.Aerial, &Grids.Detection, &Grids.Explored}) Bits->Reset(Grid * Grid);
-	for (const FSource& Source : Placed)
-	{
-		const FVornVisionCell Center = Vision->WorldToCell(Source.Location);
-		if (!UVornVisionSubsystem::IsCellInGrid(Center.X, Center.Y)) continue;
-		FVornTeamVisionGrids& Grids = Model[Source.Team == EVornTeam::East];
-		const int32 R = static_cast<int32>(std::ceil(Source.Radius * 64.0 / 8000.0));
-		for (int32 Y = 0; Y < Grid; ++Y)
-			for (int32 X = 0; X < Grid; ++X)
-			{
-				const int32 DX = X - Center.X, DY = Y - Center.Y;
-				if (DX * DX + DY * DY > R * R) continue;
-				if (!Source.bFlying && !Vision->HasLineOfSight(Center, {X, Y}, Vision->GetCellHeight(Center.X, Center.Y))) continue;
-				(Source.bFlying ? Grids.Aerial : Grids.Ground).Set(X + Grid * Y);
-				Grids.Explored.Set(X + Grid * Y);
-				if (Source.bDetector) Grids.Detection.Set(X + Grid * Y);
-			}
-	}
-	for (EVornTeam Team : {EVornTeam::West, EVornTeam::East})
-	{
-		const FVornTeamVisionGrids& Got = *Vision->GetTeamGrids(Team);
-		const FVornTeamVisionGrids& Want = Model[Team == EVornTeam::East];
-		EXPECT_EQ(Got.Ground.Words, Want.Ground.Words) << EnumToString(Team);
-		EXPECT_EQ(Got.Aerial.Words, Want.Aerial.Words) << EnumToString(Team);
-		EXPECT_EQ(Got.Detection.Words, Want.Detection.Words) << EnumToString(Team);
-		EXPECT_EQ(Got.Explored.Words, Want.Explored.Words) << EnumToString(Team);
-		EXPECT_GT(Got.Ground.CountSet(), 1000) << "the scene is not empty";
-	}
-	// A second update from kept masks gives the same grids.
-	const TArray<uint32> First = Vision->GetTeamGrids(EVornTeam::West)->Ground.Words;
-	Vision->RecomputeVision();
-	EXPECT_EQ(Vision->GetTeamGrids(EVornTeam::West)->Ground.Words, First);
+TEST_F(VornVisionSubsystem, StampsOnOpenGroundAgreeWithACellByCellWalk)
+{
+	// Most discs here meet nothing that stops the view, and take the disc for their mask; the few
+	// things there are sit where a disc's rows or columns only just reach them: a short wall, a
+	// plateau exactly at the eye of a source on the plain (seen over) and one cell just above it.
+	FRandomStream Random(7);
+	Blocker(90, 20, 93, 20);
+	Terrain([](int32 X, int32 Y) {
+		if (X == 30 && Y == 100) return 80.5f;
+		return X >= 10 && X <= 20 && Y >= 100 && Y <= 110 ? 80.f : 0.f;
+	});
+	ExpectStampsAgreeWithACellByCellWalk(Random);
 }
 
 // Between frames (a timer, a bot's think) a unit's view answers from the last update's grid, however often
