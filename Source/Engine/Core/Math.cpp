@@ -327,15 +327,6 @@ FRotator FQuat::Rotator() const
 	return FRotator(Pitch, Yaw, Roll);
 }
 
-bool FQuat::Equals(const FQuat& O, double Tolerance) const
-{
-	const bool bSame = std::fabs(X - O.X) <= Tolerance && std::fabs(Y - O.Y) <= Tolerance &&
-		std::fabs(Z - O.Z) <= Tolerance && std::fabs(W - O.W) <= Tolerance;
-	const bool bNegated = std::fabs(X + O.X) <= Tolerance && std::fabs(Y + O.Y) <= Tolerance &&
-		std::fabs(Z + O.Z) <= Tolerance && std::fabs(W + O.W) <= Tolerance;
-	return bSame || bNegated;
-}
-
 FQuat FQuat::Slerp(const FQuat& A, const FQuat& B, double Alpha)
 {
 	double Cos = A.X * B.X + A.Y * B.Y + A.Z * B.Z + A.W * B.W;

@@ -217,7 +217,13 @@ struct FQuat
 		return FQuat(X * Scale, Y * Scale, Z * Scale, W * Scale);
 	}
 	FRotator Rotator() const;
-	bool Equals(const FQuat& O, double Tolerance = FMath::KindaSmallNumber) const;
+	// Inline: every move compares its rotation with the one it has, most often the very same.
+	bool Equals(const FQuat& O, double Tolerance = FMath::KindaSmallNumber) const
+	{
+		const bool bSame = std::fabs(X - O.X) <= Tolerance && std::fabs(Y - O.Y) <= Tolerance && std::fabs(Z - O.Z) <= Tolerance && std::fabs(W - O.W) <= Tolerance;
+		return bSame ||
+			(std::fabs(X + O.X) <= Tolerance && std::fabs(Y + O.Y) <= Tolerance && std::fabs(Z + O.Z) <= Tolerance && std::fabs(W + O.W) <= Tolerance);
+	}
 	static FQuat Slerp(const FQuat& A, const FQuat& B, double Alpha);
 };
 

@@ -97,11 +97,9 @@ bool UPrimitiveComponent::MoveComponent(const FVector& Delta, const FQuat& NewRo
 		MetNothing();
 		return false;
 	}
-	// Only a real turn rewrites the rotation, so a plain move keeps the rotator as it was given. The same
-	// quaternion to the bit is no turn (both are finite here, so Equals would say so too).
+	// Only a real turn rewrites the rotation, so a plain move keeps the rotator as it was given.
 	const FQuat Rotation = NewRotation.GetNormalized();
-	const FQuat Current = GetComponentQuat();
-	const bool bTurns = std::memcmp(&Current, &Rotation, sizeof(FQuat)) != 0 && !Current.Equals(Rotation, 1.e-9);
+	const bool bTurns = !GetComponentQuat().Equals(Rotation, 1.e-9);
 	auto Place = [this, bTurns, &Rotation, &Start](const FVector& Location) {
 		if (!bTurns)
 		{
