@@ -2,39 +2,13 @@
 // the bit, the hit the general trace gives, and leave to it whatever the field's height alone cannot tell.
 #include "Engine/Collision/CollisionTestWorld.h"
 
-#include "Engine/Collision/PhysicalMaterial.h"
-
-#include <bit>
 #include <string>
 
 namespace
 {
-	// Every field of a hit, floating-point ones by their bits.
 	std::string Describe(bool bBlocked, const FHitResult& Hit)
 	{
-		std::string Out = bBlocked ? "hit" : "miss";
-		auto Add = [&](double Value) { Out += " " + std::to_string(std::bit_cast<uint64>(Value)); };
-		auto AddVector = [&](const FVector& V) {
-			Add(V.X);
-			Add(V.Y);
-			Add(V.Z);
-		};
-		Add(Hit.Time);
-		Add(Hit.Distance);
-		AddVector(Hit.Location);
-		AddVector(Hit.ImpactPoint);
-		AddVector(Hit.Normal);
-		AddVector(Hit.ImpactNormal);
-		AddVector(Hit.TraceStart);
-		AddVector(Hit.TraceEnd);
-		Add(Hit.PenetrationDepth);
-		Out += " item " + std::to_string(Hit.Item) + " face " + std::to_string(Hit.FaceIndex);
-		Out += Hit.bBlockingHit ? " block" : "";
-		Out += Hit.bStartPenetrating ? " inside" : "";
-		Out += " actor " + (Hit.GetActor() ? Hit.GetActor()->GetName() : std::string("none"));
-		Out += " component " + std::string(Hit.GetComponent() ? "some" : "none");
-		Out += " material " + (Hit.GetPhysMaterial() ? Hit.GetPhysMaterial()->GetName() : std::string("none"));
-		return Out;
+		return (bBlocked ? "hit " : "miss ") + DescribeHit(Hit);
 	}
 }
 

@@ -5,26 +5,8 @@
 
 #include "Engine/Core/RandomStream.h"
 
-#include <cstring>
 #include <string>
 #include <vector>
-
-namespace
-{
-	// A hit as a comparable record, floating-point fields by their bits.
-	std::string Describe(const FHitResult& Hit)
-	{
-		auto Bits = [](double Value) {
-			uint64 Out = 0;
-			std::memcpy(&Out, &Value, sizeof(Out));
-			return std::to_string(Out);
-		};
-		const UPrimitiveComponent* Component = Hit.GetComponent();
-		return (Component ? Component->GetOwner()->GetName() : std::string("none")) + " t=" + Bits(Hit.Time) + " n=" + Bits(Hit.Normal.X) + "," +
-			Bits(Hit.Normal.Y) + "," + Bits(Hit.Normal.Z) + " p=" + Bits(Hit.ImpactPoint.X) + "," + Bits(Hit.ImpactPoint.Y) + "," +
-			Bits(Hit.ImpactPoint.Z) + (Hit.bStartPenetrating ? " inside d=" + Bits(Hit.PenetrationDepth) : "") + (Hit.bBlockingHit ? " block" : "");
-	}
-}
 
 using CollisionKeptBodies = FCollisionTestWorld;
 
@@ -100,7 +82,7 @@ TEST_F(CollisionKeptBodies, QueriesAnsweredFromKeptBodiesMeetWhatTheGridMeetsInI
 					UCollisionScene::bAnswerFromKeptBodies = Pass == 0;
 					TArray<FHitResult> Hits;
 					Scene->Trace(UCollisionScene::EQueryMode::Multi, Hits, Start, End, Sweep);
-					for (const FHitResult& Hit : Hits) Answers[Pass].push_back(Describe(Hit));
+					for (const FHitResult& Hit : Hits) Answers[Pass].push_back(DescribeHit(Hit));
 					bClear[Pass] = Scene->IsSweepClear(Start, End, Sweep);
 				}
 				UCollisionScene::bAnswerFromKeptBodies = true;

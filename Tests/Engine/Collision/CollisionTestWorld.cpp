@@ -1,6 +1,37 @@
 #include "Engine/Collision/CollisionTestWorld.h"
 
+#include "Engine/Collision/PhysicalMaterial.h"
+
+#include <bit>
+
 VORN_IMPLEMENT_CLASS(ACollisionTestActor)
+
+std::string DescribeHit(const FHitResult& Hit)
+{
+	std::string Out;
+	auto Add = [&](double Value) { Out += std::to_string(std::bit_cast<uint64>(Value)) + " "; };
+	auto AddVector = [&](const FVector& V) {
+		Add(V.X);
+		Add(V.Y);
+		Add(V.Z);
+	};
+	Add(Hit.Time);
+	Add(Hit.Distance);
+	AddVector(Hit.Location);
+	AddVector(Hit.ImpactPoint);
+	AddVector(Hit.Normal);
+	AddVector(Hit.ImpactNormal);
+	AddVector(Hit.TraceStart);
+	AddVector(Hit.TraceEnd);
+	Add(Hit.PenetrationDepth);
+	Out += "item " + std::to_string(Hit.Item) + " face " + std::to_string(Hit.FaceIndex);
+	Out += Hit.bBlockingHit ? " block" : "";
+	Out += Hit.bStartPenetrating ? " inside" : "";
+	Out += " actor " + (Hit.GetActor() ? Hit.GetActor()->GetName() : std::string("none"));
+	Out += " component " + (Hit.GetComponent() ? Hit.GetComponent()->GetName() : std::string("none"));
+	Out += " material " + (Hit.GetPhysMaterial() ? Hit.GetPhysMaterial()->GetName() : std::string("none"));
+	return Out;
+}
 
 void FCollisionTestWorld::SetUp() {}
 

@@ -14,6 +14,12 @@
 #include "Engine/World/SceneComponent.h"
 #include "Engine/World/World.h"
 
+#include <string>
+
+// Every field of a hit, floating-point ones by their bits: two hits read the same only when they are
+// the same to the bit.
+std::string DescribeHit(const FHitResult& Hit);
+
 // An actor whose root is the one shape a test gives it.
 class ACollisionTestActor : public AActor
 {
