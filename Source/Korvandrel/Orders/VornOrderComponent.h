@@ -112,8 +112,10 @@ public:
 	bool ComputeApproachSlot(AVornUnitBase* Target, FVector& OutPoint);
 	// The same from places already measured (nothing may have moved since).
 	bool ComputeApproachSlot(AVornUnitBase* Target, const FEngagePlaces& Places, FVector& OutPoint);
-	bool BackOffStep(AVornUnitBase* Target);
-	bool SidestepStep(AVornUnitBase* Target);
+	// The spacing steps of a unit within reach of Target, from places already measured (nothing may have
+	// moved since).
+	bool BackOffStep(AVornUnitBase* Target, const FEngagePlaces& Places);
+	bool SidestepStep(AVornUnitBase* Target, const FEngagePlaces& Places);
 
 	// ---- Passages -----------------------------------------------------------------------------------------
 	// Every tick: sets the unit's crowd avoidance groups when they are not yet those its side and kind take.

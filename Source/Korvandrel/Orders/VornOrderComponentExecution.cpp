@@ -56,7 +56,6 @@ void UVornOrderComponent::TickComponent(float DeltaTime, ELevelTick TickType, FA
 
 	ApplyAvoidanceGroups();
 	// Passages and stall statistics are a commander's alone: the other units are not called for them.
-	auto IsCommander = [Unit] { return Unit->UnitKind == EVornUnitKind::Commander; };
 	if (IsStunnedOrChanneling(*Unit))
 	{
 		// The order stays; a cast point or pickup that had begun starts again from its full length.
@@ -88,10 +87,10 @@ void UVornOrderComponent::TickComponent(float DeltaTime, ELevelTick TickType, FA
 			case EVornOrderType::PickUp: PickUpStep(DeltaTime); break;
 			default: IdleStep(DeltaTime); break;
 			}
-			if (IsCommander()) CheckPassage();
+			if (Unit->IsCommander()) CheckPassage();
 		}
 	}
-	if (IsCommander()) UpdateStallStats(DeltaTime);
+	if (Unit->IsCommander()) UpdateStallStats(DeltaTime);
 }
 
 void UVornOrderComponent::MoveStep()
@@ -177,12 +176,12 @@ bool UVornOrderComponent::EngageTarget(AVornUnitBase* Target, float DeltaSeconds
 		Unit->AttackUnit(Target, DeltaSeconds);
 		return true;
 	}
-	// Nothing below moves either unit before the approach slot reads their places.
+	// Nothing below moves either unit before the spacing steps or the approach slot read their places.
 	const FEngagePlaces Places = MeasurePlaces(*Unit, *Target);
 	if (Unit->IsInAttackRangeAt(Places.Distance))
 	{
 		ArrivalSlotTarget.Reset();
-		if (BackOffStep(Target) || SidestepStep(Target)) return true;
+		if (BackOffStep(Target, Places) || SidestepStep(Target, Places)) return true;
 		StopMovingIfMoving();
 		const bool bWasWindup = Unit->IsInAttackWindup();
 		Unit->AttackUnit(Target, DeltaSeconds);

@@ -69,7 +69,7 @@ void UVornOrderComponent::CheckPassage()
 {
 	AVornUnitBase* Commander = GetUnit();
 	const UVornGameSettings* Settings = UVornGameSettings::Get();
-	if (!Commander || Commander->UnitKind != EVornUnitKind::Commander || !Settings->bCommanderMovePriority || !Settings->bAlliesYieldToCommander) return;
+	if (!Commander || !Commander->IsCommander() || !Settings->bCommanderMovePriority || !Settings->bAlliesYieldToCommander) return;
 	if (!IsMoving()) return;
 	const float Now = WorldNow();
 	if (Now < NextPassageCheckTime) return;

@@ -523,7 +523,7 @@ bool UVornOrderComponent::ComputeApproachSlot(AVornUnitBase* Target, const FEnga
 	return false;
 }
 
-bool UVornOrderComponent::BackOffStep(AVornUnitBase* Target)
+bool UVornOrderComponent::BackOffStep(AVornUnitBase* Target, const FEngagePlaces& Places)
 {
 	AVornUnitBase* Unit = GetUnit();
 	if (!Unit || !Target || bHoldingPosition) return false;
@@ -543,14 +543,14 @@ bool UVornOrderComponent::BackOffStep(AVornUnitBase* Target)
 	}
 
 	const double Limit = Unit->GetAttackRange() * Settings->CombatMinDistanceFraction;
-	const FVector Location = Unit->GetActorLocation();
-	const FVector TargetLocation = Target->GetActorLocation();
+	const FVector& Location = Places.Unit;
+	const FVector& TargetLocation = Places.Target;
 	double Nearest = std::numeric_limits<double>::infinity();
 	const AVornUnitBase* From = nullptr;
 	FVector Direction = FVector::ZeroVector;
 	if (!bTargetIsStructure)
 	{
-		Nearest = FVector::Dist2D(Location, TargetLocation);
+		Nearest = Places.Distance;
 		From = Target;
 		Direction = Flat(Location - TargetLocation).GetSafeNormal();
 	}
@@ -613,7 +613,7 @@ bool UVornOrderComponent::BackOffStep(AVornUnitBase* Target)
 	return true;
 }
 
-bool UVornOrderComponent::SidestepStep(AVornUnitBase* Target)
+bool UVornOrderComponent::SidestepStep(AVornUnitBase* Target, const FEngagePlaces& Places)
 {
 	AVornUnitBase* Unit = GetUnit();
 	const UVornGameSettings* Settings = UVornGameSettings::Get();
@@ -632,7 +632,7 @@ bool UVornOrderComponent::SidestepStep(AVornUnitBase* Target)
 	}
 	NextSidestepCheckTime = Now + 0.25f;
 
-	const FVector Location = Unit->GetActorLocation();
+	const FVector& Location = Places.Unit;
 	TArray<FVector>& Allies = PlaceBuffer();
 	double Nearest = std::numeric_limits<double>::infinity();
 	FVector Push = FVector::ZeroVector;
@@ -645,8 +645,8 @@ bool UVornOrderComponent::SidestepStep(AVornUnitBase* Target)
 		Nearest = std::min(Nearest, Distance);
 		if (Distance < Radius) Push += Flat(Location - Place).GetSafeNormal() * (Radius - Distance);
 	}
-	const FVector TargetLocation = Target->GetActorLocation();
-	const double ToTarget = FVector::Dist2D(Location, TargetLocation);
+	const FVector& TargetLocation = Places.Target;
+	const double ToTarget = Places.Distance;
 	if (!(Nearest < Radius) || ToTarget < 1.0) return false;
 
 	const double Range = Unit->GetAttackRange();

@@ -33,7 +33,7 @@ bool UVornOrderComponent::IsOwnedByBot() const
 void UVornOrderComponent::UpdateStallStats(float DeltaSeconds)
 {
 	AVornUnitBase* Unit = GetUnit();
-	if (CVarVornTravaStats.GetValueOnGameThread() == 0 || !Unit || Unit->UnitKind != EVornUnitKind::Commander || !(DeltaSeconds > 0.f)) return;
+	if (CVarVornTravaStats.GetValueOnGameThread() == 0 || !Unit || !Unit->IsCommander() || !(DeltaSeconds > 0.f)) return;
 	const float Now = WorldNow();
 	VornStallStats::AdvanceClock(Now);
 	FVornStallStats& Record = VornStallStats::GetRecord(IsOwnedByBot());

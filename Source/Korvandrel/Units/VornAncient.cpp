@@ -60,8 +60,6 @@ namespace
 		const double Radians = YawDegrees * Pi / 180.0;
 		return FVector(std::cos(Radians), std::sin(Radians), 0.0);
 	}
-
-	bool IsCommander(const AVornUnitBase* Unit) { return Unit && Unit->UnitKind == EVornUnitKind::Commander; }
 }
 
 AVornAncient::AVornAncient()
@@ -366,14 +364,14 @@ int32 AVornAncient::GetWarmupStacks() const
 float AVornAncient::ModifyAttackDamage(AVornUnitBase* Target, float Damage, bool& bCritical)
 {
 	const float Base = Super::ModifyAttackDamage(Target, Damage, bCritical);
-	if (!IsCommander(Target)) return Base;
+	if (!Target || !Target->IsCommander()) return Base;
 	return Base * (1.f + GetWarmupStacks() * UVornGameSettings::Get()->CommandPostWarmupPerHit);
 }
 
 void AVornAncient::OnAttackHit(AVornUnitBase* Target, float Damage)
 {
 	Super::OnAttackHit(Target, Damage);
-	if (!IsCommander(Target)) return;
+	if (!Target || !Target->IsCommander()) return;
 	WarmupStacks = std::min(GetWarmupStacks() + 1, UVornGameSettings::Get()->CommandPostWarmupMaxStacks);
 	LastWarmupHitTime = WorldNow(this);
 	VORN_LOG(LogVorn, VeryVerbose, "Posto: %s acertou %s com %.0f, aquecimento %d", GetName().c_str(), Target->GetName().c_str(), Damage,
@@ -382,7 +380,7 @@ void AVornAncient::OnAttackHit(AVornUnitBase* Target, float Damage)
 
 EVornShotFX AVornAncient::GetShotFX(const AVornUnitBase* Target) const
 {
-	if (!IsCommander(Target)) return EVornShotFX::CommandPost;
+	if (!Target || !Target->IsCommander()) return EVornShotFX::CommandPost;
 	switch (std::min(GetWarmupStacks(), 5))
 	{
 	case 0: return EVornShotFX::CommandPost;

@@ -235,6 +235,7 @@ public:
 	bool IsAlive() const { return !bIsDead; }
 	// Structure or Ancient. In line: every unit's tick and sight check asks it several times.
 	bool IsStructure() const { return UnitKind == EVornUnitKind::Structure || UnitKind == EVornUnitKind::Ancient; }
+	bool IsCommander() const { return UnitKind == EVornUnitKind::Commander; }
 	bool IsVisibleToLocalPlayer() const { return !bHiddenByFog; }
 	// Other exists, is not this unit, and both share a team that is not None.
 	bool IsAllyOf(const AVornUnitBase* Other) const;

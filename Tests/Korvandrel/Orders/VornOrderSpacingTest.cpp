@@ -344,7 +344,7 @@ TEST_F(VornOrderSpacingTest, ABackOffFromTheEnemiesReadByBoundsIsTheOneTheWorlds
 			auto Step = [&](bool bFromOverlap) {
 				UVornOrderComponent::bSpacingFromWorldOverlap = bFromOverlap;
 				Orders->BackOffEndTime = Orders->NextBackOffCheckTime = 0.f;
-				const bool bStepped = Orders->BackOffStep(Target);
+				const bool bStepped = Orders->BackOffStep(Target, UVornOrderComponent::MeasurePlaces(*Troop, *Target));
 				UVornOrderComponent::bSpacingFromWorldOverlap = false;
 				Orders->StopMoving();
 				return std::make_tuple(bStepped, Orders->BackOffPoint.X, Orders->BackOffPoint.Y, Orders->BackOffPoint.Z, Orders->BackOffEndTime);
