@@ -309,6 +309,34 @@ FCrowdAvoidance::FSampling::FSampling(const FQuery& InQuery)
 	PatternX[0] = 0;
 	PatternZ[0] = 0;
 	++Count;
+#if defined(__SSE2__)
+	if (Rings == 2 && (Divs & 1) == 1)
+	{
+		// Both rings' steps right and left, four chains side by side: a step left is a step right by the
+		// sine's negative, which rounds the same.
+		const float First[2][2] = {{Directions[0] * 1.f, Directions[2] * 1.f}, {Directions[3] * 0.5f, Directions[5] * 0.5f}};
+		PatternX[1] = First[0][0];
+		PatternZ[1] = First[0][1];
+		PatternX[1 + Divs] = First[1][0];
+		PatternZ[1 + Divs] = First[1][1];
+		__m128 X = _mm_setr_ps(First[0][0], First[0][0], First[1][0], First[1][0]);
+		__m128 Z = _mm_setr_ps(First[0][1], First[0][1], First[1][1], First[1][1]);
+		const __m128 Cos = _mm_set1_ps(CosStep), Sin = _mm_setr_ps(SinStep, -SinStep, SinStep, -SinStep);
+		const __m128 NegativeSin = _mm_setr_ps(-SinStep, SinStep, -SinStep, SinStep);
+		for (int32 Step = 2; Step < Divs; Step += 2)
+		{
+			const __m128 NextX = _mm_add_ps(_mm_mul_ps(X, Cos), _mm_mul_ps(Z, Sin));
+			Z = _mm_add_ps(_mm_mul_ps(X, NegativeSin), _mm_mul_ps(Z, Cos));
+			X = NextX;
+			_mm_storel_pi(reinterpret_cast<__m64*>(PatternX + Step), X);
+			_mm_storel_pi(reinterpret_cast<__m64*>(PatternZ + Step), Z);
+			_mm_storeh_pi(reinterpret_cast<__m64*>(PatternX + Divs + Step), X);
+			_mm_storeh_pi(reinterpret_cast<__m64*>(PatternZ + Divs + Step), Z);
+		}
+		Count += 2 * Divs;
+	}
+	else
+#endif
 	for (int32 Ring = 0; Ring < Rings; ++Ring)
 	{
 		const float Scale = static_cast<float>(Rings - Ring) / static_cast<float>(Rings);
