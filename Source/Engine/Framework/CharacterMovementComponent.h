@@ -227,6 +227,10 @@ private:
 	};
 	mutable FStandingFloor StandingFloor;
 	mutable TArray<uint64> ScratchFloorFootprint;
+	// The floor a walking step's step up found on the way, read by that same step: kept here with only
+	// its flag reset by each step, so that the many steps that never step up do not each build a floor
+	// record. A step that hands over to another mode's physics (which may walk again) reads it no more.
+	FStepDownResult StepDown;
 
 	float WalkableFloorAngle = 44.765f;
 	float WalkableFloorZ = 0.71f;

@@ -511,14 +511,14 @@ void UCharacterMovementComponent::PhysWalking(float DeltaTime, int32 Iterations)
 		const FVector MoveVelocity = Velocity;
 		const FVector Delta = MoveVelocity * TimeTick;
 		const bool bZeroDelta = Delta.IsNearlyZero();
-		FStepDownResult StepDownResult;
+		StepDown.bComputedFloor = false;
 		if (bZeroDelta)
 			RemainingTime = 0.f;
 		else
 		{
 			// The step's move, slides, floor checks and overlap update share one gather of the bodies around it.
 			KeepNeighbourhoodForStep(*Updated, OldLocation, Delta.Size());
-			MoveAlongFloor(MoveVelocity, TimeTick, &StepDownResult);
+			MoveAlongFloor(MoveVelocity, TimeTick, &StepDown);
 			if (!IsMovingOnGround())
 			{
 				StartNewPhysics(RemainingTime, Iterations);
@@ -527,8 +527,8 @@ void UCharacterMovementComponent::PhysWalking(float DeltaTime, int32 Iterations)
 		}
 
 		auto FindStepFloor = [&](FFindFloorResult& OutFloor) {
-			if (StepDownResult.bComputedFloor)
-				OutFloor = StepDownResult.FloorResult;
+			if (StepDown.bComputedFloor)
+				OutFloor = StepDown.FloorResult;
 			else
 				FindFloor(GetWorldLocationOf(*Updated), OutFloor, bZeroDelta);
 		};

@@ -164,6 +164,45 @@ TEST_F(CharacterMovement, StaysOnAPlatformUnlessAllowedOffItsLedges)
 	}
 }
 
+TEST_F(CharacterMovement, StepsUpOntoALowStepAndDownAgainButNotOntoAHighOne)
+{
+	struct FCase
+	{
+		double Height;
+		bool bClimbs;
+	};
+	for (const FCase& Case : {FCase{30.0, true}, FCase{60.0, false}})
+	{
+		MakeArena();
+		// A step 200 deep across the walk, its near face at X = -1300.
+		UBoxComponent* Step = AddBox(FVector(-1200, 1200, Case.Height / 2), FVector(100, 300, Case.Height / 2));
+		ACollisionTestWalker* Walker = SpawnWalker(FVector(-1500, 1200, StandingHeight));
+		UCollisionTestMovement* Movement = Walker->Movement;
+		bool bOnStep = false;
+		// At full speed: a step's move carries the capsule far enough over the edge to stand on it.
+		Walk(Walker, FVector(600, 0, 0), 1.f, [&](int32 I) {
+			ASSERT_EQ(Movement->MovementMode, MOVE_Walking) << I;
+			// The floor held after each step, found on the way up or looked for, is the one there (its
+			// distance within the band the capsule floats in: the adjustment after a step up counts it
+			// from the move it asked for).
+			FFindFloorResult Fresh;
+			Movement->FindFloor(Walker->GetActorLocation(), Fresh, false);
+			ASSERT_EQ(Movement->CurrentFloor.HitResult.GetComponent(), Fresh.HitResult.GetComponent()) << I;
+			ASSERT_NEAR(Movement->CurrentFloor.GetDistanceToFloor(), Fresh.GetDistanceToFloor(),
+				UCharacterMovementComponent::MaxFloorDist - UCharacterMovementComponent::MinFloorDist) << I;
+			bOnStep = bOnStep || Movement->CurrentFloor.HitResult.GetComponent() == Step;
+		});
+		EXPECT_EQ(bOnStep, Case.bClimbs) << Case.Height;
+		const FVector At = Walker->GetActorLocation();
+		if (Case.bClimbs)
+			EXPECT_GT(At.X, -1100.0 + 34.0) << Case.Height;
+		else
+			EXPECT_NEAR(At.X, -1300.0 - 34.0, 1.0) << Case.Height;
+		EXPECT_NEAR(At.Z, StandingHeight, 0.3) << Case.Height;
+		TearDown();
+	}
+}
+
 TEST_F(CharacterMovement, IsStoppedByTheBlockAndSlidesAlongIt)
 {
 	MakeArena();
