@@ -503,7 +503,9 @@ bool AVornUnitBase::CanSee(const AVornUnitBase* Other) const
 
 bool AVornUnitBase::HasStateTag(FGameplayTag Tag) const
 {
-	return AbilitySystem && Tag.IsValid() && AbilitySystem->HasMatchingGameplayTag(Tag);
+	// Every count comes from a tag the unit holds itself (a parent counts through its children), and most
+	// units hold none most of the time: an empty set answers without a lookup.
+	return AbilitySystem && Tag.IsValid() && !AbilitySystem->GetOwnedGameplayTags().IsEmpty() && AbilitySystem->HasMatchingGameplayTag(Tag);
 }
 
 bool AVornUnitBase::IsStunned() const { return HasStateTag(TAG_State_Stunned); }

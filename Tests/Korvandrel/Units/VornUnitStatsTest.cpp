@@ -320,6 +320,37 @@ TEST_F(VornUnitStats, TutorialLocksItsPlayersFeatures)
 	EXPECT_EQ(Theirs->GetCastBlock(5, Value), EVornCastBlock::None) << "only the tutorial's player";
 }
 
+TEST_F(VornUnitStats, StateTagsAnswerAsTheAbilitySystemDoes)
+{
+	// A unit holding no tag answers without asking the ability system: through every add and removal,
+	// a parent counted through its child and a tag held twice included, both answers stay the same.
+	AVornUnitBase* Unit = SpawnUnit(EVornTeam::West, EVornUnitKind::SquadSoldier);
+	UAbilitySystemComponent* Abilities = Unit->AbilitySystem;
+	const FGameplayTag Carrying = FGameplayTag::RequestGameplayTag(FName("State.Carrying"));
+	const FGameplayTag Probes[] = {Carrying, TAG_State_Carrying_Intel, TAG_State_Invisible, TAG_State_Stunned, FGameplayTag()};
+	struct FStep
+	{
+		FGameplayTag Tag;
+		int32 Delta;
+	};
+	const FStep Steps[] = {
+		{TAG_State_Carrying_Intel, 1}, {TAG_State_Invisible, 1}, {TAG_State_Carrying_Intel, 1}, {TAG_State_Carrying_Intel, -1},
+		{TAG_State_Invisible, -1}, {TAG_State_Carrying_Intel, -1}, {TAG_State_Stunned, -1}, {TAG_State_Stunned, 1}, {TAG_State_Stunned, -1},
+	};
+	auto ExpectSameAnswers = [&](int32 Step) {
+		for (const FGameplayTag& Probe : Probes)
+			EXPECT_EQ(Unit->HasStateTag(Probe), Probe.IsValid() && Abilities->HasMatchingGameplayTag(Probe)) << "step " << Step << " " << Probe.ToString();
+	};
+	ExpectSameAnswers(-1);
+	for (int32 Step = 0; Step < static_cast<int32>(std::size(Steps)); ++Step)
+	{
+		if (Steps[Step].Delta > 0) Abilities->AddLooseGameplayTag(Steps[Step].Tag, Steps[Step].Delta);
+		else Abilities->RemoveLooseGameplayTag(Steps[Step].Tag, -Steps[Step].Delta);
+		ExpectSameAnswers(Step);
+	}
+	EXPECT_TRUE(Abilities->GetOwnedGameplayTags().IsEmpty()) << "every tag went again";
+}
+
 TEST_F(VornUnitStats, HealAndEnergyCheckTheirInput)
 {
 	AVornUnitBase* Unit = SpawnUnit(EVornTeam::West, EVornUnitKind::SquadSoldier);
