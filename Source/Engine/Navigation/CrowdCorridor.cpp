@@ -18,15 +18,6 @@ namespace
 		return dtStatusSucceed(Mesh.getTileAndPolyByRef(Ref, &Out.Tile, &Out.Poly));
 	}
 
-	// The library's query filter (built without virtual filters) lets a polygon pass by its flags alone.
-	// The kept boundary check and the ray's way out rely on that.
-#ifdef DT_VIRTUAL_QUERYFILTER
-#error "the crowd's kept filter checks take query filters to pass polygons by their flags alone"
-#endif
-	bool PassesFilter(const dtQueryFilter& Filter, const dtPoly& Poly)
-	{
-		return (Poly.flags & Filter.getIncludeFlags()) != 0 && (Poly.flags & Filter.getExcludeFlags()) == 0;
-	}
 
 	// A link over part of a tile border edge: where it is crossed decides whether it is crossed at all. The
 	// mesh builder lines tiles up, so none is met; the library answers for those.

@@ -18,13 +18,23 @@
 
 #include <recastnavigation/DetourLocalBoundary.h>
 #include <recastnavigation/DetourNavMesh.h>
+#include <recastnavigation/DetourNavMeshQuery.h>
 
-class dtNavMeshQuery;
 class dtPathCorridor;
-class dtQueryFilter;
 
 namespace CrowdCorridor
 {
+	// Whether the filter lets the polygon pass, as the library's own test (which it keeps to itself) does:
+	// its query filter, built without virtual filters, passes a polygon by its flags alone. The kept
+	// boundary check, the ray's way out and the navigation data's kept nearest answer rely on that.
+#ifdef DT_VIRTUAL_QUERYFILTER
+#error "the kept filter checks take query filters to pass polygons by their flags alone"
+#endif
+	inline bool PassesFilter(const dtQueryFilter& Filter, const dtPoly& Poly)
+	{
+		return (Poly.flags & Filter.getIncludeFlags()) != 0 && (Poly.flags & Filter.getExcludeFlags()) == 0;
+	}
+
 	// The longest corridor whose corners are found here.
 	constexpr int32 MaxFunnelPolys = 64;
 

@@ -1,6 +1,7 @@
 #include "Engine/Navigation/RecastNavMesh.h"
 
 #include "Engine/Core/RandomStream.h"
+#include "Engine/Navigation/CrowdCorridor.h"
 #include "Engine/Navigation/NavArea.h"
 #include "Engine/Navigation/NavArea_Default.h"
 #include "Engine/Navigation/NavArea_Null.h"
@@ -287,9 +288,7 @@ bool ARecastNavMesh::IsAnswerFor(const FNearestAnswer& Answer, const dtQueryFilt
 	if ((Include & ~Answer.IncludeFlags) != 0 || (Answer.ExcludeFlags & ~Exclude) != 0) return false;
 	const dtMeshTile* Tile = nullptr;
 	const dtPoly* Poly = nullptr;
-	// Detour's own pass test (which the library keeps to itself).
-	return dtStatusSucceed(NavMesh->getTileAndPolyByRef(static_cast<dtPolyRef>(Answer.Ref), &Tile, &Poly)) && (Poly->flags & Include) != 0 &&
-		(Poly->flags & Exclude) == 0;
+	return dtStatusSucceed(NavMesh->getTileAndPolyByRef(static_cast<dtPolyRef>(Answer.Ref), &Tile, &Poly)) && CrowdCorridor::PassesFilter(Filter, *Poly);
 }
 
 bool ARecastNavMesh::FindEndPoly(const FVector& End, const FSharedConstNavQueryFilter& Filter, bool bRequireNavigable, uint64& OutRef,
