@@ -271,7 +271,7 @@ void UCollisionScene::UpdateBody(int32 Index)
 			Body.PhysicalMaterialName = Water->PhysicalMaterial;
 		}
 	}
-	const bool bValid = !Body.Shape.IsLine() && Body.Shape.IsFinite() && !Body.Location.ContainsNaN();
+	const bool bValid = !Body.Shape.IsLine() && Body.Shape.IsFinite() && IsFiniteVector(Body.Location);
 	bool bSolidChanged = false;
 	if (bMovesItsSolid)
 	{
@@ -702,14 +702,17 @@ bool UCollisionScene::IsSweepClear(const FVector& Start, const FVector& End, con
 	if (bMayBlock) return false;
 	for (const FTerrain& Terrain : Terrains)
 	{
-		ECollisionResponse Response = ECR_Ignore;
-		ALandscape* Landscape = nullptr;
-		if (!ResolveTerrain(Terrain, Query, Response, Landscape)) continue;
+		const ALandscape* Landscape = Terrain.Landscape.Get();
+		if (!Landscape) continue;
 		const FHeightField& Field = Landscape->GetHeightField();
 		// A field changed since the scene last looked, or one the scene cannot use, is the trace's to judge.
 		if (!Terrain.Bounds.bIsValid || !Terrain.IsCurrentFor(Field, Landscape->GetHeightFieldChanges())) return false;
-		// Above the highest point of the whole field (any flat map) no cell needs looking at.
+		// Above the highest point of the whole field (any flat map) no cell needs looking at, whatever the
+		// ground answers the query.
 		if (Terrain.Bounds.Max.Z < Region.Min.Z - GroundClearance) continue;
+		ECollisionResponse Response = ECR_Ignore;
+		ALandscape* Resolved = nullptr;
+		if (!ResolveTerrain(Terrain, Query, Response, Resolved)) continue;
 		if (!IsGroundBelow(Field, Region)) return false;
 	}
 	return true;

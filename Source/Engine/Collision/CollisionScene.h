@@ -334,7 +334,8 @@ private:
 	bool AnswersFromKept(const FBox& Region);
 	// Whether the kept bodies answer a gather of Region; OutChanged is the one body changed since they
 	// were kept (INDEX_NONE when none was). Kept bodies that another change has made stale are let go.
-	bool CanAnswerFromKept(const FBox& Region, int32& OutChanged);
+	// In line at both of its callers: nearly every query of a walking character asks it.
+	[[gnu::always_inline]] inline bool CanAnswerFromKept(const FBox& Region, int32& OutChanged);
 	struct FKeptBodies
 	{
 		FBox Region;
