@@ -295,9 +295,9 @@ namespace CrowdWideLanes
 		int32 NumSegments;
 	};
 	void PreparePair(void* Storage, int32 MaxCircles, const FPairObstacles& First, const FPairObstacles& Second);
-	// The costs of both agents' Count samples; the candidates and weights are shared but for the agents'
-	// own values (Shared's weights, each agent's velocities and speed). Only samples that are finite
-	// numbers may be weighed so.
+	// The costs of both agents' Count samples, each agent's from its own candidates, velocities and speed,
+	// the weights (the same for both) from the first's inputs. Only samples that are finite numbers may be
+	// weighed so: the stand-ins add nothing to the side penalty of those alone.
 	struct FPairAgent
 	{
 		const float* CandidateX;
