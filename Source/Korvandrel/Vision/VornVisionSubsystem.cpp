@@ -167,10 +167,10 @@ bool UVornVisionSubsystem::IsUnitVisibleToTeam(const AVornUnitBase* Unit, EVornT
 {
 	if (!Unit) return false;
 	if (Unit->GetTeam() == Team || Unit->IsStructure()) return true;
-	if (!UVornGameSettings::Get()->bFogOfWarEnabled) return true;
-	// An intel carrier is seen wherever it is; every other answer is the side's sight. The sight is read
-	// first, so a tag is looked up only where it can change the answer.
-	return IsSeenBySight(*Unit, GetTeamGrids(Team)) || Unit->HasStateTag(TAG_State_Carrying_Intel);
+	// With fog of war off, and for an intel carrier, everything is seen; otherwise the side's sight
+	// answers. The sight is read first, so the setting and the tag are looked up only where they can
+	// change the answer.
+	return IsSeenBySight(*Unit, GetTeamGrids(Team)) || !UVornGameSettings::Get()->bFogOfWarEnabled || Unit->HasStateTag(TAG_State_Carrying_Intel);
 }
 
 bool UVornVisionSubsystem::IsSeenBySight(const AVornUnitBase& Unit, const FVornTeamVisionGrids* Grids) const
@@ -178,9 +178,12 @@ bool UVornVisionSubsystem::IsSeenBySight(const AVornUnitBase& Unit, const FVornT
 	if (!Grids || Grids->Ground.IsEmpty()) return false;
 	const int32 Cell = CellIndexOf(Unit.GetActorLocation());
 	if (Cell < 0) return false;
-	const bool bGround = Grids->Ground.Get(Cell);
-	const bool bAerial = Grids->Aerial.Get(Cell);
-	const bool bDetected = Grids->Detection.Get(Cell);
+	// The three layers are sized together by every update, so a cell of the grid lies in each of them.
+	const size_t Word = static_cast<size_t>(Cell) >> 5;
+	const uint32 Bit = 1u << (Cell & 31);
+	const bool bGround = (Grids->Ground.Words[Word] & Bit) != 0;
+	const bool bAerial = (Grids->Aerial.Words[Word] & Bit) != 0;
+	const bool bDetected = (Grids->Detection.Words[Word] & Bit) != 0;
 	if (!bGround && !bAerial && !bDetected) return false;
 	// Seen from the ground and detected there: seen, camouflaged or not.
 	if (bGround && bDetected) return true;
