@@ -169,7 +169,7 @@ protected:
 	virtual void PhysFlying(float DeltaTime, int32 Iterations);
 	void MoveAlongFloor(const FVector& InVelocity, float DeltaSeconds, FStepDownResult* OutStepDownResult);
 	// Has the collision scene keep the bodies a walking step of Travel from Location can meet, for its
-	// sweeps, slides, floor checks and overlap update to share one gather (a capsule's steps).
+	// move, floor checks and overlap update to share one gather (a capsule's steps).
 	void KeepNeighbourhoodForStep(const USceneComponent& Updated, const FVector& Location, double Travel) const;
 	bool IsValidLandingSpot(const FVector& CapsuleLocation, const FHitResult& Hit) const;
 	void ProcessLanded(const FHitResult& Hit, float RemainingTime, int32 Iterations);

@@ -483,10 +483,11 @@ void UCharacterMovementComponent::KeepNeighbourhoodForStep(const USceneComponent
 	if (!Scene) return;
 	float Radius = 0.f, HalfHeight = 0.f;
 	Capsule->GetScaledCapsuleSize(Radius, HalfHeight);
-	// A slide after a blocked move ends within twice the step of its start; the floor checks after it
-	// look a step and the floor's band below the feet, and a ramp lifts or lowers the feet by at most
-	// the step.
-	const double Side = static_cast<double>(Radius) + 2.0 * Travel + 1.0;
+	// What the move and the floor check at its end reach: a slide after a blocked move (which ends
+	// within twice the step of its start) gathers for itself, as keeping room for it around every step
+	// costs more, even in a crowd, than the slides' own gathers. The floor checks look a step and the
+	// floor's band below the feet, and a ramp lifts or lowers the feet by at most the step.
+	const double Side = static_cast<double>(Radius) + Travel + 1.0;
 	const double Up = static_cast<double>(HalfHeight) + Travel + 1.0;
 	const double Down = static_cast<double>(HalfHeight) + MaxStepHeight + 2.0 * MaxFloorDist + Travel + 1.0;
 	Scene->KeepBodiesAround(FBox(Location - FVector(Side, Side, Down), Location + FVector(Side, Side, Up)));
@@ -516,7 +517,7 @@ void UCharacterMovementComponent::PhysWalking(float DeltaTime, int32 Iterations)
 			RemainingTime = 0.f;
 		else
 		{
-			// The step's move, slides, floor checks and overlap update share one gather of the bodies around it.
+			// The step's move, floor checks and overlap update share one gather of the bodies around it.
 			KeepNeighbourhoodForStep(*Updated, OldLocation, Delta.Size());
 			MoveAlongFloor(MoveVelocity, TimeTick, &StepDown);
 			if (!IsMovingOnGround())
