@@ -173,11 +173,11 @@ bool UPathFollowingComponent::HasReachedDestination(const FAgentPlace& Agent) co
 	FVector Target = bUseGoalActor ? Goal->GetActorLocation() : Path->GetEndLocation();
 	double Radius = AcceptanceRadius;
 	if (bReachTestIncludesAgentRadius) Radius += Agent.Radius;
-	const APawn* GoalPawn = bUseGoalActor ? Cast<APawn>(Goal) : nullptr;
-	if (bUseGoalActor && bReachTestIncludesGoalRadius) Radius += GoalRadiusOf(GoalPawn);
-	// The goal's feet are looked up only once the pawn is near enough in plan (a walking pawn is not).
+	if (bUseGoalActor && bReachTestIncludesGoalRadius) Radius += GoalRadiusOf(Cast<APawn>(Goal));
+	// Whether the goal is a pawn, and where its feet are, is asked only once the pawn is near enough in
+	// plan (a walking pawn is not).
 	if (!(FVector::Dist2D(Agent.Feet, Target) <= Radius)) return false;
-	if (GoalPawn) Target.Z -= GoalPawn->GetSimpleCollisionHalfHeight();
+	if (const APawn* GoalPawn = bUseGoalActor ? Cast<APawn>(Goal) : nullptr) Target.Z -= GoalPawn->GetSimpleCollisionHalfHeight();
 	const double HeightTolerance = std::max(Agent.HalfHeight * 2.0, 100.0);
 	return std::fabs(Agent.Feet.Z - Target.Z) <= HeightTolerance;
 }
@@ -308,7 +308,7 @@ bool UPathFollowingComponent::UpdateBlockDetection()
 	const double Now = GetWorldTime();
 	if (Now < NextBlockSampleTime) return false;
 	NextBlockSampleTime = Now + BlockDetectionInterval;
-	BlockSamples.push_back(GetAgentFeetLocation());
+	BlockSamples.push_back(GetFeetThisTick());
 	if (static_cast<int32>(BlockSamples.size()) > BlockDetectionSampleCount) BlockSamples.erase(BlockSamples.begin());
 	if (static_cast<int32>(BlockSamples.size()) < BlockDetectionSampleCount) return false;
 	FVector Mean = FVector::ZeroVector;
@@ -327,6 +327,7 @@ void UPathFollowingComponent::UpdatePathSegment(float /*DeltaTime*/, const APawn
 		OnPathFinished(FPathFollowingResult(EPathFollowingResult::Success, FPathFollowingResultFlags::None));
 		return;
 	}
+	TickPlace = Agent;
 	const FVector& Feet = Agent.Feet;
 	const TArray<FNavPathPoint>& Points = Path->GetPathPoints();
 	// Intermediate points are passed when the pawn is near them or beyond them along their segment.
@@ -352,7 +353,7 @@ void UPathFollowingComponent::UpdatePathSegment(float /*DeltaTime*/, const APawn
 void UPathFollowingComponent::FollowPathSegment(float DeltaTime)
 {
 	if (DeltaTime <= 0.f) return;
-	FVector ToTarget = GetCurrentTargetLocation() - GetAgentFeetLocation();
+	FVector ToTarget = GetCurrentTargetLocation() - GetFeetThisTick();
 	ToTarget.Z = 0;
 	// Full speed until the last segment; on it the request shrinks to land on the goal.
 	RequestMovement(ToTarget / DeltaTime, !IsOnLastSegment());
@@ -416,11 +417,16 @@ void UPathFollowingComponent::TickComponent(float DeltaTime, ELevelTick TickType
 	}
 
 	UpdatePathSegment(DeltaTime, *Pawn);
-	if (!StillCurrent()) return;
-	FollowPathSegment(DeltaTime);
-	if (!StillCurrent()) return;
-	if (Status == EPathFollowingStatus::Moving && UpdateBlockDetection())
-		OnPathFinished(FPathFollowingResult(EPathFollowingResult::Blocked, FPathFollowingResultFlags::None));
+	if (StillCurrent()) FollowPathSegment(DeltaTime);
+	const bool bBlocked = StillCurrent() && Status == EPathFollowingStatus::Moving && UpdateBlockDetection();
+	// The place measured is this tick's alone.
+	TickPlace.reset();
+	if (bBlocked) OnPathFinished(FPathFollowingResult(EPathFollowingResult::Blocked, FPathFollowingResultFlags::None));
+}
+
+FVector UPathFollowingComponent::GetFeetThisTick() const
+{
+	return TickPlace ? TickPlace->Feet : GetAgentFeetLocation();
 }
 
 void UPathFollowingComponent::EndPlay(EEndPlayReason::Type EndPlayReason)

@@ -10,6 +10,8 @@
 #include "Engine/Navigation/NavigationTypes.h"
 #include "Engine/World/ActorComponent.h"
 
+#include <optional>
+
 class APawn;
 class UPawnMovementComponent;
 
@@ -113,6 +115,10 @@ private:
 	bool UpdateBlockDetection();
 	void ResetBlockDetection();
 	double GetWorldTime() const;
+	// Where the pawn stands in this tick: the place the segment update measured once it keeps following,
+	// else read from the pawn. Asking the movement for a velocity does not move the pawn, so the velocity
+	// request and the block sample after the update see it where the update did.
+	FVector GetFeetThisTick() const;
 
 	EPathFollowingStatus::Type Status = EPathFollowingStatus::Idle;
 	FAIRequestID CurrentRequestId = FAIRequestID::InvalidRequest;
@@ -130,4 +136,6 @@ private:
 	double LastRepathTime = -1.e9;
 	TArray<FVector> BlockSamples;
 	double NextBlockSampleTime = 0.0;
+	// Set by the segment update when the pawn keeps following, cleared when the tick ends.
+	std::optional<FAgentPlace> TickPlace;
 };
