@@ -130,8 +130,10 @@ FVector UPathFollowingComponent::GetCurrentTargetLocation() const
 FVector UPathFollowingComponent::GetCurrentDirection() const
 {
 	if (Status != EPathFollowingStatus::Moving && Status != EPathFollowingStatus::Waiting) return FVector::ZeroVector;
-	if (!HasValidPath() || !GetPawn()) return FVector::ZeroVector;
-	FVector Direction = GetCurrentTargetLocation() - GetAgentFeetLocation();
+	const APawn* Pawn = GetPawn();
+	if (!HasValidPath() || !Pawn) return FVector::ZeroVector;
+	// In plan the feet are where the pawn stands (its cylinder only lowers them), so its cylinder is not read.
+	FVector Direction = GetCurrentTargetLocation() - Pawn->GetActorLocation();
 	Direction.Z = 0;
 	return Direction.GetSafeNormal();
 }

@@ -38,6 +38,11 @@ TEST_F(NavigationPathFollowing, WalkerGoesAroundTheBlockAndStopsWithinTheAccepta
 	EXPECT_FALSE(Controller->HasPartialPath());
 	const FVector FirstDirection = Controller->GetPathFollowingComponent()->GetCurrentDirection();
 	EXPECT_NEAR(FirstDirection.Size(), 1.0, 1e-6);
+	// Taken in plan, the direction from where the pawn stands is the one from its feet, to the bit.
+	const UPathFollowingComponent* Follower = Controller->GetPathFollowingComponent();
+	FVector FromFeet = Follower->GetCurrentTargetLocation() - Follower->GetAgentFeetLocation();
+	FromFeet.Z = 0;
+	EXPECT_EQ(FirstDirection, FromFeet.GetSafeNormal());
 
 	// The body (radius 34) never touches the block.
 	double Closest = 1e9;
