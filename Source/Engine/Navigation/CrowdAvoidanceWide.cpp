@@ -9,9 +9,6 @@
 #endif
 #include <immintrin.h>
 
-#include <algorithm>
-#include <limits>
-
 namespace
 {
 	// Eight floats worked on together; every operation rounds each lane as the same scalar operation does
@@ -83,12 +80,14 @@ void CrowdWideLanes::PreparePair(void* Storage, int32 MaxCircles, const FPairObs
 	constexpr int32 Width = FWideLanes::Width;
 	// The agent with fewer obstacles weighs stand-ins that change none of its costs: circles no sweep
 	// meets (their gap is not a number) that stand still with no direction for the side penalty.
-	const int32 NumCircles = std::max(First.NumCircles, Second.NumCircles);
+	const int32 NumCircles = First.NumCircles > Second.NumCircles ? First.NumCircles : Second.NumCircles;
 	auto TermsOf = [NumCircles](const FPairObstacles& Agent, int32 From, float (&Terms)[CrowdCircleNumTerms][Width]) {
 		if (From < Agent.NumCircles) CrowdCircleTerms<FWideLanes>(*Agent.Circles, From, Agent.Pos, Agent.Radius, Agent.DesiredVel, Terms);
-		for (int32 Lane = std::max(Agent.NumCircles - From, 0); Lane < std::min(NumCircles - From, FWideLanes::Width); ++Lane)
+		const int32 FirstStandIn = Agent.NumCircles > From ? Agent.NumCircles - From : 0;
+		const int32 EndLane = NumCircles - From < Width ? NumCircles - From : Width;
+		for (int32 Lane = FirstStandIn; Lane < EndLane; ++Lane)
 			for (int32 Term = 0; Term < CrowdCircleNumTerms; ++Term)
-				Terms[Term][Lane] = Term == CrowdCircleGap ? std::numeric_limits<float>::quiet_NaN() : 0.f;
+				Terms[Term][Lane] = Term == CrowdCircleGap ? __builtin_nanf("") : 0.f;
 	};
 	FCircle* const Circles = CirclesOf(Storage);
 	for (int32 From = 0; From < NumCircles; From += Width)
@@ -102,7 +101,8 @@ void CrowdWideLanes::PreparePair(void* Storage, int32 MaxCircles, const FPairObs
 	// And walls along nothing.
 	const FCrowdSegmentTerms NoSegment{};
 	FSegment* const Segments = SegmentsOf(Storage, MaxCircles);
-	for (int32 s = 0; s < std::max(First.NumSegments, Second.NumSegments); ++s)
+	const int32 NumSegments = First.NumSegments > Second.NumSegments ? First.NumSegments : Second.NumSegments;
+	for (int32 s = 0; s < NumSegments; ++s)
 	{
 		const FCrowdSegmentTerms& L = s < First.NumSegments ? First.Segments[s] : NoSegment;
 		const FCrowdSegmentTerms& H = s < Second.NumSegments ? Second.Segments[s] : NoSegment;
