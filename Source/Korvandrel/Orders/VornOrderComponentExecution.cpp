@@ -55,7 +55,6 @@ void UVornOrderComponent::TickComponent(float DeltaTime, ELevelTick TickType, FA
 	if (!Unit || !GetOwnerHasAuthority() || Unit->bIsDead) return;
 
 	ApplyAvoidanceGroups();
-	// Passages and stall statistics are a commander's alone: the other units are not called for them.
 	if (IsStunnedOrChanneling(*Unit))
 	{
 		// The order stays; a cast point or pickup that had begun starts again from its full length.
@@ -87,6 +86,7 @@ void UVornOrderComponent::TickComponent(float DeltaTime, ELevelTick TickType, FA
 			case EVornOrderType::PickUp: PickUpStep(DeltaTime); break;
 			default: IdleStep(DeltaTime); break;
 			}
+			// Passages and stall statistics are a commander's alone: the other units are not called for them.
 			if (Unit->IsCommander()) CheckPassage();
 		}
 	}

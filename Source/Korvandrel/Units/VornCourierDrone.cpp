@@ -278,5 +278,5 @@ void AVornCourierDrone::DeliveryStep()
 bool VornUnitUtil::IsCommanderOrCourier(const AVornUnitBase* Unit)
 {
 	if (!Unit) return false;
-	return Unit->UnitKind == EVornUnitKind::Commander || Unit->IsA<AVornCourierDrone>();
+	return Unit->IsCommander() || Unit->IsA<AVornCourierDrone>();
 }

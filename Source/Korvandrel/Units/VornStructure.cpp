@@ -318,7 +318,7 @@ bool AVornStructure::IsAttackingAlliedCommander(const AVornUnitBase* Candidate, 
 {
 	if (!Candidate || Team == EVornTeam::None) return false;
 	const AVornUnitBase* Victim = Candidate->GetAttackTarget();
-	if (!Victim || Victim->UnitKind != EVornUnitKind::Commander || Victim->Team != Team) return false;
+	if (!Victim || !Victim->IsCommander() || Victim->Team != Team) return false;
 	return FVector::DistSquared2D(Victim->GetActorLocation(), GetActorLocation()) <= static_cast<double>(Radius) * Radius;
 }
 

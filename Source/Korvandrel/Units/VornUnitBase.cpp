@@ -222,7 +222,7 @@ void AVornUnitBase::OnRep_Team()
 
 void AVornUnitBase::OnRep_Level(int32 OldLevel)
 {
-	if (Level > OldLevel && UnitKind == EVornUnitKind::Commander && StatusFX && HasActorBegunPlay() && GetExistedSeconds() > 1.f)
+	if (Level > OldLevel && IsCommander() && StatusFX && HasActorBegunPlay() && GetExistedSeconds() > 1.f)
 		StatusFX->PlayLevelUp();
 }
 
@@ -410,7 +410,7 @@ void AVornUnitBase::DeployGlow()
 		Colour = FLinearColor(0.3f, 0.9f, 0.4f, 1.0f);
 	else if (LocalPlayer && LocalTeam != EVornTeam::None && Team != EVornTeam::None)
 		Colour = FLinearColor(1.0f, 0.25f, 0.2f, 1.0f);
-	StatusFX->PlayDeployFX(Colour, UnitKind == EVornUnitKind::Commander ? 1.4f : 1.0f);
+	StatusFX->PlayDeployFX(Colour, IsCommander() ? 1.4f : 1.0f);
 }
 
 void AVornUnitBase::UpdateFogHidden()
@@ -613,7 +613,7 @@ AVornUnitBase* AVornUnitBase::GetRecentCommanderShooter() const
 {
 	if (bIsDead) return nullptr;
 	AVornUnitBase* Shooter = LastReceivedShooter.Get();
-	if (!Shooter || Shooter->bIsDead || Shooter->UnitKind != EVornUnitKind::Commander) return nullptr;
+	if (!Shooter || Shooter->bIsDead || !Shooter->IsCommander()) return nullptr;
 	const UWorld* World = GetWorld();
 	if (!World || World->GetTimeSeconds() - LastReceivedShotTime > 1.2) return nullptr;
 	return Shooter;

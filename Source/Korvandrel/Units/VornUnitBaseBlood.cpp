@@ -45,7 +45,7 @@ namespace
 
 	bool KeepsBloodLong(const AVornUnitBase& Unit)
 	{
-		return Unit.UnitKind == EVornUnitKind::Commander || Unit.UnitKind == EVornUnitKind::SquadSoldier;
+		return Unit.IsCommander() || Unit.UnitKind == EVornUnitKind::SquadSoldier;
 	}
 }
 
@@ -70,7 +70,7 @@ void AVornUnitBase::SpawnBloodMist(const FVector& Point, const FVector& Directio
 	if (Now - LastMistTime < 0.25f) return;
 
 	const UVornGameSettings* Settings = UVornGameSettings::Get();
-	const bool bCommander = UnitKind == EVornUnitKind::Commander;
+	const bool bCommander = IsCommander();
 	if (!bCommander && !bStrong && !bForce)
 	{
 		const float Chance = Settings->BloodMistTroopChance * (EffectsLevel == 1 ? 0.5f : 1.f);
@@ -187,7 +187,7 @@ void AVornUnitBase::BloodDropStep()
 {
 	// Every unit asks every frame: the cheap tests go first, the health only for a living unit that bleeds.
 	const UVornGameSettings* Settings = UVornGameSettings::Get();
-	bool bWounded = (UnitKind == EVornUnitKind::Commander || UnitKind == EVornUnitKind::SquadSoldier) && !bIsDead && Settings->bBloodDecals &&
+	bool bWounded = (IsCommander() || UnitKind == EVornUnitKind::SquadSoldier) && !bIsDead && Settings->bBloodDecals &&
 		ShowsBlood(*this);
 	if (bWounded)
 	{

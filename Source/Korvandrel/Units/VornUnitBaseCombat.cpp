@@ -279,13 +279,13 @@ int32 AVornUnitBase::GetTargetPriority(const AVornUnitBase* Other) const
 {
 	if (!Other || !PrefersUnitTargets()) return 5;
 	// Commanders and couriers come last for troops that prefer units.
-	if (Other->UnitKind == EVornUnitKind::Commander || IsCourierDrone(Other)) return 6;
+	if (Other->IsCommander() || IsCourierDrone(Other)) return 6;
 	if (UnitKind != EVornUnitKind::LaneCreep) return 5;
 	const AVornUnitBase* Victim = GetVictimOf(Other);
 	if (!Victim || Victim->bIsDead) return 5;
 	if (Victim != this && (Team == EVornTeam::None || Victim->Team != Team)) return 5;
 	if (Other->IsStructure()) return IsTroop(Victim) ? 4 : 5;
-	if (Victim->UnitKind == EVornUnitKind::Commander) return 2;
+	if (Victim->IsCommander()) return 2;
 	return IsTroop(Victim) ? 3 : 5;
 }
 

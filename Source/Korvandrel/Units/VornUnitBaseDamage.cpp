@@ -66,7 +66,7 @@ void AVornUnitBase::ReceiveDamage(const FVornDamageInfo& Info)
 	const float HealthBefore = GetHealth();
 	const float Effective = std::min(HealthBefore, Dealt);
 
-	if (UnitKind == EVornUnitKind::Commander && Dealt > 0.f) RecordDamageForRecap(Info, Effective, HealthBefore, 0.f);
+	if (IsCommander() && Dealt > 0.f) RecordDamageForRecap(Info, Effective, HealthBefore, 0.f);
 
 	AbilitySystem->SetNumericAttributeBase(UVornAttributeSet::GetHealthAttribute(), std::max(0.f, HealthBefore - Dealt));
 
@@ -97,7 +97,7 @@ void AVornUnitBase::ReceiveDamage(const FVornDamageInfo& Info)
 
 void AVornUnitBase::AddAssist(const FVornDamageInfo& Info)
 {
-	if (UnitKind != EVornUnitKind::Commander) return;
+	if (!IsCommander()) return;
 	const AVornUnitBase* Source = Info.Source.Get();
 	if (!Source || Source == this) return;
 	AVornPlayerState* Player = Source->GetOwningPlayerState();
@@ -154,7 +154,7 @@ void AVornUnitBase::GetRecentAssisters(float Seconds, TArray<AVornPlayerState*>&
 
 void AVornUnitBase::NoteStunForRecap(float Seconds, AVornUnitBase* Source)
 {
-	if (!HasAuthority() || UnitKind != EVornUnitKind::Commander || bIsDead || !(Seconds > 0.f) || !std::isfinite(Seconds)) return;
+	if (!HasAuthority() || !IsCommander() || bIsDead || !(Seconds > 0.f) || !std::isfinite(Seconds)) return;
 	FVornDamageInfo Info;
 	Info.Type = EVornDamageType::Pure;
 	Info.Source = Source;
@@ -184,7 +184,7 @@ void AVornUnitBase::RecordDamageForRecap(const FVornDamageInfo& Info, float Dama
 void AVornUnitBase::CallForHelp(const FVornDamageInfo& Info)
 {
 	AVornUnitBase* Attacker = Info.Source.Get();
-	if (UnitKind != EVornUnitKind::Commander || !IsValid(Attacker) || Attacker == this) return;
+	if (!IsCommander() || !IsValid(Attacker) || Attacker == this) return;
 	if (Attacker->GetUnitKind() != EVornUnitKind::Commander || !IsEnemyOf(Attacker) || Info.AreaRadius > 0.f) return;
 
 	// Only direct attacks: an ability or item calls when it is aimed at a unit.

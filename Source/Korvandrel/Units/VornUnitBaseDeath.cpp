@@ -69,7 +69,7 @@ void AVornUnitBase::Die(AVornUnitBase* Killer)
 	OnDeath(Killer);
 	CancelTelegraphReaction();
 	ResetPrecision();
-	if (UnitKind == EVornUnitKind::Commander) LogCommanderDeathRecap(this, Killer);
+	if (IsCommander()) LogCommanderDeathRecap(this, Killer);
 
 	bIsDead = true;
 	ClearAttack();
@@ -151,7 +151,7 @@ void AVornUnitBase::PauseTicksForDeath(bool bPause)
 		if (bOrderTickPausedByDeath) Orders->SetComponentTickEnabled(false);
 		// A commander's walking tick also runs the clock that hands its troops' right of way back; it
 		// keeps ticking so that clock stays where it would be after a respawn.
-		bMovementTickPausedByDeath = Movement && Movement->IsComponentTickEnabled() && UnitKind != EVornUnitKind::Commander;
+		bMovementTickPausedByDeath = Movement && Movement->IsComponentTickEnabled() && !IsCommander();
 		if (bMovementTickPausedByDeath) Movement->SetComponentTickEnabled(false);
 		return;
 	}

@@ -333,7 +333,7 @@ void AVornUnitBase::PlayShotFX(const FVector& Start, const FVector& End, AVornUn
 		TracerColour = FLinearColor(1.f, 1.f, 1.f, 1.f);
 		TracerScale = 1.5f;
 	}
-	const bool bCommander = UnitKind == EVornUnitKind::Commander;
+	const bool bCommander = IsCommander();
 	const float Travel = UVornTracerLibrary::SpawnShotTracer(this, UVornTracerSettings::GetSettings(), Muzzle, Impact, Team, Weapon, bCommander,
 		TracerScale * Style.TracerScale, TracerColour);
 	const float Distance = static_cast<float>(FVector::Dist(Muzzle, Impact));
@@ -384,7 +384,7 @@ void AVornUnitBase::PlayShotFX(const FVector& Start, const FVector& End, AVornUn
 void AVornUnitBase::PlayShotImpact(AVornUnitBase* Target, const FVector& Point, const FVector& Direction, bool bSpecial)
 {
 	const bool bExplosive = Stats.AttackDamageType == EVornDamageType::Explosive;
-	const bool bCommander = UnitKind == EVornUnitKind::Commander;
+	const bool bCommander = IsCommander();
 	if (!Target)
 	{
 		if (bExplosive)

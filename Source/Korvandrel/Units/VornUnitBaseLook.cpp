@@ -58,7 +58,7 @@ void AVornUnitBase::ApplyTeamColors()
 		else
 		{
 			if (!PlaceholderMaterial) PlaceholderMaterial = Placeholder->CreateDynamicMaterialInstance(0);
-			const float Scale = UnitKind == EVornUnitKind::Commander ? 1.f : 0.65f;
+			const float Scale = IsCommander() ? 1.f : 0.65f;
 			if (UMaterialInstanceDynamic* Material = PlaceholderMaterial.Get())
 				Material->SetVectorParameterValue(ColorParameter, FLinearColor(Colour.R * Scale, Colour.G * Scale, Colour.B * Scale, Colour.A * Scale));
 		}

@@ -103,7 +103,7 @@ void AVornUnitBase::SetLevel(int32 NewLevel)
 	Level = std::clamp(NewLevel, 1, std::max(1, UVornGameSettings::Get()->MaxLevel));
 	const UWorld* World = GetWorld();
 	const bool bRenders = World && !World->IsDedicatedServer();
-	if (bRenders && Level > OldLevel && UnitKind == EVornUnitKind::Commander && StatusFX && HasActorBegunPlay() && GetExistedSeconds() > 1.f)
+	if (bRenders && Level > OldLevel && IsCommander() && StatusFX && HasActorBegunPlay() && GetExistedSeconds() > 1.f)
 		StatusFX->PlayLevelUp();
 	if (HasActorBegunPlay()) ApplyLevelStats(true);
 }

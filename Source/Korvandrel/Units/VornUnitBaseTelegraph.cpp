@@ -125,14 +125,13 @@ void AVornUnitBase::FinishTelegraphReaction(const TArray<AVornUnitBase*>& HitUni
 	const float Seconds = TelegraphReaction.Seconds;
 
 	const auto IsHit = [&HitUnits](const AVornUnitBase* Unit) { return std::find(HitUnits.begin(), HitUnits.end(), Unit) != HitUnits.end(); };
-	const auto IsCommander = [](const AVornUnitBase* Unit) { return Unit && Unit->UnitKind == EVornUnitKind::Commander; };
 
 	FVornTelegraphStats Stats;
 	for (const AVornUnitBase* Unit : HitUnits)
 	{
 		if (!Unit) continue;
 		++Stats.Hits;
-		if (IsCommander(Unit)) ++Stats.HitCommanders;
+		if (Unit->IsCommander()) ++Stats.HitCommanders;
 	}
 
 	float ShortestExit = 0.f;
@@ -141,7 +140,7 @@ void AVornUnitBase::FinishTelegraphReaction(const TArray<AVornUnitBase*>& HitUni
 	{
 		const AVornUnitBase* Unit = Entry.Unit.Get();
 		if (!Unit) continue;
-		const bool bCommander = IsCommander(Unit);
+		const bool bCommander = Unit->IsCommander();
 		++Stats.InAreaAtStart;
 		if (bCommander) ++Stats.CommandersAtStart;
 		if (!IsHit(Unit) && Unit->IsAlive())
