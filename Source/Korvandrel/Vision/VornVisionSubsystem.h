@@ -22,9 +22,9 @@
 // heights never change during a world's life, the line-of-sight mask of a ground source depends only on
 // its cell and its radius in cells, so it is worked out once and kept for later updates: the disc cells
 // each Bresenham line crosses are bit sets kept per radius, so a new cell's mask is a few word ANDs per
-// target against the cells that stop the view there; where nothing stops the view within the disc's
-// rows and columns (open ground), the disc mask serves as the cell's mask at once. A query is one bit lookup, inside a frame or out of
-// it (a timer, a bot's think): it reads the last update's grids and gathers no source.
+// target against the cells that stop the view there; where nothing stops the view around the disc
+// (open ground), the disc mask serves as the cell's mask at once. A query is one bit lookup, inside a
+// frame or out of it (a timer, a bot's think): it reads the last update's grids and gathers no source.
 //
 // A source whose cell, radius in cells and flags stayed the same over SettleUpdates updates (a building,
 // a ward, a unit holding its ground) settles: its disc goes into its side's settled grids, which are
@@ -188,8 +188,10 @@ private:
 	// its bounds).
 	uint32 GetDiscMaskOffset(int32 RadiusCells);
 	const uint64* GetLineOfSightMask(int32 CellX, int32 CellY, int32 RadiusCells);
-	// Whether nothing in the rows and columns of a ground source's disc stops its view: no blocker and
-	// no ground above its eye. There every disc cell inside the grid is seen.
+	// Whether nothing around a ground source stops its view: no blocker in the square its disc covers,
+	// and no ground above its eye in the whole grid rows the disc covers (a row keeps only its highest
+	// ground, so one high cell anywhere in a row rules the shortcut out). There every disc cell inside
+	// the grid is seen.
 	bool IsOpenAround(int32 CellX, int32 CellY, int32 RadiusCells) const;
 	// The cells of a disc of a radius, and for each the disc cells its line of sight crosses (bit sets).
 	struct FRadiusLines

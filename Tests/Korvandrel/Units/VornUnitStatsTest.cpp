@@ -4,6 +4,7 @@
 
 #include "Engine/Abilities/GameplayAbilityGrant.h"
 #include "Korvandrel/Abilities/VornAbilitySystemComponent.h"
+#include "Korvandrel/Abilities/VornAbilityTypes.h"
 #include "Korvandrel/Abilities/VornAttributeSet.h"
 #include "Korvandrel/Abilities/VornEffectLibrary.h"
 #include "Korvandrel/Abilities/VornGameplayEffects.h"
@@ -349,6 +350,27 @@ TEST_F(VornUnitStats, StateTagsAnswerAsTheAbilitySystemDoes)
 		ExpectSameAnswers(Step);
 	}
 	EXPECT_TRUE(Abilities->GetOwnedGameplayTags().IsEmpty()) << "every tag went again";
+
+	// Tags that effects grant count the same way: a stun, and a child tag granted by a timed effect's own
+	// spec that the parent probe must find.
+	auto Apply = [&](UClass* Effect, const FGameplayTag& Granted) {
+		FGameplayEffectSpecHandle Spec = Abilities->MakeOutgoingSpec(Effect, 1.f, Abilities->MakeEffectContext());
+		if (Granted.IsValid()) Spec.Data->DynamicGrantedTags.AddTag(Granted);
+		Spec.Data->SetSetByCallerMagnitude(NAME_Data_Duration, 30.f);
+		Spec.Data->SetSetByCallerMagnitude(NAME_Data_Cooldown, 30.f);
+		return Abilities->ApplyGameplayEffectSpecToSelf(*Spec.Data);
+	};
+	const FActiveGameplayEffectHandle Stun = Apply(UGE_VornStun::StaticClass(), FGameplayTag());
+	EXPECT_TRUE(Unit->HasStateTag(TAG_State_Stunned));
+	ExpectSameAnswers(100);
+	const FActiveGameplayEffectHandle Intel = Apply(UGE_VornCooldown::StaticClass(), TAG_State_Carrying_Intel);
+	EXPECT_TRUE(Unit->HasStateTag(Carrying));
+	ExpectSameAnswers(101);
+	Abilities->RemoveActiveGameplayEffect(Stun);
+	ExpectSameAnswers(102);
+	Abilities->RemoveActiveGameplayEffect(Intel);
+	ExpectSameAnswers(103);
+	EXPECT_FALSE(Unit->HasStateTag(TAG_State_Stunned));
 }
 
 TEST_F(VornUnitStats, HealAndEnergyCheckTheirInput)
