@@ -14,6 +14,7 @@
 #include "Engine/World/World.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -58,7 +59,16 @@ FCollisionQuery FCollisionQuery::ByObjectType(const FCollisionObjectQueryParams&
 	return Query;
 }
 
-UCollisionScene::UCollisionScene() = default;
+namespace
+{
+	// Shared by every scene, so that a static revision read in one scene never turns up in another.
+	std::atomic<uint64> LastStaticRevision{0};
+}
+
+UCollisionScene::UCollisionScene()
+{
+	ReviseStatic();
+}
 UCollisionScene::~UCollisionScene() = default;
 
 UCollisionScene* UCollisionScene::Get(const UWorld* World)
@@ -112,6 +122,7 @@ void UCollisionScene::Deinitialize()
 	CellRevisions.clear();
 	Terrains.clear();
 	NumUsedBodies = 0;
+	ReviseStatic();
 	LayoutRevision = GridRevision = ++NextRevision;
 	Super::Deinitialize();
 }
@@ -143,6 +154,7 @@ void UCollisionScene::FreeBody(int32 Index)
 {
 	FBody& Body = Bodies[Index];
 	if (!Body.bUsed) return;
+	if (Body.ObjectType == ECC_WorldStatic) ReviseStatic();
 	RemoveFromGrid(Index);
 	SetBodyOf(Body.ObjectId, INDEX_NONE);
 	Body = FBody();
@@ -202,6 +214,8 @@ void UCollisionScene::UpdateBody(int32 Index)
 {
 	FBody& Body = Bodies[Index];
 	Body.bDirty = false;
+	// A new body's record starts out as WorldStatic: a body added counts as a static one changing.
+	const bool bWasStatic = Body.ObjectType == ECC_WorldStatic;
 	// The surface queries met before: with the solid and its bounds (compared below, before they are
 	// replaced), a body turning in place (an upright capsule) stays the same.
 	const FName OldMaterial = Body.PhysicalMaterialName;
@@ -222,6 +236,7 @@ void UCollisionScene::UpdateBody(int32 Index)
 		const FQuat OldRotation = Body.Rotation;
 		Body.Shape = Primitive->GetCollisionShape();
 		Body.ObjectType = Primitive->GetCollisionObjectType();
+		if (bWasStatic || Body.ObjectType == ECC_WorldStatic) ReviseStatic();
 		Body.Responses = Primitive->GetCollisionResponseToChannels();
 		Body.bQueryEnabled = Primitive->IsQueryCollisionEnabled();
 		Body.Owner = Primitive->GetOwner();
@@ -257,6 +272,8 @@ void UCollisionScene::UpdateBody(int32 Index)
 			FreeBody(Index);
 			return;
 		}
+		// Map geometry is WorldStatic, and its actor's collision switch is read by every query.
+		ReviseStatic();
 		const FTransform Transform = Actor->GetActorTransform();
 		const FVector Scale = Transform.GetScale3D();
 		Body.Location = Transform.GetLocation();
@@ -323,6 +340,7 @@ void UCollisionScene::SetCellSize(double InCellSize)
 	CellTableColumns = CellTableRows = 0;
 	CellSize = InCellSize;
 	LayoutRevision = ++NextRevision;
+	ReviseStatic();
 	for (int32 I = 0; I < static_cast<int32>(Bodies.size()); ++I)
 		if (Bodies[I].bUsed) InsertIntoGrid(I);
 }
@@ -750,7 +768,9 @@ void UCollisionScene::AddActorGeometry(AActor* Actor)
 		Terrain.ObjectId = Landscape->GetUniqueID();
 		Terrains.push_back(Terrain);
 		RefreshTerrainBounds(Terrains.back());
+		Terrains.back().RevisedFieldChanges = Terrains.back().FieldChanges;
 		LayoutRevision = ++NextRevision;
+		ReviseStatic();
 		return;
 	}
 	FBody::ESource Source;
@@ -786,7 +806,11 @@ void UCollisionScene::RemoveActorGeometry(AActor* Actor)
 	const uint32 Id = Actor->GetUniqueID();
 	const size_t NumTerrains = Terrains.size();
 	Terrains.erase(std::remove_if(Terrains.begin(), Terrains.end(), [Id](const FTerrain& T) { return T.ObjectId == Id; }), Terrains.end());
-	if (Terrains.size() != NumTerrains) LayoutRevision = ++NextRevision;
+	if (Terrains.size() != NumTerrains)
+	{
+		LayoutRevision = ++NextRevision;
+		ReviseStatic();
+	}
 	const int32 Index = FindBodyOf(Id);
 	if (Index != INDEX_NONE && Bodies[Index].Source != FBody::ESource::Primitive) FreeBody(Index);
 }
@@ -795,7 +819,12 @@ void UCollisionScene::RefreshActorGeometry(AActor* Actor)
 {
 	if (!Actor) return;
 	for (FTerrain& Terrain : Terrains)
-		if (Terrain.ObjectId == Actor->GetUniqueID()) RefreshTerrainBounds(Terrain);
+		if (Terrain.ObjectId == Actor->GetUniqueID())
+		{
+			// Its collision switch may be what changed.
+			RefreshTerrainBounds(Terrain);
+			ReviseStatic();
+		}
 	const int32 Index = FindBodyOf(Actor->GetUniqueID());
 	if (Index != INDEX_NONE) UpdateBody(Index);
 }
@@ -821,12 +850,33 @@ void UCollisionScene::RefreshTerrainBounds(FTerrain& Terrain)
 	});
 }
 
+void UCollisionScene::ReviseStatic()
+{
+	StaticRevision = ++LastStaticRevision;
+}
+
+uint64 UCollisionScene::GetStaticRevision()
+{
+	FlushDirtyBodies();
+	// A field is only ever replaced whole, which its landscape counts; a landscape gone but not yet
+	// removed answers differently from one moment to the next, so it never lets an answer be kept.
+	for (FTerrain& Terrain : Terrains)
+	{
+		const ALandscape* Landscape = Terrain.Landscape.Get();
+		if (Landscape && Landscape->GetHeightFieldChanges() == Terrain.RevisedFieldChanges) continue;
+		if (Landscape) Terrain.RevisedFieldChanges = Landscape->GetHeightFieldChanges();
+		ReviseStatic();
+	}
+	return StaticRevision;
+}
+
 // Physical materials ------------------------------------------------------------------------------------
 
 void UCollisionScene::SetPhysicalMaterial(FName SurfaceName, UPhysicalMaterial* PhysicalMaterial)
 {
 	if (SurfaceName == NAME_None) return;
 	PhysicalMaterials[SurfaceName] = PhysicalMaterial;
+	ReviseStatic();
 }
 
 UPhysicalMaterial* UCollisionScene::ResolvePhysicalMaterial(FName SurfaceName)

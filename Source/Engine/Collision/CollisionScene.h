@@ -155,6 +155,14 @@ public:
 	void RefreshActorGeometry(AActor* Actor);
 	int32 GetNumBodies() const { return NumUsedBodies; }
 	int32 GetNumOccupiedCells() const { return static_cast<int32>(Cells.size()); }
+	// A count that moves whenever a query by object type for WorldStatic alone could answer differently:
+	// a body that is of that type before or after a change (added, removed, moved, reshaped, re-filtered,
+	// its surface changed), a terrain added, removed, refreshed or given a new field, an actor's geometry
+	// refreshed or its collision switched, a physical material set, the grid resized. Bodies marked since
+	// the last query are brought up to date first, as a query would. While it reads the same (and is
+	// never the same in another scene), such a query from the same place gives the same answer, so a
+	// caller may keep that answer instead of asking again.
+	uint64 GetStaticRevision();
 	void SetCellSize(double InCellSize);
 	double GetCellSize() const { return CellSize; }
 
@@ -311,6 +319,9 @@ private:
 	uint64 LayoutRevision = 0;
 	uint64 GridRevision = 0;
 	uint64 NumFlatFieldAnswers = 0;
+	// Drawn from one count for every scene, so that a scene made anew never repeats an earlier one's.
+	uint64 StaticRevision = 0;
+	void ReviseStatic();
 
 	// A walking character's neighbourhood, kept for the queries of its next move (CollisionSceneKeptBodies.cpp).
 public:

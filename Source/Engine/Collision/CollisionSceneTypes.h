@@ -346,6 +346,9 @@ struct UCollisionScene::FTerrain
 	int32 Columns = 0;
 	int32 Rows = 0;
 	uint32 FieldChanges = 0;
+	// The landscape's count of fields set as the static revision last saw it (the record above is
+	// brought up to date only when a query reads it).
+	uint32 RevisedFieldChanges = 0;
 	// Every height of the field the same, bit for bit (a flat map): any cells of it are level, at the
 	// height of the first.
 	bool bLevel = false;

@@ -56,8 +56,12 @@ void AActor::SetActorEnableCollision(bool bNewActorEnableCollision)
 	bActorEnableCollision = bNewActorEnableCollision;
 	// The scene keeps each body's query switch, which includes the actor's.
 	if (UCollisionScene* Scene = UCollisionScene::Get(GetWorld()))
+	{
 		for (UActorComponent* Component : OwnedComponents)
 			if (UPrimitiveComponent* Primitive = Cast<UPrimitiveComponent>(Component)) Scene->MarkPrimitiveDirty(Primitive);
+		// Map geometry (terrain, volumes, water) reads the switch itself: the scene notes the change.
+		Scene->RefreshActorGeometry(this);
+	}
 	UpdateOverlaps();
 }
 

@@ -35,6 +35,7 @@ class UStaticMesh;
 class UStaticMeshComponent;
 class UVornAbilitySystemComponent;
 class UVornAttributeSet;
+class UVornPhysicalMaterial;
 class UVornGameplayAbility;
 class UVornHandIKInstance;
 class UVornInventoryComponent;
@@ -622,6 +623,20 @@ public:
 
 	// Factor of the ground under the unit.
 	float TerrainSpeedFactor = 1.f;
+	// The ground the last terrain check met (none, or its material), where it looked from and the
+	// collision scene's static revision then: a unit checking from the same place, to the bit, while
+	// nothing static has changed meets the same ground without tracing again.
+	struct FKeptGround
+	{
+		FVector From = FVector::ZeroVector;
+		uint64 StaticRevision = 0;
+		TWeakObjectPtr<const UVornPhysicalMaterial> Material;
+		bool bMaterial = false;
+		bool bValid = false;
+	};
+	FKeptGround KeptGround;
+	// The ground material under the unit now (null for none, or one that names no terrain kind).
+	const UVornPhysicalMaterial* FindGroundMaterial();
 	// Wanted and current sinking depth of the body into water.
 	float WaterSinkTarget = 0.f;
 	float WaterSink = 0.f;

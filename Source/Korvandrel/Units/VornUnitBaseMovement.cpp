@@ -4,6 +4,7 @@
 #include "Korvandrel/Units/VornUnitBaseHelpers.h"
 
 #include "Engine/Collision/CapsuleComponent.h"
+#include "Engine/Collision/CollisionScene.h"
 #include "Engine/Collision/HitResult.h"
 #include "Engine/Framework/CharacterMovementComponent.h"
 #include "Engine/Object/SoftObjectPtr.h"
@@ -28,6 +29,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -172,15 +174,35 @@ void AVornUnitBase::RefreshMaxWalkSpeed()
 	Movement->MaxFlySpeed = MoveSpeed * MoveSpeedScale;
 }
 
+const UVornPhysicalMaterial* AVornUnitBase::FindGroundMaterial()
+{
+	UCollisionScene* Scene = UCollisionScene::Get(GetWorld());
+	const FVector Location = GetActorLocation();
+	// Read before the trace, as the trace itself would bring marked bodies up to date first.
+	const uint64 Revision = Scene ? Scene->GetStaticRevision() : 0;
+	if (Scene && KeptGround.bValid && KeptGround.StaticRevision == Revision && std::memcmp(&KeptGround.From, &Location, sizeof(FVector)) == 0)
+	{
+		if (!KeptGround.bMaterial) return nullptr;
+		// A material let go since is resolved anew by the trace.
+		if (const UVornPhysicalMaterial* Kept = KeptGround.Material.Get()) return Kept;
+	}
+	FHitResult Hit;
+	static FCollisionQueryParams GroundParams = MakeGroundParams("TerrainSpeed");
+	const UVornPhysicalMaterial* Ground = TraceGround(*this, GroundParams, Hit) ? GroundMaterialOf(Hit) : nullptr;
+	KeptGround.From = Location;
+	KeptGround.StaticRevision = Revision;
+	KeptGround.Material = Ground;
+	KeptGround.bMaterial = Ground != nullptr;
+	KeptGround.bValid = Scene != nullptr;
+	return Ground;
+}
+
 void AVornUnitBase::UpdateTerrainSpeed()
 {
 	if (!HasAuthority() || bIsDead || UnitKind == EVornUnitKind::Drone || IsStructure()) return;
 
 	float Factor = 1.f;
-	FHitResult Hit;
-	static FCollisionQueryParams GroundParams = MakeGroundParams("TerrainSpeed");
-	const UVornPhysicalMaterial* Ground = TraceGround(*this, GroundParams, Hit) ? GroundMaterialOf(Hit) : nullptr;
-	if (Ground)
+	if (const UVornPhysicalMaterial* Ground = FindGroundMaterial())
 	{
 		EVornTerrain Terrain = Ground->Terrain;
 		const AVornGameState* State = AVornGameState::Get(this);

@@ -7,6 +7,7 @@
 #include "Engine/Assets/Landscape.h"
 #include "Engine/Assets/WaterBody.h"
 #include "Engine/Collision/CapsuleComponent.h"
+#include "Engine/Collision/CollisionScene.h"
 #include "Engine/Collision/HitResult.h"
 #include "Engine/Framework/AIController.h"
 #include "Engine/Framework/PlayerController.h"
@@ -218,6 +219,58 @@ TEST_F(VornUnitMovement, GroundRainAndBootsSetTheSpeedFactor)
 		ASSERT_NE(Material, nullptr);
 		EXPECT_EQ(Material->Terrain, Terrain);
 	}
+}
+
+TEST_F(VornUnitMovement, AStandingUnitKeepsItsGroundOnlyWhileNothingStaticChangesUnderIt)
+{
+	AVornUnitBase* Unit = Spawn(EVornTeam::West, EVornUnitKind::SquadSoldier, MudSpot);
+	UCollisionScene* Scene = UCollisionScene::Get(World);
+	ASSERT_NE(Scene, nullptr);
+	Advance(1.0);
+	const FVector Standing = Unit->GetActorLocation();
+	// The factor the server's check kept, and the one a check that forgets the kept ground finds.
+	auto ExpectKeptMatchesFresh = [&](float Expected) {
+		SCOPED_TRACE(Expected);
+		Advance(0.25);
+		ASSERT_EQ(Unit->GetActorLocation(), Standing) << "the unit must stand still for its ground to be kept";
+		const float Kept = Unit->TerrainSpeedFactor;
+		Unit->KeptGround = {};
+		Unit->UpdateTerrainSpeed();
+		EXPECT_FLOAT_EQ(Kept, Unit->TerrainSpeedFactor);
+		EXPECT_FLOAT_EQ(Kept, Expected);
+	};
+	ExpectKeptMatchesFresh(0.9f);
+	// Units walking about move nothing static: the kept ground stays good.
+	AVornUnitBase* Walker = Spawn(EVornTeam::East, EVornUnitKind::LaneCreep, BareSpot);
+	const uint64 Revision = Scene->GetStaticRevision();
+	WalkTo(Walker, DirtSpot);
+	Advance(0.5);
+	EXPECT_NE(Walker->GetActorLocation().Y, BareSpot.Y);
+	EXPECT_EQ(Scene->GetStaticRevision(), Revision);
+
+	// Water laid over the mud, then switched off, then taken away again.
+	AWaterBody* Flood = World->SpawnActor<AWaterBody>(FTransform(FRotator::ZeroRotator, FVector(MudSpot.X, MudSpot.Y, PondSurface), FVector(4, 4, 1)));
+	ExpectKeptMatchesFresh(0.7f);
+	Flood->SetActorEnableCollision(false);
+	ExpectKeptMatchesFresh(0.9f);
+	Flood->SetActorEnableCollision(true);
+	ExpectKeptMatchesFresh(0.7f);
+	Flood->SetActorLocation(FVector(MudSpot.X + 2000.0, MudSpot.Y - 4000.0, PondSurface));
+	Scene->RefreshActorGeometry(Flood);
+	ExpectKeptMatchesFresh(0.9f);
+
+	// The surface's material replaced, then the whole field: the mud there becomes deep mud.
+	UVornPhysicalMaterial* Swamp = NewObject<UVornPhysicalMaterial>(nullptr, nullptr, FName("PM_Swamp"));
+	Swamp->Terrain = EVornTerrain::Water;
+	Scene->SetPhysicalMaterial(FName("Mud"), Swamp);
+	ExpectKeptMatchesFresh(0.7f);
+	ALandscape* Ground = ALandscape::FindLandscape(World);
+	ASSERT_NE(Ground, nullptr);
+	FHeightField Field = Ground->GetHeightField();
+	for (FHeightFieldMaterialRegion& Region : Field.Regions)
+		if (Region.Material == FName("Mud")) Region.Material = FName("DeepMud");
+	Ground->SetHeightField(std::move(Field));
+	ExpectKeptMatchesFresh(0.75f);
 }
 
 TEST_F(VornUnitMovement, AUnitWalkingIntoMudReallySlowsDown)
