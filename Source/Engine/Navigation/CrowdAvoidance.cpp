@@ -444,7 +444,7 @@ bool FCrowdAvoidance::TouchesWall() const
 	return std::any_of(SegmentTerms.begin(), SegmentTerms.begin() + NumSegments, [](const FCrowdSegmentTerms& T) { return T.bTouch; });
 }
 
-void FCrowdAvoidance::SampleVelocityAdaptivePair(FCrowdAvoidance& First, const FQuery& FirstQuery, FCrowdAvoidance& Second, const FQuery& SecondQuery)
+bool FCrowdAvoidance::SampleVelocityAdaptivePair(FCrowdAvoidance& First, const FQuery& FirstQuery, FCrowdAvoidance& Second, const FQuery& SecondQuery)
 {
 	First.PrepareSegments(FirstQuery.Pos);
 	Second.PrepareSegments(SecondQuery.Pos);
@@ -476,11 +476,12 @@ void FCrowdAvoidance::SampleVelocityAdaptivePair(FCrowdAvoidance& First, const F
 		}
 		dtVcopy(FirstQuery.OutVel, A.Result);
 		dtVcopy(SecondQuery.OutVel, B.Result);
-		return;
+		return true;
 	}
 #endif
 	First.PrepareLanes(FirstQuery.Pos, FirstQuery.Radius, FirstQuery.DesiredVel);
 	Second.PrepareLanes(SecondQuery.Pos, SecondQuery.Radius, SecondQuery.DesiredVel);
 	First.SamplePrepared(A, nullptr);
 	Second.SamplePrepared(B, nullptr);
+	return false;
 }

@@ -173,42 +173,52 @@ TEST(CrowdAvoidance, ChoosesTheLibrarysVelocityToTheBit)
 }
 
 // Two agents sampled together choose what each chooses alone: their samples share the lanes only when
-// they sample alike, and each must then weigh its own obstacles only, however many the other has.
+// they sample alike, and each must then weigh its own obstacles only, however many the other has. More
+// circles than eight lanes hold are weighed in several groups, each with its own stand-ins.
 TEST(CrowdAvoidance, TwoAgentsSampledTogetherChooseAsEachAlone)
 {
-	constexpr int32 MaxCircles = 6, MaxSegments = 8;
-	FCrowdAvoidance Alone(MaxCircles, MaxSegments), First(MaxCircles, MaxSegments), Second(MaxCircles, MaxSegments);
-	FRandomStream Random(1414);
-	int32 Differences = 0;
-	for (int32 Round = 0; Round < 20000 && Differences < 5; ++Round)
+	constexpr int32 MaxSegments = 8, Rounds = 20000;
+	for (const int32 MaxCircles : {6, 20})
 	{
-		// Mostly agents that sample alike (the same pattern, no wall touching them), which are weighed
-		// together, and some that are not.
-		FScene Scenes[2] = {RandomScene(Random, MaxCircles, MaxSegments, 0.02f), RandomScene(Random, MaxCircles, MaxSegments, 0.02f)};
-		if (Random.RandBool(0.8f)) Scenes[1].Params = Scenes[0].Params;
-		if (Random.RandBool(0.02f)) Scenes[1].DesiredVel[0] = 1e30f;
-		float OutAlone[2][3], OutTogether[2][3];
-		for (int32 i = 0; i < 2; ++i)
+		SCOPED_TRACE(testing::Message() << MaxCircles << " circles at most");
+		FCrowdAvoidance Alone(MaxCircles, MaxSegments), First(MaxCircles, MaxSegments), Second(MaxCircles, MaxSegments);
+		FRandomStream Random(1414);
+		int32 Differences = 0, Together = 0;
+		for (int32 Round = 0; Round < Rounds && Differences < 5; ++Round)
 		{
-			const FScene& S = Scenes[i];
-			Alone.Reset();
-			S.AddTo(Alone);
-			Alone.SampleVelocityAdaptive(S.Pos, S.Radius, S.MaxSpeed, S.Vel, S.DesiredVel, OutAlone[i], S.Params);
+			// Mostly agents that sample alike (the same pattern, no wall touching them), which are weighed
+			// together, and some that are not.
+			FScene Scenes[2] = {RandomScene(Random, MaxCircles, MaxSegments, 0.02f), RandomScene(Random, MaxCircles, MaxSegments, 0.02f)};
+			if (Random.RandBool(0.8f)) Scenes[1].Params = Scenes[0].Params;
+			if (Random.RandBool(0.02f)) Scenes[1].DesiredVel[0] = 1e30f;
+			float OutAlone[2][3], OutTogether[2][3];
+			for (int32 i = 0; i < 2; ++i)
+			{
+				const FScene& S = Scenes[i];
+				Alone.Reset();
+				S.AddTo(Alone);
+				Alone.SampleVelocityAdaptive(S.Pos, S.Radius, S.MaxSpeed, S.Vel, S.DesiredVel, OutAlone[i], S.Params);
+			}
+			FCrowdAvoidance* const Samplers[2] = {&First, &Second};
+			FCrowdAvoidance::FQuery Queries[2];
+			for (int32 i = 0; i < 2; ++i)
+			{
+				const FScene& S = Scenes[i];
+				Samplers[i]->Reset();
+				S.AddTo(*Samplers[i]);
+				Queries[i] = {S.Pos, S.Radius, S.MaxSpeed, S.Vel, S.DesiredVel, OutTogether[i], &S.Params};
+			}
+			if (FCrowdAvoidance::SampleVelocityAdaptivePair(First, Queries[0], Second, Queries[1])) ++Together;
+			const bool bSame = std::memcmp(OutAlone, OutTogether, sizeof(OutAlone)) == 0;
+			EXPECT_TRUE(bSame) << "round " << Round << ": alone (" << OutAlone[0][0] << ", " << OutAlone[0][2] << ") and (" << OutAlone[1][0] << ", "
+							   << OutAlone[1][2] << "), together (" << OutTogether[0][0] << ", " << OutTogether[0][2] << ") and (" << OutTogether[1][0]
+							   << ", " << OutTogether[1][2] << ")";
+			if (!bSame) ++Differences;
 		}
-		FCrowdAvoidance* const Samplers[2] = {&First, &Second};
-		FCrowdAvoidance::FQuery Queries[2];
-		for (int32 i = 0; i < 2; ++i)
-		{
-			const FScene& S = Scenes[i];
-			Samplers[i]->Reset();
-			S.AddTo(*Samplers[i]);
-			Queries[i] = {S.Pos, S.Radius, S.MaxSpeed, S.Vel, S.DesiredVel, OutTogether[i], &S.Params};
-		}
-		FCrowdAvoidance::SampleVelocityAdaptivePair(First, Queries[0], Second, Queries[1]);
-		const bool bSame = std::memcmp(OutAlone, OutTogether, sizeof(OutAlone)) == 0;
-		EXPECT_TRUE(bSame) << "round " << Round << ": alone (" << OutAlone[0][0] << ", " << OutAlone[0][2] << ") and (" << OutAlone[1][0] << ", "
-						   << OutAlone[1][2] << "), together (" << OutTogether[0][0] << ", " << OutTogether[0][2] << ") and (" << OutTogether[1][0]
-						   << ", " << OutTogether[1][2] << ")";
-		if (!bSame) ++Differences;
+		// Else only the one-after-the-other fallback was compared.
+		if (First.UsesWideLanes())
+			EXPECT_GT(Together, Rounds / 2);
+		else
+			EXPECT_EQ(Together, 0);
 	}
 }
