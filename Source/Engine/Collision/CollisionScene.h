@@ -328,7 +328,8 @@ public:
 	// Gathers the bodies whose bounds meet Region and keeps them. While no body but one has changed
 	// since, and that one only within its cells, a gather inside Region whose first cell is Region's
 	// is answered from them: the same bodies in the same order. A character about to walk keeps what
-	// its move, its slides, its floor checks and its overlap update can reach.
+	// its move, its floor checks and its overlap update can reach (a slide after a blocked move
+	// gathers for itself).
 	void KeepBodiesAround(const FBox& Region);
 	// Off, every gather walks the grid (tests compare both answers).
 	static bool bAnswerFromKeptBodies;

@@ -50,7 +50,8 @@ void UCollisionScene::KeepBodiesAround(const FBox& Region)
 {
 	FlushDirtyBodies();
 	int32 Changed = INDEX_NONE;
-	// Kept already (a slide after a blocked move): those bodies still answer.
+	// Kept already (a step within the reach of the one before, as after a blocked move): those bodies
+	// still answer.
 	if (CanAnswerFromKept(Region, Changed) && Changed == INDEX_NONE) return;
 	KeptBodies.bValid = false;
 	if (!Region.bIsValid) return;

@@ -1,5 +1,5 @@
 // The avoidance sampler's penalties eight samples at once, built for AVX2 (see CrowdAvoidanceLanes.h):
-// FCrowdAvoidance calls in here only where the processor has it. Everything below besides the three
+// FCrowdAvoidance calls in here only where the processor has it. Everything below besides the five
 // entry points is internal to this file, so that no code compiled for AVX2 is shared with the rest.
 #include "Engine/Navigation/CrowdAvoidanceLanes.h"
 

@@ -18,7 +18,6 @@ namespace
 		return dtStatusSucceed(Mesh.getTileAndPolyByRef(Ref, &Out.Tile, &Out.Poly));
 	}
 
-
 	// A link over part of a tile border edge: where it is crossed decides whether it is crossed at all. The
 	// mesh builder lines tiles up, so none is met; the library answers for those.
 	bool IsPartialBorderLink(const dtLink& Link)
