@@ -409,11 +409,9 @@ void FCrowdAvoidance::FSampling::Choose()
 	Spread *= 0.5f;
 }
 
-void FCrowdAvoidance::SampleVelocityAdaptive(const float* Pos, float Radius, float MaxSpeed, const float* Vel, const float* DesiredVel, float* OutVel,
-	const dtObstacleAvoidanceParams& Params, int32* OutSamples)
+void FCrowdAvoidance::SampleVelocityAdaptive(const FQuery& Query, int32* OutSamples)
 {
-	Prepare(Pos, Radius, DesiredVel);
-	const FQuery Query{Pos, Radius, MaxSpeed, Vel, DesiredVel, OutVel, &Params};
+	Prepare(Query.Pos, Query.Radius, Query.DesiredVel);
 	FSampling Sampling(Query);
 	SamplePrepared(Sampling, OutSamples);
 }

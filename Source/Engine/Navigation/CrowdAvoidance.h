@@ -56,12 +56,7 @@ public:
 	void SetWideLanes(bool bWanted);
 	bool UsesWideLanes() const { return bWide; }
 
-	// Writes the chosen velocity to OutVel and, when given OutSamples, how many samples were weighed (as
-	// the library counts them; counting them is a good part of placing them, and the crowd does not ask).
-	void SampleVelocityAdaptive(const float* Pos, float Radius, float MaxSpeed, const float* Vel, const float* DesiredVel, float* OutVel,
-		const dtObstacleAvoidanceParams& Params, int32* OutSamples = nullptr);
-
-	// What an agent asks of the sampler, as SampleVelocityAdaptive takes it.
+	// What an agent asks of the sampler.
 	struct FQuery
 	{
 		const float* Pos;
@@ -72,6 +67,14 @@ public:
 		float* OutVel;
 		const dtObstacleAvoidanceParams* Params;
 	};
+	// Writes the chosen velocity to OutVel and, when given OutSamples, how many samples were weighed (as
+	// the library counts them; counting them is a good part of placing them, and the crowd does not ask).
+	void SampleVelocityAdaptive(const FQuery& Query, int32* OutSamples = nullptr);
+	void SampleVelocityAdaptive(const float* Pos, float Radius, float MaxSpeed, const float* Vel, const float* DesiredVel, float* OutVel,
+		const dtObstacleAvoidanceParams& Params, int32* OutSamples = nullptr)
+	{
+		SampleVelocityAdaptive(FQuery{Pos, Radius, MaxSpeed, Vel, DesiredVel, OutVel, &Params}, OutSamples);
+	}
 	// Samples for two agents, each around the obstacles added to its own sampler, choosing what each
 	// one's SampleVelocityAdaptive would. Where the two sample alike (the same parameters, eight lanes,
 	// no wall touching either agent, speeds far within the float range) their samples are weighed

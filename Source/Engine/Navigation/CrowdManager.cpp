@@ -656,8 +656,7 @@ void UCrowdManager::Tick(float DeltaTime)
 	}
 	if (Waiting >= 0)
 	{
-		const FCrowdAvoidance::FQuery Query = QueryOf(*Agents[Waiting]);
-		Nav->Avoidance[0].SampleVelocityAdaptive(Query.Pos, Query.Radius, Query.MaxSpeed, Query.Vel, Query.DesiredVel, Query.OutVel, *Query.Params);
+		Nav->Avoidance[0].SampleVelocityAdaptive(QueryOf(*Agents[Waiting]));
 		Move(Waiting);
 	}
 
