@@ -25,6 +25,8 @@
 
 VORN_IMPLEMENT_CLASS(UCrowdManager)
 
+bool UCrowdManager::bSampleAgentsInPairs = true;
+
 namespace
 {
 	constexpr int32 MaxCorners = 4;
@@ -644,6 +646,11 @@ void UCrowdManager::Tick(float DeltaTime)
 		dtVcopy(Info.DVel, Agent.DVel);
 		if (!bSamples)
 			Move(i);
+		else if (!bSampleAgentsInPairs)
+		{
+			Nav->Avoidance[0].SampleVelocityAdaptive(QueryOf(Agent));
+			Move(i);
+		}
 		else if (Waiting < 0)
 			Waiting = i;
 		else

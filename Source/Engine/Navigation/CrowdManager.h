@@ -36,6 +36,9 @@ public:
 	static constexpr int32 MaxNeighbours = 6;
 	// Agents beyond this are refused (with one warning).
 	int32 MaxAgents = 1024;
+	// Off, every agent samples its velocity alone as soon as it has steered, none waiting to be sampled
+	// with the next (tests compare both).
+	static bool bSampleAgentsInPairs;
 
 	bool ShouldCreateSubsystem(UObject* Outer) const override;
 	void Deinitialize() override;

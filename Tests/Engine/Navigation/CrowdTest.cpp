@@ -1,5 +1,6 @@
 // Crowd steering: walkers that meet head-on swerve around each other unless their avoidance masks say
-// one ignores the other; overlapping walkers are pushed apart; agent settings follow their pawns.
+// one ignores the other; overlapping walkers are pushed apart; agent settings follow their pawns; agents
+// sampled two at a time walk as agents sampled alone.
 #include "Engine/Navigation/NavigationTestWorld.h"
 
 #include "Engine/Collision/CapsuleComponent.h"
@@ -238,4 +239,54 @@ TEST_F(NavigationCrowd, AgentSettingsFollowThePawnAndItsComponent)
 	EXPECT_EQ(Manager->GetNumAgents(), 1);
 	ControllerOf(Walker)->UnPossess();
 	EXPECT_EQ(Manager->GetNumAgents(), 0);
+}
+
+// The crowd samples consecutive steering agents two at a time, the first waiting for the next: which
+// one waits, agents in between that do not sample, the last one left alone and an agent sampling at
+// another quality must leave every walker's places and velocities as sampling each agent alone does.
+TEST_F(NavigationCrowd, AgentsSampledInPairsWalkAsAgentsSampledAlone)
+{
+	auto Walk = [&](bool bInPairs) {
+		TearDown();
+		SetUp();
+		LoadArena();
+		UCrowdManager::bSampleAgentsInPairs = bInPairs;
+		// Seven walkers in two rows that walk through each other; one does not avoid, one avoids coarsely.
+		TArray<ACharacter*> Walkers;
+		for (int32 i = 0; i < 7; ++i)
+		{
+			const double X = i % 2 ? 400.0 : -400.0, Y = -1000.0 + 50.0 * i;
+			ACharacter* Walker = SpawnWalker(X, Y, ANavigationTestCrowdController::StaticClass());
+			UCrowdFollowingComponent* Crowd = Walker ? CrowdOf(ControllerOf(Walker)) : nullptr;
+			if (!Crowd)
+			{
+				ADD_FAILURE() << "no crowd walker " << i;
+				return TArray<FVector>{};
+			}
+			if (i == 2) Crowd->SetCrowdObstacleAvoidance(false);
+			if (i == 5) Crowd->SetCrowdAvoidanceQuality(ECrowdAvoidanceQuality::Low);
+			EXPECT_EQ(ControllerOf(Walker)->MoveToLocation(Ground(-X, Y + 30.0), 30.f), EPathFollowingRequestResult::RequestSuccessful);
+			Walkers.push_back(Walker);
+		}
+		TArray<FVector> Track;
+		for (int32 Frame = 0; Frame < 60; ++Frame)
+		{
+			World->Tick(1.f / 30.f);
+			for (const ACharacter* Walker : Walkers)
+			{
+				Track.push_back(Walker->GetActorLocation());
+				Track.push_back(Walker->GetVelocity());
+			}
+		}
+		UCrowdManager::bSampleAgentsInPairs = true;
+		return Track;
+	};
+	const TArray<FVector> Alone = Walk(false), InPairs = Walk(true);
+	ASSERT_EQ(InPairs.size(), Alone.size());
+	ASSERT_FALSE(Alone.empty());
+	for (size_t i = 0; i < Alone.size(); ++i)
+		ASSERT_TRUE(InPairs[i] == Alone[i]) << "frame " << i / 14 << ", walker " << i % 14 / 2 << (i % 2 ? " velocity" : " place") << ": alone "
+											<< Alone[i].X << ", " << Alone[i].Y << ", in pairs " << InPairs[i].X << ", " << InPairs[i].Y;
+	// They walked (and so steered) all along.
+	EXPECT_GT(FVector::Dist2D(Alone[Alone.size() - 14], Alone[0]), 300.0);
 }
