@@ -13,14 +13,15 @@
 
 namespace
 {
-	// Asset-manager objects live for the run; a test's own asset may go first, and then reads as none.
+	// Held weakly: when the asset manager lets its objects go (its cache reset), the asset is loaded again
+	// rather than read as missing for the rest of the run.
 	TWeakObjectPtr<UVornAudioSettings> LoadedAudioSettings;
 	bool bAudioSettingsTried = false;
 }
 
 const UVornAudioSettings* UVornAudioLibrary::GetAudioSettings()
 {
-	if (!bAudioSettingsTried)
+	if (!bAudioSettingsTried || LoadedAudioSettings.IsStale())
 	{
 		bAudioSettingsTried = true;
 		const FSoftObjectPath& Path = UVornGameSettings::Get()->AudioSettings;

@@ -2,8 +2,10 @@
 // machines where no hum plays.
 #include "Korvandrel/VornTestWorld.h"
 
+#include "Engine/Assets/AssetManager.h"
 #include "Engine/Core/RandomStream.h"
 #include "Engine/World/Components/AudioComponent.h"
+#include "Korvandrel/FX/VornAudioLibrary.h"
 #include "Korvandrel/Korvandrel.h"
 #include "Korvandrel/Units/VornDroneBase.h"
 #include "Korvandrel/VornGameSettings.h"
@@ -54,6 +56,16 @@ TEST_F(VornDroneHum, EastDronesHumTheEastSoundEveryOtherSideTheWest)
 		EXPECT_GE(Hum->PitchMultiplier, 0.95f);
 		EXPECT_LE(Hum->PitchMultiplier, 1.05f);
 	}
+}
+
+// The asset manager's cache reset throws its objects away, the audio settings among them; they load again
+// and drones still hum.
+TEST_F(VornDroneHum, DronesStillHumAfterTheAssetCacheLetsTheSettingsGo)
+{
+	ASSERT_NE(UVornAudioLibrary::GetAudioSettings(), nullptr);
+	FAssetManager::ResetCache();
+	ASSERT_NE(UVornAudioLibrary::GetAudioSettings(), nullptr);
+	EXPECT_NE(Drone(EVornTeam::West, FVector::ZeroVector)->HumComponent, nullptr);
 }
 
 // Idle below a tenth of the move speed at 0.35 of the full hum, full from 40 %; the pitch rises in flight.
