@@ -34,6 +34,7 @@ namespace
 		bool bManifestLoaded = false;
 		TMap<FString, FManifestEntry> Manifest; // by long package name
 		TMap<FString, FCachedAsset> Cache;      // by long package name (or the bad text itself)
+		uint32 Resets = 0;
 	};
 
 	FAssetState& State()
@@ -315,4 +316,10 @@ void FAssetManager::ResetCache()
 	S.Cache.clear();
 	S.Manifest.clear();
 	S.bManifestLoaded = false;
+	++S.Resets;
+}
+
+uint32 FAssetManager::GetCacheResets()
+{
+	return State().Resets;
 }

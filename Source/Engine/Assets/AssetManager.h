@@ -38,4 +38,7 @@ public:
 	static int32 GetNumCachedAssets();
 	// Forgets the cache and the manifest and destroys the cached objects (tests that switch content folders).
 	static void ResetCache();
+	// How many times the cache was reset: a caller that keeps what it found (an asset, or that there was
+	// none) compares this to know its answer may have changed.
+	static uint32 GetCacheResets();
 };

@@ -41,11 +41,11 @@ public:
 	static void PlayAirstrikeSound(const UObject* WorldContext, int32 Kind, const FVector& Location);
 
 	// ---- Music and ambience (VornAudioLibraryMusic.cpp) ------------------------------------------------------
-	// The audio settings asset of the game settings, loaded once and again if that object goes; none while it
-	// is missing (one warning).
+	// The audio settings asset of the game settings, loaded once and again after each reset of the asset
+	// cache; none while it is missing (one warning).
 	static const UVornAudioSettings* GetAudioSettings();
-	// Installs an asset in its place (tests) until that object goes, or with null forgets it; either way the
-	// next call after that loads the game settings' asset again.
+	// Installs an asset in its place (tests) until the asset cache is reset, or with null forgets it so the
+	// next call loads again.
 	static void SetAudioSettings(const UVornAudioSettings* Settings);
 	// The sound at the path; none for an empty path or missing content.
 	static USoundBase* LoadSound(const FSoftObjectPath& Path);

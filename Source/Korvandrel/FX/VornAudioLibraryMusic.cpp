@@ -13,17 +13,19 @@
 
 namespace
 {
-	// Held weakly: when the asset manager lets its objects go (its cache reset), the asset is loaded again
-	// rather than read as missing for the rest of the run.
+	// Looked up again after a reset of the asset cache: the reset destroys the asset and may come with other
+	// content, so neither the asset nor its absence stands.
 	TWeakObjectPtr<UVornAudioSettings> LoadedAudioSettings;
 	bool bAudioSettingsTried = false;
+	uint32 AudioSettingsCacheResets = 0;
 }
 
 const UVornAudioSettings* UVornAudioLibrary::GetAudioSettings()
 {
-	if (!bAudioSettingsTried || LoadedAudioSettings.IsStale())
+	if (!bAudioSettingsTried || AudioSettingsCacheResets != FAssetManager::GetCacheResets())
 	{
 		bAudioSettingsTried = true;
+		AudioSettingsCacheResets = FAssetManager::GetCacheResets();
 		const FSoftObjectPath& Path = UVornGameSettings::Get()->AudioSettings;
 		const UVornAudioSettings* Loaded = Path.IsNull() || !FAssetManager::DoesAssetExist(Path) ? nullptr : FAssetManager::LoadAsset<UVornAudioSettings>(Path);
 		if (!Loaded) VORN_LOG(LogVorn, Warning, "Audio: ajustes de musica e ambiente nao encontrados em %s (sem musica nem ambiente)", Path.ToString().c_str());
@@ -36,6 +38,7 @@ void UVornAudioLibrary::SetAudioSettings(const UVornAudioSettings* Settings)
 {
 	LoadedAudioSettings = const_cast<UVornAudioSettings*>(Settings);
 	bAudioSettingsTried = Settings != nullptr;
+	AudioSettingsCacheResets = FAssetManager::GetCacheResets();
 }
 
 USoundBase* UVornAudioLibrary::LoadSound(const FSoftObjectPath& Path)

@@ -2,7 +2,8 @@
 // machines where no hum plays.
 #include "Korvandrel/VornTestWorld.h"
 
-#include "Engine/Assets/AssetManager.h"
+#include "Engine/Assets/AssetsTestContent.h"
+
 #include "Engine/Core/RandomStream.h"
 #include "Engine/World/Components/AudioComponent.h"
 #include "Korvandrel/FX/VornAudioLibrary.h"
@@ -58,12 +59,15 @@ TEST_F(VornDroneHum, EastDronesHumTheEastSoundEveryOtherSideTheWest)
 	}
 }
 
-// The asset manager's cache reset throws its objects away, the audio settings among them; they load again
-// and drones still hum.
-TEST_F(VornDroneHum, DronesStillHumAfterTheAssetCacheLetsTheSettingsGo)
+// A reset of the asset cache destroys the audio settings and may come with other content: in a folder
+// without them there are none, and once the game's content is back drones hum again.
+TEST_F(VornDroneHum, DronesHumAgainOnceTheAssetCacheComesBackToTheGameContent)
 {
 	ASSERT_NE(UVornAudioLibrary::GetAudioSettings(), nullptr);
-	FAssetManager::ResetCache();
+	{
+		FAssetsTestContent Elsewhere("VornHumElsewhere");
+		EXPECT_EQ(UVornAudioLibrary::GetAudioSettings(), nullptr);
+	}
 	ASSERT_NE(UVornAudioLibrary::GetAudioSettings(), nullptr);
 	EXPECT_NE(Drone(EVornTeam::West, FVector::ZeroVector)->HumComponent, nullptr);
 }
