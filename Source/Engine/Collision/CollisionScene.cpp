@@ -456,6 +456,9 @@ void UCollisionScene::RemoveFromGrid(int32 Index)
 		{
 			*It = OversizeBodies.back();
 			OversizeBodies.pop_back();
+			// Among bodies met at one moment a trace keeps the first listed, so a static body that
+			// changes places in the list may change a static-only answer.
+			if (It != OversizeBodies.end() && Bodies[*It].ObjectType == ECC_WorldStatic) ReviseStatic();
 		}
 		LayoutRevision = GridRevision;
 		return;
@@ -478,6 +481,7 @@ void UCollisionScene::RemoveFromGrid(int32 Index)
 				FBody& Moved = Bodies[Cell.Members[Slot].Body];
 				const int32 Tracked = Moved.TrackedSlot(X, Y);
 				if (Tracked != INDEX_NONE) Moved.CellSlots[Tracked] = Slot;
+				if (Moved.ObjectType == ECC_WorldStatic) ReviseStatic();
 			}
 			Cell.Areas.pop_back();
 			Cell.Members.pop_back();
