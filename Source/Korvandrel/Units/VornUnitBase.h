@@ -646,9 +646,15 @@ public:
 	float LastSplashTime = -100.f;
 	// 0..1.
 	float RippleStrength = 0.f;
+	// How near its target the body's sink counts as there, and the water depth from which a unit ripples.
+	static constexpr float WaterSinkSettledGap = 0.05f;
+	static constexpr float RippleMinDepth = 1.f;
 	// Nothing for UpdateWaterRipple to do: the sink at its target, no water deep enough for a ripple and
 	// none fading out (as on every dry unit, and on a machine that draws nothing).
-	bool IsWaterRippleIdle() const { return !(std::fabs(WaterSink - WaterSinkTarget) > 0.05f) && !(WaterSinkTarget > 1.f) && RippleStrength <= 0.f; }
+	bool IsWaterRippleIdle() const
+	{
+		return !(std::fabs(WaterSink - WaterSinkTarget) > WaterSinkSettledGap) && !(WaterSinkTarget > RippleMinDepth) && RippleStrength <= 0.f;
+	}
 	// Turn statistics: the last facing sample (negative time: none yet) and the last turn.
 	double TurnSampleTime = -1.0;
 	double TurnSampleYaw = 0.0;

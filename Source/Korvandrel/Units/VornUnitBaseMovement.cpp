@@ -293,13 +293,13 @@ void AVornUnitBase::UpdateWaterDepth()
 
 void AVornUnitBase::UpdateWaterRipple(float DeltaSeconds)
 {
-	if (std::fabs(WaterSink - WaterSinkTarget) > 0.05f)
+	if (std::fabs(WaterSink - WaterSinkTarget) > WaterSinkSettledGap)
 	{
 		WaterSink = MoveToward(WaterSink, WaterSinkTarget, DeltaSeconds * UVornGameSettings::Get()->WaterSinkSpeed);
 		UpdateMeshPlacement();
 	}
 
-	const float WantedStrength = WaterSinkTarget > 1.f && !bIsDead && !bHiddenByFog ? 1.f : 0.f;
+	const float WantedStrength = WaterSinkTarget > RippleMinDepth && !bIsDead && !bHiddenByFog ? 1.f : 0.f;
 	if (WantedStrength <= 0.f && RippleStrength <= 0.f) return;
 	if (!Renders(this)) return;
 
