@@ -351,8 +351,8 @@ TEST_F(VornUnitStats, StateTagsAnswerAsTheAbilitySystemDoes)
 	}
 	EXPECT_TRUE(Abilities->GetOwnedGameplayTags().IsEmpty()) << "every tag went again";
 
-	// Tags that effects grant count the same way: a stun, and a child tag granted by a timed effect's own
-	// spec that the parent probe must find.
+	// Tags that effects grant count the same way: a stun, and a child tag that a timed effect is given to
+	// grant as it is applied, which the parent probe must find.
 	auto Apply = [&](UClass* Effect, const FGameplayTag& Granted) {
 		FGameplayEffectSpecHandle Spec = Abilities->MakeOutgoingSpec(Effect, 1.f, Abilities->MakeEffectContext());
 		if (Granted.IsValid()) Spec.Data->DynamicGrantedTags.AddTag(Granted);
