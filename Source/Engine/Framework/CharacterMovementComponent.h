@@ -168,9 +168,6 @@ protected:
 	virtual void PhysFalling(float DeltaTime, int32 Iterations);
 	virtual void PhysFlying(float DeltaTime, int32 Iterations);
 	void MoveAlongFloor(const FVector& InVelocity, float DeltaSeconds, FStepDownResult* OutStepDownResult);
-	// Has the collision scene keep the bodies a walking step of Travel from Location can meet, for its
-	// move, floor checks and overlap update to share one gather (a capsule's steps).
-	void KeepNeighbourhoodForStep(const USceneComponent& Updated, const FVector& Location, double Travel) const;
 	bool IsValidLandingSpot(const FVector& CapsuleLocation, const FHitResult& Hit) const;
 	void ProcessLanded(const FHitResult& Hit, float RemainingTime, int32 Iterations);
 	virtual void OnMovementModeChanged(EMovementMode /*PreviousMovementMode*/, uint8 /*PreviousCustomMode*/) {}
@@ -197,15 +194,22 @@ protected:
 	FVector LastUpdateLocation = FVector::ZeroVector;
 
 private:
-	// What the sweeps of one floor check read of the character, looked up once for all of them.
+	// What the sweeps of one floor check read of the character, looked up once for all of them (and
+	// once for a walking step's floor check and the neighbourhood kept for it).
 	struct FFloorCheck
 	{
 		const UPrimitiveComponent* Primitive = nullptr;
 		UCollisionScene* Scene = nullptr;
 		float Radius = 0.f;
 		float HalfHeight = 0.f;
+		bool bCapsule = false;
 	};
 	FFloorCheck MakeFloorCheck() const;
+	void FindFloorWith(const FFloorCheck& Check, const FVector& CapsuleLocation, FFindFloorResult& OutFloorResult, bool bCanUseCachedLocation,
+		const FHitResult* DownwardSweepResult) const;
+	// Has the collision scene keep the bodies a walking step of Travel from Location can meet, for its
+	// move, floor checks and overlap update to share one gather (a capsule's steps).
+	void KeepNeighbourhoodForStep(const FFloorCheck& Check, const FVector& Location, double Travel) const;
 	bool FloorSweep(const FFloorCheck& Check, FHitResult& OutHit, const FVector& Start, const FVector& End, float Radius, float HalfHeight) const;
 	void ComputeFloorDist(const FFloorCheck& Check, const FVector& CapsuleLocation, float LineDistance, float SweepDistance,
 		FFindFloorResult& OutFloorResult, float SweepRadius, const FHitResult* DownwardSweepResult) const;

@@ -51,13 +51,18 @@ namespace
 UCharacterMovementComponent::FFloorCheck UCharacterMovementComponent::MakeFloorCheck() const
 {
 	FFloorCheck Check;
-	// The updated primitive is looked up once: a capsule (every character's) gives its size straight away.
+	// The updated primitive is looked up once: a capsule (every character's) gives its size straight away,
+	// and the scene it is registered with is the world's.
 	Check.Primitive = GetUpdatedPrimitive();
-	Check.Scene = UCollisionScene::Get(GetWorld());
 	if (const UCapsuleComponent* Capsule = Cast<UCapsuleComponent>(Check.Primitive))
+	{
+		Check.bCapsule = true;
+		Check.Scene = Capsule->GetCollisionScene();
 		Capsule->GetScaledCapsuleSize(Check.Radius, Check.HalfHeight);
+	}
 	else
 		GetCapsuleSize(Check.Radius, Check.HalfHeight);
+	if (!Check.Scene) Check.Scene = UCollisionScene::Get(GetWorld());
 	return Check;
 }
 
@@ -80,8 +85,13 @@ bool UCharacterMovementComponent::FloorSweep(const FFloorCheck& Check, FHitResul
 void UCharacterMovementComponent::FindFloor(const FVector& CapsuleLocation, FFindFloorResult& OutFloorResult, bool bCanUseCachedLocation,
 	const FHitResult* DownwardSweepResult) const
 {
+	FindFloorWith(MakeFloorCheck(), CapsuleLocation, OutFloorResult, bCanUseCachedLocation, DownwardSweepResult);
+}
+
+void UCharacterMovementComponent::FindFloorWith(const FFloorCheck& Check, const FVector& CapsuleLocation, FFindFloorResult& OutFloorResult,
+	bool bCanUseCachedLocation, const FHitResult* DownwardSweepResult) const
+{
 	// Every way on fills the whole result (as ComputeFloorDist does).
-	const FFloorCheck Check = MakeFloorCheck();
 	if (!Check.Primitive)
 	{
 		OutFloorResult.Clear();
@@ -476,13 +486,10 @@ void UCharacterMovementComponent::TwoWallAdjust(FVector& Delta, const FHitResult
 		Delta.Z = 0.0;
 }
 
-void UCharacterMovementComponent::KeepNeighbourhoodForStep(const USceneComponent& Updated, const FVector& Location, double Travel) const
+void UCharacterMovementComponent::KeepNeighbourhoodForStep(const FFloorCheck& Check, const FVector& Location, double Travel) const
 {
-	const UCapsuleComponent* Capsule = Cast<UCapsuleComponent>(&Updated);
-	UCollisionScene* Scene = Capsule ? Capsule->GetCollisionScene() : nullptr;
-	if (!Scene) return;
-	float Radius = 0.f, HalfHeight = 0.f;
-	Capsule->GetScaledCapsuleSize(Radius, HalfHeight);
+	if (!Check.bCapsule || !Check.Scene) return;
+	const float Radius = Check.Radius, HalfHeight = Check.HalfHeight;
 	// What the move and the floor check at its end reach: a slide after a blocked move (which ends
 	// within twice the step of its start) gathers for itself, as keeping room for it around every step
 	// costs more, even in a crowd, than the slides' own gathers. The floor checks look a step and the
@@ -490,7 +497,7 @@ void UCharacterMovementComponent::KeepNeighbourhoodForStep(const USceneComponent
 	const double Side = static_cast<double>(Radius) + Travel + 1.0;
 	const double Up = static_cast<double>(HalfHeight) + Travel + 1.0;
 	const double Down = static_cast<double>(HalfHeight) + MaxStepHeight + 2.0 * MaxFloorDist + Travel + 1.0;
-	Scene->KeepBodiesAround(FBox(Location - FVector(Side, Side, Down), Location + FVector(Side, Side, Up)));
+	Check.Scene->KeepBodiesAround(FBox(Location - FVector(Side, Side, Down), Location + FVector(Side, Side, Up)));
 }
 
 void UCharacterMovementComponent::PhysWalking(float DeltaTime, int32 Iterations)
@@ -513,12 +520,15 @@ void UCharacterMovementComponent::PhysWalking(float DeltaTime, int32 Iterations)
 		const FVector Delta = MoveVelocity * TimeTick;
 		const bool bZeroDelta = Delta.IsNearlyZero();
 		StepDown.bComputedFloor = false;
+		// The capsule, its size and its scene, for the neighbourhood kept and the floor check at the end
+		// (a move changes none of them).
+		const FFloorCheck Check = MakeFloorCheck();
 		if (bZeroDelta)
 			RemainingTime = 0.f;
 		else
 		{
 			// The step's move, floor checks and overlap update share one gather of the bodies around it.
-			KeepNeighbourhoodForStep(*Updated, OldLocation, Delta.Size());
+			KeepNeighbourhoodForStep(Check, OldLocation, Delta.Size());
 			MoveAlongFloor(MoveVelocity, TimeTick, &StepDown);
 			if (!IsMovingOnGround())
 			{
@@ -531,7 +541,7 @@ void UCharacterMovementComponent::PhysWalking(float DeltaTime, int32 Iterations)
 			if (StepDown.bComputedFloor)
 				OutFloor = StepDown.FloorResult;
 			else
-				FindFloor(GetWorldLocationOf(*Updated), OutFloor, bZeroDelta);
+				FindFloorWith(Check, GetWorldLocationOf(*Updated), OutFloor, bZeroDelta, nullptr);
 		};
 		if (bCanWalkOffLedges)
 			FindStepFloor(CurrentFloor);
