@@ -232,8 +232,20 @@ UClass* UObject::RegisterStaticClass()
 
 void UObject::SetFlags(uint32 Flags)
 {
-	ObjectFlags |= Flags;
-	if (Flags & RF_BeginDestroyed) FUObjectArray::StopResolving(this);
+	ObjectFlags |= Flags & ~RF_BeginDestroyed;
+	if (!(Flags & RF_BeginDestroyed)) return;
+	// A destruction request given as a flag takes the destroy path, so that BeginDestroy tells whoever
+	// keeps a plain pointer to the object (an actor its root) and the object is collected like any other.
+	if (IsTemplate())
+		MarkBeginDestroyed();
+	else
+		MarkAsGarbage();
+}
+
+void UObject::MarkBeginDestroyed()
+{
+	ObjectFlags |= RF_BeginDestroyed;
+	FUObjectArray::StopResolving(this);
 }
 
 UWorld* UObject::GetWorld() const
@@ -241,28 +253,25 @@ UWorld* UObject::GetWorld() const
 	return Outer ? Outer->GetWorld() : nullptr;
 }
 
-namespace
+// Flags the object and what it owns, each told once, the owner before its subobjects so that its
+// BeginDestroy can still reach them.
+void UObject::BeginDestroyTree()
 {
-	// Flags the object and what it owns, each told once, the owner before its subobjects so that its
-	// BeginDestroy can still reach them.
-	void BeginDestroyTree(UObject* Object, TArray<FHandle>& Pending)
-	{
-		if (Object->IsBeingDestroyed()) return;
-		Object->SetFlags(RF_BeginDestroyed);
-		Pending.push_back({Object->GetUniqueID(), Object->GetSerialNumber()});
-		Object->BeginDestroy();
-		// Copied: BeginDestroy of a child may create or drop objects of its owner.
-		const TArray<UObject*> Children = Object->GetSubobjects();
-		for (UObject* Child : Children)
-			if (ResolveAny({Child->GetUniqueID(), Child->GetSerialNumber()})) BeginDestroyTree(Child, Pending);
-	}
+	if (IsBeingDestroyed()) return;
+	MarkBeginDestroyed();
+	Table().PendingKill.push_back({InternalIndex, SerialNumber});
+	BeginDestroy();
+	// Copied: BeginDestroy of a child may create or drop objects of its owner.
+	const TArray<UObject*> Children = SubobjectList;
+	for (UObject* Child : Children)
+		if (ResolveAny({Child->InternalIndex, Child->SerialNumber})) Child->BeginDestroyTree();
 }
 
 void UObject::MarkAsGarbage()
 {
 	// The default object belongs to its class, which throws it away through ResetDefaultObject.
 	if (IsTemplate() || IsBeingDestroyed()) return;
-	BeginDestroyTree(this, Table().PendingKill);
+	BeginDestroyTree();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -329,7 +338,7 @@ int32 FUObjectArray::DeleteTree(std::unique_ptr<UObject> Object)
 		// A subobject created after its owner was marked is told too, once, before it goes.
 		if (!Child->IsBeingDestroyed())
 		{
-			Child->SetFlags(RF_BeginDestroyed);
+			Child->MarkBeginDestroyed();
 			Child->BeginDestroy();
 		}
 		Deleted += DeleteTree(std::move(Child));

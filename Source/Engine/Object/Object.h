@@ -113,7 +113,8 @@ public:
 	bool IsA(const UClass* Class) const { return GetClass()->IsChildOf(Class); }
 	template <class T> bool IsA() const { return IsA(T::StaticClass()); }
 	bool HasAnyFlags(uint32 Flags) const { return (ObjectFlags & Flags) != 0; }
-	// Setting RF_BeginDestroyed also tells the object table, so that weak handles read null from then on.
+	// Setting RF_BeginDestroyed requests destruction as MarkAsGarbage does (on a default object it only
+	// makes weak handles read null).
 	void SetFlags(uint32 Flags);
 	bool IsTemplate() const { return HasAnyFlags(RF_ClassDefaultObject); }
 	bool IsBeingDestroyed() const { return HasAnyFlags(RF_BeginDestroyed); }
@@ -133,6 +134,9 @@ public:
 private:
 	static UClass* RegisterStaticClass();
 	static inline UClass* RegisteredClass = nullptr;
+	// Sets RF_BeginDestroyed and tells the object table, so that weak handles read null from then on.
+	void MarkBeginDestroyed();
+	void BeginDestroyTree();
 	friend class FUObjectArray;
 	friend UObject* NewObjectOfClass(UObject*, UClass*, FName, uint32);
 	friend class UClass;

@@ -169,6 +169,7 @@ namespace
 		const Case Cases[] = {
 			{"DestroyComponent", [](AWorldTestComposedActor& Actor) { Actor.Root->DestroyComponent(); }},
 			{"MarkAsGarbage", [](AWorldTestComposedActor& Actor) { Actor.Root->MarkAsGarbage(); }},
+			{"SetFlags", [](AWorldTestComposedActor& Actor) { Actor.Root->SetFlags(RF_BeginDestroyed); }},
 			{"DestroyActor", [](AWorldTestComposedActor& Actor) { Actor.Destroy(); }},
 		};
 		World->BeginPlay();
@@ -206,6 +207,8 @@ namespace
 		ASSERT_NE(First, nullptr);
 		ASSERT_NE(Second, nullptr);
 		USceneComponent* Moved = First->Root;
+		EXPECT_FALSE(Second->SetRootComponent(Moved)) << "another actor's component";
+		EXPECT_EQ(Second->GetRootComponent(), Second->Root);
 		Second->AddOwnedComponent(Moved);
 		EXPECT_EQ(Moved->GetOwner(), Second);
 		EXPECT_EQ(First->GetRootComponent(), nullptr);
