@@ -18,6 +18,7 @@ void FCrowdNeighbourGrid::Clear()
 	MaxSpanX = 1;
 	MaxSpanY = 1;
 	bCellStarts = false;
+	bCellsBefore = false;
 }
 
 void FCrowdNeighbourGrid::AddItem(int32 Id, float MinX, float MinY, float MaxX, float MaxY)
@@ -86,20 +87,35 @@ void FCrowdNeighbourGrid::Sort()
 			std::fill(RowCells + Filled, RowCells + ColumnStride, RowStarts[static_cast<size_t>(Row) + 1]);
 		}
 	}
+	bCellsBefore = false;
 	// An empty row lies beyond every distance.
-	RowMinCentre.assign(static_cast<size_t>(Rows), std::numeric_limits<float>::infinity());
-	RowMaxCentre.assign(static_cast<size_t>(Rows), -std::numeric_limits<float>::infinity());
+	RowsMaxCentreUpTo.assign(static_cast<size_t>(Rows), -std::numeric_limits<float>::infinity());
+	RowsMinCentreFrom.assign(static_cast<size_t>(Rows), std::numeric_limits<float>::infinity());
 	for (const FItem& Item : Items)
 	{
 		const size_t Row = static_cast<size_t>(Item.MinY - FirstRow);
-		RowMinCentre[Row] = std::min(RowMinCentre[Row], Item.CentreY);
-		RowMaxCentre[Row] = std::max(RowMaxCentre[Row], Item.CentreY);
+		RowsMaxCentreUpTo[Row] = std::max(RowsMaxCentreUpTo[Row], Item.CentreY);
+		RowsMinCentreFrom[Row] = std::min(RowsMinCentreFrom[Row], Item.CentreY);
 	}
-	RowsMaxCentreUpTo = RowMaxCentre;
-	RowsMinCentreFrom = RowMinCentre;
 	for (size_t Row = 1; Row < RowsMaxCentreUpTo.size(); ++Row) RowsMaxCentreUpTo[Row] = std::max(RowsMaxCentreUpTo[Row], RowsMaxCentreUpTo[Row - 1]);
 	for (size_t Row = RowsMinCentreFrom.size(); Row-- > 1;) RowsMinCentreFrom[Row - 1] = std::min(RowsMinCentreFrom[Row - 1], RowsMinCentreFrom[Row]);
 	bSorted = true;
+}
+
+void FCrowdNeighbourGrid::CountCellsBefore()
+{
+	const size_t Stride = static_cast<size_t>(ColumnStride);
+	const size_t Rows = RowStarts.size() - 1;
+	CellsBefore.resize((Rows + 1) * Stride);
+	std::fill(CellsBefore.begin(), CellsBefore.begin() + static_cast<std::ptrdiff_t>(Stride), 0);
+	for (size_t Row = 0; Row < Rows; ++Row)
+	{
+		const int32* RowCells = CellStarts.data() + Row * Stride;
+		const int32* Above = CellsBefore.data() + Row * Stride;
+		int32* Below = CellsBefore.data() + (Row + 1) * Stride;
+		for (size_t Place = 0; Place < Stride; ++Place) Below[Place] = Above[Place] + RowCells[Place] - RowStarts[Row];
+	}
+	bCellsBefore = true;
 }
 
 void FCrowdNeighbourGrid::GatherFirst(const FSpan* RowSpans, size_t NumSpans, int32 QMinX, int32 QMinY, size_t Room)

@@ -9,7 +9,8 @@
 //
 // FindNearest gives the nearest of such an answer to the footprints' centres without weighing most of
 // it: which hits make the answer is settled by counting, and the rows are then weighed from the middle
-// outward, a row whose centres all lie farther than the nearest found so far being passed over whole.
+// outward, stopping on a side once the centres of every row beyond lie farther than the nearest found
+// so far.
 // Where a row's footprints from a column on begin is read from a table of rows and columns, where that
 // table is small against the footprints, instead of searched for.
 #include "Engine/Core/CoreTypes.h"
@@ -125,6 +126,7 @@ private:
 	// them in Met; false once MaxHits were met.
 	template <typename FVisit>
 	bool VisitSpans(FSpan* RowSpans, size_t NumSpans, int32 QMinX, int32 QMinY, int32 MaxHits, int32& Met, FVisit& Visit);
+	void CountCellsBefore();
 	// The first Room hits of the rows' spans in walk order, in Found in no particular order.
 	void GatherFirst(const FSpan* RowSpans, size_t NumSpans, int32 QMinX, int32 QMinY, size_t Room);
 
@@ -132,9 +134,8 @@ private:
 	// Sorted by first row, then first column, once per step, on the first query.
 	TArray<FItem> Items;
 	TArray<FFound> Found;
-	// The lowest and highest centre of each row's footprints, the highest of the rows up to each and the
-	// lowest of the rows from each on.
-	TArray<float> RowMinCentre, RowMaxCentre, RowsMaxCentreUpTo, RowsMinCentreFrom;
+	// The highest centre of the footprints of the rows up to each, and the lowest of the rows from each on.
+	TArray<float> RowsMaxCentreUpTo, RowsMinCentreFrom;
 	// A centre that is not a finite number makes distances unordered: such a grid is weighed in walk order.
 	bool bCentresFinite = true;
 	// Whether every centre lies in its footprint, so that its column tells where it is.
@@ -146,6 +147,11 @@ private:
 	// Where each row's footprints from each column on begin, over the columns footprints start in (and
 	// one past them), when that table is small against the footprints; otherwise found by binary search.
 	TArray<int32> CellStarts;
+	// With that table, how many footprints of the rows before each start in a column before each of its
+	// places (one row more than the table): those of a block of rows within a band of columns are then
+	// counted from four entries. Made on the first query that counts, as few do in a sparse crowd.
+	TArray<int32> CellsBefore;
+	bool bCellsBefore = false;
 	int64 CellsFirstColumn = 0;
 	int64 ColumnStride = 0;
 	bool bCellStarts = false;
@@ -313,15 +319,22 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 	const float RangeSqr = Range * Range;
 	const float MinX = X - Range, MinY = Y - Range, MaxX = X + Range, MaxY = Y + Range;
 	int32 NumNear = 0;
+	// How far a hit may lie and still be kept: the farthest kept once MaxNear are, else WithinSqr (which
+	// no hit kept lies beyond, so a hit farther than the farthest kept is farther than WithinSqr too).
+	float Farthest = WithinSqr;
 	// Keeps the nearest so far sorted. Which hits are weighed first does not change the outcome, as long
-	// as distances are ordered; the cheap tests come first.
-	auto Weigh = [&](const FItem& Item, uint64 Order) __attribute__((always_inline)) {
+	// as distances are ordered; the cheap tests come first, and a hit's place in the walk is worked out
+	// only where it can decide (a tie with the farthest kept) or once the hit is kept.
+	auto Weigh = [&](const FItem& Item, auto&& OrderOfItem) __attribute__((always_inline)) {
 		const float Dx = Item.CentreX - X;
 		const float Dy = Item.CentreY - Y;
-		const FNear Candidate{Dx * Dx + Dy * Dy, Item.Id, Order};
-		if (Candidate.DistSqr > WithinSqr) return;
-		if (NumNear == MaxNear && !(Candidate < OutNear[MaxNear - 1])) return;
+		const float DistSqr = Dx * Dx + Dy * Dy;
+		if (DistSqr > Farthest) return;
+		if (NumNear == MaxNear && !(DistSqr < OutNear[MaxNear - 1].DistSqr) &&
+			!(DistSqr == OutNear[MaxNear - 1].DistSqr && OrderOfItem() < OutNear[MaxNear - 1].Order))
+			return;
 		if (!Accept(Item.Id)) return;
+		const FNear Candidate{DistSqr, Item.Id, OrderOfItem()};
 		int32 Slot = NumNear;
 		if (Slot == MaxNear)
 			--Slot;
@@ -329,14 +342,16 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 			++NumNear;
 		for (; Slot > 0 && Candidate < OutNear[Slot - 1]; --Slot) OutNear[Slot] = OutNear[Slot - 1];
 		OutNear[Slot] = Candidate;
+		if (NumNear == MaxNear) Farthest = OutNear[MaxNear - 1].DistSqr;
 	};
+	auto WeighFound = [&](const FItem& Item, uint64 Order) __attribute__((always_inline)) { Weigh(Item, [Order] { return Order; }); };
 	if (!bSorted) Sort();
 	// (FindNearest answers a point that is nowhere before it comes here.)
 	if (!bCentresFinite || !std::isfinite(Range))
 	{
 		// Distances unordered: only the whole answer tells.
 		if (WithinSqr != RangeSqr) return 0;
-		WalkItems(MinX, MinY, MaxX, MaxY, MaxHits, Weigh);
+		WalkItems(MinX, MinY, MaxX, MaxY, MaxHits, WeighFound);
 		return NumNear;
 	}
 	int32 Box[4];
@@ -374,17 +389,30 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 	int32 UsefulLast = LastRow;
 	if (bCounted)
 	{
-		int32 UsefulRow = std::max(FromRow, QMinY + 1);
-		for (; UsefulRow <= LastRow; ++UsefulRow)
-		{
-			const float Below = RowsMinCentreFrom[static_cast<size_t>(UsefulRow - FirstRow)] - Y;
-			if (Below > 0.f && Below * Below > WithinSqr) break;
-		}
+		// The lowest centre of the rows from one on only grows row by row, so whether they all lie too far
+		// below turns once, from no to yes: the search starts at the row just past the farthest that can
+		// be weighed and steps the way the answer there points.
+		auto AllTooFarBelow = [&](int32 Row) __attribute__((always_inline)) {
+			const float Below = RowsMinCentreFrom[static_cast<size_t>(Row - FirstRow)] - Y;
+			return Below > 0.f && Below * Below > WithinSqr;
+		};
+		const int32 FirstUseful = std::max(FromRow, QMinY + 1);
+		int32 UsefulRow = static_cast<int32>(std::clamp<int64>(static_cast<int64>(Cell(Y + std::sqrt(WithinSqr))) + 1, FirstUseful, static_cast<int64>(LastRow) + 1));
+		if (UsefulRow <= LastRow && !AllTooFarBelow(UsefulRow))
+			for (++UsefulRow; UsefulRow <= LastRow && !AllTooFarBelow(UsefulRow);) ++UsefulRow;
+		else
+			while (UsefulRow > FirstUseful && AllTooFarBelow(UsefulRow - 1)) --UsefulRow;
 		UsefulLast = std::min(UsefulRow - 1, LastRow);
 		if (Cells)
 		{
-			int64 Bound = 0;
-			for (int32 Row = FromRow; Row <= UsefulLast; ++Row) Bound += RowAt(Row, SpanEnd, EndPlace) - RowAt(Row, SpanFirst, FirstPlace);
+			// The footprints of the rows' spans, from the counts of those before them.
+			if (!bCellsBefore) CountCellsBefore();
+			const int32* const Before = CellsBefore.data();
+			auto CountBefore = [&](int32 Row, size_t Place) __attribute__((always_inline)) {
+				return static_cast<int64>(Before[static_cast<size_t>(Row - FirstRow) * Stride + Place]);
+			};
+			const int64 Bound = UsefulLast < FromRow ? 0
+				: CountBefore(UsefulLast + 1, EndPlace) - CountBefore(FromRow, EndPlace) - (CountBefore(UsefulLast + 1, FirstPlace) - CountBefore(FromRow, FirstPlace));
 			bCounted = Bound > MaxHits;
 			if (!bCounted) NumWhole = UsefulLast - FromRow + 1;
 		}
@@ -426,11 +454,9 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 		}
 	}
 
-	// The rows taken whole from the middle outward. A row whose centres all lie too far is passed over,
-	// and the walk stops on a side once every row beyond lies too far (rounding keeps the order).
-	auto TooFar = [&](float Nearest) __attribute__((always_inline)) {
-		return Nearest > (NumNear == MaxNear ? OutNear[MaxNear - 1].DistSqr : WithinSqr);
-	};
+	// The rows taken whole from the middle outward; the walk stops on a side once every row beyond lies
+	// too far (rounding keeps the order).
+	auto TooFar = [&](float Nearest) __attribute__((always_inline)) { return Nearest > Farthest; };
 	auto Square = [](float D) __attribute__((always_inline)) { return D * D; };
 	// Once the nearest are found, only the columns whose centres may lie nearer than the farthest of
 	// them: a centre lies in a column its footprint covers, so one left of Left (where (Left - X)^2,
@@ -439,7 +465,6 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 	int32 FirstColumn = FirstReaching(QMinX, MaxSpanX), LastColumn = QMaxX;
 	float WindowFarthest = -1.f;
 	auto Narrow = [&]() __attribute__((always_inline)) {
-		const float Farthest = NumNear == MaxNear ? OutNear[MaxNear - 1].DistSqr : WithinSqr;
 		if (!bCentresInside || Farthest == WindowFarthest) return;
 		WindowFarthest = Farthest;
 		const float Reach = std::sqrt(Farthest) + 1.f;
@@ -453,15 +478,20 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 	size_t FromPlace = TablePlace(FirstColumn), ToPlace = TablePlace(static_cast<int64>(LastColumn) + 1);
 	auto WeighRow = [&](int32 Index) __attribute__((always_inline)) {
 		const int32 Row = FromRow + Index;
-		const float Low = RowMinCentre[static_cast<size_t>(Row - FirstRow)] - Y, High = RowMaxCentre[static_cast<size_t>(Row - FirstRow)] - Y;
-		if (TooFar(Low > 0.f ? Square(Low) : (High < 0.f ? Square(High) : 0.f))) return;
 		Narrow();
 		if (PlacedFirst != FirstColumn) FromPlace = TablePlace(PlacedFirst = FirstColumn);
 		if (PlacedLast != LastColumn) ToPlace = TablePlace(static_cast<int64>(PlacedLast = LastColumn) + 1);
 		const uint64 RowCells = static_cast<uint64>(std::max(Row, QMinY) - QMinY) * Width;
 		const FItem* End = RowAt(Row, static_cast<int64>(LastColumn) + 1, ToPlace);
-		for (const FItem* It = RowAt(Row, FirstColumn, FromPlace); It < End; ++It)
-			if (It->MaxX >= QMinX && It->MaxY >= QMinY) Weigh(*It, OrderOf(*It, RowCells, QMinX));
+		const FItem* It = RowAt(Row, FirstColumn, FromPlace);
+		// From the box's first row and column on, every footprint of the row reaches into the box.
+		if (Row >= QMinY && FirstColumn >= QMinX)
+		{
+			for (; It < End; ++It) Weigh(*It, [&] { return OrderOf(*It, RowCells, QMinX); });
+			return;
+		}
+		for (; It < End; ++It)
+			if (It->MaxX >= QMinX && It->MaxY >= QMinY) Weigh(*It, [&] { return OrderOf(*It, RowCells, QMinX); });
 	};
 	const int32 Middle = std::clamp(Cell(Y) - FromRow, 0, std::max(NumWhole - 1, 0));
 	for (int32 Up = NumWhole > 0 ? Middle : -1, Down = Middle + 1; Up >= 0 || Down < NumWhole;)
@@ -499,11 +529,11 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 			// The footprints reaching in from the left share the box's first column: rare, gathered.
 			const FSpan First{It, FirstColumnEnd, QMinX, Span.RowCells};
 			GatherFirst(&First, 1, QMinX, QMinY, static_cast<size_t>(Room));
-			for (const FFound& Hit : Found) Weigh(*Hit.Item, Hit.Order);
+			for (const FFound& Hit : Found) WeighFound(*Hit.Item, Hit.Order);
 			return NumNear;
 		}
 		for (; It != FirstColumnEnd; ++It)
-			if (It->MaxX >= QMinX) Weigh(*It, OrderOf(*It, Span.RowCells, QMinX));
+			if (It->MaxX >= QMinX) Weigh(*It, [&] { return OrderOf(*It, Span.RowCells, QMinX); });
 		Room -= FirstColumnHits;
 		while (It != Span.End && Room > 0)
 		{
@@ -511,13 +541,13 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 			while (ColumnEnd != Span.End && ColumnEnd->MinX == It->MinX) ++ColumnEnd;
 			if (ColumnEnd - It > Room) It = ColumnEnd - Room;
 			Room -= static_cast<int32>(ColumnEnd - It);
-			for (; It != ColumnEnd; ++It) Weigh(*It, OrderOf(*It, Span.RowCells, QMinX));
+			for (; It != ColumnEnd; ++It) Weigh(*It, [&] { return OrderOf(*It, Span.RowCells, QMinX); });
 		}
 	}
 	else if (CutEnd > static_cast<size_t>(NumWhole))
 	{
 		GatherFirst(Spans.data() + NumWhole, CutEnd - static_cast<size_t>(NumWhole), QMinX, QMinY, static_cast<size_t>(MaxHits - Met));
-		for (const FFound& Hit : Found) Weigh(*Hit.Item, Hit.Order);
+		for (const FFound& Hit : Found) WeighFound(*Hit.Item, Hit.Order);
 	}
 	return NumNear;
 }

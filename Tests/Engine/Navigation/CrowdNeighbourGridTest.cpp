@@ -52,7 +52,8 @@ namespace
 
 	// A grid of random square footprints: crowded (many in a small field, so answers are cut) or sparse,
 	// from much smaller than a cell to several cells wide, on both sides of zero; some stacked on one
-	// spot, and in some grids one centre that is no number.
+	// spot, and in some grids one centre that is no number, or centres given away from their footprints
+	// (so that no row's centres can be told from where its footprints start).
 	struct FField
 	{
 		float Extent;
@@ -65,6 +66,7 @@ namespace
 		FField Field{Random.RandBool(0.5f) ? 600.f : 4000.f, {}, {}};
 		const float MaxRadius = Random.RandBool(0.3f) ? 260.f : 45.f;
 		const bool bStacked = bOddCentres && Random.RandBool(0.2f), bNaN = bOddCentres && Random.RandBool(0.05f);
+		const bool bCentresAway = bOddCentres && Random.RandBool(0.2f);
 		Grid.Clear();
 		const int32 Count = Random.RandRange(0, 200);
 		for (int32 Id = 0; Id < Count; ++Id)
@@ -73,9 +75,11 @@ namespace
 			if (bStacked && Id > 0 && Random.RandBool(0.3f)) C = Field.Centres[static_cast<size_t>(Random.RandRange(0, Id - 1))];
 			if (bNaN && Id == Count / 2) C.X = std::nanf("");
 			const float R = Random.FRandRange(1.f, MaxRadius);
-			Field.Centres.push_back(C);
 			Field.Footprints.push_back({C.X - R, C.Y - R, C.X + R, C.Y + R});
-			Grid.AddItem(Id, C.X - R, C.Y - R, C.X + R, C.Y + R, C.X, C.Y);
+			if (bCentresAway && Random.RandBool(0.3f)) C = {C.X + Random.FRandRange(-400.f, 400.f), C.Y + Random.FRandRange(-400.f, 400.f)};
+			Field.Centres.push_back(C);
+			const FFootprint& Footprint = Field.Footprints.back();
+			Grid.AddItem(Id, Footprint.MinX, Footprint.MinY, Footprint.MaxX, Footprint.MaxY, C.X, C.Y);
 		}
 		return Field;
 	}
