@@ -555,12 +555,16 @@ void UCollisionScene::VisitBody(int32 Index, const FBox& Region, TArray<int32>& 
 
 void UCollisionScene::GatherBodies(const FBox& Region, TArray<int32>& OutBodies)
 {
+	GatherBodies(Region, GridCoord(Region.Min.X, CellSize), GridCoord(Region.Min.Y, CellSize), GridCoord(Region.Max.X, CellSize),
+		GridCoord(Region.Max.Y, CellSize), OutBodies);
+}
+
+void UCollisionScene::GatherBodies(const FBox& Region, int64 X0, int64 Y0, int64 X1, int64 Y1, TArray<int32>& OutBodies)
+{
 	OutBodies.clear();
 	++VisitStamp;
 	auto Visit = [&](int32 Index) { VisitBody(Index, Region, OutBodies); };
 	for (const int32 Index : OversizeBodies) Visit(Index);
-	const int64 X0 = GridCoord(Region.Min.X, CellSize), Y0 = GridCoord(Region.Min.Y, CellSize);
-	const int64 X1 = GridCoord(Region.Max.X, CellSize), Y1 = GridCoord(Region.Max.Y, CellSize);
 	if ((X1 - X0 + 1) * (Y1 - Y0 + 1) > static_cast<int64>(Cells.size()))
 	{
 		// A region wider than the occupied cells: walk the cells that exist.

@@ -210,6 +210,9 @@ private:
 	void RefreshCellEntries(int32 Index);
 	void VisitBody(int32 Index, const FBox& Region, TArray<int32>& OutBodies);
 	void GatherBodies(const FBox& Region, TArray<int32>& OutBodies);
+	// The same gather for a caller that has worked out the region's columns X0 to X1 and rows Y0 to Y1
+	// already (GridCoord of its sides), which a gather would work out again.
+	void GatherBodies(const FBox& Region, int64 X0, int64 Y0, int64 X1, int64 Y1, TArray<int32>& OutBodies);
 	void GatherBodiesAlongLine(const FVector& Start, const FVector& End, TArray<int32>& OutBodies);
 	// Defined with the body record (CollisionSceneTypes.h), inline at every query's body loop. ScreenBody
 	// answers from the record alone; ResolveBody also resolves a primitive's component (a body whose

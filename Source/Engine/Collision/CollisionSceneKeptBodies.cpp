@@ -59,7 +59,7 @@ void UCollisionScene::KeepBodiesAround(const FBox& Region)
 	const int64 X1 = GridCoord(Region.Max.X, CellSize), Y1 = GridCoord(Region.Max.Y, CellSize);
 	// A region wider than the occupied cells is gathered in the map's order, which no smaller region shares.
 	if ((X1 - X0 + 1) * (Y1 - Y0 + 1) > static_cast<int64>(Cells.size())) return;
-	GatherBodies(Region, KeptBodies.Bodies);
+	GatherBodies(Region, X0, Y0, X1, Y1, KeptBodies.Bodies);
 	++KeptBodies.Stamp;
 	for (const int32 Index : KeptBodies.Bodies) BodyCulls[Index].Kept = KeptBodies.Stamp;
 	KeptBodies.Region = Region;

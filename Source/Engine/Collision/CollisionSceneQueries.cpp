@@ -853,7 +853,7 @@ void UCollisionScene::ComputeQueryFootprint(const FBox& Region, const FCollision
 	// round upright body clear of an upright query's reach answers nothing whatever it is: every sweep
 	// up or down that axis, and every line, is a miss against it before the narrow phase's advancement
 	// (whose give is 0.05; the margin beyond it leaves rounding far behind).
-	GatherBodies(Region, ScratchBodies);
+	GatherBodies(Region, X0, Y0, X1, Y1, ScratchBodies);
 	OutFootprint.push_back(ScratchBodies.size());
 	const bool bUprightQuery = UprightAxis && !Query.Shape.IsBox();
 	const double Reach = (Query.Shape.IsLine() ? 0.0 : Query.Shape.Size.X) + BeyondUprightSweepGive;
