@@ -714,7 +714,7 @@ bool UCollisionScene::IsSweepClear(const FVector& Start, const FVector& End, con
 	const bool bUpright = IsUprightCapsule(Query);
 	const double Reach = Query.Shape.Size.X + RoundBodyClearance;
 	const FQueryOwner QueryOwner(Query);
-	const bool bMayBlock = VisitBodiesNear(Region, ScratchBodies, [&](int32 Index) {
+	const bool bMayBlock = VisitBodiesNear(Region, ScratchBodies, [&](int32 Index) __attribute__((always_inline)) {
 		// The moving character itself first (met by every sweep of its move, and ignored by it), then a
 		// neighbour clear of the path, and only then what the query makes of the body.
 		const FBody& Body = Bodies[Index];

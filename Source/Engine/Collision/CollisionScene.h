@@ -345,8 +345,9 @@ private:
 	// query's loop runs over them without a list of its own; else from the grid, gathered into Scratch.
 	// Defined with the body record (CollisionSceneTypes.h).
 	template <class FVisit> bool VisitBodiesNear(const FBox& Region, TArray<int32>& Scratch, FVisit&& Visit);
-	// Whether the kept bodies give the list of a gather of Region.
-	bool AnswersFromKept(const FBox& Region);
+	// Whether the kept bodies give the list of a gather of Region. Defined with the body record, in line
+	// at every query's walk: nearly every query of a walking character asks it.
+	[[gnu::always_inline]] inline bool AnswersFromKept(const FBox& Region);
 	// Whether the kept bodies answer a gather of Region; OutChanged is the one body changed since they
 	// were kept (INDEX_NONE when none was). Kept bodies that another change has made stale are let go.
 	// In line at both of its callers: nearly every query of a walking character asks it.

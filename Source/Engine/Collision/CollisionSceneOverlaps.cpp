@@ -196,7 +196,7 @@ bool UCollisionScene::ComputeOverlaps(const UPrimitiveComponent* Primitive, TArr
 	// before anything of theirs is read.
 	const bool bSelfRound = IsUprightRound(Self.Convex);
 	const double Reach = Self.Convex.Radius + RoundBodyClearance;
-	VisitBodiesNear(Self.Bounds, ScratchOverlapBodies, [&](int32 Index) {
+	VisitBodiesNear(Self.Bounds, ScratchOverlapBodies, [&](int32 Index) __attribute__((always_inline)) {
 		if (Index == SelfIndex) return false;
 		const FBody& Body = Bodies[Index];
 		if (bSelfRound && IsRoundBodyOffPath(Body.Convex, Self.Convex.P0, Self.Convex.P0, Reach)) return false;

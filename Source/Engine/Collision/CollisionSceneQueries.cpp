@@ -622,7 +622,7 @@ bool UCollisionScene::TraceDownOntoFlatField(FHitResult& OutHit, bool& bOutBlock
 	AActor* Actor = nullptr;
 	UPrimitiveComponent* Component = nullptr;
 	const FQueryOwner QueryOwner(Query);
-	const bool bKeepsContact = VisitBodiesNear(SweptBounds, ScratchBodies, [&](int32 Index) {
+	const bool bKeepsContact = VisitBodiesNear(SweptBounds, ScratchBodies, [&](int32 Index) __attribute__((always_inline)) {
 		// The character's own body first (on its axis, met by every check), then its place: in a crowd
 		// most bodies met are neighbours clear of the axis, whatever the query makes of them.
 		const FBody& Body = Bodies[Index];
