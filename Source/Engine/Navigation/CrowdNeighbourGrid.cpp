@@ -28,63 +28,86 @@ void FCrowdNeighbourGrid::AddItem(int32 Id, float MinX, float MinY, float MaxX, 
 
 void FCrowdNeighbourGrid::Sort()
 {
-	// Into rows by counting, then each row by first column and id: rows are short.
 	int32 LowRow = 0, HighRow = -1, LowColumn = 0, HighColumn = -1;
+	bool bIdsRising = true;
 	for (size_t i = 0; i < Items.size(); ++i)
 	{
 		LowRow = i == 0 ? Items[i].MinY : std::min(LowRow, Items[i].MinY);
 		HighRow = i == 0 ? Items[i].MinY : std::max(HighRow, Items[i].MinY);
 		LowColumn = i == 0 ? Items[i].MinX : std::min(LowColumn, Items[i].MinX);
 		HighColumn = i == 0 ? Items[i].MinX : std::max(HighColumn, Items[i].MinX);
+		bIdsRising = bIdsRising && (i == 0 || Items[i - 1].Id < Items[i].Id);
 	}
 	FirstRow = LowRow;
 	const int32 Rows = HighRow - LowRow + 1;
-	RowStarts.assign(static_cast<size_t>(Rows) + 1, 0);
-	for (const FItem& Item : Items) ++RowStarts[static_cast<size_t>(Item.MinY - FirstRow) + 1];
-	for (int32 Row = 0; Row < Rows; ++Row) RowStarts[static_cast<size_t>(Row) + 1] += RowStarts[static_cast<size_t>(Row)];
-	RowFill.assign(RowStarts.begin(), RowStarts.end() - 1);
-	Unsorted.swap(Items);
-	Items.resize(Unsorted.size());
-	for (const FItem& Item : Unsorted) Items[static_cast<size_t>(RowFill[static_cast<size_t>(Item.MinY - FirstRow)]++)] = Item;
-	auto InRow = [](const FItem& A, const FItem& B) { return A.MinX != B.MinX ? A.MinX < B.MinX : A.Id < B.Id; };
-	for (int32 Row = 0; Row < Rows; ++Row)
-	{
-		FItem* Begin = Items.data() + RowStarts[static_cast<size_t>(Row)];
-		FItem* End = Items.data() + RowStarts[static_cast<size_t>(Row) + 1];
-		if (End - Begin > 32)
-		{
-			std::sort(Begin, End, InRow);
-			continue;
-		}
-		for (FItem* It = Begin + 1; It < End; ++It)
-		{
-			const FItem Item = *It;
-			FItem* Slot = It;
-			for (; Slot != Begin && InRow(Item, Slot[-1]); --Slot) *Slot = Slot[-1];
-			*Slot = Item;
-		}
-	}
 	// The table of where rows go on from each column, when it holds no more than a few entries a footprint.
 	CellsFirstColumn = LowColumn;
 	ColumnStride = static_cast<int64>(HighColumn) - LowColumn + 2;
 	const int64 MostCells = static_cast<int64>(Items.size()) * 16 + 1024;
 	bCellStarts = !Items.empty() && ColumnStride <= MostCells && Rows <= MostCells / ColumnStride;
-	if (bCellStarts)
+	Unsorted.swap(Items);
+	Items.resize(Unsorted.size());
+	RowStarts.resize(static_cast<size_t>(Rows) + 1);
+	const size_t Stride = static_cast<size_t>(ColumnStride);
+	if (bCellStarts && bIdsRising)
 	{
-		CellStarts.resize(static_cast<size_t>(static_cast<int64>(Rows) * ColumnStride));
+		// Counted into their first cells, which taken row by row are the table itself (with one entry
+		// more, for the counting); placed in the order added, each cell keeps its footprints by id.
+		const size_t NumCells = static_cast<size_t>(Rows) * Stride;
+		CellStarts.assign(NumCells + 1, 0);
+		auto CellIndex = [&](const FItem& Item) {
+			return static_cast<size_t>(Item.MinY - FirstRow) * Stride + static_cast<size_t>(static_cast<int64>(Item.MinX) - LowColumn);
+		};
+		for (const FItem& Item : Unsorted) ++CellStarts[CellIndex(Item) + 1];
+		for (size_t Cell = 1; Cell <= NumCells; ++Cell) CellStarts[Cell] += CellStarts[Cell - 1];
+		for (size_t Row = 0; Row < static_cast<size_t>(Rows); ++Row) RowStarts[Row] = CellStarts[Row * Stride];
+		RowStarts[static_cast<size_t>(Rows)] = static_cast<int32>(Items.size());
+		Fill.assign(CellStarts.begin(), CellStarts.end() - 1);
+		for (const FItem& Item : Unsorted) Items[static_cast<size_t>(Fill[CellIndex(Item)]++)] = Item;
+	}
+	else
+	{
+		// Into rows by counting, then each row by first column and id: rows are short.
+		std::fill(RowStarts.begin(), RowStarts.end(), 0);
+		for (const FItem& Item : Unsorted) ++RowStarts[static_cast<size_t>(Item.MinY - FirstRow) + 1];
+		for (int32 Row = 0; Row < Rows; ++Row) RowStarts[static_cast<size_t>(Row) + 1] += RowStarts[static_cast<size_t>(Row)];
+		Fill.assign(RowStarts.begin(), RowStarts.end() - 1);
+		for (const FItem& Item : Unsorted) Items[static_cast<size_t>(Fill[static_cast<size_t>(Item.MinY - FirstRow)]++)] = Item;
+		auto InRow = [](const FItem& A, const FItem& B) { return A.MinX != B.MinX ? A.MinX < B.MinX : A.Id < B.Id; };
 		for (int32 Row = 0; Row < Rows; ++Row)
 		{
-			// Each footprint begins the columns from the one after the last footprint's up to its own.
-			int32* RowCells = CellStarts.data() + static_cast<size_t>(Row) * static_cast<size_t>(ColumnStride);
-			size_t Filled = 0;
-			for (int32 Index = RowStarts[static_cast<size_t>(Row)]; Index < RowStarts[static_cast<size_t>(Row) + 1]; ++Index)
+			FItem* Begin = Items.data() + RowStarts[static_cast<size_t>(Row)];
+			FItem* End = Items.data() + RowStarts[static_cast<size_t>(Row) + 1];
+			if (End - Begin > 32)
 			{
-				const size_t Column = static_cast<size_t>(static_cast<int64>(Items[static_cast<size_t>(Index)].MinX) - LowColumn);
-				if (Column < Filled) continue;
-				std::fill(RowCells + Filled, RowCells + Column + 1, Index);
-				Filled = Column + 1;
+				std::sort(Begin, End, InRow);
+				continue;
 			}
-			std::fill(RowCells + Filled, RowCells + ColumnStride, RowStarts[static_cast<size_t>(Row) + 1]);
+			for (FItem* It = Begin + 1; It < End; ++It)
+			{
+				const FItem Item = *It;
+				FItem* Slot = It;
+				for (; Slot != Begin && InRow(Item, Slot[-1]); --Slot) *Slot = Slot[-1];
+				*Slot = Item;
+			}
+		}
+		if (bCellStarts)
+		{
+			CellStarts.resize(static_cast<size_t>(static_cast<int64>(Rows) * ColumnStride));
+			for (int32 Row = 0; Row < Rows; ++Row)
+			{
+				// Each footprint begins the columns from the one after the last footprint's up to its own.
+				int32* RowCells = CellStarts.data() + static_cast<size_t>(Row) * Stride;
+				size_t Filled = 0;
+				for (int32 Index = RowStarts[static_cast<size_t>(Row)]; Index < RowStarts[static_cast<size_t>(Row) + 1]; ++Index)
+				{
+					const size_t Column = static_cast<size_t>(static_cast<int64>(Items[static_cast<size_t>(Index)].MinX) - LowColumn);
+					if (Column < Filled) continue;
+					std::fill(RowCells + Filled, RowCells + Column + 1, Index);
+					Filled = Column + 1;
+				}
+				std::fill(RowCells + Filled, RowCells + ColumnStride, RowStarts[static_cast<size_t>(Row) + 1]);
+			}
 		}
 	}
 	bCellsBefore = false;

@@ -155,9 +155,9 @@ private:
 	int64 CellsFirstColumn = 0;
 	int64 ColumnStride = 0;
 	bool bCellStarts = false;
-	// The footprints as added and how far each row is filled, while sorting.
+	// The footprints as added and how far each row (or cell) is filled, while sorting.
 	TArray<FItem> Unsorted;
-	TArray<int32> RowFill;
+	TArray<int32> Fill;
 	int32 FirstRow = 0;
 	int64 MaxSpanX = 1;
 	int64 MaxSpanY = 1;
@@ -463,6 +463,8 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 	// rounded, is farther) is in a footprint that ends left of Left's column, one right of Right in a
 	// footprint that starts right of Right's column.
 	int32 FirstColumn = FirstReaching(QMinX, MaxSpanX), LastColumn = QMaxX;
+	// The window's places in the table (at first the span's), worked out again only when it narrows.
+	size_t FromPlace = FirstPlace, ToPlace = EndPlace;
 	float WindowFarthest = -1.f;
 	auto Narrow = [&]() __attribute__((always_inline)) {
 		if (!bCentresInside || Farthest == WindowFarthest) return;
@@ -470,20 +472,39 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 		const float Reach = std::sqrt(Farthest) + 1.f;
 		if (!(Reach < Range)) return;
 		const float Left = X - Reach, Right = X + Reach;
-		if (Square(Left - X) > Farthest) FirstColumn = std::max(FirstColumn, FirstReaching(Cell(Left), MaxSpanX));
-		if (Square(Right - X) > Farthest) LastColumn = std::min(LastColumn, Cell(Right));
+		if (Square(Left - X) > Farthest)
+		{
+			FirstColumn = std::max(FirstColumn, FirstReaching(Cell(Left), MaxSpanX));
+			FromPlace = TablePlace(FirstColumn);
+		}
+		if (Square(Right - X) > Farthest)
+		{
+			LastColumn = std::min(LastColumn, Cell(Right));
+			ToPlace = TablePlace(static_cast<int64>(LastColumn) + 1);
+		}
 	};
-	// The window's places in the table, worked out again only when it narrows.
-	int32 PlacedFirst = FirstColumn, PlacedLast = LastColumn;
-	size_t FromPlace = TablePlace(FirstColumn), ToPlace = TablePlace(static_cast<int64>(LastColumn) + 1);
+	// The rows' tables and bounds from the first row of the walk on.
+	const size_t WalkFirst = static_cast<size_t>(FromRow - FirstRow);
+	const float* const MaxCentreUpTo = RowsMaxCentreUpTo.data() + WalkFirst;
+	const float* const MinCentreFrom = RowsMinCentreFrom.data() + WalkFirst;
+	const int32* const WalkCells = Cells ? Cells + WalkFirst * Stride : nullptr;
 	auto WeighRow = [&](int32 Index) __attribute__((always_inline)) {
 		const int32 Row = FromRow + Index;
 		Narrow();
-		if (PlacedFirst != FirstColumn) FromPlace = TablePlace(PlacedFirst = FirstColumn);
-		if (PlacedLast != LastColumn) ToPlace = TablePlace(static_cast<int64>(PlacedLast = LastColumn) + 1);
+		const FItem* It;
+		const FItem* End;
+		if (WalkCells)
+		{
+			const int32* const Starts = WalkCells + static_cast<size_t>(Index) * Stride;
+			It = ItemsBegin + Starts[FromPlace];
+			End = ItemsBegin + Starts[ToPlace];
+		}
+		else
+		{
+			It = RowFrom(Row, FirstColumn);
+			End = RowFrom(Row, static_cast<int64>(LastColumn) + 1);
+		}
 		const uint64 RowCells = static_cast<uint64>(std::max(Row, QMinY) - QMinY) * Width;
-		const FItem* End = RowAt(Row, static_cast<int64>(LastColumn) + 1, ToPlace);
-		const FItem* It = RowAt(Row, FirstColumn, FromPlace);
 		// From the box's first row and column on, every footprint of the row reaches into the box.
 		if (Row >= QMinY && FirstColumn >= QMinX)
 		{
@@ -498,7 +519,7 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 	{
 		if (Up >= 0)
 		{
-			const float High = RowsMaxCentreUpTo[static_cast<size_t>(FromRow - FirstRow + Up)] - Y;
+			const float High = MaxCentreUpTo[Up] - Y;
 			if (TooFar(High < 0.f ? Square(High) : 0.f))
 				Up = -1;
 			else
@@ -506,7 +527,7 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 		}
 		if (Down < NumWhole)
 		{
-			const float Low = RowsMinCentreFrom[static_cast<size_t>(FromRow - FirstRow + Down)] - Y;
+			const float Low = MinCentreFrom[Down] - Y;
 			if (TooFar(Low > 0.f ? Square(Low) : 0.f))
 				Down = NumWhole;
 			else

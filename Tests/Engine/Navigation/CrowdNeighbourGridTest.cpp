@@ -53,7 +53,8 @@ namespace
 	// A grid of random square footprints: crowded (many in a small field, so answers are cut) or sparse,
 	// from much smaller than a cell to several cells wide, on both sides of zero; some stacked on one
 	// spot, and in some grids one centre that is no number, or centres given away from their footprints
-	// (so that no row's centres can be told from where its footprints start).
+	// (so that no row's centres can be told from where its footprints start). Some grids are given their
+	// footprints from the last id down, which the grid sorts for itself.
 	struct FField
 	{
 		float Extent;
@@ -69,6 +70,7 @@ namespace
 		const bool bCentresAway = bOddCentres && Random.RandBool(0.2f);
 		Grid.Clear();
 		const int32 Count = Random.RandRange(0, 200);
+		const bool bIdsFalling = Random.RandBool(0.25f);
 		for (int32 Id = 0; Id < Count; ++Id)
 		{
 			FCentre C{Random.FRandRange(-Field.Extent, Field.Extent), Random.FRandRange(-Field.Extent, Field.Extent)};
@@ -78,7 +80,12 @@ namespace
 			Field.Footprints.push_back({C.X - R, C.Y - R, C.X + R, C.Y + R});
 			if (bCentresAway && Random.RandBool(0.3f)) C = {C.X + Random.FRandRange(-400.f, 400.f), C.Y + Random.FRandRange(-400.f, 400.f)};
 			Field.Centres.push_back(C);
-			const FFootprint& Footprint = Field.Footprints.back();
+		}
+		for (int32 Step = 0; Step < Count; ++Step)
+		{
+			const int32 Id = bIdsFalling ? Count - 1 - Step : Step;
+			const FFootprint& Footprint = Field.Footprints[static_cast<size_t>(Id)];
+			const FCentre& C = Field.Centres[static_cast<size_t>(Id)];
 			Grid.AddItem(Id, Footprint.MinX, Footprint.MinY, Footprint.MaxX, Footprint.MaxY, C.X, C.Y);
 		}
 		return Field;
