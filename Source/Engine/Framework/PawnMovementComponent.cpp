@@ -21,7 +21,15 @@ UPawnMovementComponent::UPawnMovementComponent() = default;
 
 APawn* UPawnMovementComponent::GetPawnOwner() const
 {
-	return GetOwner<APawn>();
+	// The weak handle reads null once the owner it was cast from is gone, so a new owner is cast again
+	// even where it takes the old one's place in memory.
+	AActor* Owner = GetOwner();
+	if (PawnOwnerOf.Get() != Owner)
+	{
+		PawnOwnerOf = Owner;
+		PawnOwner = Cast<APawn>(Owner);
+	}
+	return PawnOwner;
 }
 
 USceneComponent* UPawnMovementComponent::GetUpdatedComponent() const

@@ -109,4 +109,8 @@ private:
 	// check asks for it, and need not cast again.
 	TWeakObjectPtr<UPrimitiveComponent> UpdatedPrimitive;
 	FVector PendingInput = FVector::ZeroVector;
+	// The owner as a pawn (null when it is none), kept for the owner it was cast from: the move, the turn
+	// and path following ask for the pawn several times a frame, and the owner seldom changes.
+	mutable TWeakObjectPtr<AActor> PawnOwnerOf;
+	mutable APawn* PawnOwner = nullptr;
 };

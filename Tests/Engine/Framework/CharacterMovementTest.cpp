@@ -388,6 +388,24 @@ TEST_F(CharacterMovement, CharactersWalkWithTheirOwnMovement)
 	EXPECT_NEAR(Character->GetActorLocation().Z, StandingHeight, 0.3);
 }
 
+// The movement's pawn is its owner while the owner is a pawn, whichever owner it is given: the answer
+// kept for the owner's class follows an owner of another class, and an owner of the same class.
+TEST_F(CharacterMovement, ItsPawnIsItsOwnerWhileThatIsAPawn)
+{
+	MakeArena();
+	ACollisionTestWalker* Walker = SpawnWalker(FVector(1000, 1000, 500));
+	ACollisionTestWalker* Other = SpawnWalker(FVector(-1000, 1000, 500));
+	AActor* Plain = World->SpawnActor<AActor>(FVector(0, 0, 500));
+	ASSERT_TRUE(Walker && Other && Plain);
+	UCollisionTestMovement* Movement = Walker->Movement.Get();
+	AActor* const Owners[] = {Walker, Plain, Other, nullptr, Plain, Walker};
+	for (AActor* Owner : Owners)
+	{
+		Movement->SetOwnerInternal(Owner);
+		EXPECT_EQ(Movement->GetPawnOwner(), Cast<APawn>(Owner)) << (Owner ? Owner->GetName() : FString("None"));
+	}
+}
+
 // The walk of a unit over a round hill and then along the block, as the walker has always taken it:
 // the ground and wall checks may be made cheaper, the path and the height may not move by a unit.
 TEST_F(CharacterMovement, WalksOverAHillAndAlongTheBlockAsItAlwaysHas)
