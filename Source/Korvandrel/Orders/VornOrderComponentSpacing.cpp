@@ -420,12 +420,12 @@ bool UVornOrderComponent::ComputeApproachSlot(AVornUnitBase* Target, const FEnga
 			}
 			return Index;
 		};
-		auto ReachOf = [&](int32 Index) {
-			FNearPlace& Listed = Seen[Index];
+		auto ReachOfListed = [&](FNearPlace& Listed) {
 			if (Listed.Reach == EBodyReach::Unknown)
 				Listed.Reach = ReachOfBody(Scene, Listed.Unit, TargetLocation, SearchRadius, EBodyListing::Anywhere);
 			return Listed.Reach;
 		};
+		auto ReachOf = [&](int32 Index) { return ReachOfListed(Seen[Index]); };
 		// The allies read by the points tried so far, and the most room any of them had: a point with one
 		// of those allies (its body met by the sphere) within that room of it cannot beat the best, so its
 		// own column is not read. The full read would not choose it either, nor take more room from it.
@@ -480,11 +480,13 @@ bool UVornOrderComponent::ComputeApproachSlot(AVornUnitBase* Target, const FEnga
 			return std::numeric_limits<double>::infinity();
 		};
 		auto NearbyRoom = [&](const FVector& Candidate) {
+			// Every point after the first walks all the allies read so far, and measuring a body lists no
+			// ally: the list stays as it is while it is walked.
 			if (BestRoom >= 0.0)
-				for (int32 Index = 0; Index < static_cast<int32>(Seen.size()); ++Index)
+				for (FNearPlace& Listed : Seen)
 				{
-					const double Distance = FVector::Dist2D(Candidate, Seen[Index].Place);
-					if (Distance <= BestRoom && ReachOf(Index) == EBodyReach::In) return Distance;
+					const double Distance = FVector::Dist2D(Candidate, Listed.Place);
+					if (Distance <= BestRoom && ReachOfListed(Listed) == EBodyReach::In) return Distance;
 				}
 			const double Room = ColumnRoom(Candidate);
 			BestRoom = std::max(BestRoom, Room);
