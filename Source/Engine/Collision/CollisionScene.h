@@ -233,8 +233,10 @@ private:
 	// without its candidates. False when it cannot tell, and the trace answers.
 	bool TraceDownOntoFlatField(FHitResult& OutHit, bool& bOutBlocked, const FVector& Start, const FVector& End, const FCollisionQuery& Query);
 	// The terrain's field as traces meet it, its record brought up to date; null when the terrain answers
-	// nothing to the query or holds no field to collide against.
-	const FHeightField* FindTraceableField(FTerrain& Terrain, const FCollisionQuery& Query, ECollisionResponse& OutResponse, ALandscape*& OutLandscape);
+	// nothing to the query or holds no field to collide against. In line at both of its callers (the
+	// floor check and every trace).
+	[[gnu::always_inline]] inline const FHeightField* FindTraceableField(FTerrain& Terrain, const FCollisionQuery& Query, ECollisionResponse& OutResponse,
+		ALandscape*& OutLandscape);
 	// Whether a sweep through SweptBounds may meet the terrain (solid far below its surface).
 	static bool MayMeetTerrain(const FTerrain& Terrain, const FBox& SweptBounds);
 	static FConvexPrimitive MakeBodyPrimitive(const FBody& Body);

@@ -62,8 +62,9 @@ namespace
 		return true;
 	}
 
-	// The cell under a point of the grid (the last row and column own the far edges).
-	void LocateCell(const FHeightField& Field, double X, double Y, int32& OutColumn, int32& OutRow, int32& OutFace)
+	// The cell under a point of the grid (the last row and column own the far edges). In line: the floor
+	// check under every walking unit asks it.
+	[[gnu::always_inline]] inline void LocateCell(const FHeightField& Field, double X, double Y, int32& OutColumn, int32& OutRow, int32& OutFace)
 	{
 		const double GridX = Field.ToGridX(X);
 		const double GridY = Field.ToGridY(Y);
@@ -82,8 +83,8 @@ namespace
 		Missed,
 		Sunk,
 	};
-	EDownOntoLevel ComeDownOntoLevel(const FHeightField& Field, const FConvexPrimitive& Shape, double DeltaZ, double Level, FSweepContact& OutContact,
-		FVector& OutImpactNormal, int32& OutCell, int32& OutFace)
+	[[gnu::always_inline]] inline EDownOntoLevel ComeDownOntoLevel(const FHeightField& Field, const FConvexPrimitive& Shape, double DeltaZ, double Level,
+		FSweepContact& OutContact, FVector& OutImpactNormal, int32& OutCell, int32& OutFace)
 	{
 		const FVector Bottom = Shape.Kind == FConvexPrimitive::EKind::Segment && Shape.P1.Z < Shape.P0.Z ? Shape.P1 : Shape.P0;
 		const double Gap = Bottom.Z - Shape.Radius - Level;
