@@ -13,12 +13,13 @@ void FCrowdNeighbourGrid::Clear()
 	RowStarts.clear();
 	FirstRow = 0;
 	bSorted = true;
-	bCentresFinite = true;
+	bWeighByRows = true;
 	bCentresInside = true;
 	MaxSpanX = 1;
 	MaxSpanY = 1;
 	bCellStarts = false;
 	bCellsBefore = false;
+	bRowsApart = false;
 }
 
 void FCrowdNeighbourGrid::AddItem(int32 Id, float MinX, float MinY, float MaxX, float MaxY)
@@ -39,7 +40,20 @@ void FCrowdNeighbourGrid::Sort()
 		bIdsRising = bIdsRising && (i == 0 || Items[i - 1].Id < Items[i].Id);
 	}
 	FirstRow = LowRow;
-	const int32 Rows = HighRow - LowRow + 1;
+	// Rows far apart would make the tables of rows much larger than the footprints (or longer than the
+	// integers count): such a grid keeps its footprints as added and answers from all of them.
+	const int64 RowSpan = static_cast<int64>(HighRow) - LowRow + 1;
+	bRowsApart = RowSpan > static_cast<int64>(Items.size()) * 16 + 1024;
+	bCellStarts = false;
+	bCellsBefore = false;
+	bSorted = true;
+	if (bRowsApart)
+	{
+		RowStarts.clear();
+		bWeighByRows = false;
+		return;
+	}
+	const int32 Rows = static_cast<int32>(RowSpan);
 	// The table of where rows go on from each column, when it holds no more than a few entries a footprint.
 	CellsFirstColumn = LowColumn;
 	ColumnStride = static_cast<int64>(HighColumn) - LowColumn + 2;
@@ -110,7 +124,6 @@ void FCrowdNeighbourGrid::Sort()
 			}
 		}
 	}
-	bCellsBefore = false;
 	// An empty row lies beyond every distance.
 	RowsMaxCentreUpTo.assign(static_cast<size_t>(Rows), -std::numeric_limits<float>::infinity());
 	RowsMinCentreFrom.assign(static_cast<size_t>(Rows), std::numeric_limits<float>::infinity());
@@ -122,7 +135,6 @@ void FCrowdNeighbourGrid::Sort()
 	}
 	for (size_t Row = 1; Row < RowsMaxCentreUpTo.size(); ++Row) RowsMaxCentreUpTo[Row] = std::max(RowsMaxCentreUpTo[Row], RowsMaxCentreUpTo[Row - 1]);
 	for (size_t Row = RowsMinCentreFrom.size(); Row-- > 1;) RowsMinCentreFrom[Row - 1] = std::min(RowsMinCentreFrom[Row - 1], RowsMinCentreFrom[Row]);
-	bSorted = true;
 }
 
 void FCrowdNeighbourGrid::CountCellsBefore()
@@ -147,11 +159,24 @@ void FCrowdNeighbourGrid::GatherFirst(const FSpan* RowSpans, size_t NumSpans, in
 	for (size_t i = 0; i < NumSpans; ++i)
 		for (const FItem* It = RowSpans[i].Begin; It != RowSpans[i].End && It->MinX <= RowSpans[i].QMaxX; ++It)
 			if (It->MaxX >= QMinX && It->MaxY >= QMinY) Found.push_back({OrderOf(*It, RowSpans[i].RowCells, QMinX), It});
-	if (Found.size() > Room)
-	{
-		std::nth_element(Found.begin(), Found.begin() + static_cast<std::ptrdiff_t>(Room), Found.end(), ByOrder);
-		Found.resize(Room);
-	}
+	KeepFirstFound(Room);
+}
+
+void FCrowdNeighbourGrid::GatherApart(int32 QMinX, int32 QMinY, int32 QMaxX, int32 QMaxY, size_t Room)
+{
+	const uint64 Width = static_cast<uint64>(static_cast<int64>(QMaxX) - QMinX + 1);
+	Found.clear();
+	for (const FItem& Item : Items)
+		if (Item.MinX <= QMaxX && Item.MaxX >= QMinX && Item.MinY <= QMaxY && Item.MaxY >= QMinY)
+			Found.push_back({OrderOf(Item, static_cast<uint64>(static_cast<int64>(std::max(Item.MinY, QMinY)) - QMinY) * Width, QMinX), &Item});
+	KeepFirstFound(Room);
+}
+
+void FCrowdNeighbourGrid::KeepFirstFound(size_t Room)
+{
+	if (Found.size() <= Room) return;
+	std::nth_element(Found.begin(), Found.begin() + static_cast<std::ptrdiff_t>(Room), Found.end(), ByOrder);
+	Found.resize(Room);
 }
 
 int32 FCrowdNeighbourGrid::QueryItems(float MinX, float MinY, float MaxX, float MaxY, FHit* OutHits, int32 MaxHits)

@@ -12,7 +12,8 @@
 // outward, stopping on a side once the centres of every row beyond lie farther than the nearest found
 // so far.
 // Where a row's footprints from a column on begin is read from a table of rows and columns, where that
-// table is small against the footprints, instead of searched for.
+// table is small against the footprints, instead of searched for. Footprints whose rows lie too far apart
+// for tables of rows are kept as added, and every query weighs them all.
 #include "Engine/Core/CoreTypes.h"
 #include "Engine/Core/Math.h"
 
@@ -129,15 +130,21 @@ private:
 	void CountCellsBefore();
 	// The first Room hits of the rows' spans in walk order, in Found in no particular order.
 	void GatherFirst(const FSpan* RowSpans, size_t NumSpans, int32 QMinX, int32 QMinY, size_t Room);
+	// The same of the whole box, from every footprint of a grid whose rows lie far apart.
+	void GatherApart(int32 QMinX, int32 QMinY, int32 QMaxX, int32 QMaxY, size_t Room);
+	// Cuts Found to the first Room hits in walk order.
+	void KeepFirstFound(size_t Room);
 
 	float InvCellSize;
-	// Sorted by first row, then first column, once per step, on the first query.
+	// Sorted by first row, then first column, once per step, on the first query (unless rows lie apart).
 	TArray<FItem> Items;
 	TArray<FFound> Found;
 	// The highest centre of the footprints of the rows up to each, and the lowest of the rows from each on.
 	TArray<float> RowsMaxCentreUpTo, RowsMinCentreFrom;
-	// A centre that is not a finite number makes distances unordered: such a grid is weighed in walk order.
-	bool bCentresFinite = true;
+	// Whether distances can be weighed row by row: not where a centre that is not a finite number makes
+	// them unordered, nor (until cleared) where rows lay too far apart for tables of rows. Such a grid is
+	// weighed whole.
+	bool bWeighByRows = true;
 	// Whether every centre lies in its footprint, so that its column tells where it is.
 	bool bCentresInside = true;
 	// The rows up to a query box's first, which fold into its first row of cells.
@@ -162,6 +169,8 @@ private:
 	int64 MaxSpanX = 1;
 	int64 MaxSpanY = 1;
 	bool bSorted = true;
+	// Rows too far apart for tables of rows: left unsorted, every footprint weighed by each query.
+	bool bRowsApart = false;
 };
 
 inline void FCrowdNeighbourGrid::CellsOf(float MinX, float MinY, float MaxX, float MaxY, int32 (&OutCells)[4]) const
@@ -197,7 +206,7 @@ inline void FCrowdNeighbourGrid::AddItem(int32 Id, float MinX, float MinY, float
 	if (Item.MaxX < Item.MinX || Item.MaxY < Item.MinY) return;
 	Item.CentreX = CentreX;
 	Item.CentreY = CentreY;
-	bCentresFinite = bCentresFinite && std::isfinite(CentreX) && std::isfinite(CentreY);
+	bWeighByRows = bWeighByRows && std::isfinite(CentreX) && std::isfinite(CentreY);
 	bCentresInside = bCentresInside && MinX <= CentreX && CentreX <= MaxX && MinY <= CentreY && CentreY <= MaxY;
 	// The widest footprint so far, in cells: one from the first cell to the last spans more cells than
 	// an int32 counts, and a query at any cell must still reach back to its start.
@@ -221,6 +230,12 @@ void FCrowdNeighbourGrid::WalkItems(float MinX, float MinY, float MaxX, float Ma
 	CellsOf(MinX, MinY, MaxX, MaxY, Box);
 	const int32 QMinX = Box[0], QMinY = Box[1], QMaxX = Box[2], QMaxY = Box[3];
 	if (QMaxX < QMinX || QMaxY < QMinY || MaxHits <= 0) return;
+	if (bRowsApart)
+	{
+		GatherApart(QMinX, QMinY, QMaxX, QMaxY, static_cast<size_t>(MaxHits));
+		for (const FFound& Hit : Found) Visit(*Hit.Item, Hit.Order);
+		return;
+	}
 	const uint64 Width = static_cast<uint64>(static_cast<int64>(QMaxX) - QMinX + 1);
 	// The rows up to the box's first fold into its first row of cells; past it, each row comes wholly
 	// after the ones before. So the answer is every hit of the first rows and of each row after them,
@@ -347,9 +362,9 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 	auto WeighFound = [&](const FItem& Item, uint64 Order) __attribute__((always_inline)) { Weigh(Item, [Order] { return Order; }); };
 	if (!bSorted) Sort();
 	// (FindNearest answers a point that is nowhere before it comes here.)
-	if (!bCentresFinite || !std::isfinite(Range))
+	if (!bWeighByRows || !std::isfinite(Range))
 	{
-		// Distances unordered: only the whole answer tells.
+		// Distances unordered (or rows without tables): only the whole answer tells.
 		if (WithinSqr != RangeSqr) return 0;
 		WalkItems(MinX, MinY, MaxX, MaxY, MaxHits, WeighFound);
 		return NumNear;

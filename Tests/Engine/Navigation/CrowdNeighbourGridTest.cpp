@@ -99,6 +99,48 @@ namespace
 		std::sort(Hits.begin(), Hits.end(), [](const auto& A, const auto& B) { return A.Order < B.Order; });
 		return Hits;
 	}
+
+	TArray<int32> IdsOf(const TArray<FCrowdNeighbourGrid::FNear>& Nearest)
+	{
+		TArray<int32> Ids;
+		for (const FCrowdNeighbourGrid::FNear& Near : Nearest) Ids.push_back(Near.Id);
+		return Ids;
+	}
+
+	// The model of FindNearest: every hit of the answer weighed in walk order, kept sorted as it comes; a
+	// point that is no number has none.
+	template <typename FAccept>
+	TArray<FCrowdNeighbourGrid::FNear> NearestOfTheAnswer(
+		FCrowdNeighbourGrid& Grid, const TArray<FCentre>& Centres, const FCentre& Q, float Range, int32 MaxHits, int32 MaxNear, const FAccept& Accept)
+	{
+		TArray<FCrowdNeighbourGrid::FNear> Expected;
+		const bool bQueryFinite = std::isfinite(Q.X) && std::isfinite(Q.Y);
+		for (const FCrowdNeighbourGrid::FHit& Hit : Answer(Grid, {Q.X - Range, Q.Y - Range, Q.X + Range, Q.Y + Range}, bQueryFinite ? MaxHits : 0))
+		{
+			const FCentre& C = Centres[static_cast<size_t>(Hit.Id)];
+			const float Dx = C.X - Q.X, Dy = C.Y - Q.Y;
+			const FCrowdNeighbourGrid::FNear Candidate{Dx * Dx + Dy * Dy, Hit.Id, Hit.Order};
+			if (Candidate.DistSqr > Range * Range || !Accept(Hit.Id)) continue;
+			if (static_cast<int32>(Expected.size()) == MaxNear)
+			{
+				if (!(Candidate < Expected.back())) continue;
+				Expected.pop_back();
+			}
+			size_t Slot = Expected.size();
+			while (Slot > 0 && Candidate < Expected[Slot - 1]) --Slot;
+			Expected.insert(Expected.begin() + static_cast<std::ptrdiff_t>(Slot), Candidate);
+		}
+		return Expected;
+	}
+
+	template <typename FAccept>
+	TArray<int32> FindNearestIds(FCrowdNeighbourGrid& Grid, const FCentre& Q, float Range, int32 MaxHits, int32 MaxNear, const FAccept& Accept,
+		float Guess = std::numeric_limits<float>::infinity())
+	{
+		TArray<FCrowdNeighbourGrid::FNear> Nearest(static_cast<size_t>(MaxNear));
+		Nearest.resize(static_cast<size_t>(Grid.FindNearest(Q.X, Q.Y, Range, MaxHits, Nearest.data(), MaxNear, Accept, Guess)));
+		return IdsOf(Nearest);
+	}
 }
 
 TEST(CrowdNeighbourGrid, AnswersAsTheCellWalkInItsOrder)
@@ -141,42 +183,58 @@ TEST(CrowdNeighbourGrid, NearestAreThoseOfWeighingTheWholeAnswerInWalkOrder)
 			const int32 Refused = Random.RandRange(2, 7);
 			auto Accept = [&](int32 Id) { return Id % Refused != 0; };
 
-			// The model: every hit of the answer weighed in walk order, kept sorted as it comes; a point that
-			// is no number has none.
-			TArray<FCrowdNeighbourGrid::FNear> Expected;
-			const bool bQueryFinite = std::isfinite(Q.X) && std::isfinite(Q.Y);
-			for (const FCrowdNeighbourGrid::FHit& Hit : Answer(Grid, {Q.X - Range, Q.Y - Range, Q.X + Range, Q.Y + Range}, bQueryFinite ? MaxHits : 0))
-			{
-				const FCentre& C = Field.Centres[static_cast<size_t>(Hit.Id)];
-				const float Dx = C.X - Q.X, Dy = C.Y - Q.Y;
-				const FCrowdNeighbourGrid::FNear Candidate{Dx * Dx + Dy * Dy, Hit.Id, Hit.Order};
-				if (Candidate.DistSqr > Range * Range || !Accept(Hit.Id)) continue;
-				if (static_cast<int32>(Expected.size()) == MaxNear)
-				{
-					if (!(Candidate < Expected.back())) continue;
-					Expected.pop_back();
-				}
-				size_t Slot = Expected.size();
-				while (Slot > 0 && Candidate < Expected[Slot - 1]) --Slot;
-				Expected.insert(Expected.begin() + static_cast<std::ptrdiff_t>(Slot), Candidate);
-			}
+			const TArray<FCrowdNeighbourGrid::FNear> Expected = NearestOfTheAnswer(Grid, Field.Centres, Q, Range, MaxHits, MaxNear, Accept);
 
 			// A guess of how far the nearest lie changes nothing, whether it is right, too near (the search
 			// goes on beyond it), too far or no number.
 			const float Farthest = Expected.empty() ? Range * Range : Expected.back().DistSqr;
 			const float Guesses[] = {std::numeric_limits<float>::infinity(), Farthest, Farthest * Random.FRandRange(0.f, 1.f),
 				Farthest * Random.FRandRange(1.f, 3.f), -1.f, std::nanf("")};
-			TArray<int32> ExpectedIds;
-			for (const auto& Near : Expected) ExpectedIds.push_back(Near.Id);
 			for (const float Guess : Guesses)
-			{
-				TArray<FCrowdNeighbourGrid::FNear> Nearest(static_cast<size_t>(MaxNear));
-				Nearest.resize(static_cast<size_t>(Grid.FindNearest(Q.X, Q.Y, Range, MaxHits, Nearest.data(), MaxNear, Accept, Guess)));
-				TArray<int32> Ids;
-				for (const auto& Near : Nearest) Ids.push_back(Near.Id);
-				ASSERT_EQ(Ids, ExpectedIds) << "round " << Round << ", query " << QueryIndex << ", guess " << Guess;
-			}
+				ASSERT_EQ(FindNearestIds(Grid, Q, Range, MaxHits, MaxNear, Accept, Guess), IdsOf(Expected))
+					<< "round " << Round << ", query " << QueryIndex << ", guess " << Guess;
 		}
+	}
+}
+
+TEST(CrowdNeighbourGrid, RowsFarApartAreAnsweredAsTheWalk)
+{
+	// Rows so far apart that tables of rows would outgrow the footprints (or the integers): the grid then
+	// answers from every footprint, as the walk would, beside a crowd and far from it.
+	struct Case
+	{
+		const char* Label;
+		TArray<FCentre> Far;
+	};
+	const Case Cases[] = {
+		{"rows farther apart than the integers count", {{0.f, -1.5e11f}, {300.f, 1.5e11f}, {-200.f, 1.4e11f}}},
+		{"a crowd with footprints far below it", {{0.f, 5e8f}, {40.f, 5e8f + 30.f}}},
+	};
+	FRandomStream Random(5150);
+	auto Accept = [](int32 Id) { return Id % 3 != 0; };
+	for (const Case& c : Cases)
+	{
+		SCOPED_TRACE(c.Label);
+		FCrowdNeighbourGrid Grid(CellSize);
+		TArray<FFootprint> Footprints;
+		TArray<FCentre> Centres;
+		auto Add = [&](const FCentre& C, float R) {
+			Grid.AddItem(static_cast<int32>(Centres.size()), C.X - R, C.Y - R, C.X + R, C.Y + R, C.X, C.Y);
+			Footprints.push_back({C.X - R, C.Y - R, C.X + R, C.Y + R});
+			Centres.push_back(C);
+		};
+		for (int32 Id = 0; Id < 150; ++Id) Add({Random.FRandRange(-600.f, 600.f), Random.FRandRange(-600.f, 600.f)}, Random.FRandRange(1.f, 45.f));
+		for (const FCentre& C : c.Far) Add(C, 40.f);
+		for (const FCentre& Q : Centres)
+			for (const float Range : {150.f, 900.f})
+			{
+				const FFootprint Box{Q.X - Range, Q.Y - Range, Q.X + Range, Q.Y + Range};
+				TArray<int32> Ids;
+				for (const FCrowdNeighbourGrid::FHit& Hit : Answer(Grid, Box, 64)) Ids.push_back(Hit.Id);
+				ASSERT_EQ(Ids, WalkCells(Footprints, Box, CellSize, 64)) << "at " << Q.X << ", " << Q.Y << ", range " << Range;
+				ASSERT_EQ(FindNearestIds(Grid, Q, Range, 64, 6, Accept), IdsOf(NearestOfTheAnswer(Grid, Centres, Q, Range, 64, 6, Accept)))
+					<< "at " << Q.X << ", " << Q.Y << ", range " << Range;
+			}
 	}
 }
 
