@@ -56,6 +56,9 @@ private:
 	ETarget TargetKind;
 	UWorld* RegisteredWorld = nullptr;
 	int32 SlotIndex = INDEX_NONE;
+	// Where the world's list for this frame's walk holds the function (null when it is in none), so
+	// that unregistering empties that place at once.
+	FTickFunction** BucketPlace = nullptr;
 	bool bTickEnabled = false;
 	int8 EnableRequest = -1; // -1 none, 0 off, 1 on (asked before registration)
 	bool bHasTickedSinceEnabled = false;

@@ -79,6 +79,7 @@ UWorld::~UWorld()
 		if (!F) continue;
 		F->RegisteredWorld = nullptr;
 		F->SlotIndex = INDEX_NONE;
+		F->BucketPlace = nullptr;
 		F->bTickEnabled = false;
 	}
 }
@@ -130,10 +131,11 @@ void UWorld::DestroyWorld(EEndPlayReason::Type Reason)
 		if (!F) continue;
 		F->RegisteredWorld = nullptr;
 		F->SlotIndex = INDEX_NONE;
+		F->BucketPlace = nullptr;
 		F->bTickEnabled = false;
 	}
 	TickFunctions.clear();
-	for (TArray<int32>& Bucket : TickBuckets) Bucket.clear();
+	for (TArray<FTickFunction*>& Bucket : TickBuckets) Bucket.clear();
 	bTickBucketsDirty = true;
 	Actors.clear();
 	ActorClassLists.clear();
@@ -180,54 +182,63 @@ void UWorld::Tick(float DeltaSeconds)
 	if (bDestroyRequested) DestroyWorld(PendingDestroyReason);
 }
 
+void UWorld::RebuildTickBuckets()
+{
+	bTickBucketsDirty = false;
+	for (TArray<FTickFunction*>& Bucket : TickBuckets) Bucket.clear();
+	for (FTickFunction* F : TickFunctions)
+	{
+		if (!F) continue;
+		F->BucketPlace = nullptr;
+		if (F->bTickEnabled) TickBuckets[std::min<int32>(F->TickGroup, TG_MAX - 1)].push_back(F);
+	}
+	// The places are taken once the lists no longer grow.
+	for (TArray<FTickFunction*>& Bucket : TickBuckets)
+	{
+		const size_t Count = Bucket.size();
+		Bucket.resize(Count + TickLookAhead, nullptr);
+		for (size_t Position = 0; Position < Count; ++Position) Bucket[Position]->BucketPlace = &Bucket[Position];
+	}
+}
+
 void UWorld::RunTickGroups(float DeltaSeconds)
 {
-	if (bTickBucketsDirty)
-	{
-		bTickBucketsDirty = false;
-		for (TArray<int32>& Bucket : TickBuckets) Bucket.clear();
-		const int32 Count = static_cast<int32>(TickFunctions.size());
-		for (int32 Index = 0; Index < Count; ++Index)
-		{
-			const FTickFunction* F = TickFunctions[Index];
-			if (F && F->bTickEnabled) TickBuckets[std::min<int32>(F->TickGroup, TG_MAX - 1)].push_back(Index);
-		}
-	}
+	if (bTickBucketsDirty) RebuildTickBuckets();
 
 	const bool bPausedFrame = bPaused;
 	const ELevelTick TickType = bPausedFrame ? LEVELTICK_PauseTick : LEVELTICK_All;
 	for (int32 Group = 0; Group < TG_MAX; ++Group)
 	{
 		// Functions registered or switched on from here on wait for the next frame: they make the lists
-		// again, never this walk's.
-		const TArray<int32>& Bucket = TickBuckets[Group];
-		const size_t BucketSize = Bucket.size();
+		// again, never this walk's, which only ever sees a place emptied.
+		FTickFunction* const* const Bucket = TickBuckets[Group].data();
+		const size_t BucketSize = TickBuckets[Group].size() - TickLookAhead;
 		for (size_t Position = 0; Position < BucketSize; ++Position)
 		{
 			// The functions live inside their actors and components, spread over memory, so the walk
 			// fetches ahead in two stages while this one runs: four places ahead the function itself
 			// (its owner's header and state flags, which IsTickTargetReady reads, lie within a line either
 			// side of it), two places ahead what its target's tick reads first, found through the
-			// function fetched two runs before.
-			if (Position + 4 < BucketSize)
-				if (const FTickFunction* Ahead = TickFunctions[Bucket[Position + 4]])
-				{
-					const char* Line = reinterpret_cast<const char*>(Ahead);
-					FPrefetch::Line(Line - FPrefetch::LineBytes);
-					FPrefetch::Span<3 * FPrefetch::LineBytes>(Line);
-				}
-			if (Position + 2 < BucketSize)
-				if (const FTickFunction* Ahead = TickFunctions[Bucket[Position + 2]]) PrefetchTickTarget(*Ahead);
-			const int32 Index = Bucket[Position];
+			// function fetched two runs before. The empty places after the list end both.
+			if (const FTickFunction* Ahead = Bucket[Position + 4])
+			{
+				const char* Line = reinterpret_cast<const char*>(Ahead);
+				FPrefetch::Line(Line - FPrefetch::LineBytes);
+				FPrefetch::Span<3 * FPrefetch::LineBytes>(Line);
+			}
+			if (const FTickFunction* Ahead = Bucket[Position + 2]) PrefetchTickTarget(*Ahead);
 			// Earlier ticks of this frame may have unregistered or switched off this one.
-			FTickFunction* F = TickFunctions[Index];
+			FTickFunction* F = Bucket[Position];
 			if (!F || !F->bTickEnabled) continue;
 			// A group written straight into a registered function: filed again for the next frame.
 			if (std::min<int32>(F->TickGroup, TG_MAX - 1) != Group) bTickBucketsDirty = true;
 			if ((bPausedFrame && !F->bTickEvenWhenPaused) || !IsTickTargetReady(*F)) continue;
-			F->AccumulatedDelta += DeltaSeconds;
+			// Only a function with an interval gathers the time between its runs; one that runs every
+			// frame is handed the frame's.
+			float TickDelta = DeltaSeconds;
 			if (F->TickInterval > 0.f)
 			{
+				F->AccumulatedDelta += DeltaSeconds;
 				if (F->bHasTickedSinceEnabled)
 				{
 					F->Cooldown -= DeltaSeconds;
@@ -237,8 +248,8 @@ void UWorld::RunTickGroups(float DeltaSeconds)
 				}
 				else
 					F->Cooldown = F->TickInterval;
+				TickDelta = static_cast<float>(F->AccumulatedDelta);
 			}
-			const float TickDelta = F->TickInterval > 0.f ? static_cast<float>(F->AccumulatedDelta) : DeltaSeconds;
 			F->AccumulatedDelta = 0.0;
 			F->bHasTickedSinceEnabled = true;
 			F->LastTickGameTimeSeconds = TimeSeconds;
@@ -491,6 +502,7 @@ void UWorld::RegisterTickFunction(FTickFunction* TickFunction)
 	if (!TickFunction || TickFunction->RegisteredWorld || bIsTearingDown) return;
 	TickFunction->RegisteredWorld = this;
 	TickFunction->SlotIndex = static_cast<int32>(TickFunctions.size());
+	TickFunction->BucketPlace = nullptr;
 	TickFunctions.push_back(TickFunction);
 	bTickBucketsDirty = true;
 	TickFunction->bTickEnabled = TickFunction->EnableRequest >= 0 ? TickFunction->EnableRequest == 1 : TickFunction->bStartWithTickEnabled;
@@ -509,6 +521,8 @@ void UWorld::UnregisterTickFunction(FTickFunction* TickFunction)
 		TickFunctions[Slot] = nullptr;
 		++NumTickHoles;
 	}
+	if (TickFunction->BucketPlace) *TickFunction->BucketPlace = nullptr;
+	TickFunction->BucketPlace = nullptr;
 	// Registering again later restores the state it had.
 	TickFunction->EnableRequest = TickFunction->bTickEnabled ? 1 : 0;
 	TickFunction->bTickEnabled = false;

@@ -284,10 +284,14 @@ private:
 
 	TArray<FTickFunction*> TickFunctions;
 	int32 NumTickHoles = 0;
-	// Slots of the switched-on functions by tick group, in registration order; made again at the start
-	// of the tick step when bTickBucketsDirty.
-	TArray<int32> TickBuckets[TG_MAX];
+	// The switched-on functions by tick group, in registration order, each list followed by
+	// TickLookAhead empty places so that the walk fetches ahead without a bounds test; made again at the
+	// start of the tick step when bTickBucketsDirty. A function unregistered meanwhile leaves an empty
+	// place in its list (FTickFunction::BucketPlace).
+	static constexpr size_t TickLookAhead = 4;
+	TArray<FTickFunction*> TickBuckets[TG_MAX];
 	bool bTickBucketsDirty = true;
+	void RebuildTickBuckets();
 
 	TArray<std::pair<int32, FActorHandler>> SpawnedHandlers;
 	TArray<std::pair<int32, FActorHandler>> DestroyedHandlers;

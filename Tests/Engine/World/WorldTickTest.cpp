@@ -214,13 +214,26 @@ namespace
 		B->OnTick = nullptr;
 		EXPECT_EQ(Frame(), (Strings{"A:Tick", "B:Tick", "X:Tick", "Recorder:Tick"}));
 
+		// B, ticking first, registers X's own tick again and spawns C: neither runs this frame, both from
+		// the next, last in line; then B destroys C, later in the line.
+		AWorldTestActor* C = nullptr;
+		B->OnTick = [this, X, &C](AWorldTestActor*) {
+			X->PrimaryActorTick.UnRegisterTickFunction();
+			X->PrimaryActorTick.RegisterTickFunction(World);
+			C = Spawn("C");
+		};
+		EXPECT_EQ(Frame(), (Strings{"A:Tick", "B:Tick", "C:BeginPlay", "Recorder:Tick"}));
+		B->OnTick = [&C](AWorldTestActor*) { C->Destroy(); };
+		EXPECT_EQ(Frame(), (Strings{"A:Tick", "B:Tick", "C:EndPlay(Destroyed)", "C:Destroyed", "Recorder:Tick", "X:Tick"}));
+		B->OnTick = nullptr;
+
 		// A destroyed actor leaves holes that the world closes; the others keep ticking once each.
 		B->Destroy();
-		for (int32 Round = 0; Round < 2; ++Round) EXPECT_EQ(Frame(), (Strings{"A:Tick", "X:Tick", "Recorder:Tick"})) << "frame " << Round;
+		for (int32 Round = 0; Round < 2; ++Round) EXPECT_EQ(Frame(), (Strings{"A:Tick", "Recorder:Tick", "X:Tick"})) << "frame " << Round;
 		X->SetActorTickEnabled(false);
 		EXPECT_EQ(Frame(), (Strings{"A:Tick", "Recorder:Tick"}));
 		X->SetActorTickEnabled(true);
-		EXPECT_EQ(Frame(), (Strings{"A:Tick", "X:Tick", "Recorder:Tick"}));
+		EXPECT_EQ(Frame(), (Strings{"A:Tick", "Recorder:Tick", "X:Tick"}));
 	}
 
 	TEST_F(WorldTickTest, PauseStopsGameTimeTimersAndTicksButNotTheOtherClocks)
