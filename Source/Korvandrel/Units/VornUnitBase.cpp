@@ -496,16 +496,22 @@ bool AVornUnitBase::IsControlledBy(const AVornPlayerState* InPlayerState) const
 bool AVornUnitBase::CanSee(const AVornUnitBase* Other) const
 {
 	if (Team != EVornTeam::West && Team != EVornTeam::East) return true;
-	const UVornVisionSubsystem* Vision = UVornVisionSubsystem::Get(this);
-	if (!Vision) return true;
+	const UVornVisionSubsystem* Vision = KeptVision.Get();
+	if (!Vision)
+	{
+		Vision = UVornVisionSubsystem::Get(this);
+		if (!Vision) return true;
+		KeptVision = Vision;
+	}
 	return Vision->IsUnitVisibleToTeam(Other, Team);
 }
 
 bool AVornUnitBase::HasStateTag(FGameplayTag Tag) const
 {
 	// Every count comes from a tag the unit holds itself (a parent counts through its children), and most
-	// units hold none most of the time: an empty set answers without a lookup.
-	return AbilitySystem && Tag.IsValid() && !AbilitySystem->GetOwnedGameplayTags().IsEmpty() && AbilitySystem->HasMatchingGameplayTag(Tag);
+	// units hold none most of the time: an empty set answers first, without a lookup or a look at the tag.
+	const UVornAbilitySystemComponent* System = AbilitySystem.Get();
+	return System && !System->GetOwnedGameplayTags().IsEmpty() && Tag.IsValid() && System->HasMatchingGameplayTag(Tag);
 }
 
 bool AVornUnitBase::IsStunned() const { return HasStateTag(TAG_State_Stunned); }

@@ -42,6 +42,7 @@ class UVornInventoryComponent;
 class UVornOrderComponent;
 class UVornStatusFXComponent;
 class UVornVisionComponent;
+class UVornVisionSubsystem;
 struct FGameplayAbilitySpec;
 struct FOnAttributeChangeData;
 
@@ -635,6 +636,9 @@ public:
 		bool bValid = false;
 	};
 	FKeptGround KeptGround;
+	// The vision subsystem of the unit's world, kept from its first sight check on (orders ask for sight
+	// every frame); a subsystem that has gone is looked up again.
+	mutable TWeakObjectPtr<const UVornVisionSubsystem> KeptVision;
 	// The ground material under the unit now (null for none, or one that names no terrain kind).
 	const UVornPhysicalMaterial* FindGroundMaterial();
 	// Wanted and current sinking depth of the body into water.
