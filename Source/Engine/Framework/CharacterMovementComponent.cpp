@@ -219,7 +219,8 @@ void UCharacterMovementComponent::GetCapsuleSize(float& OutRadius, float& OutHal
 void UCharacterMovementComponent::RequestDirectMove(const FVector& MoveVelocity, bool bForceMaxSpeed)
 {
 	if (MoveVelocity.ContainsNaN() || MoveVelocity.SizeSquared() < FMath::KindaSmallNumber) return;
-	Super::RequestDirectMove(MoveVelocity, bForceMaxSpeed);
+	// Checked to be a number already: kept without the base's own check.
+	TakeRequestedMove(MoveVelocity, bForceMaxSpeed);
 	if (IsMovingOnGround()) RequestedVelocity.Z = 0.0;
 }
 

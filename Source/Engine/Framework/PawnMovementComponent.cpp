@@ -71,6 +71,11 @@ FVector UPawnMovementComponent::GetWorldLocationOf(const USceneComponent& Compon
 void UPawnMovementComponent::RequestDirectMove(const FVector& MoveVelocity, bool bForceMaxSpeed)
 {
 	if (MoveVelocity.ContainsNaN()) return;
+	TakeRequestedMove(MoveVelocity, bForceMaxSpeed);
+}
+
+void UPawnMovementComponent::TakeRequestedMove(const FVector& MoveVelocity, bool bForceMaxSpeed)
+{
 	RequestedVelocity = MoveVelocity;
 	bHasRequestedVelocity = true;
 	bRequestedMoveWithMaxSpeed = bForceMaxSpeed;

@@ -95,6 +95,8 @@ protected:
 
 	// Movement happens only where the world has authority over the pawn; replication moves the copies.
 	bool CanMoveOnThisMachine() const;
+	// Keeps a requested velocity already checked to be a number (RequestDirectMove checks, then keeps).
+	void TakeRequestedMove(const FVector& MoveVelocity, bool bForceMaxSpeed);
 	void ClearRequestedMove();
 
 	FVector RequestedVelocity = FVector::ZeroVector;
