@@ -116,6 +116,7 @@ UObject* UClass::GetDefaultObject()
 	Init.Name = FName("Default__" + Name);
 	Init.Flags = RF_ClassDefaultObject;
 	UObject* Object = Factory();
+	Object->MadeClass = this;
 	// Stored before PostInitProperties so that a default object reading its own class's defaults
 	// there gets itself instead of building a second one.
 	DefaultObject.reset(Object);
@@ -127,6 +128,7 @@ void UClass::ResetDefaultObject()
 {
 	// Released first so that anything the destructor asks of the class builds a fresh default.
 	std::unique_ptr<UObject> Old = std::move(DefaultObject);
+	if (Old) Old->MadeClass = nullptr;
 	Old.reset();
 }
 
@@ -196,11 +198,14 @@ UObject::UObject()
 
 UObject::~UObject()
 {
-	// What this object owns goes first, newest first, the way members are destroyed.
+	// What this object owns goes first, newest first, the way members are destroyed; their destructors
+	// find no more of it standing than a UObject.
+	MadeClass = nullptr;
 	while (!OwnedObjects.empty())
 	{
 		std::unique_ptr<UObject> Child = std::move(OwnedObjects.back());
 		OwnedObjects.pop_back();
+		Child->MadeClass = nullptr;
 		Child.reset();
 	}
 	SubobjectList.clear();
@@ -245,6 +250,7 @@ void UObject::SetFlags(uint32 Flags)
 void UObject::MarkBeginDestroyed()
 {
 	ObjectFlags |= RF_BeginDestroyed;
+	MadeClass = nullptr;
 	FUObjectArray::StopResolving(this);
 }
 
@@ -401,6 +407,7 @@ UObject* NewObjectOfClass(UObject* Outer, UClass* Class, FName Name, uint32 Flag
 	Init.Flags = Flags;
 	UObject* Object = Class->CreateInstance();
 	if (!Object) return nullptr;
+	if (!Object->IsBeingDestroyed()) Object->MadeClass = Class;
 
 	if (Outer)
 	{

@@ -110,7 +110,9 @@ public:
 	template <class T> T* GetTypedOuter() const;
 	FName GetFName() const { return ObjectName; }
 	FString GetName() const { return ObjectName.ToString(); }
-	bool IsA(const UClass* Class) const { return GetClass()->IsChildOf(Class); }
+	// Read from the object itself once it is made (casts run in every query and every tick); while it is
+	// being constructed or destroyed, from its virtual class, which is the part of it that stands then.
+	bool IsA(const UClass* Class) const { return (MadeClass ? MadeClass : GetClass())->IsChildOf(Class); }
 	template <class T> bool IsA() const { return IsA(T::StaticClass()); }
 	bool HasAnyFlags(uint32 Flags) const { return (ObjectFlags & Flags) != 0; }
 	// Setting RF_BeginDestroyed requests destruction as MarkAsGarbage does (on a default object it only
@@ -141,6 +143,10 @@ private:
 	friend UObject* NewObjectOfClass(UObject*, UClass*, FName, uint32);
 	friend class UClass;
 	UObject* Outer = nullptr;
+	// GetClass() of the finished object, set by NewObjectOfClass and GetDefaultObject once the
+	// constructors have run, and cleared before any destructor runs (at the destruction request, or
+	// when a default object or an owner deleted outright lets it go); null otherwise.
+	const UClass* MadeClass = nullptr;
 	FName ObjectName;
 	uint32 ObjectFlags = RF_NoFlags;
 	uint32 InternalIndex = 0;

@@ -19,8 +19,16 @@ class UObjTestBase : public UObject
 	VORN_CLASS(UObjTestBase, UObject)
 
 public:
-	UObjTestBase() { OuterSeenByConstructor = GetOuter(); }
-	~UObjTestBase() override { LifeLog().push_back("~" + Tag); }
+	UObjTestBase()
+	{
+		OuterSeenByConstructor = GetOuter();
+		if (ClassAskedAbout) ClassAnswers.push_back(FString("constructing ") + (IsA(ClassAskedAbout) ? "yes" : "no"));
+	}
+	~UObjTestBase() override
+	{
+		LifeLog().push_back("~" + Tag);
+		if (ClassAskedAbout) ClassAnswers.push_back(FString("destroying ") + (IsA(ClassAskedAbout) ? "yes" : "no"));
+	}
 	void PostInitProperties() override
 	{
 		++PostInitCalls;
@@ -37,6 +45,9 @@ public:
 	FString NameSeenByPostInit;
 	int32 PostInitCalls = 0;
 	int32 BeginDestroyCalls = 0;
+	// While set, the constructor and the destructor record whether the object is of this class.
+	static inline const UClass* ClassAskedAbout = nullptr;
+	static inline TArray<FString> ClassAnswers;
 };
 VORN_IMPLEMENT_CLASS(UObjTestBase)
 
@@ -194,6 +205,49 @@ TEST(ObjectClassTest, HierarchyAndCast)
 	AsDerived->MarkAsGarbage();
 	AsBase->MarkAsGarbage();
 	FUObjectArray::CollectGarbage();
+}
+
+// A finished object answers from the class it was made with, without asking its virtual class; while its
+// base is being built or its derived part is gone, it must still answer as that virtual class does.
+TEST(ObjectClassTest, AnObjectIsOfItsClassOnlyWhileItsClassStands)
+{
+	struct FCase
+	{
+		const char* Way;
+		UObjTestBase* (*Make)();
+		void (*Destroy)(UObjTestBase&);
+	};
+	const FCase Cases[] = {
+		{"collected", [] { return static_cast<UObjTestBase*>(NewObject<UObjTestDerived>()); },
+			[](UObjTestBase& Object) {
+				Object.MarkAsGarbage();
+				EXPECT_TRUE(Object.IsA<UObjTestDerived>()) << "marked, before it goes";
+				FUObjectArray::CollectGarbage();
+			}},
+		{"with its owner", [] { return static_cast<UObjTestBase*>(NewObject<UObjTestDerived>(NewObject<UObjTestOther>())); },
+			[](UObjTestBase& Object) {
+				Object.GetOuter()->MarkAsGarbage();
+				FUObjectArray::CollectGarbage();
+			}},
+		{"owned by a default object let go", [] { return static_cast<UObjTestBase*>(NewObject<UObjTestDerived>(UObjTestOther::StaticClass()->GetDefaultObject())); },
+			[](UObjTestBase&) { UObjTestOther::StaticClass()->ResetDefaultObject(); }},
+		{"a default object let go", [] { return static_cast<UObjTestBase*>(UObjTestDerived::StaticClass()->GetDefaultObject()); },
+			[](UObjTestBase&) { UObjTestDerived::StaticClass()->ResetDefaultObject(); }},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Way);
+		UObjTestBase::ClassAskedAbout = UObjTestDerived::StaticClass();
+		UObjTestBase::ClassAnswers.clear();
+		UObjTestBase* Object = C.Make();
+		ASSERT_NE(Object, nullptr);
+		EXPECT_TRUE(Object->IsA<UObjTestDerived>());
+		EXPECT_EQ(Cast<UObjTestDerived>(Object), Object);
+		EXPECT_EQ(Cast<UObjTestOther>(Object), nullptr);
+		C.Destroy(*Object);
+		EXPECT_EQ(UObjTestBase::ClassAnswers, (TArray<FString>{"constructing no", "destroying no"}));
+	}
+	UObjTestBase::ClassAskedAbout = nullptr;
 }
 
 TEST(ObjectClassTest, AbstractClassMakesNoObjects)
