@@ -110,9 +110,10 @@ public:
 	void GatherActorsByBounds(const FBox& Region, const FCollisionQuery& Query, TArray<AActor*>& OutActors);
 	// The way out of every blocking overlap at Position, summed (zero when nothing blocks).
 	bool ComputeBlockingPenetration(const FVector& Position, const FCollisionQuery& Query, FVector& OutAdjustment);
-	// What a query kept inside Region could depend on, as of now: the grid cells' contents there, each
-	// body the region meets with its shape and how it answers the query, and the terrain under the
-	// region. The same query (the same shape from the same place) asked while the footprint is
+	// What a query kept inside Region could depend on, as of now: each body the region meets with its
+	// shape and how it answers the query, the grid cells' contents there and the terrain under the
+	// region (the cells' contents only where two or more bodies there could answer: their order alone
+	// could change the answer). The same query (the same shape from the same place) asked while the footprint is
 	// unchanged gives the same answer, so a caller may keep that answer instead of asking again; any
 	// body added, removed, moved, resized or answering differently there, or changed terrain, makes the
 	// footprints differ.

@@ -822,9 +822,6 @@ void UCollisionScene::ComputeQueryFootprint(const FBox& Region, const FCollision
 	};
 	OutFootprint.push_back(LayoutRevision);
 
-	// The cells a query inside the region can walk, and whether it walks them or every occupied cell
-	// (a region wider than the occupied cells): a list that changed order could change which of two
-	// equal contacts is reported.
 	const int64 X0 = GridCoord(Region.Min.X, CellSize), Y0 = GridCoord(Region.Min.Y, CellSize);
 	const int64 X1 = GridCoord(Region.Max.X, CellSize), Y1 = GridCoord(Region.Max.Y, CellSize);
 	const int64 NumRegionCells = (X1 - X0 + 1) * (Y1 - Y0 + 1);
@@ -835,20 +832,6 @@ void UCollisionScene::ComputeQueryFootprint(const FBox& Region, const FCollision
 		OutFootprint.push_back(++NextRevision);
 		return;
 	}
-	const int64 NumOccupied = static_cast<int64>(Cells.size());
-	if (NumOccupied < NumRegionCells)
-	{
-		OutFootprint.push_back(static_cast<uint64>(NumOccupied));
-		OutFootprint.push_back(GridRevision);
-	}
-	else
-		OutFootprint.push_back(static_cast<uint64>(NumRegionCells));
-	for (int64 X = X0; X <= X1; ++X)
-		for (int64 Y = Y0; Y <= Y1; ++Y)
-		{
-			const auto It = CellRevisions.find(CellKey(static_cast<int32>(X), static_cast<int32>(Y)));
-			OutFootprint.push_back(It == CellRevisions.end() ? 0 : It->second);
-		}
 
 	// Every body the region meets, in the order queries meet them, with how it answers this query. A
 	// round upright body clear of an upright query's reach answers nothing whatever it is: every sweep
@@ -859,6 +842,7 @@ void UCollisionScene::ComputeQueryFootprint(const FBox& Region, const FCollision
 	const bool bUprightQuery = UprightAxis && !Query.Shape.IsBox();
 	const double Reach = (Query.Shape.IsLine() ? 0.0 : Query.Shape.Size.X) + BeyondUprightSweepGive;
 	constexpr uint64 ClearOfReach = ~uint64(0);
+	int32 NumAnswering = 0;
 	for (const int32 Index : ScratchBodies)
 	{
 		const FBody& Body = Bodies[Index];
@@ -872,8 +856,32 @@ void UCollisionScene::ComputeQueryFootprint(const FBox& Region, const FCollision
 		AActor* Actor = nullptr;
 		UPrimitiveComponent* Component = nullptr;
 		if (!ResolveBody(Body, Query, Response, Actor, Component)) Response = ECR_Ignore;
+		if (Response != ECR_Ignore) ++NumAnswering;
 		OutFootprint.push_back(static_cast<uint64>(Index));
 		OutFootprint.push_back((Body.Revision << 2) | static_cast<uint64>(Response));
+	}
+
+	// The order in which a query inside the region meets those bodies: the cells it can walk, and
+	// whether it walks them or every occupied cell (a region wider than the occupied cells). Among
+	// contacts met at one moment a trace keeps the first listed, so a list that changed order could
+	// change the answer, but only where two bodies could answer at all: the list above holds every body
+	// that can and how, so a body coming to or leaving those cells away from the region counts only then.
+	if (NumAnswering > 1)
+	{
+		const int64 NumOccupied = static_cast<int64>(Cells.size());
+		if (NumOccupied < NumRegionCells)
+		{
+			OutFootprint.push_back(static_cast<uint64>(NumOccupied));
+			OutFootprint.push_back(GridRevision);
+		}
+		else
+			OutFootprint.push_back(static_cast<uint64>(NumRegionCells));
+		for (int64 X = X0; X <= X1; ++X)
+			for (int64 Y = Y0; Y <= Y1; ++Y)
+			{
+				const auto It = CellRevisions.find(CellKey(static_cast<int32>(X), static_cast<int32>(Y)));
+				OutFootprint.push_back(It == CellRevisions.end() ? 0 : It->second);
+			}
 	}
 
 	// The terrain: how it answers, which field it holds and the heights under the region.

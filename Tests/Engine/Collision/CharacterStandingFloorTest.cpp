@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 
 // An upright capsule (radius 34, half height 88) walking with the plain character movement.
 class AStandingFloorWalker : public APawn
@@ -40,6 +41,10 @@ namespace
 	const FVector PlatformCentre(1000, 1000, 100);
 	const FVector PlatformExtent(200, 200, 100);
 	constexpr double PlatformTop = 200.0;
+	// The axis of upright footprints and the region about it, in the middle of one of the scene's grid
+	// cells (500 across, this one from -1500 to -1000 both ways).
+	const FVector Axis(-1250, -1250, 100);
+	const FBox UprightRegion(FVector(-1310, -1310, -60), FVector(-1190, -1190, 200));
 }
 
 class CharacterStandingFloor : public FCollisionTestWorld
@@ -90,6 +95,34 @@ protected:
 		EXPECT_NEAR(Walker->GetActorLocation().Z, PlatformTop + StandingHeight, 0.3);
 		EXPECT_EQ(Walker->Movement->CurrentFloor.HitResult.GetComponent(), OutPlatform);
 		return Walker;
+	}
+
+	struct FFootprintCase
+	{
+		const char* Name;
+		std::function<void()> Change;
+		bool bNoticed;
+	};
+	// Makes each change in turn and expects the footprint of floor checks down Axis (a capsule of radius 34,
+	// half height 88) to change exactly where the case says it is noticed.
+	void ExpectUprightFootprintNotices(std::initializer_list<FFootprintCase> Cases)
+	{
+		const FCollisionQueryParams Params(FName("Footprint"), false);
+		const FCollisionQuery Query = FCollisionQuery::ByChannel(ECC_Pawn, FCollisionShape::MakeCapsule(34.f, 88.f), FQuat::Identity, Params,
+			FCollisionResponseParams(FCollisionResponseContainer(ECR_Block)));
+		auto Footprint = [&] {
+			TArray<uint64> Out;
+			Scene->ComputeQueryFootprint(UprightRegion, Query, Out, &Axis);
+			return Out;
+		};
+		TArray<uint64> Before = Footprint();
+		for (const FFootprintCase& Case : Cases)
+		{
+			Case.Change();
+			const TArray<uint64> After = Footprint();
+			EXPECT_EQ(After != Before, Case.bNoticed) << Case.Name;
+			Before = After;
+		}
 	}
 };
 
@@ -254,30 +287,11 @@ TEST_F(CharacterStandingFloor, QueryFootprintChangesOnlyWithWhatTheRegionHolds)
 TEST_F(CharacterStandingFloor, UprightFootprintPassesOverRoundBodiesClearOfItsReach)
 {
 	MakeArena();
-	// In the middle of one of the scene's grid cells, so that moving about keeps every body in its cells.
-	const FVector Axis(-1250, -1250, 100);
-	const FBox Region(FVector(-1310, -1310, -60), FVector(-1190, -1190, 200));
-	// Reach of a radius-34 query beside a radius-20 body: 54 and a little.
+	// Reach of a radius-34 query beside a radius-20 body: 54 and a little; moving about keeps every body in its cells.
 	UCapsuleComponent* Walker = AddCapsule(Axis + FVector(70, 0, 0), 20.f, 60.f);
 	USphereComponent* Ball = AddSphere(Axis + FVector(0, -70, -70), 20.f);
 	UBoxComponent* Crate = AddBox(Axis + FVector(-70, 40, -80), FVector(15, 15, 15));
-	const FCollisionQueryParams Params(FName("Footprint"), false);
-	const FCollisionQuery Query = FCollisionQuery::ByChannel(ECC_Pawn, FCollisionShape::MakeCapsule(34.f, 88.f), FQuat::Identity, Params,
-		FCollisionResponseParams(FCollisionResponseContainer(ECR_Block)));
-	auto Footprint = [&] {
-		TArray<uint64> Out;
-		Scene->ComputeQueryFootprint(Region, Query, Out, &Axis);
-		return Out;
-	};
-	TArray<uint64> Before = Footprint();
-
-	struct FCase
-	{
-		const char* Name;
-		std::function<void()> Change;
-		bool bNoticed;
-	};
-	const FCase Cases[] = {
+	ExpectUprightFootprintNotices({
 		{"walker steps about clear of reach", [&] { Walker->SetWorldLocation(Axis + FVector(60, 20, 5)); }, false},
 		{"walker turns", [&] { Walker->SetWorldRotation(FRotator(0, 70, 0)); }, false},
 		{"ball rolls clear of reach", [&] { Ball->SetWorldLocation(Axis + FVector(-30, -55, -70)); }, false},
@@ -286,14 +300,7 @@ TEST_F(CharacterStandingFloor, UprightFootprintPassesOverRoundBodiesClearOfItsRe
 		{"ball under the axis", [&] { Ball->SetWorldLocation(Axis + FVector(0, -10, -70)); }, true},
 		{"crate moves beside", [&] { Crate->SetWorldLocation(Axis + FVector(-70, 45, -80)); }, true},
 		{"walker leans", [&] { Walker->SetWorldRotation(FRotator(20, 70, 0)); }, true},
-	};
-	for (const FCase& Case : Cases)
-	{
-		Case.Change();
-		const TArray<uint64> After = Footprint();
-		EXPECT_EQ(After != Before, Case.bNoticed) << Case.Name;
-		Before = After;
-	}
+	});
 }
 
 TEST_F(CharacterStandingFloor, KeepsItsFloorWhileOthersWalkBesideItAndStandsOnWhatComesUnderIt)
@@ -319,4 +326,76 @@ TEST_F(CharacterStandingFloor, KeepsItsFloorWhileOthersWalkBesideItAndStandsOnWh
 	Stand(Stander, 0.5f, "ball under");
 	EXPECT_EQ(Stander->Movement->CurrentFloor.HitResult.GetComponent(), Ball);
 	EXPECT_GT(Stander->GetActorLocation().Z, Settled.Z + 5.0);
+}
+
+// Where at most one body in the region could answer, the order of the bodies in its cells cannot change
+// an answer: a body coming into those cells or leaving them away from the region goes unnoticed. Where
+// two could, it is noticed (a trace keeps the first listed of contacts met at one moment).
+TEST_F(CharacterStandingFloor, UprightFootprintNoticesTheCellsOrderOnlyWhereTwoBodiesCouldAnswer)
+{
+	MakeArena();
+	UBoxComponent* Slab = AddBox(Axis - FVector(0, 0, 95), FVector(40, 40, 5));
+	UBoxComponent* Crate = nullptr;
+	UBoxComponent* Ledge = nullptr;
+	const FVector CrateInCell(-1050, -1050, 20), CrateOutOfCell(-900, -1050, 20);
+	ExpectUprightFootprintNotices({
+		{"a crate comes into the cell away from the region", [&] { Crate = AddBox(CrateInCell, FVector(20, 20, 20)); }, false},
+		{"the crate leaves the cell", [&] { Crate->SetWorldLocation(CrateOutOfCell); }, false},
+		{"the crate comes back", [&] { Crate->SetWorldLocation(CrateInCell); }, false},
+		{"a ledge within the region: two bodies answer", [&] { Ledge = AddBox(Axis + FVector(30, 0, 40), FVector(5, 5, 5)); }, true},
+		{"the crate leaves the cell beside two", [&] { Crate->SetWorldLocation(CrateOutOfCell); }, true},
+		{"the crate comes back beside two", [&] { Crate->SetWorldLocation(CrateInCell); }, true},
+		{"the ledge stops answering", [&] { Ledge->SetCollisionResponseToChannel(ECC_Pawn, ECR_Ignore); }, true},
+		{"the crate leaves the cell beside one", [&] { Crate->SetWorldLocation(CrateOutOfCell); }, false},
+		// Taken away and made again in the same place, the slab may take the place the old one left.
+		{"the slab replaced by one alike", [&] {
+			 Slab->GetOwner()->Destroy();
+			 World->Tick(Frame);
+			 Slab = AddBox(Axis - FVector(0, 0, 95), FVector(40, 40, 5));
+		 }, true},
+		{"the crate comes back beside the new slab", [&] { Crate->SetWorldLocation(CrateInCell); }, false},
+		{"the slab moved", [&] { Slab->SetWorldLocation(Axis - FVector(0, 0, 90)); }, true},
+	});
+}
+
+TEST_F(CharacterStandingFloor, KeepsItsFloorWhileBodiesComeAndGoInItsCellAwayFromIt)
+{
+	MakeArena();
+	// In the middle of one of the scene's grid cells, alone there, on the flat ground.
+	AStandingFloorWalker* Stander = SpawnWalker(FVector(-1250, 1250, StandingHeight));
+	Stand(Stander, 0.5f, "alone");
+	const FVector Settled = Stander->GetActorLocation();
+	ASSERT_TRUE(Stander->Movement->CurrentFloor.IsWalkableFloor());
+
+	// A crate put down in the cell's far corner, taken out of the cell, back and away: each frame the
+	// floor is kept (the ground is not asked again) and is the one a fresh check finds.
+	UBoxComponent* Crate = nullptr;
+	const std::function<void()> Changes[] = {
+		[&] { Crate = AddBox(FVector(-1050, 1450, 20), FVector(20, 20, 20)); },
+		[&] { Crate->SetWorldLocation(FVector(-900, 1450, 20)); },
+		[&] { Crate->SetWorldLocation(FVector(-1050, 1450, 20)); },
+		[&] { Crate->GetOwner()->Destroy(); },
+	};
+	for (const std::function<void()>& Change : Changes)
+	{
+		Change();
+		const uint64 Asked = Scene->GetNumFlatFieldAnswers();
+		World->Tick(Frame);
+		EXPECT_EQ(Scene->GetNumFlatFieldAnswers(), Asked);
+		ASSERT_TRUE(Stander->GetActorLocation() == Settled);
+		ExpectFreshFloor(Stander, "crate about the cell");
+	}
+
+	// A crate coming into the cell as a slab slides in under its feet: the slab is stood on.
+	Crate = AddBox(FVector(-1050, 1450, 20), FVector(20, 20, 20));
+	UBoxComponent* Slab = AddBox(FVector(-1250, 1250, 0), FVector(100, 100, 10));
+	Stand(Stander, 0.5f, "slab");
+	EXPECT_NEAR(Stander->GetActorLocation().Z, 10 + StandingHeight, 0.3);
+	EXPECT_EQ(Stander->Movement->CurrentFloor.HitResult.GetComponent(), Slab);
+	// Standing on the slab alone, the crate leaving the cell leaves that floor as it is.
+	const FVector OnSlab = Stander->GetActorLocation();
+	Crate->SetWorldLocation(FVector(-900, 1450, 20));
+	Stand(Stander, 0.2f, "crate gone beside the slab");
+	EXPECT_TRUE(Stander->GetActorLocation() == OnSlab);
+	EXPECT_EQ(Stander->Movement->CurrentFloor.HitResult.GetComponent(), Slab);
 }
