@@ -389,7 +389,8 @@ TEST_F(CharacterMovement, CharactersWalkWithTheirOwnMovement)
 }
 
 // The movement's pawn is its owner while the owner is a pawn, whichever owner it is given: the answer
-// kept for the owner's class follows an owner of another class, and an owner of the same class.
+// kept for one owner follows an owner of another class and another of the same class, and a pawn that
+// has gone is never handed back, not even once the movement has no owner at all.
 TEST_F(CharacterMovement, ItsPawnIsItsOwnerWhileThatIsAPawn)
 {
 	MakeArena();
@@ -404,6 +405,11 @@ TEST_F(CharacterMovement, ItsPawnIsItsOwnerWhileThatIsAPawn)
 		Movement->SetOwnerInternal(Owner);
 		EXPECT_EQ(Movement->GetPawnOwner(), Cast<APawn>(Owner)) << (Owner ? Owner->GetName() : FString("None"));
 	}
+	Movement->SetOwnerInternal(Other);
+	ASSERT_EQ(Movement->GetPawnOwner(), Other);
+	Other->Destroy();
+	Movement->SetOwnerInternal(nullptr);
+	EXPECT_EQ(Movement->GetPawnOwner(), nullptr);
 }
 
 // The walk of a unit over a round hill and then along the block, as the walker has always taken it:
