@@ -18,16 +18,7 @@ class AStandingFloorWalker : public APawn
 	VORN_CLASS(AStandingFloorWalker, APawn)
 
 public:
-	AStandingFloorWalker()
-	{
-		UCapsuleComponent* Capsule = CreateDefaultSubobject<UCapsuleComponent>("Capsule");
-		Capsule->InitCapsuleSize(34.f, 88.f);
-		Capsule->SetCollisionProfileName(FName("Pawn"));
-		SetRootComponent(Capsule);
-		Movement = CreateDefaultSubobject<UCharacterMovementComponent>("Movement");
-		Movement->SetUpdatedComponent(Capsule);
-		AutoPossessAI = EAutoPossessAI::Disabled;
-	}
+	AStandingFloorWalker() { Movement = MakeTestWalkerBody<UCharacterMovementComponent>(*this); }
 	TObjectPtr<UCharacterMovementComponent> Movement;
 };
 VORN_IMPLEMENT_CLASS(AStandingFloorWalker)

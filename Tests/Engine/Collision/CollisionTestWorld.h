@@ -11,6 +11,7 @@
 #include "Engine/Collision/HitResult.h"
 #include "Engine/Collision/OverlapResult.h"
 #include "Engine/Collision/SphereComponent.h"
+#include "Engine/Framework/Pawn.h"
 #include "Engine/World/SceneComponent.h"
 #include "Engine/World/World.h"
 
@@ -19,6 +20,21 @@
 // Every field of a hit, floating-point ones by their bits: two hits read the same only when they are
 // the same to the bit.
 std::string DescribeHit(const FHitResult& Hit);
+
+// The body of the tests' walking units: an upright capsule (radius 34, half height 88) of the pawn
+// profile as Walker's root, moved by a movement of class TMovement, which is returned. Called from
+// the walker's constructor; the walker is left for the test to move, never possessed.
+template <class TMovement> TMovement* MakeTestWalkerBody(APawn& Walker)
+{
+	UCapsuleComponent* Capsule = Walker.CreateDefaultSubobject<UCapsuleComponent>("Capsule");
+	Capsule->InitCapsuleSize(34.f, 88.f);
+	Capsule->SetCollisionProfileName(FName("Pawn"));
+	Walker.SetRootComponent(Capsule);
+	TMovement* Movement = Walker.CreateDefaultSubobject<TMovement>("Movement");
+	Movement->SetUpdatedComponent(Capsule);
+	Walker.AutoPossessAI = EAutoPossessAI::Disabled;
+	return Movement;
+}
 
 // An actor whose root is the one shape a test gives it.
 class ACollisionTestActor : public AActor

@@ -30,16 +30,7 @@ class ACollisionTestWalker : public APawn
 	VORN_CLASS(ACollisionTestWalker, APawn)
 
 public:
-	ACollisionTestWalker()
-	{
-		UCapsuleComponent* Capsule = CreateDefaultSubobject<UCapsuleComponent>("Capsule");
-		Capsule->InitCapsuleSize(34.f, 88.f);
-		Capsule->SetCollisionProfileName(FName("Pawn"));
-		SetRootComponent(Capsule);
-		Movement = CreateDefaultSubobject<UCollisionTestMovement>("Movement");
-		Movement->SetUpdatedComponent(Capsule);
-		AutoPossessAI = EAutoPossessAI::Disabled;
-	}
+	ACollisionTestWalker() { Movement = MakeTestWalkerBody<UCollisionTestMovement>(*this); }
 	TObjectPtr<UCollisionTestMovement> Movement;
 };
 VORN_IMPLEMENT_CLASS(ACollisionTestWalker)
