@@ -26,6 +26,7 @@
 VORN_IMPLEMENT_CLASS(UCrowdManager)
 
 bool UCrowdManager::bSampleAgentsInPairs = true;
+bool UCrowdManager::bBoundNeighbourTests = true;
 
 namespace
 {
@@ -85,6 +86,14 @@ struct UCrowdManager::FNavState
 		bool bPushed, bPushedLast;
 	};
 	TArray<FNeighbourInfo> Neighbourhood;
+	// What the neighbour tests read of the agents on the grid, bounded for the step: where they stand in
+	// height between LowY and HighY, the shortest of them LowHeight tall, and every group any of them is
+	// in. A height that is no number is left out: every test of it passes (no comparison with it holds).
+	struct FNeighbourBounds
+	{
+		float LowY, HighY, LowHeight;
+		int32 Groups;
+	} Bounds;
 	dtObstacleAvoidanceParams AvoidanceParams[4] = {
 		MakeAvoidanceParams(5, 2, 1), MakeAvoidanceParams(5, 2, 2), MakeAvoidanceParams(7, 2, 3), MakeAvoidanceParams(7, 3, 3)};
 	const dtNavMesh* Mesh = nullptr;
@@ -424,6 +433,14 @@ void UCrowdManager::FindNeighbours(int32 Index, float DeltaTime)
 		if ((GroupsToIgnore & Other.AvoidanceGroup) != 0) return false;
 		return !(std::fabs(Pos[1] - Other.Pos[1]) >= (Height + Other.Height) * 0.5f);
 	};
+	// Where this agent ignores no group of the grid's, and it and every other stand closer in height
+	// than the shortest of them is tall, every other agent passes: a difference of two heights between
+	// the bounds rounds to no more than the bounds' difference, and a sum of two heights to no less than
+	// twice the shortest (rounding keeps the order).
+	const FNavState::FNeighbourBounds& Bounds = Nav->Bounds;
+	const bool bAllOthersPass = bBoundNeighbourTests && (GroupsToIgnore & Bounds.Groups) == 0 && Bounds.LowY <= Pos[1] &&
+		Pos[1] <= Bounds.HighY && Bounds.LowHeight <= Height && Bounds.HighY - Bounds.LowY < Bounds.LowHeight;
+	auto AcceptOther = [Index](int32 OtherIndex) __attribute__((always_inline)) { return OtherIndex != Index; };
 	// The nearest of the agents of the first footprints the grid's walk meets; of two as near, the one
 	// met first.
 	constexpr int32 MaxQueryHits = 64;
@@ -433,8 +450,9 @@ void UCrowdManager::FindNeighbours(int32 Index, float DeltaTime)
 	// near costs a second search: a tighter or looser margin cost more in the unit fights).
 	float LikelyWithinSqr = std::numeric_limits<float>::infinity();
 	if (Agent.FarthestNeighbourSqr >= 0.f) LikelyWithinSqr = dtSqr(dtMathSqrtf(Agent.FarthestNeighbourSqr) + Agent.Settings.MaxSpeed * DeltaTime + 1.f);
-	const int32 NumNearest =
-		Nav->Grid.FindNearest(Pos[0], Pos[2], Agent.CollisionQueryRange, MaxQueryHits, Nearest, MaxNeighbours, Accept, LikelyWithinSqr);
+	const int32 NumNearest = bAllOthersPass
+		? Nav->Grid.FindNearest(Pos[0], Pos[2], Agent.CollisionQueryRange, MaxQueryHits, Nearest, MaxNeighbours, AcceptOther, LikelyWithinSqr)
+		: Nav->Grid.FindNearest(Pos[0], Pos[2], Agent.CollisionQueryRange, MaxQueryHits, Nearest, MaxNeighbours, Accept, LikelyWithinSqr);
 	for (int32 i = 0; i < NumNearest; ++i) Agent.Neighbours[i] = Nearest[i].Id;
 	Agent.NumNeighbours = NumNearest;
 	Agent.FarthestNeighbourSqr = NumNearest == MaxNeighbours ? Nearest[NumNearest - 1].DistSqr : -1.f;
@@ -588,6 +606,8 @@ void UCrowdManager::Tick(float DeltaTime)
 	Nav->Grid.Clear();
 	Nav->Neighbourhood.resize(static_cast<size_t>(Count));
 	TArray<FNavState::FNeighbourInfo>& Infos = Nav->Neighbourhood;
+	FNavState::FNeighbourBounds& Bounds = Nav->Bounds;
+	Bounds = {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(), 0};
 	for (int32 i = 0; i < Count; ++i)
 	{
 		FAgent& Agent = *Agents[i];
@@ -608,6 +628,11 @@ void UCrowdManager::Tick(float DeltaTime)
 		if (!Agent.bOnMesh || Agent.Settings.State == ECrowdSimulationState::Disabled) continue;
 		const float R = Agent.Settings.Radius;
 		Nav->Grid.AddItem(i, Agent.Pos[0] - R, Agent.Pos[2] - R, Agent.Pos[0] + R, Agent.Pos[2] + R, Agent.Pos[0], Agent.Pos[2]);
+		// (The bound comes first: std::min and std::max keep it against a value that is no number.)
+		Bounds.LowY = std::min(Bounds.LowY, Info.Pos[1]);
+		Bounds.HighY = std::max(Bounds.HighY, Info.Pos[1]);
+		Bounds.LowHeight = std::min(Bounds.LowHeight, Info.Height);
+		Bounds.Groups |= Info.AvoidanceGroup;
 	}
 
 	// One agent after another: those steered later see the desired velocities of those steered before.

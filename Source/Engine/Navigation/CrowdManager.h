@@ -39,6 +39,9 @@ public:
 	// Off, every agent samples its velocity alone as soon as it has steered, none waiting to be sampled
 	// with the next (tests compare both).
 	static bool bSampleAgentsInPairs;
+	// Off, every agent the neighbour search weighs is tested against the searching agent's masks and
+	// height, even where the step's bounds show that every agent on the grid passes (tests compare both).
+	static bool bBoundNeighbourTests;
 
 	bool ShouldCreateSubsystem(UObject* Outer) const override;
 	void Deinitialize() override;

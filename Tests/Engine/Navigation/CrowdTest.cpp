@@ -1,12 +1,15 @@
 // Crowd steering: walkers that meet head-on swerve around each other unless their avoidance masks say
 // one ignores the other; overlapping walkers are pushed apart; agent settings follow their pawns; agents
-// sampled two at a time walk as agents sampled alone.
+// sampled two at a time walk as agents sampled alone; agents that every neighbour passes for walk as
+// agents that test each neighbour.
 #include "Engine/Navigation/NavigationTestWorld.h"
 
 #include "Engine/Collision/CapsuleComponent.h"
 #include "Engine/Framework/CharacterMovementComponent.h"
 #include "Engine/Navigation/CrowdFollowingComponent.h"
 #include "Engine/Navigation/CrowdManager.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -39,6 +42,17 @@ namespace
 
 	VORN_IMPLEMENT_CLASS(UCrowdTestRecordingFollower)
 	VORN_IMPLEMENT_CLASS(ACrowdTestRecordingController)
+
+	// Whether two runs recorded the same (places, velocities, ...), entry by entry; the first that differs.
+	testing::AssertionResult SameRecords(const TArray<FVector>& Expected, const TArray<FVector>& Actual)
+	{
+		if (Expected.size() != Actual.size()) return testing::AssertionFailure() << Actual.size() << " entries, not " << Expected.size();
+		for (size_t i = 0; i < Expected.size(); ++i)
+			if (!(Actual[i] == Expected[i]))
+				return testing::AssertionFailure() << "entry " << i << ": " << Actual[i].X << ", " << Actual[i].Y << ", " << Actual[i].Z << ", not "
+												   << Expected[i].X << ", " << Expected[i].Y << ", " << Expected[i].Z;
+		return testing::AssertionSuccess();
+	}
 }
 
 using NavigationCrowd = FNavigationTest;
@@ -282,11 +296,74 @@ TEST_F(NavigationCrowd, AgentsSampledInPairsWalkAsAgentsSampledAlone)
 		return Track;
 	};
 	const TArray<FVector> Alone = Walk(false), InPairs = Walk(true);
-	ASSERT_EQ(InPairs.size(), Alone.size());
 	ASSERT_FALSE(Alone.empty());
-	for (size_t i = 0; i < Alone.size(); ++i)
-		ASSERT_TRUE(InPairs[i] == Alone[i]) << "frame " << i / 14 << ", walker " << i % 14 / 2 << (i % 2 ? " velocity" : " place") << ": alone "
-											<< Alone[i].X << ", " << Alone[i].Y << ", in pairs " << InPairs[i].X << ", " << InPairs[i].Y;
+	// Entry 2 * (frame * 7 + walker) holds the walker's place, the next its velocity.
+	ASSERT_TRUE(SameRecords(Alone, InPairs));
 	// They walked (and so steered) all along.
 	EXPECT_GT(FVector::Dist2D(Alone[Alone.size() - 14], Alone[0]), 300.0);
+}
+
+TEST_F(NavigationCrowd, AgentsWhoseNeighboursAllPassWalkAsAgentsTestingEach)
+{
+	struct FCase
+	{
+		const char* Name;
+		// Walker i is in Groups[i] and ignores Ignores[i].
+		int32 Groups[7], Ignores[7];
+	};
+	const FCase Cases[] = {
+		{"one group, nobody ignored", {1, 1, 1, 1, 1, 1, 1}, {0, 0, 0, 0, 0, 0, 0}},
+		{"one walker ignores a group two others are in", {1, 2, 1, 2, 1, 1, 1}, {0, 0, 0, 0, 0, 2, 0}},
+		{"two sides ignoring each other, a commander ignoring its own", {4, 8, 4, 8, 2, 8, 4}, {8, 4, 8, 4, 4, 4, 0}},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		auto Walk = [&](bool bBound) {
+			TearDown();
+			SetUp();
+			LoadArena();
+			UCrowdManager::bBoundNeighbourTests = bBound;
+			UCrowdManager* Manager = UCrowdManager::GetCurrent(World);
+			// Seven walkers in two rows that walk through each other.
+			TArray<ACharacter*> Walkers;
+			TArray<const UCrowdFollowingComponent*> Crowds;
+			for (int32 i = 0; i < 7; ++i)
+			{
+				const double X = i % 2 ? 400.0 : -400.0, Y = -1000.0 + 50.0 * i;
+				ACharacter* Walker = SpawnWalker(X, Y, ANavigationTestCrowdController::StaticClass());
+				UCrowdFollowingComponent* Crowd = Walker ? CrowdOf(ControllerOf(Walker)) : nullptr;
+				if (!Crowd || !Manager)
+				{
+					ADD_FAILURE() << "no crowd walker " << i;
+					return TArray<FVector>{};
+				}
+				Crowd->SetAvoidanceGroup(Case.Groups[i]);
+				Crowd->SetGroupsToIgnore(Case.Ignores[i]);
+				EXPECT_EQ(ControllerOf(Walker)->MoveToLocation(Ground(-X, Y + 30.0), 30.f), EPathFollowingRequestResult::RequestSuccessful);
+				Walkers.push_back(Walker);
+				Crowds.push_back(Crowd);
+			}
+			// Where each walker is and how fast it goes, and which walkers it took into account.
+			TArray<FVector> Track;
+			for (int32 Frame = 0; Frame < 60; ++Frame)
+			{
+				World->Tick(1.f / 30.f);
+				for (size_t i = 0; i < Walkers.size(); ++i)
+				{
+					Track.push_back(Walkers[i]->GetActorLocation());
+					Track.push_back(Walkers[i]->GetVelocity());
+					for (const UCrowdFollowingComponent* Neighbour : Manager->GetAgentNeighbours(Crowds[i]))
+						Track.push_back(FVector(static_cast<double>(std::find(Crowds.begin(), Crowds.end(), Neighbour) - Crowds.begin()), Frame, i));
+				}
+			}
+			UCrowdManager::bBoundNeighbourTests = true;
+			return Track;
+		};
+		const TArray<FVector> Testing = Walk(false), Bound = Walk(true);
+		ASSERT_FALSE(Testing.empty());
+		ASSERT_TRUE(SameRecords(Testing, Bound));
+		// They took each other into account, where the masks let them.
+		EXPECT_GT(Testing.size(), 60u * 7u * 2u);
+	}
 }
