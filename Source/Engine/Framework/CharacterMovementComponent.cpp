@@ -35,6 +35,8 @@ namespace
 	constexpr float BrakeToStopVelocity = 10.f;
 	// Braking is integrated in steps no longer than this, so slow frames brake like fast ones.
 	constexpr float BrakingSubStepTime = 1.f / 33.f;
+	// Degrees; a turn closer than this to its goal is done.
+	constexpr double TurnAngleTolerance = 1.e-3;
 
 	double ClampAxis(double Angle)
 	{
@@ -443,7 +445,7 @@ void UCharacterMovementComponent::PhysicsRotation(float DeltaTime)
 	if (!bOrientRotationToMovement && !bUseControllerDesiredRotation) return;
 	const USceneComponent* Updated = GetUpdatedComponent();
 	if (!Updated) return;
-	const FRotator CurrentRotation = GetRotationOf(*Updated).GetNormalized();
+	const FRotator CurrentRotation = GetNormalizedRotationOf(*Updated);
 	FRotator Desired = CurrentRotation;
 	if (bOrientRotationToMovement)
 		Desired = ComputeOrientToMovementRotation(CurrentRotation, DeltaTime);
@@ -451,17 +453,19 @@ void UCharacterMovementComponent::PhysicsRotation(float DeltaTime)
 		Desired = Pawn->GetControlRotation();
 	else
 		return;
+	// Keeping the facing of an upright character: told once per facing (below the pitch and roll are
+	// dropped, so the yaw alone decides).
+	if (Desired.Yaw == CurrentRotation.Yaw && bUpdatedRotationKeptAsIs) return;
 	// Walkers and fliers stay upright.
 	Desired.Pitch = 0.0;
 	Desired.Roll = 0.0;
 	Desired = Desired.GetNormalized();
-	constexpr double AngleTolerance = 1.e-3;
-	if (CurrentRotation.Equals(Desired, AngleTolerance)) return;
+	if (CurrentRotation.Equals(Desired, TurnAngleTolerance)) return;
 	// Most frames nothing turns; the rate is worked out only for a turn.
 	const FRotator DeltaRotation = GetDeltaRotation(DeltaTime);
-	if (!FMath::IsNearlyEqual(CurrentRotation.Pitch, Desired.Pitch, AngleTolerance)) Desired.Pitch = FixedTurn(CurrentRotation.Pitch, Desired.Pitch, DeltaRotation.Pitch);
-	if (!FMath::IsNearlyEqual(CurrentRotation.Yaw, Desired.Yaw, AngleTolerance)) Desired.Yaw = FixedTurn(CurrentRotation.Yaw, Desired.Yaw, DeltaRotation.Yaw);
-	if (!FMath::IsNearlyEqual(CurrentRotation.Roll, Desired.Roll, AngleTolerance)) Desired.Roll = FixedTurn(CurrentRotation.Roll, Desired.Roll, DeltaRotation.Roll);
+	if (!FMath::IsNearlyEqual(CurrentRotation.Pitch, Desired.Pitch, TurnAngleTolerance)) Desired.Pitch = FixedTurn(CurrentRotation.Pitch, Desired.Pitch, DeltaRotation.Pitch);
+	if (!FMath::IsNearlyEqual(CurrentRotation.Yaw, Desired.Yaw, TurnAngleTolerance)) Desired.Yaw = FixedTurn(CurrentRotation.Yaw, Desired.Yaw, DeltaRotation.Yaw);
+	if (!FMath::IsNearlyEqual(CurrentRotation.Roll, Desired.Roll, TurnAngleTolerance)) Desired.Roll = FixedTurn(CurrentRotation.Roll, Desired.Roll, DeltaRotation.Roll);
 	MoveUpdatedComponent(FVector::ZeroVector, Desired.GetNormalized(), false);
 }
 
@@ -478,9 +482,19 @@ const FRotator& UCharacterMovementComponent::GetRotationOf(const USceneComponent
 	{
 		UpdatedRotationQuat = Quat;
 		UpdatedRotation = Quat.Rotator();
+		UpdatedRotationNormalized = UpdatedRotation.GetNormalized();
+		// What the turn makes of a wish to keep this very yaw: nothing, unless pitch or roll stray.
+		const FRotator KeepYaw = FRotator(0.0, UpdatedRotationNormalized.Yaw, 0.0).GetNormalized();
+		bUpdatedRotationKeptAsIs = UpdatedRotationNormalized.Equals(KeepYaw, TurnAngleTolerance);
 		bUpdatedRotationKnown = true;
 	}
 	return UpdatedRotation;
+}
+
+const FRotator& UCharacterMovementComponent::GetNormalizedRotationOf(const USceneComponent& Updated) const
+{
+	GetRotationOf(Updated);
+	return UpdatedRotationNormalized;
 }
 
 void UCharacterMovementComponent::HandleImpact(const FHitResult& Hit, float TimeSlice, const FVector& MoveDelta)

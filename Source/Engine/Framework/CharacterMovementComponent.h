@@ -248,9 +248,14 @@ public:
 	const FRotator& GetUpdatedRotation() const;
 
 private:
-	// The same for the updated component already looked up.
+	// The same for the updated component already looked up, and normalized (the same cache).
 	const FRotator& GetRotationOf(const USceneComponent& Updated) const;
+	const FRotator& GetNormalizedRotationOf(const USceneComponent& Updated) const;
 	mutable FQuat UpdatedRotationQuat;
 	mutable FRotator UpdatedRotation;
+	// The same normalized, as the turn starts from, and whether a turn toward its own yaw leaves it as it
+	// is (it is upright within the turn's tolerance).
+	mutable FRotator UpdatedRotationNormalized;
+	mutable bool bUpdatedRotationKeptAsIs = false;
 	mutable bool bUpdatedRotationKnown = false;
 };

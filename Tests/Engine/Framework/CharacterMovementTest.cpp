@@ -261,6 +261,33 @@ TEST_F(CharacterMovement, TurnsTowardItsMovementAtTheRotationRate)
 	EXPECT_NEAR(Walker->GetActorRotation().Yaw, 45, 1e-3);
 }
 
+TEST_F(CharacterMovement, StandsUpWhenTiltedAndKeepsItsYaw)
+{
+	MakeArena();
+	ACollisionTestWalker* Walker = SpawnWalker(FVector(1000, 1000, StandingHeight), 45.0);
+	Walker->Movement->bOrientRotationToMovement = true;
+	Walker->Movement->RotationRate = FRotator(90, 90, 90);
+	// Standing still it wants its own yaw; a tilt is still turned away, at the rate, and then it rests.
+	struct Case
+	{
+		double Pitch, Roll;
+		double AfterOneFrame;
+	};
+	const Case Cases[] = {{30, 0, 27}, {0, -20, -17}, {0, 0, 0}};
+	for (const Case& C : Cases)
+	{
+		Walker->SetActorRotation(FRotator(C.Pitch, 45, C.Roll));
+		Walk(Walker, FVector::ZeroVector, Frame);
+		const FRotator Rotation = Walker->GetActorRotation();
+		EXPECT_NEAR(Rotation.Pitch + Rotation.Roll, C.AfterOneFrame, 1e-3) << C.Pitch << " " << C.Roll;
+		EXPECT_NEAR(Rotation.Yaw, 45, 1e-3);
+		Walk(Walker, FVector::ZeroVector, 1.f);
+		EXPECT_NEAR(Walker->GetActorRotation().Pitch, 0, 1e-6);
+		EXPECT_NEAR(Walker->GetActorRotation().Roll, 0, 1e-6);
+		EXPECT_NEAR(Walker->GetActorRotation().Yaw, 45, 1e-3);
+	}
+}
+
 TEST_F(CharacterMovement, StopsImmediatelyAndBrakesWithoutARequest)
 {
 	MakeArena();
