@@ -74,6 +74,12 @@ namespace
 		OutFace = CellIndex(Field, OutColumn, OutRow) * 2 + (Fx >= Fy ? 0 : 1);
 	}
 
+	// The lower end of a point's or segment's core (the point itself for a point).
+	inline const FVector& LowestCorePoint(bool bSegment, const FVector& P0, const FVector& P1)
+	{
+		return bSegment && P1.Z < P0.Z ? P1 : P0;
+	}
+
 	// Straight down onto level ground: the shape's lowest point meets the ground right under it, at the
 	// time that height gives, and nothing meets it sooner (Met, with the contact), or the move ends above
 	// it (Missed). A shape already down in the ground's plane (Sunk) takes the general sweep.
@@ -83,11 +89,11 @@ namespace
 		Missed,
 		Sunk,
 	};
-	[[gnu::always_inline]] inline EDownOntoLevel ComeDownOntoLevel(const FHeightField& Field, const FConvexPrimitive& Shape, double DeltaZ, double Level,
+	// Bottom: the lowest point of the shape's core (LowestCorePoint), Radius: the shape's.
+	[[gnu::always_inline]] inline EDownOntoLevel ComeDownOntoLevel(const FHeightField& Field, const FVector& Bottom, double Radius, double DeltaZ, double Level,
 		FSweepContact& OutContact, FVector& OutImpactNormal, int32& OutCell, int32& OutFace)
 	{
-		const FVector Bottom = Shape.Kind == FConvexPrimitive::EKind::Segment && Shape.P1.Z < Shape.P0.Z ? Shape.P1 : Shape.P0;
-		const double Gap = Bottom.Z - Shape.Radius - Level;
+		const double Gap = Bottom.Z - Radius - Level;
 		if (!(Gap >= 0.0)) return EDownOntoLevel::Sunk;
 		const double Time = Gap / -DeltaZ;
 		if (Time > 1.0) return EDownOntoLevel::Missed;
@@ -344,7 +350,8 @@ bool UCollisionScene::SweepTerrain(const FHeightField& Field, const FTerrain& Te
 		if (!bMeetsGrid) return false;
 		if (bDownOntoLevel)
 		{
-			const EDownOntoLevel Down = ComeDownOntoLevel(Field, Shape, Delta.Z, Level, OutContact, OutImpactNormal, OutCell, OutFace);
+			const FVector& Bottom = LowestCorePoint(Shape.Kind == FConvexPrimitive::EKind::Segment, Shape.P0, Shape.P1);
+			const EDownOntoLevel Down = ComeDownOntoLevel(Field, Bottom, Shape.Radius, Delta.Z, Level, OutContact, OutImpactNormal, OutCell, OutFace);
 			if (Down != EDownOntoLevel::Sunk) return Down == EDownOntoLevel::Met;
 		}
 		// Sunk into the flat field's plane already: the general sweep walks the cells after all.
@@ -603,16 +610,34 @@ bool UCollisionScene::TraceDownOntoFlatField(FHitResult& OutHit, bool& bOutBlock
 	if (!bAnswerDownOntoFlatField || Query.Shape.IsLine() || Start.X != End.X || Start.Y != End.Y || !(End.Z < Start.Z) || Terrains.size() != 1) return false;
 	if (!IsQueryUsable(Query, false) || !IsFiniteVector(Start) || !IsFiniteVector(End)) return false;
 	const FVector Delta = End - Start;
-	const FConvexPrimitive Moving = FConvexPrimitive::FromShape(Query.Shape, Start, Query.Rotation.GetNormalized());
-	if (!(Moving.Radius > 0.0) || !Moving.IsUprightCore() || (Moving.Kind != FConvexPrimitive::EKind::Point && Moving.Kind != FConvexPrimitive::EKind::Segment))
-		return false;
+	// The moving solid's core and radius. A sphere or capsule turned about the upright alone (every floor
+	// check) has them read off its shape, the solid itself made only for a body the trace sweeps (seldom
+	// one); any other turn makes it at once, as the trace would.
+	const bool bUprightTurn = Query.Rotation.X == 0.0 && Query.Rotation.Y == 0.0;
+	// Normalised, a turn about the upright stays one, and FromShape places the core as with none.
+	const FQuat Turn = bUprightTurn ? FQuat::Identity : Query.Rotation.GetNormalized();
+	FVector P0, P1;
+	double Radius = 0.0;
+	bool bSegment = false;
+	if (bUprightTurn)
+	{
+		if (!FConvexPrimitive::UprightCoreOf(Query.Shape, Start, P0, P1, Radius, bSegment)) return false;
+	}
+	else
+	{
+		const FConvexPrimitive Moving = FConvexPrimitive::FromShape(Query.Shape, Start, Turn);
+		if (!Moving.IsUprightCore() || (Moving.Kind != FConvexPrimitive::EKind::Point && Moving.Kind != FConvexPrimitive::EKind::Segment)) return false;
+		bSegment = Moving.Kind == FConvexPrimitive::EKind::Segment;
+		P0 = Moving.P0;
+		P1 = bSegment ? Moving.P1 : Moving.P0;
+		Radius = Moving.Radius;
+	}
+	if (!(Radius > 0.0)) return false;
 	FlushDirtyBodies();
 	// GetSweptBounds of an upright core moving straight down, the same sums: its X and Y stay, its lowest
 	// point ends lowest and its highest starts highest.
-	const FVector& P1 = Moving.Kind == FConvexPrimitive::EKind::Segment ? Moving.P1 : Moving.P0;
-	const double Low = std::min(Moving.P0.Z, P1.Z), High = std::max(Moving.P0.Z, P1.Z), Radius = Moving.Radius;
-	const FBox SweptBounds(FVector(Moving.P0.X - Radius, Moving.P0.Y - Radius, (Low + Delta.Z) - Radius),
-		FVector(Moving.P0.X + Radius, Moving.P0.Y + Radius, High + Radius));
+	const double Low = std::min(P0.Z, P1.Z), High = std::max(P0.Z, P1.Z);
+	const FBox SweptBounds(FVector(P0.X - Radius, P0.Y - Radius, (Low + Delta.Z) - Radius), FVector(P0.X + Radius, P0.Y + Radius, High + Radius));
 
 	// Nothing but the ground may be met: every body the trace would sweep is turned away by the query,
 	// or is missed by the trace's own sweep (most for certain without sweeping, as a round upright body
@@ -629,6 +654,7 @@ bool UCollisionScene::TraceDownOntoFlatField(FHitResult& OutHit, bool& bOutBlock
 		const FBody& Body = Bodies[Index];
 		if (Body.IsOwnBodyOf(QueryOwner) || IsRoundBodyOffPath(Body.Convex, Start, End, Reach) || !ScreenBody(Body, Query, Response, Actor)) return false;
 		FSweepContact Contact;
+		const FConvexPrimitive Moving = FConvexPrimitive::FromShape(Query.Shape, Start, Turn);
 		return FCollisionGeometry::Sweep(Moving, Delta, Body.Convex, Contact, QueryPairKey(QueryOwner, Actor, Body.ActorId())) && KeepsContact(Query, Delta, Contact) &&
 			ResolveComponent(Body, Component);
 	});
@@ -644,7 +670,8 @@ bool UCollisionScene::TraceDownOntoFlatField(FHitResult& OutHit, bool& bOutBlock
 		if (!Terrain.bLevel || !MeetsField(*Field, SweptBounds)) return false;
 		const double Level = Field->Origin.Z + Field->Heights.front();
 		FCandidate Candidate;
-		const EDownOntoLevel Down = ComeDownOntoLevel(*Field, Moving, Delta.Z, Level, Candidate.Contact, Candidate.ImpactNormal, Candidate.Item, Candidate.Face);
+		const EDownOntoLevel Down = ComeDownOntoLevel(*Field, LowestCorePoint(bSegment, P0, P1), Radius, Delta.Z, Level, Candidate.Contact, Candidate.ImpactNormal,
+			Candidate.Item, Candidate.Face);
 		// Sunk into the ground's plane (every shape whose centre is under the ground is): the trace works
 		// out the way out or sweeps the cells.
 		if (Down == EDownOntoLevel::Sunk) return false;

@@ -53,6 +53,24 @@ namespace
 	}
 }
 
+bool FConvexPrimitive::UprightCoreOf(const FCollisionShape& Shape, const FVector& Location, FVector& OutP0, FVector& OutP1, double& OutRadius, bool& bOutSegment)
+{
+	if (!Shape.IsSphere() && !Shape.IsCapsule()) return false;
+	OutRadius = Shape.Size.X;
+	const double Half = Shape.IsCapsule() ? CapsuleCoreHalf(Shape) : 0.0;
+	bOutSegment = Half > 0.0;
+	if (!bOutSegment)
+	{
+		OutP0 = OutP1 = Location;
+		return true;
+	}
+	// PlaceCapsuleCore's ends, for an upright turn.
+	const FVector Axis(0, 0, Half);
+	OutP0 = Location - Axis;
+	OutP1 = Location + Axis;
+	return true;
+}
+
 bool FConvexPrimitive::IsTurnUnseen(const FCollisionShape& Shape, const FQuat& From, const FQuat& To)
 {
 	switch (Shape.ShapeType)

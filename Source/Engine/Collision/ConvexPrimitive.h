@@ -30,6 +30,10 @@ struct FConvexPrimitive
 
 	// A line shape becomes a point.
 	static FConvexPrimitive FromShape(const FCollisionShape& Shape, const FVector& Location, const FQuat& Rotation);
+	// The core and radius of FromShape's solid for a sphere or a capsule turned about the upright alone
+	// (every such turn gives the same solid), without making the solid: its ends P0 and P1 (P1 is P0 for
+	// a point core: a sphere, or a capsule no taller than it is wide). False for other shapes.
+	static bool UprightCoreOf(const FCollisionShape& Shape, const FVector& Location, FVector& OutP0, FVector& OutP1, double& OutRadius, bool& bOutSegment);
 	// Whether FromShape of the shape gives the same solid to the bit for the two rotations, wherever it
 	// stands (a sphere, or a capsule turning about the upright).
 	static bool IsTurnUnseen(const FCollisionShape& Shape, const FQuat& From, const FQuat& To);

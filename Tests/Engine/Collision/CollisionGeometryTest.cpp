@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -216,6 +217,38 @@ TEST(CollisionGeometryUpright, TurnsCalledUnseenGiveTheSameSolidToTheBit)
 			EXPECT_TRUE(SameSolid(Before, After)) << Case.Name;
 		}
 	}
+}
+
+TEST(CollisionGeometryUpright, AnUprightCoreReadOffItsShapeIsTheSolidsOwn)
+{
+	// Floor checks read the core of their sphere or standing capsule off its shape instead of making the
+	// solid: the ends and radius must be the solid's to the bit, for any turn about the upright (the
+	// normalised one a trace makes, none, or one of either sign of zero) and places near zero, far out and
+	// of either sign of zero; a point core gives its one point twice, and other shapes have none.
+	FRandomStream Stream(53);
+	const FCollisionShape Shapes[] = {FCollisionShape::MakeCapsule(34.f, 88.f), FCollisionShape::MakeCapsule(40.f, 40.f), FCollisionShape::MakeCapsule(40.f, 12.f),
+		FCollisionShape::MakeCapsule(12.5f, 91.25f), FCollisionShape::MakeSphere(50.f)};
+	const FQuat Turns[] = {FQuat::Identity, FQuat(0, 0, 0.6, 0.8), FQuat(-0.0, 0.0, -0.28, 0.96), FQuat(0.0, -0.0, 1, 0)};
+	for (const FCollisionShape& Shape : Shapes)
+		for (int32 I = 0; I < 60; ++I)
+		{
+			const double Reach = I % 3 == 0 ? 1.e-3 : 3.e7;
+			const FVector Place = I % 10 == 0 ? FVector(-0.0, 0.0, -0.0) : FVector(Stream.FRandRange(-Reach, Reach), Stream.FRandRange(-Reach, Reach), Stream.FRandRange(-Reach, Reach));
+			const FConvexPrimitive Solid = FConvexPrimitive::FromShape(Shape, Place, Turns[I % 4].GetNormalized());
+			FVector P0, P1;
+			double Radius = 0.0;
+			bool bSegment = false;
+			ASSERT_TRUE(FConvexPrimitive::UprightCoreOf(Shape, Place, P0, P1, Radius, bSegment));
+			EXPECT_EQ(bSegment, Solid.Kind == FConvexPrimitive::EKind::Segment) << "case " << I;
+			EXPECT_TRUE(SameBits(P0, Solid.P0)) << "case " << I;
+			EXPECT_TRUE(SameBits(P1, bSegment ? Solid.P1 : Solid.P0)) << "case " << I;
+			EXPECT_EQ(std::bit_cast<uint64>(Radius), std::bit_cast<uint64>(Solid.Radius)) << "case " << I;
+		}
+	FVector P0, P1;
+	double Radius = 0.0;
+	bool bSegment = false;
+	EXPECT_FALSE(FConvexPrimitive::UprightCoreOf(FCollisionShape::MakeBox(FVector(100, 30, 20)), FVector::ZeroVector, P0, P1, Radius, bSegment));
+	EXPECT_FALSE(FConvexPrimitive::UprightCoreOf(FCollisionShape::LineShape, FVector::ZeroVector, P0, P1, Radius, bSegment));
 }
 
 TEST(CollisionGeometryUpright, ASolidMovedIsTheOneItsShapeGivesAtItsNewPlace)
