@@ -52,6 +52,8 @@ namespace
 		const int32 Bits = _mm_movemask_ps(M.V) & ((1 << std::clamp(Lanes, 0, LaneCount)) - 1);
 		return static_cast<int32>((0x4332322132212110ull >> (Bits * 4)) & 0xF);
 	}
+	// Whether any of the first Lanes lanes is set.
+	inline bool AnyInLanes(FMask M, int32 Lanes) { return (_mm_movemask_ps(M.V) & ((1 << std::clamp(Lanes, 0, LaneCount)) - 1)) != 0; }
 	inline FLanes Negate(FLanes A) { return {_mm_xor_ps(A.V, _mm_set1_ps(-0.f))}; }
 	inline FMask operator&(FMask A, FMask B) { return {_mm_and_ps(A.V, B.V)}; }
 	inline FLanes Select(FMask M, FLanes A, FLanes B) { return {_mm_or_ps(_mm_and_ps(M.V, A.V), _mm_andnot_ps(M.V, B.V))}; }
@@ -90,6 +92,7 @@ namespace
 		for (int32 i = 0; i < std::clamp(Lanes, 0, LaneCount); ++i) Set += M.V[i];
 		return Set;
 	}
+	inline bool AnyInLanes(FMask M, int32 Lanes) { return CountInLanes(M, Lanes) > 0; }
 	inline FLanes Negate(FLanes A) { return Each([&](int32 i) { return -A.V[i]; }); }
 	inline FMask operator&(FMask A, FMask B) { return EachMask([&](int32 i) { return A.V[i] && B.V[i]; }); }
 	inline FLanes Select(FMask M, FLanes A, FLanes B) { return Each([&](int32 i) { return M.V[i] ? A.V[i] : B.V[i]; }); }
@@ -218,11 +221,11 @@ void FCrowdAvoidance::PrepareLanes(const float* Pos, float Radius, const float* 
 #if defined(VORN_CROWD_WIDE_LANES)
 	if (bWide)
 	{
-		CrowdWideLanes::Prepare(WideTerms, MaxCircles, Circles, NumCircles, Pos, Radius, DesiredVel, SegmentTerms.data(), NumSegments);
+		bCirclesMayOverlap = CrowdWideLanes::Prepare(WideTerms, MaxCircles, Circles, NumCircles, Pos, Radius, DesiredVel, SegmentTerms.data(), NumSegments);
 		return;
 	}
 #endif
-	PrepareCrowdCircles<FLanes>(Circles, NumCircles, Pos, Radius, DesiredVel, CircleLanes.data());
+	bCirclesMayOverlap = PrepareCrowdCircles<FLanes>(Circles, NumCircles, Pos, Radius, DesiredVel, CircleLanes.data());
 	for (int32 s = 0; s < NumSegments; ++s) SegmentLanes[static_cast<size_t>(s)] = {TCrowdSegmentLanes<FLanes>::Of(SegmentTerms[static_cast<size_t>(s)])};
 }
 
@@ -232,7 +235,7 @@ __attribute__((always_inline)) inline void FCrowdAvoidance::ProcessSamples(
 #if defined(VORN_CROWD_WIDE_LANES)
 	if (bWide)
 	{
-		CrowdWideLanes::Process(WideTerms, MaxCircles, NumCircles, NumSegments, CandidateX, CandidateZ, Count, In, Out);
+		CrowdWideLanes::Process(WideTerms, MaxCircles, NumCircles, bCirclesMayOverlap, NumSegments, CandidateX, CandidateZ, Count, In, Out);
 		return;
 	}
 #endif
@@ -241,7 +244,8 @@ __attribute__((always_inline)) inline void FCrowdAvoidance::ProcessSamples(
 
 void FCrowdAvoidance::ProcessFourLanes(const float* CandidateX, const float* CandidateZ, int32 Count, const FCrowdSampleInputs& In, FCrowdSampleCosts& Out)
 {
-	ProcessCrowdSamples<FLanes>(CircleLanes.data(), NumCircles, SegmentLanes.data(), NumSegments, CandidateX, CandidateZ, Count, In, Out);
+	ProcessCrowdSamples<FLanes>(
+		CircleLanes.data(), NumCircles, bCirclesMayOverlap, SegmentLanes.data(), NumSegments, CandidateX, CandidateZ, Count, In, Out);
 }
 
 // One agent's sampling: its pattern of samples, the round's candidates and their costs, the best so far.
@@ -460,7 +464,8 @@ bool FCrowdAvoidance::SampleVelocityAdaptivePair(FCrowdAvoidance& First, const F
 			return CrowdWideLanes::FPairObstacles{
 				&Sampler.Circles, Sampler.NumCircles, Query.Pos, Query.Radius, Query.DesiredVel, Sampler.SegmentTerms.data(), Sampler.NumSegments};
 		};
-		CrowdWideLanes::PreparePair(First.PairTerms, First.MaxCircles, ObstaclesOf(First, FirstQuery), ObstaclesOf(Second, SecondQuery));
+		const bool bMayOverlap =
+			CrowdWideLanes::PreparePair(First.PairTerms, First.MaxCircles, ObstaclesOf(First, FirstQuery), ObstaclesOf(Second, SecondQuery));
 		const int32 NumCircles = std::max(First.NumCircles, Second.NumCircles), NumSegments = std::max(First.NumSegments, Second.NumSegments);
 		const CrowdWideLanes::FPairAgent Low{A.CandidateX, A.CandidateZ, &A.Inputs, First.NumCircles, &A.Costs};
 		const CrowdWideLanes::FPairAgent High{B.CandidateX, B.CandidateZ, &B.Inputs, Second.NumCircles, &B.Costs};
@@ -468,7 +473,7 @@ bool FCrowdAvoidance::SampleVelocityAdaptivePair(FCrowdAvoidance& First, const F
 		{
 			A.Place();
 			B.Place();
-			CrowdWideLanes::ProcessPair(First.PairTerms, First.MaxCircles, NumCircles, NumSegments, A.Count, Low, High);
+			CrowdWideLanes::ProcessPair(First.PairTerms, First.MaxCircles, NumCircles, bMayOverlap, NumSegments, A.Count, Low, High);
 			A.Choose();
 			B.Choose();
 		}

@@ -124,5 +124,7 @@ private:
 	void* PairTerms = nullptr;
 	int32 NumCircles = 0;
 	int32 NumSegments = 0;
+	// Whether a circle prepared for a lone agent may overlap it, so that its sweep needs the fix for that.
+	bool bCirclesMayOverlap = true;
 	bool bWide = false;
 };

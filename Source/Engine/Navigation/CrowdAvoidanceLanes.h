@@ -86,11 +86,19 @@ enum ECrowdCircleTerm
 	CrowdCircleNumTerms
 };
 
+// A circle whose gap is at least this does not overlap the agent, and no sample's sweep then starts
+// inside it: with the bodies apart, the nearer root is below zero only where the farther one is not above
+// it (the root of B * B rounded is |B| again, which holds while that square is a normal float, and the
+// floor keeps it one for every sweep that has roots). So the fix for bodies already overlapping is left
+// out while no circle is below the floor; a gap that is not a number (a stand-in) never overlaps either.
+inline constexpr float CrowdClearGap = 1e-30f;
+
 // The terms of FLanes::Width circles from First on around an agent at Pos, side by side in each row,
 // each lane with the very float operations the library uses on one circle (the lanes past the circles
-// added hold what the columns hold there).
+// added hold what the columns hold there). Tells whether any of the first Count may overlap the agent
+// (its gap below the floor).
 template <typename FLanes>
-void CrowdCircleTerms(const FCrowdCircleColumns& In, int32 First, const float* Pos, float Radius, const float* DesiredVel,
+bool CrowdCircleTerms(const FCrowdCircleColumns& In, int32 First, int32 Count, const float* Pos, float Radius, const float* DesiredVel,
 	float (&Terms)[CrowdCircleNumTerms][FLanes::Width])
 {
 	const FLanes One = FLanes::Splat(1.f), SideBias = FLanes::Splat(0.01f), AgentRadius = FLanes::Splat(Radius);
@@ -116,6 +124,7 @@ void CrowdCircleTerms(const FCrowdCircleColumns& In, int32 First, const float* P
 	DirZ.Store(Terms[CrowdCircleDirZ]);
 	NormalX.Store(Terms[CrowdCircleNormalX]);
 	NormalZ.Store(Terms[CrowdCircleNormalZ]);
+	return AnyInLanes(Less(Gap, FLanes::Splat(CrowdClearGap)), Count);
 }
 
 // A circle's lanes from its terms in the rows, Make(Row) giving each lane of one term.
@@ -126,20 +135,30 @@ FCircle CrowdCircleOfTerms(FMake&& Make)
 		Make(CrowdCircleDirZ), Make(CrowdCircleNormalX), Make(CrowdCircleNormalZ)};
 }
 
-// The lanes of each circle around an agent at Pos, the circles' terms worked out FLanes::Width circles at
-// a time.
-template <typename FLanes, typename FCircle>
-void PrepareCrowdCircles(const FCrowdCircleColumns& In, int32 NumCircles, const float* Pos, float Radius, const float* DesiredVel, FCircle* Out)
+// A circle whose every term is Map of that term of Circle.
+template <typename FCircle, typename FMap>
+FCircle CrowdMapCircle(const FCircle& Circle, FMap&& Map)
 {
+	return {Map(Circle.VelX), Map(Circle.VelZ), Map(Circle.OffsetX), Map(Circle.OffsetZ), Map(Circle.Gap), Map(Circle.DirX), Map(Circle.DirZ), Map(Circle.NormalX),
+		Map(Circle.NormalZ)};
+}
+
+// The lanes of each circle around an agent at Pos, the circles' terms worked out FLanes::Width circles at
+// a time. Tells whether any circle may overlap the agent (its gap below the floor).
+template <typename FLanes, typename FCircle>
+bool PrepareCrowdCircles(const FCrowdCircleColumns& In, int32 NumCircles, const float* Pos, float Radius, const float* DesiredVel, FCircle* Out)
+{
+	bool bMayOverlap = false;
 	for (int32 First = 0; First < NumCircles; First += FLanes::Width)
 	{
 		// Each term of the group's circles side by side, then each circle's in all its lanes.
 		float Terms[CrowdCircleNumTerms][FLanes::Width];
-		CrowdCircleTerms<FLanes>(In, First, Pos, Radius, DesiredVel, Terms);
+		bMayOverlap |= CrowdCircleTerms<FLanes>(In, First, NumCircles - First, Pos, Radius, DesiredVel, Terms);
 		for (int32 Lane = 0; Lane < FLanes::Width && First + Lane < NumCircles; ++Lane)
 			static_cast<TCrowdCircleLanes<FLanes>&>(Out[First + Lane]) =
 				CrowdCircleOfTerms<TCrowdCircleLanes<FLanes>>([&](int32 Term) { return FLanes::Splat(Terms[Term][Lane]); });
 	}
+	return bMayOverlap;
 }
 
 // What one agent's samples read of it, in the lanes that weigh them: every lane holds the same agent's
@@ -163,9 +182,11 @@ struct TCrowdAgentLanes
 // samples and Groups.Store(Group, Desired, Current, TimeMin, Total) takes their costs. The weights come
 // from Shared, what belongs to the agent from Agent. FCircle and FSegment are (or derive from) the lane
 // terms above. A circle whose gap is not a number never hits and, for samples that are finite numbers,
-// adds nothing to the side penalty; a segment along nothing never hits either.
-template <typename FLanes, typename FCircle, typename FSegment, typename FGroups>
-void WeighCrowdSampleGroups(const FCircle* CirclesBegin, int32 NumCircles, const FSegment* SegmentsBegin, int32 NumSegments, const FCrowdSampleInputs& Shared,
+// adds nothing to the side penalty; a segment along nothing never hits either. Where no circle may overlap
+// the agent (bMayOverlap false: every gap at the floor or above, or not a number), the sweep leaves out the
+// fix for bodies already overlapping, which could not change a lane then.
+template <bool bMayOverlap, typename FLanes, typename FCircle, typename FSegment, typename FGroups>
+void WeighCrowdSampleGroupsOf(const FCircle* CirclesBegin, int32 NumCircles, const FSegment* SegmentsBegin, int32 NumSegments, const FCrowdSampleInputs& Shared,
 	const TCrowdAgentLanes<FLanes>& Agent, int32 NumGroups, const FGroups& Groups)
 {
 	const FLanes Zero = FLanes::Splat(0.f), One = FLanes::Splat(1.f), Half = FLanes::Splat(0.5f), Two = FLanes::Splat(2.f);
@@ -203,9 +224,12 @@ void WeighCrowdSampleGroups(const FCircle* CirclesBegin, int32 NumCircles, const
 			const FLanes InvA = One / A;
 			const FLanes Root = Sqrt(D);
 			FLanes HitMin = (B - Root) * InvA;
-			const FLanes HitMax = (B + Root) * InvA;
-			// Already overlapping: avoid more.
-			HitMin = Select(Less(HitMin, Zero) & Less(Zero, HitMax), Negate(HitMin) * Half, HitMin);
+			if constexpr (bMayOverlap)
+			{
+				const FLanes HitMax = (B + Root) * InvA;
+				// Already overlapping: avoid more.
+				HitMin = Select(Less(HitMin, Zero) & Less(Zero, HitMax), Negate(HitMin) * Half, HitMin);
+			}
 			// No hit when the bodies barely move apart or the sweep misses (D < 0, so HitMin is not a number).
 			const auto Hits = NotLess(A, MinA) & LessEqual(Zero, HitMin) & Less(HitMin, TimeMin);
 			TimeMin = Select(Hits, HitMin, TimeMin);
@@ -241,11 +265,21 @@ void WeighCrowdSampleGroups(const FCircle* CirclesBegin, int32 NumCircles, const
 	}
 }
 
+template <typename FLanes, typename FCircle, typename FSegment, typename FGroups>
+void WeighCrowdSampleGroups(const FCircle* CirclesBegin, int32 NumCircles, bool bMayOverlap, const FSegment* SegmentsBegin, int32 NumSegments,
+	const FCrowdSampleInputs& Shared, const TCrowdAgentLanes<FLanes>& Agent, int32 NumGroups, const FGroups& Groups)
+{
+	if (bMayOverlap)
+		WeighCrowdSampleGroupsOf<true>(CirclesBegin, NumCircles, SegmentsBegin, NumSegments, Shared, Agent, NumGroups, Groups);
+	else
+		WeighCrowdSampleGroupsOf<false>(CirclesBegin, NumCircles, SegmentsBegin, NumSegments, Shared, Agent, NumGroups, Groups);
+}
+
 // The costs of Count samples (X and Z of each) of one agent, FLanes::Width at a time; the arrays are read
 // up to the next whole width.
 template <typename FLanes, typename FCircle, typename FSegment>
-void ProcessCrowdSamples(const FCircle* CirclesBegin, int32 NumCircles, const FSegment* SegmentsBegin, int32 NumSegments, const float* CandidateX,
-	const float* CandidateZ, int32 Count, const FCrowdSampleInputs& In, FCrowdSampleCosts& Out)
+void ProcessCrowdSamples(const FCircle* CirclesBegin, int32 NumCircles, bool bMayOverlap, const FSegment* SegmentsBegin, int32 NumSegments,
+	const float* CandidateX, const float* CandidateZ, int32 Count, const FCrowdSampleInputs& In, FCrowdSampleCosts& Out)
 {
 	struct FGroups
 	{
@@ -266,7 +300,7 @@ void ProcessCrowdSamples(const FCircle* CirclesBegin, int32 NumCircles, const FS
 			Total.Store(Out.Total + First);
 		}
 	};
-	WeighCrowdSampleGroups<FLanes>(CirclesBegin, NumCircles, SegmentsBegin, NumSegments, In, TCrowdAgentLanes<FLanes>::Of(In, NumCircles),
+	WeighCrowdSampleGroups<FLanes>(CirclesBegin, NumCircles, bMayOverlap, SegmentsBegin, NumSegments, In, TCrowdAgentLanes<FLanes>::Of(In, NumCircles),
 		(Count + FLanes::Width - 1) / FLanes::Width, FGroups{CandidateX, CandidateZ, Out});
 }
 
@@ -276,10 +310,11 @@ namespace CrowdWideLanes
 {
 	// The bytes the eight-lane terms of so many obstacles take, on storage aligned to 32 bytes.
 	size_t StorageSize(int32 MaxCircles, int32 MaxSegments);
-	void Prepare(void* Storage, int32 MaxCircles, const FCrowdCircleColumns& Circles, int32 NumCircles, const float* Pos, float Radius,
+	// Tells whether any circle may overlap the agent, which Process is then told.
+	bool Prepare(void* Storage, int32 MaxCircles, const FCrowdCircleColumns& Circles, int32 NumCircles, const float* Pos, float Radius,
 		const float* DesiredVel, const FCrowdSegmentTerms* Segments, int32 NumSegments);
-	void Process(const void* Storage, int32 MaxCircles, int32 NumCircles, int32 NumSegments, const float* CandidateX, const float* CandidateZ,
-		int32 Count, const FCrowdSampleInputs& In, FCrowdSampleCosts& Out);
+	void Process(const void* Storage, int32 MaxCircles, int32 NumCircles, bool bMayOverlap, int32 NumSegments, const float* CandidateX,
+		const float* CandidateZ, int32 Count, const FCrowdSampleInputs& In, FCrowdSampleCosts& Out);
 
 	// Two agents' samples at once, four lanes each. The terms of both agents' obstacles (none of their
 	// walls touching its agent) are joined into Storage, the lower lanes holding the first agent's, the
@@ -294,7 +329,8 @@ namespace CrowdWideLanes
 		const FCrowdSegmentTerms* Segments;
 		int32 NumSegments;
 	};
-	void PreparePair(void* Storage, int32 MaxCircles, const FPairObstacles& First, const FPairObstacles& Second);
+	// Tells whether any circle of either agent may overlap its agent, which ProcessPair is then told.
+	bool PreparePair(void* Storage, int32 MaxCircles, const FPairObstacles& First, const FPairObstacles& Second);
 	// The costs of both agents' Count samples, each agent's from its own candidates, velocities and speed,
 	// the weights (the same for both) from the first's inputs. Only samples that are finite numbers may be
 	// weighed so: the stand-ins add nothing to the side penalty of those alone.
@@ -306,7 +342,7 @@ namespace CrowdWideLanes
 		int32 NumCircles;
 		FCrowdSampleCosts* Out;
 	};
-	void ProcessPair(const void* Storage, int32 MaxCircles, int32 NumCircles, int32 NumSegments, int32 Count, const FPairAgent& First,
+	void ProcessPair(const void* Storage, int32 MaxCircles, int32 NumCircles, bool bMayOverlap, int32 NumSegments, int32 Count, const FPairAgent& First,
 		const FPairAgent& Second);
 }
 #endif

@@ -36,15 +36,28 @@ namespace
 	inline FWideLanes Negate(FWideLanes A) { return {_mm256_xor_ps(A.V, _mm256_set1_ps(-0.f))}; }
 	// Mask lanes are all ones or all zeros.
 	inline FWideLanes Select(FWideLanes M, FWideLanes A, FWideLanes B) { return {_mm256_blendv_ps(B.V, A.V, M.V)}; }
+	// Whether any of the first Lanes lanes of a mask is set.
+	inline bool AnyInLanes(FWideLanes M, int32 Lanes)
+	{
+		return (_mm256_movemask_ps(M.V) & ((1 << (Lanes < 0 ? 0 : Lanes > FWideLanes::Width ? FWideLanes::Width : Lanes)) - 1)) != 0;
+	}
 
 	using FCircle = TCrowdCircleLanes<FWideLanes>;
 	using FSegment = TCrowdSegmentLanes<FWideLanes>;
 
+	// Room for the most circles rounded up to four: a pair's circles are laid out four at a time.
+	int32 CircleRoom(int32 MaxCircles) { return (MaxCircles + 3) & ~3; }
 	FCircle* CirclesOf(void* Storage) { return static_cast<FCircle*>(Storage); }
-	FSegment* SegmentsOf(void* Storage, int32 MaxCircles) { return reinterpret_cast<FSegment*>(CirclesOf(Storage) + MaxCircles); }
+	FSegment* SegmentsOf(void* Storage, int32 MaxCircles) { return reinterpret_cast<FSegment*>(CirclesOf(Storage) + CircleRoom(MaxCircles)); }
 	const FCircle* CirclesOf(const void* Storage) { return static_cast<const FCircle*>(Storage); }
-	const FSegment* SegmentsOf(const void* Storage, int32 MaxCircles) { return reinterpret_cast<const FSegment*>(CirclesOf(Storage) + MaxCircles); }
+	const FSegment* SegmentsOf(const void* Storage, int32 MaxCircles) { return reinterpret_cast<const FSegment*>(CirclesOf(Storage) + CircleRoom(MaxCircles)); }
 
+	// The circle in lane Lane of each half of Joined, in all four lanes of that half.
+	template <int32 Lane>
+	FCircle SpreadInHalves(const FCircle& Joined)
+	{
+		return CrowdMapCircle(Joined, [](FWideLanes Term) { return FWideLanes{_mm256_permute_ps(Term.V, Lane * 0x55)}; });
+	}
 	// Low in the lower four lanes, High in the upper four.
 	FWideLanes Both(float Low, float High) { return {_mm256_insertf128_ps(_mm256_castps128_ps256(_mm_set1_ps(Low)), _mm_set1_ps(High), 1)}; }
 	FWideLanes JoinLoads(const float* Low, const float* High) { return {_mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(Low)), _mm_loadu_ps(High), 1)}; }
@@ -58,45 +71,60 @@ namespace
 size_t CrowdWideLanes::StorageSize(int32 MaxCircles, int32 MaxSegments)
 {
 	static_assert(alignof(FCircle) <= 32 && alignof(FSegment) <= 32 && sizeof(FCircle) % alignof(FSegment) == 0);
-	return static_cast<size_t>(MaxCircles) * sizeof(FCircle) + static_cast<size_t>(MaxSegments) * sizeof(FSegment);
+	return static_cast<size_t>(CircleRoom(MaxCircles)) * sizeof(FCircle) + static_cast<size_t>(MaxSegments) * sizeof(FSegment);
 }
 
-void CrowdWideLanes::Prepare(void* Storage, int32 MaxCircles, const FCrowdCircleColumns& Circles, int32 NumCircles, const float* Pos, float Radius,
+bool CrowdWideLanes::Prepare(void* Storage, int32 MaxCircles, const FCrowdCircleColumns& Circles, int32 NumCircles, const float* Pos, float Radius,
 	const float* DesiredVel, const FCrowdSegmentTerms* Segments, int32 NumSegments)
 {
-	PrepareCrowdCircles<FWideLanes>(Circles, NumCircles, Pos, Radius, DesiredVel, CirclesOf(Storage));
+	const bool bMayOverlap = PrepareCrowdCircles<FWideLanes>(Circles, NumCircles, Pos, Radius, DesiredVel, CirclesOf(Storage));
 	FSegment* SegmentLanes = SegmentsOf(Storage, MaxCircles);
 	for (int32 s = 0; s < NumSegments; ++s) SegmentLanes[s] = FSegment::Of(Segments[s]);
+	return bMayOverlap;
 }
 
-void CrowdWideLanes::Process(const void* Storage, int32 MaxCircles, int32 NumCircles, int32 NumSegments, const float* CandidateX,
+void CrowdWideLanes::Process(const void* Storage, int32 MaxCircles, int32 NumCircles, bool bMayOverlap, int32 NumSegments, const float* CandidateX,
 	const float* CandidateZ, int32 Count, const FCrowdSampleInputs& In, FCrowdSampleCosts& Out)
 {
 	void* Terms = const_cast<void*>(Storage);
-	ProcessCrowdSamples<FWideLanes>(CirclesOf(Terms), NumCircles, SegmentsOf(Terms, MaxCircles), NumSegments, CandidateX, CandidateZ, Count, In, Out);
+	ProcessCrowdSamples<FWideLanes>(
+		CirclesOf(Terms), NumCircles, bMayOverlap, SegmentsOf(Terms, MaxCircles), NumSegments, CandidateX, CandidateZ, Count, In, Out);
 }
-void CrowdWideLanes::PreparePair(void* Storage, int32 MaxCircles, const FPairObstacles& First, const FPairObstacles& Second)
+bool CrowdWideLanes::PreparePair(void* Storage, int32 MaxCircles, const FPairObstacles& First, const FPairObstacles& Second)
 {
-	constexpr int32 Width = FWideLanes::Width;
+	constexpr int32 Width = FWideLanes::Width, HalfWidth = Width / 2;
 	// The agent with fewer obstacles weighs stand-ins that change none of its costs: circles no sweep
 	// meets (their gap is not a number) that stand still with no direction for the side penalty.
 	const int32 NumCircles = First.NumCircles > Second.NumCircles ? First.NumCircles : Second.NumCircles;
 	auto TermsOf = [NumCircles](const FPairObstacles& Agent, int32 From, float (&Terms)[CrowdCircleNumTerms][Width]) {
-		if (From < Agent.NumCircles) CrowdCircleTerms<FWideLanes>(*Agent.Circles, From, Agent.Pos, Agent.Radius, Agent.DesiredVel, Terms);
+		const bool bMayOverlap = From < Agent.NumCircles &&
+			CrowdCircleTerms<FWideLanes>(*Agent.Circles, From, Agent.NumCircles - From, Agent.Pos, Agent.Radius, Agent.DesiredVel, Terms);
 		const int32 FirstStandIn = Agent.NumCircles > From ? Agent.NumCircles - From : 0;
 		const int32 EndLane = NumCircles - From < Width ? NumCircles - From : Width;
 		for (int32 Lane = FirstStandIn; Lane < EndLane; ++Lane)
 			for (int32 Term = 0; Term < CrowdCircleNumTerms; ++Term)
 				Terms[Term][Lane] = Term == CrowdCircleGap ? __builtin_nanf("") : 0.f;
+		return bMayOverlap;
 	};
 	FCircle* const Circles = CirclesOf(Storage);
+	bool bMayOverlap = false;
 	for (int32 From = 0; From < NumCircles; From += Width)
 	{
 		float Low[CrowdCircleNumTerms][Width], High[CrowdCircleNumTerms][Width];
-		TermsOf(First, From, Low);
-		TermsOf(Second, From, High);
-		for (int32 Lane = 0; Lane < Width && From + Lane < NumCircles; ++Lane)
-			Circles[From + Lane] = CrowdCircleOfTerms<FCircle>([&](int32 Term) { return Both(Low[Term][Lane], High[Term][Lane]); });
+		bMayOverlap |= TermsOf(First, From, Low);
+		bMayOverlap |= TermsOf(Second, From, High);
+		// Four circles at a time: each term of the four side by side in each half of the lanes, the
+		// first agent's in the lower, then each circle's spread over its half (up to four circles past
+		// the last, which nothing reads).
+		for (int32 Quarter = 0; Quarter < Width && From + Quarter < NumCircles; Quarter += HalfWidth)
+		{
+			const FCircle Joined = CrowdCircleOfTerms<FCircle>([&](int32 Term) { return JoinLoads(Low[Term] + Quarter, High[Term] + Quarter); });
+			FCircle* const Out = Circles + From + Quarter;
+			Out[0] = SpreadInHalves<0>(Joined);
+			Out[1] = SpreadInHalves<1>(Joined);
+			Out[2] = SpreadInHalves<2>(Joined);
+			Out[3] = SpreadInHalves<3>(Joined);
+		}
 	}
 	// And walls along nothing.
 	const FCrowdSegmentTerms NoSegment{};
@@ -109,16 +137,19 @@ void CrowdWideLanes::PreparePair(void* Storage, int32 MaxCircles, const FPairObs
 		Segments[s] = {false, Both(L.AlongX, H.AlongX), Both(L.AlongZ, H.AlongZ), Both(L.AcrossX, H.AcrossX), Both(L.ToAgentX, H.ToAgentX),
 			Both(L.ToAgentZ, H.ToAgentZ), Both(L.Cross, H.Cross)};
 	}
+	return bMayOverlap;
 }
 
-void CrowdWideLanes::ProcessPair(const void* Storage, int32 MaxCircles, int32 NumCircles, int32 NumSegments, int32 Count, const FPairAgent& First,
-	const FPairAgent& Second)
+void CrowdWideLanes::ProcessPair(const void* Storage, int32 MaxCircles, int32 NumCircles, bool bMayOverlap, int32 NumSegments, int32 Count,
+	const FPairAgent& First, const FPairAgent& Second)
 {
 	constexpr int32 HalfWidth = FWideLanes::Width / 2;
+	// The agents held by value: the stores of the costs could otherwise be writing over them, as far
+	// as the compiler knows, which has them read again after each.
 	struct FGroups
 	{
-		const FPairAgent& L;
-		const FPairAgent& H;
+		const FPairAgent L;
+		const FPairAgent H;
 		void Load(int32 Group, FWideLanes& X, FWideLanes& Z) const
 		{
 			X = JoinLoads(L.CandidateX + Group * HalfWidth, H.CandidateX + Group * HalfWidth);
@@ -138,7 +169,7 @@ void CrowdWideLanes::ProcessPair(const void* Storage, int32 MaxCircles, int32 Nu
 	using FAgentLanes = TCrowdAgentLanes<FWideLanes>;
 	const FAgentLanes Agents{Both(L.VelX, H.VelX), Both(L.VelZ, H.VelZ), Both(L.DesiredX, H.DesiredX), Both(L.DesiredZ, H.DesiredZ), Both(L.InvMaxSpeed, H.InvMaxSpeed),
 		Both(FAgentLanes::SideScaleOf(First.NumCircles), FAgentLanes::SideScaleOf(Second.NumCircles))};
-	WeighCrowdSampleGroups<FWideLanes>(CirclesOf(Storage), NumCircles, SegmentsOf(Storage, MaxCircles), NumSegments, L, Agents,
+	WeighCrowdSampleGroups<FWideLanes>(CirclesOf(Storage), NumCircles, bMayOverlap, SegmentsOf(Storage, MaxCircles), NumSegments, L, Agents,
 		(Count + HalfWidth - 1) / HalfWidth, FGroups{First, Second});
 }
 #endif

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <recastnavigation/DetourCommon.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <type_traits>
@@ -127,6 +128,22 @@ namespace
 		}
 		return Scene;
 	}
+
+	// Each scene's obstacles added to its own sampler, the two sampled as a pair; tells whether they were
+	// weighed together.
+	bool SampleTogether(FCrowdAvoidance& First, FCrowdAvoidance& Second, const FScene (&Scenes)[2], float (&Out)[2][3])
+	{
+		FCrowdAvoidance* const Samplers[2] = {&First, &Second};
+		FCrowdAvoidance::FQuery Queries[2];
+		for (int32 i = 0; i < 2; ++i)
+		{
+			const FScene& S = Scenes[i];
+			Samplers[i]->Reset();
+			S.AddTo(*Samplers[i]);
+			Queries[i] = {S.Pos, S.Radius, S.MaxSpeed, S.Vel, S.DesiredVel, Out[i], &S.Params};
+		}
+		return FCrowdAvoidance::SampleVelocityAdaptivePair(First, Queries[0], Second, Queries[1]);
+	}
 }
 
 TEST(CrowdAvoidance, ChoosesTheLibrarysVelocityToTheBit)
@@ -199,16 +216,7 @@ TEST(CrowdAvoidance, TwoAgentsSampledTogetherChooseAsEachAlone)
 				S.AddTo(Alone);
 				Alone.SampleVelocityAdaptive(S.Pos, S.Radius, S.MaxSpeed, S.Vel, S.DesiredVel, OutAlone[i], S.Params);
 			}
-			FCrowdAvoidance* const Samplers[2] = {&First, &Second};
-			FCrowdAvoidance::FQuery Queries[2];
-			for (int32 i = 0; i < 2; ++i)
-			{
-				const FScene& S = Scenes[i];
-				Samplers[i]->Reset();
-				S.AddTo(*Samplers[i]);
-				Queries[i] = {S.Pos, S.Radius, S.MaxSpeed, S.Vel, S.DesiredVel, OutTogether[i], &S.Params};
-			}
-			if (FCrowdAvoidance::SampleVelocityAdaptivePair(First, Queries[0], Second, Queries[1])) ++Together;
+			if (SampleTogether(First, Second, Scenes, OutTogether)) ++Together;
 			const bool bSame = std::memcmp(OutAlone, OutTogether, sizeof(OutAlone)) == 0;
 			EXPECT_TRUE(bSame) << "round " << Round << ": alone (" << OutAlone[0][0] << ", " << OutAlone[0][2] << ") and (" << OutAlone[1][0] << ", "
 							   << OutAlone[1][2] << "), together (" << OutTogether[0][0] << ", " << OutTogether[0][2] << ") and (" << OutTogether[1][0]
@@ -221,4 +229,65 @@ TEST(CrowdAvoidance, TwoAgentsSampledTogetherChooseAsEachAlone)
 		else
 			EXPECT_EQ(Together, 0);
 	}
+}
+
+// Circles that all but touch the agent, a rounding either side of touching: a sweep that starts within a
+// rounding of contact is where the fix for bodies already overlapping could matter, and the sampler
+// leaves it out while every circle is clear of the agent. Alone at either width and in pairs, the
+// sampler must still choose the library's velocity.
+TEST(CrowdAvoidance, CirclesTouchingTheAgentChooseAsTheLibrary)
+{
+	constexpr int32 MaxCircles = 6, MaxSegments = 8, Rounds = 4000;
+	std::unique_ptr<dtObstacleAvoidanceQuery, FLibraryDeleter> Library(dtAllocObstacleAvoidanceQuery());
+	ASSERT_TRUE(Library->init(MaxCircles, MaxSegments));
+	FCrowdAvoidance Narrow(MaxCircles, MaxSegments), Wide(MaxCircles, MaxSegments), Second(MaxCircles, MaxSegments);
+	Narrow.SetWideLanes(false);
+	FRandomStream Random(3141);
+	int32 Differences = 0, GapsBelowZero = 0, GapsAboveZero = 0;
+	FScene Scenes[2];
+	float OutLibrary[2][3];
+	for (int32 Round = 0; Round < Rounds && Differences < 5; ++Round)
+	{
+		for (int32 i = 0; i < 2; ++i)
+		{
+			FScene& S = Scenes[i];
+			S = RandomScene(Random, MaxCircles, 0, 0.f);
+			if (i == 1) S.Params = Scenes[0].Params;
+			for (FScene::FCircle& C : S.Circles)
+			{
+				// At the sum of the radii, give or take a step or two of the last bit; moving toward the
+				// agent, away from it, across it or standing.
+				const float Angle = Random.FRandRange(0.f, 6.2831853f);
+				const float Reach = (S.Radius + C.R) * (1.f + static_cast<float>(Random.RandRange(-2, 2)) * 6e-8f);
+				C.P[0] = S.Pos[0] + std::cos(Angle) * Reach;
+				C.P[1] = S.Pos[1];
+				C.P[2] = S.Pos[2] + std::sin(Angle) * Reach;
+				const float Gap = dtSqr(C.P[0] - S.Pos[0]) + dtSqr(C.P[2] - S.Pos[2]) - dtSqr(S.Radius + C.R);
+				GapsBelowZero += Gap < 0.f;
+				GapsAboveZero += Gap > 0.f;
+			}
+			Library->reset();
+			S.AddTo(*Library);
+			Library->sampleVelocityAdaptive(S.Pos, S.Radius, S.MaxSpeed, S.Vel, S.DesiredVel, OutLibrary[i], &S.Params);
+		}
+		bool bSame = true;
+		for (FCrowdAvoidance* Ours : {&Narrow, &Wide})
+		{
+			float Out[3];
+			Ours->Reset();
+			Scenes[0].AddTo(*Ours);
+			Ours->SampleVelocityAdaptive(Scenes[0].Pos, Scenes[0].Radius, Scenes[0].MaxSpeed, Scenes[0].Vel, Scenes[0].DesiredVel, Out, Scenes[0].Params);
+			bSame = bSame && std::memcmp(OutLibrary[0], Out, sizeof(Out)) == 0;
+		}
+		float OutTogether[2][3];
+		SampleTogether(Wide, Second, Scenes, OutTogether);
+		bSame = bSame && std::memcmp(OutLibrary, OutTogether, sizeof(OutTogether)) == 0;
+		EXPECT_TRUE(bSame) << "round " << Round << ": library (" << OutLibrary[0][0] << ", " << OutLibrary[0][2] << ") and (" << OutLibrary[1][0] << ", "
+						   << OutLibrary[1][2] << "), together (" << OutTogether[0][0] << ", " << OutTogether[0][2] << ") and (" << OutTogether[1][0] << ", "
+						   << OutTogether[1][2] << ")";
+		if (!bSame) ++Differences;
+	}
+	// Both sides of touching were weighed.
+	EXPECT_GT(GapsBelowZero, Rounds / 4);
+	EXPECT_GT(GapsAboveZero, Rounds / 4);
 }
