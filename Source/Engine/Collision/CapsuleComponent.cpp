@@ -41,24 +41,24 @@ FBox UCapsuleComponent::CalcBounds(const FTransform& LocalToWorld) const
 	return FBox(Centre - Reach, Centre + Reach);
 }
 
-void UCapsuleComponent::CalcBoundingCylinder(float& OutRadius, float& OutHalfHeight) const
+bool UCapsuleComponent::CalcUprightCylinder(float& OutRadius, float& OutHalfHeight) const
 {
 	// An unattached capsule turned about Z alone stands upright: its cylinder is its own size, with no
 	// world transform to build (crowds and path following ask every frame). Its parent is resolved
 	// once: the scale of an unattached shape is its relative one.
-	const FRotator& Rotator = GetRelativeRotation();
-	if (!GetAttachParent() && Rotator.Pitch == 0.0 && Rotator.Roll == 0.0 && std::isfinite(Rotator.Yaw))
-	{
-		const float UprightScale = ShapeScaleOf(GetRelativeScale3D());
-		const double Radius = CapsuleRadius * UprightScale;
-		const double Segment = std::max(0.0, CapsuleHalfHeight * UprightScale - Radius);
-		if (std::isfinite(Segment))
-		{
-			OutRadius = static_cast<float>(Radius);
-			OutHalfHeight = static_cast<float>(Radius + Segment);
-			return;
-		}
-	}
+	if (GetAttachParent() || !IsTurnedAboutZAlone(GetRelativeRotation())) return false;
+	const float UprightScale = ShapeScaleOf(GetRelativeScale3D());
+	const double Radius = CapsuleRadius * UprightScale;
+	const double Segment = std::max(0.0, CapsuleHalfHeight * UprightScale - Radius);
+	if (!std::isfinite(Segment)) return false;
+	OutRadius = static_cast<float>(Radius);
+	OutHalfHeight = static_cast<float>(Radius + Segment);
+	return true;
+}
+
+void UCapsuleComponent::CalcBoundingCylinder(float& OutRadius, float& OutHalfHeight) const
+{
+	if (CalcUprightCylinder(OutRadius, OutHalfHeight)) return;
 	const FTransform LocalToWorld = GetComponentTransform();
 	const float Scale = GetShapeScale(LocalToWorld);
 	const double Radius = CapsuleRadius * Scale;

@@ -28,6 +28,10 @@ public:
 
 	FBox CalcBounds(const FTransform& LocalToWorld) const override;
 	void CalcBoundingCylinder(float& OutRadius, float& OutHalfHeight) const override;
+	// The bounding cylinder the short way, where the capsule is unattached and turned about Z alone
+	// (false, and nothing written, elsewhere): then it follows from the capsule's size and relative scale.
+	bool CalcUprightCylinder(float& OutRadius, float& OutHalfHeight) const;
+	static bool IsTurnedAboutZAlone(const FRotator& Rotator) { return Rotator.Pitch == 0.0 && Rotator.Roll == 0.0 && std::isfinite(Rotator.Yaw); }
 	FCollisionShape GetCollisionShape(float Inflation = 0.f) const override;
 
 protected:

@@ -1,6 +1,6 @@
 #include "Engine/Framework/Pawn.h"
 
-#include "Engine/Collision/ShapeComponent.h"
+#include "Engine/Collision/CapsuleComponent.h"
 #include "Engine/Framework/AIController.h"
 #include "Engine/Framework/CameraComponent.h"
 #include "Engine/Framework/MinimalViewInfo.h"
@@ -11,6 +11,8 @@
 #include "Engine/Input/EnhancedInputLocalPlayerSubsystem.h"
 #include "Engine/Object/Property.h"
 #include "Engine/World/World.h"
+
+#include <bit>
 
 VORN_IMPLEMENT_CLASS(APawn)
 
@@ -189,8 +191,36 @@ void APawn::CalcCamera(float DeltaTime, FMinimalViewInfo& OutResult)
 
 void APawn::GetSimpleCollisionCylinder(float& OutRadius, float& OutHalfHeight) const
 {
+	// Revisions are never handed out twice, so a matching one means the kept capsule itself is at the
+	// root (not another component made where it was), and its size may be read.
+	const USceneComponent* Root = GetRootComponent();
+	FKeptCylinder& Kept = KeptCylinder;
+	if (Root && Root == Kept.Capsule && Root->GetScaleAndParentRevision() == Kept.ScaleAndParentRevision &&
+		UCapsuleComponent::IsTurnedAboutZAlone(Root->GetRelativeRotation()) &&
+		std::bit_cast<uint32>(Kept.Capsule->GetUnscaledCapsuleRadius()) == std::bit_cast<uint32>(Kept.CapsuleRadius) &&
+		std::bit_cast<uint32>(Kept.Capsule->GetUnscaledCapsuleHalfHeight()) == std::bit_cast<uint32>(Kept.CapsuleHalfHeight))
+	{
+		OutRadius = Kept.Radius;
+		OutHalfHeight = Kept.HalfHeight;
+		return;
+	}
+	CalcAndKeepCylinder(OutRadius, OutHalfHeight);
+}
+
+void APawn::CalcAndKeepCylinder(float& OutRadius, float& OutHalfHeight) const
+{
+	const USceneComponent* Root = GetRootComponent();
 	OutRadius = OutHalfHeight = 0.f;
-	if (const UShapeComponent* Shape = Cast<UShapeComponent>(GetRootComponent())) Shape->CalcBoundingCylinder(OutRadius, OutHalfHeight);
+	const UShapeComponent* Shape = Cast<UShapeComponent>(Root);
+	if (!Shape) return;
+	// Only a plain capsule is kept: a class of its own could answer its cylinder another way.
+	const UCapsuleComponent* Capsule = Shape->GetClass() == UCapsuleComponent::StaticClass() ? static_cast<const UCapsuleComponent*>(Shape) : nullptr;
+	if (Capsule && Capsule->CalcUprightCylinder(OutRadius, OutHalfHeight))
+	{
+		KeptCylinder = {Capsule, Capsule->GetScaleAndParentRevision(), Capsule->GetUnscaledCapsuleRadius(), Capsule->GetUnscaledCapsuleHalfHeight(), OutRadius, OutHalfHeight};
+		return;
+	}
+	Shape->CalcBoundingCylinder(OutRadius, OutHalfHeight);
 }
 
 float APawn::GetSimpleCollisionRadius() const

@@ -8,6 +8,7 @@
 class AController;
 class APlayerController;
 class APlayerState;
+class UCapsuleComponent;
 class UPawnMovementComponent;
 class UInputComponent;
 struct FMinimalViewInfo;
@@ -104,4 +105,21 @@ private:
 	FWeakObjectPtr ControllerHandle;
 	TWeakObjectPtr<APlayerState> PlayerState;
 	FWeakObjectPtr InputComponentHandle;
+
+	// The cylinder of an upright capsule at the root, with what it follows from: the crowd and path
+	// following ask for it every frame, and it stays while the root, the capsule's size and its scale
+	// and attachment do, as long as the capsule is still turned about Z alone (read every time, since
+	// units turn all the while).
+	struct FKeptCylinder
+	{
+		const UCapsuleComponent* Capsule = nullptr;
+		uint64 ScaleAndParentRevision = 0;
+		float CapsuleRadius = 0.f;
+		float CapsuleHalfHeight = 0.f;
+		float Radius = 0.f;
+		float HalfHeight = 0.f;
+	};
+	mutable FKeptCylinder KeptCylinder;
+	// Out of line, so that answering from the kept cylinder saves no registers.
+	[[gnu::noinline]] void CalcAndKeepCylinder(float& OutRadius, float& OutHalfHeight) const;
 };

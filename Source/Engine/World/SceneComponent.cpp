@@ -26,6 +26,7 @@ namespace
 
 // Starts above every component's kept epoch (0), so nothing is trusted before it is worked out.
 std::atomic<uint64> USceneComponent::AttachmentEpoch{1};
+std::atomic<uint64> USceneComponent::NextScaleAndParentRevision{1};
 
 USceneComponent::USceneComponent() = default;
 
@@ -56,6 +57,7 @@ bool USceneComponent::AttachToComponent(USceneComponent* Parent, const FAttachme
 	AttachSocketName = InSocketName;
 	Parent->AttachChildren.push_back(this);
 	AttachmentEpoch.fetch_add(1, std::memory_order_relaxed);
+	TakeScaleAndParentRevision();
 
 	const FTransform ParentTransform = GetParentTransform();
 	const FTransform RelativeToParent = WorldBefore.GetRelativeTransform(ParentTransform);
@@ -94,6 +96,7 @@ void USceneComponent::DetachFromComponent(const FDetachmentTransformRules& Detac
 	Parent->RemoveChild(this);
 	AttachParent.Reset();
 	AttachSocketName = NAME_None;
+	TakeScaleAndParentRevision();
 	if (DetachmentRules.LocationRule == EDetachmentRule::KeepWorld) RelativeLocation = WorldBefore.GetLocation();
 	if (DetachmentRules.RotationRule == EDetachmentRule::KeepWorld) RelativeRotation = WorldBefore.Rotator();
 	if (DetachmentRules.ScaleRule == EDetachmentRule::KeepWorld) RelativeScale3D = WorldBefore.GetScale3D();
@@ -267,6 +270,7 @@ void USceneComponent::SetRelativeRotation(const FRotator& NewRotation)
 void USceneComponent::SetRelativeScale3D(const FVector& NewScale3D)
 {
 	RelativeScale3D = NewScale3D;
+	TakeScaleAndParentRevision();
 	PropagateTransformUpdate(ETeleportType::None);
 }
 
@@ -282,6 +286,7 @@ void USceneComponent::SetRelativeTransform(const FTransform& NewTransform)
 	RelativeLocation = NewTransform.GetLocation();
 	RelativeRotation = NewTransform.Rotator();
 	RelativeScale3D = NewTransform.GetScale3D();
+	TakeScaleAndParentRevision();
 	PropagateTransformUpdate(ETeleportType::None);
 }
 
@@ -364,6 +369,7 @@ void USceneComponent::SetWorldScale3D(const FVector& NewScale)
 		const FVector ParentScale = GetParentTransform().GetScale3D();
 		RelativeScale3D = FVector(SafeDivide(NewScale.X, ParentScale.X), SafeDivide(NewScale.Y, ParentScale.Y), SafeDivide(NewScale.Z, ParentScale.Z));
 	}
+	TakeScaleAndParentRevision();
 	PropagateTransformUpdate(ETeleportType::None);
 }
 

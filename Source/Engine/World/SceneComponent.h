@@ -88,6 +88,9 @@ public:
 	const FVector& GetRelativeLocation() const { return RelativeLocation; }
 	const FRotator& GetRelativeRotation() const { return RelativeRotation; }
 	const FVector& GetRelativeScale3D() const { return RelativeScale3D; }
+	// Taken anew whenever the relative scale or the attachment is set, and never the same for two
+	// components: what follows from these alone (an unattached shape's size) can be kept against it.
+	uint64 GetScaleAndParentRevision() const { return ScaleAndParentRevision; }
 	FTransform GetRelativeTransform() const;
 	// The relative rotation as a quaternion: the same value as RelativeRotation.Quaternion(), without
 	// rebuilding it (sines and cosines) while the rotator stays the same.
@@ -200,6 +203,9 @@ private:
 	// Works the answer out for the current epoch and keeps it.
 	bool FindTransformListenersBelow() const;
 	static std::atomic<uint64> AttachmentEpoch;
+	static std::atomic<uint64> NextScaleAndParentRevision;
+	uint64 ScaleAndParentRevision = NextScaleAndParentRevision.fetch_add(1, std::memory_order_relaxed);
+	void TakeScaleAndParentRevision() { ScaleAndParentRevision = NextScaleAndParentRevision.fetch_add(1, std::memory_order_relaxed); }
 	mutable uint64 ListenersBelowEpoch = 0;
 	mutable bool bListenersBelow = true;
 	TWeakObjectPtr<USceneComponent> AttachParent;
