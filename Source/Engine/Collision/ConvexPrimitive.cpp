@@ -21,54 +21,6 @@ namespace
 		if (Rotation.X == 0.0 && Rotation.Y == 0.0 && Rotation.Z == 0.0 && Rotation.W == 1.0) return V;
 		return Rotation.RotateVector(V);
 	}
-
-	// A turn about the upright alone (the rotation of every standing capsule).
-	bool IsUprightTurn(const FQuat& Rotation)
-	{
-		return Rotation.X == 0.0 && Rotation.Y == 0.0 && std::isfinite(Rotation.Z) && std::isfinite(Rotation.W);
-	}
-
-	// Rotation.RotateVector of the upright (0, 0, Up), read straight off for an upright turn: every
-	// product in the rotation pairs a zero of the turn's X or Y or of the vector's X or Y, so it adds
-	// only zeros to the vector.
-	FVector RotateUpright(const FQuat& Rotation, double Up)
-	{
-		const FVector V(0, 0, Up);
-		if (IsUprightTurn(Rotation)) return V;
-		return Rotation.RotateVector(V);
-	}
-
-	// Half the length of a capsule's core segment (none for a capsule no taller than it is wide).
-	double CapsuleCoreHalf(const FCollisionShape& Shape)
-	{
-		return std::max(0.0, Shape.Size.Z - Shape.Size.X);
-	}
-
-	// A capsule's core: from Location, Half each way along its turned axis.
-	void PlaceCapsuleCore(FConvexPrimitive& Solid, double Half, const FVector& Location, const FQuat& Rotation)
-	{
-		const FVector Axis = RotateUpright(Rotation, Half);
-		Solid.P0 = Location - Axis;
-		Solid.P1 = Location + Axis;
-	}
-}
-
-bool FConvexPrimitive::UprightCoreOf(const FCollisionShape& Shape, const FVector& Location, FVector& OutP0, FVector& OutP1, double& OutRadius, bool& bOutSegment)
-{
-	if (!Shape.IsSphere() && !Shape.IsCapsule()) return false;
-	OutRadius = Shape.Size.X;
-	const double Half = Shape.IsCapsule() ? CapsuleCoreHalf(Shape) : 0.0;
-	bOutSegment = Half > 0.0;
-	if (!bOutSegment)
-	{
-		OutP0 = OutP1 = Location;
-		return true;
-	}
-	// PlaceCapsuleCore's ends, for an upright turn.
-	const FVector Axis(0, 0, Half);
-	OutP0 = Location - Axis;
-	OutP1 = Location + Axis;
-	return true;
 }
 
 bool FConvexPrimitive::IsTurnUnseen(const FCollisionShape& Shape, const FQuat& From, const FQuat& To)
@@ -98,7 +50,7 @@ FConvexPrimitive FConvexPrimitive::FromShape(const FCollisionShape& Shape, const
 		if (Half > 0.0)
 		{
 			Result.Kind = EKind::Segment;
-			PlaceCapsuleCore(Result, Half, Location, Rotation);
+			Result.PlaceCapsuleCore(Half, Location, Rotation);
 		}
 		break;
 	}
@@ -111,14 +63,6 @@ FConvexPrimitive FConvexPrimitive::FromShape(const FCollisionShape& Shape, const
 		break;
 	}
 	return Result;
-}
-
-void FConvexPrimitive::MoveTo(const FCollisionShape& Shape, const FVector& Location, const FQuat& Rotation)
-{
-	if (Kind == EKind::Segment)
-		PlaceCapsuleCore(*this, CapsuleCoreHalf(Shape), Location, Rotation);
-	else
-		P0 = Location;
 }
 
 FConvexPrimitive FConvexPrimitive::MakeTriangle(const FVector& A, const FVector& B, const FVector& C, bool bInSolidBelow)
@@ -159,16 +103,13 @@ FConvexPrimitive FConvexPrimitive::Translated(const FVector& Delta) const
 	return Result;
 }
 
-FBox FConvexPrimitive::GetBounds() const
+FBox FConvexPrimitive::GetBoundsOfFlatCore() const
 {
 	FBox Box;
 	switch (Kind)
 	{
-	case EKind::Point: Box = FBox(P0, P0); break;
-	case EKind::Segment:
-		Box = FBox(P0, P0);
-		Box += P1;
-		break;
+	case EKind::Point:
+	case EKind::Segment: return GetBounds();
 	case EKind::Triangle:
 		Box = FBox(P0, P0);
 		Box += P1;
