@@ -131,8 +131,8 @@ bool CrowdCorridor::LookUpValid(const FMeshPolys& Mesh, dtPolyRef Ref, const dtQ
 	return Mesh.LookUp(Ref, Out) && PassesFilter(Filter, *Out.Poly);
 }
 
-bool CrowdCorridor::MoveWithinFirstPolygon(
-	dtPathCorridor& Corridor, const float* Feet, const dtNavMeshQuery& Query, const dtQueryFilter* Filter, const FPolyOnMesh* KnownFirst)
+bool CrowdCorridor::MoveWithinFirstPolygon(dtPathCorridor& Corridor, const float* Feet, const dtNavMeshQuery& Query, const dtQueryFilter* Filter,
+	const FPolyOnMesh* KnownFirst, FLevelCheck* Level, uint64 MeshChange)
 {
 	const int32 NumPolys = Corridor.getPathCount();
 	const dtPolyRef* Path = Corridor.getPath();
@@ -151,7 +151,18 @@ bool CrowdCorridor::MoveWithinFirstPolygon(
 	float Pos[3];
 	dtVcopy(Pos, Feet);
 	float Height = Corridor.getPos()[1];
-	if (!LevelHeight(First, Height)) Query.getPolyHeight(Path[0], Pos, &Height);
+	bool bLevel;
+	if (Level && Level->bKnown && Level->Poly == Path[0] && Level->MeshChange == MeshChange)
+	{
+		bLevel = Level->bLevel;
+		if (bLevel) Height = Level->Height;
+	}
+	else
+	{
+		bLevel = LevelHeight(First, Height);
+		if (Level) *Level = {Path[0], MeshChange, true, bLevel, Height};
+	}
+	if (!bLevel) Query.getPolyHeight(Path[0], Pos, &Height);
 	Pos[1] = Height;
 	// The corridor has no setter for its position alone, and setting its whole path again would refuse a
 	// corridor grown by merges to its full length: the position, a plain member, is written in place.

@@ -83,11 +83,23 @@ namespace CrowdCorridor
 	// Answers as dtNavMeshQuery::isValidPolyRef with this filter, keeping where the polygon is.
 	bool LookUpValid(const FMeshPolys& Mesh, dtPolyRef Ref, const dtQueryFilter& Filter, FPolyOnMesh& Out);
 
+	// Whether a polygon's surface lies level at one height, and which, as last found; it holds while the
+	// polygon and the mesh's change count are the same.
+	struct FLevelCheck
+	{
+		dtPolyRef Poly = 0;
+		uint64 MeshChange = 0;
+		bool bKnown = false;
+		bool bLevel = false;
+		float Height = 0.f;
+	};
+
 	// Moves the corridor's position to Feet as dtPathCorridor::movePosition would with the same query and
 	// filter, and returns true, when the feet stand on its first polygon; otherwise changes nothing and
-	// returns false. First, when given, is the first polygon as looked up.
-	bool MoveWithinFirstPolygon(
-		dtPathCorridor& Corridor, const float* Feet, const dtNavMeshQuery& Query, const dtQueryFilter* Filter, const FPolyOnMesh* First = nullptr);
+	// returns false. First, when given, is the first polygon as looked up; Level, when given, is used and
+	// kept up for the first polygon with the mesh at MeshChange.
+	bool MoveWithinFirstPolygon(dtPathCorridor& Corridor, const float* Feet, const dtNavMeshQuery& Query, const dtQueryFilter* Filter,
+		const FPolyOnMesh* First = nullptr, FLevelCheck* Level = nullptr, uint64 MeshChange = 0);
 
 	// Answers as dtPathCorridor::isValid(MaxLookAhead, ...) with this filter, looking the corridor's
 	// polygons up into Polys on the way.

@@ -115,6 +115,7 @@ struct UCrowdManager::FAgent
 	dtPathCorridor Corridor;
 	CrowdCorridor::FLocalBoundary Boundary;
 	CrowdCorridor::FEndCheck EndCheck;
+	CrowdCorridor::FLevelCheck FirstLevel;
 	FSharedConstNavQueryFilter Filter;
 	float CollisionQueryRange = 400.f;
 	float PathOptimizationRange = 1000.f;
@@ -311,6 +312,7 @@ bool UCrowdManager::PrepareNavigation()
 			Agent->bOnMesh = false;
 			Agent->Boundary.reset();
 			Agent->EndCheck.bKnown = false;
+			Agent->FirstLevel.bKnown = false;
 		}
 	}
 	Nav->DefaultFilter = NavMesh->GetDefaultQueryFilter();
@@ -398,7 +400,8 @@ void UCrowdManager::SyncAgent(FAgent& Agent)
 			std::memcmp(Pos, Agent.SyncedPos, sizeof(Agent.SyncedPos)) == 0;
 		if (!bStill)
 		{
-			Agent.bMovedWithinFirstPolygon = CrowdCorridor::MoveWithinFirstPolygon(Agent.Corridor, Feet, *Nav->Query, Filter, Filter ? &First : nullptr);
+			Agent.bMovedWithinFirstPolygon =
+				CrowdCorridor::MoveWithinFirstPolygon(Agent.Corridor, Feet, *Nav->Query, Filter, Filter ? &First : nullptr, &Agent.FirstLevel, Nav->MeshChange);
 			if (!Agent.bMovedWithinFirstPolygon) Agent.Corridor.movePosition(Feet, Nav->Query.get(), Filter);
 			Pos = Agent.Corridor.getPos();
 			// Only a move that ended exactly at the feet (inside a polygon) repeats itself exactly.

@@ -111,6 +111,8 @@ TEST_F(NavigationCrowdCorridor, MovingOnTheFirstPolygonIsTheSurfaceWalk)
 		return dtStatusSucceed(Query->findNearestPoly(Centre, Extent, &Filter, &Ref, Out)) && Ref != 0;
 	};
 	int32 Moved = 0, Fast = 0;
+	// Kept from round to round, as an agent keeps it from step to step.
+	CrowdCorridor::FLevelCheck Level;
 	for (int32 Round = 0; Round < 3000; ++Round)
 	{
 		// Corridors of one polygon and of many, feet a step away (mostly on the first polygon) or far off it.
@@ -123,19 +125,25 @@ TEST_F(NavigationCrowdCorridor, MovingOnTheFirstPolygonIsTheSurfaceWalk)
 			Corridor->reset(StartRef, Start);
 			Corridor->setCorridor(End, Path.data(), NumPolys);
 		}
-		const float Step = Random.RandBool(0.8f) ? 60.f : 800.f;
-		const float Feet[3] = {Start[0] + Random.FRandRange(-Step, Step), Start[1] + Random.FRandRange(-20.f, 20.f), Start[2] + Random.FRandRange(-Step, Step)};
-		const bool bFast = CrowdCorridor::MoveWithinFirstPolygon(Ours, Feet, *Query, &Filter);
-		const bool bOursMoved = bFast || Ours.movePosition(Feet, Query, &Filter);
-		const bool bLibraryMoved = Library.movePosition(Feet, Query, &Filter);
-		ASSERT_EQ(bOursMoved, bLibraryMoved) << "round " << Round;
-		ASSERT_EQ(std::memcmp(Ours.getPos(), Library.getPos(), sizeof(float) * 3), 0) << "round " << Round;
-		ASSERT_EQ(std::memcmp(Ours.getTarget(), Library.getTarget(), sizeof(float) * 3), 0) << "round " << Round;
-		ASSERT_EQ(TArray<dtPolyRef>(Ours.getPath(), Ours.getPath() + Ours.getPathCount()),
-			TArray<dtPolyRef>(Library.getPath(), Library.getPath() + Library.getPathCount()))
-			<< "round " << Round;
-		Moved += bLibraryMoved;
-		Fast += bFast;
+		// Two steps from the start, the second mostly on the polygon the first ended on; every other round
+		// with the level check kept.
+		for (int32 Walk = 0; Walk < 2; ++Walk)
+		{
+			const float* From = Library.getPos();
+			const float Step = Random.RandBool(0.8f) ? 60.f : 800.f;
+			const float Feet[3] = {From[0] + Random.FRandRange(-Step, Step), From[1] + Random.FRandRange(-20.f, 20.f), From[2] + Random.FRandRange(-Step, Step)};
+			const bool bFast = CrowdCorridor::MoveWithinFirstPolygon(Ours, Feet, *Query, &Filter, nullptr, Round % 2 ? &Level : nullptr);
+			const bool bOursMoved = bFast || Ours.movePosition(Feet, Query, &Filter);
+			const bool bLibraryMoved = Library.movePosition(Feet, Query, &Filter);
+			ASSERT_EQ(bOursMoved, bLibraryMoved) << "round " << Round << ", step " << Walk;
+			ASSERT_EQ(std::memcmp(Ours.getPos(), Library.getPos(), sizeof(float) * 3), 0) << "round " << Round << ", step " << Walk;
+			ASSERT_EQ(std::memcmp(Ours.getTarget(), Library.getTarget(), sizeof(float) * 3), 0) << "round " << Round << ", step " << Walk;
+			ASSERT_EQ(TArray<dtPolyRef>(Ours.getPath(), Ours.getPath() + Ours.getPathCount()),
+				TArray<dtPolyRef>(Library.getPath(), Library.getPath() + Library.getPathCount()))
+				<< "round " << Round << ", step " << Walk;
+			Moved += bLibraryMoved;
+			Fast += bFast;
+		}
 	}
 	// Most moves stay on the first polygon, and the rest go through the library's walk.
 	EXPECT_GT(Fast, 1000);
@@ -464,6 +472,24 @@ TEST_F(NavigationCrowdCorridorMesh, KeptChecksFollowTheMesh)
 		Corridor.findCorners(Verts[1], Flags[1], Refs[1], 4, Query, &Filter));
 	EXPECT_TRUE(EndCheck.bInside);
 	EXPECT_EQ(EndCheck.MeshChange, After);
+
+	// A level check kept from before the change, at a height the polygon no longer has, is not used
+	// after it: feet in the middle of the new polygon come down where the library's walk puts them.
+	const dtMeshTile* Tile = nullptr;
+	const dtPoly* Poly = nullptr;
+	ASSERT_TRUE(dtStatusSucceed(Mesh->getTileAndPolyByRef(NewRef, &Tile, &Poly)));
+	float Feet[3] = {0, 0, 0};
+	for (int32 i = 0; i < Poly->vertCount; ++i) dtVadd(Feet, Feet, &Tile->verts[Poly->verts[i] * 3]);
+	dtVscale(Feet, Feet, 1.f / Poly->vertCount);
+	Feet[1] += 20.f;
+	dtPathCorridor Walked;
+	ASSERT_TRUE(Walked.init(8));
+	Walked.reset(NewRef, OnMesh);
+	CrowdCorridor::FLevelCheck Level{NewRef, Before, true, true, OnMesh[1] + 50.f};
+	ASSERT_TRUE(CrowdCorridor::MoveWithinFirstPolygon(Corridor, Feet, *Query, &Filter, nullptr, &Level, After));
+	ASSERT_TRUE(Walked.movePosition(Feet, Query, &Filter));
+	EXPECT_EQ(std::memcmp(Corridor.getPos(), Walked.getPos(), sizeof(float) * 3), 0);
+	EXPECT_EQ(Level.MeshChange, After);
 }
 
 TEST_F(NavigationCrowdCorridorMesh, IdleShortcutLeavesShortCorridorsAsTheyAre)
