@@ -63,11 +63,6 @@ bool UPawnMovementComponent::CanMoveOnThisMachine() const
 	return Owner && World && !World->IsNetMode(NM_Client) && Owner->HasAuthority() && UpdatedComponent.IsValid();
 }
 
-FVector UPawnMovementComponent::GetWorldLocationOf(const USceneComponent& Component)
-{
-	return Component.GetAttachParent() ? Component.GetComponentLocation() : Component.GetRelativeLocation();
-}
-
 // Requests ----------------------------------------------------------------------------------------------
 
 void UPawnMovementComponent::RequestDirectMove(const FVector& MoveVelocity, bool bForceMaxSpeed)

@@ -6,9 +6,9 @@
 #include "Engine/Core/Math.h"
 #include "Engine/World/ActorComponent.h"
 #include "Engine/World/EngineTypes.h"
+#include "Engine/World/SceneComponent.h"
 
 class APawn;
-class USceneComponent;
 class UPrimitiveComponent;
 struct FHitResult;
 
@@ -88,8 +88,12 @@ public:
 
 protected:
 	// A component's world location. An unattached component's is its relative location, read without
-	// building its whole world transform (whose rotation costs a sine and cosine per axis).
-	static FVector GetWorldLocationOf(const USceneComponent& Component);
+	// building its whole world transform (whose rotation costs a sine and cosine per axis). In line: a
+	// walking step asks it several times.
+	static FVector GetWorldLocationOf(const USceneComponent& Component)
+	{
+		return Component.GetAttachParent() ? Component.GetComponentLocation() : Component.GetRelativeLocation();
+	}
 	// Where the moved component lies, for cache hints only (possibly stale, never read through).
 	const void* PeekUpdatedComponentForPrefetch() const { return UpdatedComponent.PeekForPrefetch(); }
 
