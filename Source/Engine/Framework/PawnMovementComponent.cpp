@@ -19,18 +19,10 @@ namespace
 
 UPawnMovementComponent::UPawnMovementComponent() = default;
 
-APawn* UPawnMovementComponent::GetPawnOwner() const
+APawn* UPawnMovementComponent::CastPawnOwner(AActor* Owner) const
 {
-	// The weak handle reads null once the owner it was cast from is gone, so a new owner is cast again
-	// even where it takes the old one's place in memory. No owner is answered first: the handle of an
-	// owner that has gone reads null too, and would hand back its pawn.
-	AActor* Owner = GetOwner();
-	if (!Owner) return nullptr;
-	if (PawnOwnerOf.Get() != Owner)
-	{
-		PawnOwnerOf = Owner;
-		PawnOwner = Cast<APawn>(Owner);
-	}
+	PawnOwnerOf = Owner;
+	PawnOwner = Cast<APawn>(Owner);
 	return PawnOwner;
 }
 

@@ -24,7 +24,16 @@ public:
 	// Path following sends accelerations (RequestPathMove) instead of velocities (RequestDirectMove).
 	bool bUseAccelerationForPaths = false;
 
-	APawn* GetPawnOwner() const;
+	// In line: the move, the turn and path following ask for it several times a frame. The weak handle
+	// reads null once the owner it was cast from is gone, so a new owner is cast again even where it
+	// takes the old one's place in memory. No owner is answered first: the handle of an owner that has
+	// gone reads null too, and would hand back its pawn.
+	APawn* GetPawnOwner() const
+	{
+		AActor* Owner = GetOwner();
+		if (!Owner) return nullptr;
+		return PawnOwnerOf.Get() == Owner ? PawnOwner : CastPawnOwner(Owner);
+	}
 	USceneComponent* GetUpdatedComponent() const;
 	// The updated component when it is a primitive (it can sweep), else null.
 	UPrimitiveComponent* GetUpdatedPrimitive() const;
@@ -119,4 +128,5 @@ private:
 	// and path following ask for the pawn several times a frame, and the owner seldom changes.
 	mutable TWeakObjectPtr<AActor> PawnOwnerOf;
 	mutable APawn* PawnOwner = nullptr;
+	APawn* CastPawnOwner(AActor* Owner) const;
 };
