@@ -40,7 +40,8 @@ namespace
 
 	double ClampAxis(double Angle)
 	{
-		Angle = std::fmod(Angle, 360.0);
+		// fmod gives back an angle within one turn as it is, bit for bit: only the others pay for it.
+		if (!(Angle > -360.0 && Angle < 360.0)) Angle = std::fmod(Angle, 360.0);
 		return Angle < 0.0 ? Angle + 360.0 : Angle;
 	}
 
@@ -477,6 +478,13 @@ const FRotator& UCharacterMovementComponent::GetUpdatedRotation() const
 
 const FRotator& UCharacterMovementComponent::GetRotationOf(const USceneComponent& Updated) const
 {
+	// A component that follows no parent's rotation has the quaternion of its relative rotator, worked
+	// out from that alone: the same rotator, to the bit, leaves the rotation as it was.
+	const bool bOwnRotation = Updated.IsUsingAbsoluteRotation() || !Updated.GetAttachParent();
+	if (bOwnRotation && bUpdatedRotationFromRelative && std::memcmp(&Updated.GetRelativeRotation(), &UpdatedRotationRelative, sizeof(FRotator)) == 0)
+		return UpdatedRotation;
+	bUpdatedRotationFromRelative = bOwnRotation;
+	if (bOwnRotation) UpdatedRotationRelative = Updated.GetRelativeRotation();
 	const FQuat Quat = Updated.GetComponentQuat();
 	if (!bUpdatedRotationKnown || std::memcmp(&Quat, &UpdatedRotationQuat, sizeof(FQuat)) != 0)
 	{

@@ -243,7 +243,8 @@ private:
 
 public:
 	// The updated component's world rotation, as its GetComponentRotation gives it (zero without one),
-	// worked out again only when its quaternion differs bit for bit from the one it came from: most
+	// worked out again only when its quaternion differs bit for bit from the one it came from (or, for a
+	// component following no parent's rotation, its relative rotator from the one it was read for): most
 	// frames a unit does not turn, and the rotator costs three arc tangents.
 	const FRotator& GetUpdatedRotation() const;
 
@@ -258,4 +259,8 @@ private:
 	mutable FRotator UpdatedRotationNormalized;
 	mutable bool bUpdatedRotationKeptAsIs = false;
 	mutable bool bUpdatedRotationKnown = false;
+	// The relative rotator the rotation was last read for, where the component followed no parent's
+	// rotation (and the flag is set).
+	mutable FRotator UpdatedRotationRelative;
+	mutable bool bUpdatedRotationFromRelative = false;
 };

@@ -41,13 +41,21 @@ public:
 };
 VORN_IMPLEMENT_CLASS(AFrameworkTestOwnWalker)
 
-using FrameworkCharacter = FFrameworkTest;
+class FrameworkCharacter : public FFrameworkTest
+{
+protected:
+	// A character of class T put down in a world that has begun play.
+	template <class T = ACharacter> T* SpawnInBegunWorld(const FVector& Location)
+	{
+		UWorld* World = MakeWorld();
+		World->BeginPlay();
+		return World->SpawnActor<T>(Location);
+	}
+};
 
 TEST_F(FrameworkCharacter, SubclassChoosesItsMovementClass)
 {
-	UWorld* World = MakeWorld();
-	World->BeginPlay();
-	AFrameworkTestOwnWalker* Walker = World->SpawnActor<AFrameworkTestOwnWalker>(FVector(0, 0, 100));
+	AFrameworkTestOwnWalker* Walker = SpawnInBegunWorld<AFrameworkTestOwnWalker>(FVector(0, 0, 100));
 	ASSERT_TRUE(Walker);
 	UCharacterMovementComponent* Movement = Walker->GetCharacterMovement();
 	ASSERT_TRUE(Movement);
@@ -58,9 +66,7 @@ TEST_F(FrameworkCharacter, SubclassChoosesItsMovementClass)
 
 TEST_F(FrameworkCharacter, CapsuleDefaultsMeshAndMovementSlot)
 {
-	UWorld* World = MakeWorld();
-	World->BeginPlay();
-	ACharacter* Character = World->SpawnActor<ACharacter>(FVector(10, 20, 30));
+	ACharacter* Character = SpawnInBegunWorld(FVector(10, 20, 30));
 	ASSERT_TRUE(Character);
 	UCapsuleComponent* Capsule = Character->GetCapsuleComponent();
 	ASSERT_TRUE(Capsule);
@@ -96,9 +102,7 @@ TEST_F(FrameworkCharacter, CapsuleDefaultsMeshAndMovementSlot)
 // the component moved, and both read null once it is gone.
 TEST_F(FrameworkCharacter, MovedPrimitiveFollowsTheMovedComponent)
 {
-	UWorld* World = MakeWorld();
-	World->BeginPlay();
-	ACharacter* Character = World->SpawnActor<ACharacter>(FVector(0, 0, 100));
+	ACharacter* Character = SpawnInBegunWorld(FVector(0, 0, 100));
 	ASSERT_TRUE(Character);
 	UCharacterMovementComponent* Movement = Character->GetCharacterMovement();
 	UCapsuleComponent* Capsule = Character->GetCapsuleComponent();
@@ -131,6 +135,44 @@ TEST_F(FrameworkCharacter, MovedPrimitiveFollowsTheMovedComponent)
 	Character->Destroy();
 	EXPECT_EQ(Movement->GetUpdatedComponent(), nullptr);
 	EXPECT_EQ(Movement->GetUpdatedPrimitive(), nullptr);
+}
+
+// The rotation the movement reads of the component it moves follows the component's world rotation:
+// its own rotator, a parent it is attached to, and no parent once it keeps an absolute rotation.
+TEST_F(FrameworkCharacter, UpdatedRotationFollowsTheMovedComponentsWorldRotation)
+{
+	ACharacter* Character = SpawnInBegunWorld(FVector(0, 0, 100));
+	ASSERT_TRUE(Character);
+	UCharacterMovementComponent* Movement = Character->GetCharacterMovement();
+	USceneComponent* Parent = NewObject<USceneComponent>(Character, nullptr, FName("Parent"));
+	Parent->RegisterComponent();
+	USceneComponent* Moved = NewObject<USceneComponent>(Character, nullptr, FName("Moved"));
+	Moved->RegisterComponent();
+	Movement->SetUpdatedComponent(Moved);
+
+	struct Step
+	{
+		const char* What;
+		void (*Change)(USceneComponent& Parent, USceneComponent& Moved);
+		double Yaw;
+	};
+	const Step Steps[] = {
+		{"own rotator", [](USceneComponent&, USceneComponent& M) { M.SetRelativeRotation(FRotator(0, 30, 0)); }, 30},
+		{"attached, parent still", [](USceneComponent& P, USceneComponent& M) { M.AttachToComponent(&P, FAttachmentTransformRules::KeepRelativeTransform); }, 30},
+		{"parent turns", [](USceneComponent& P, USceneComponent&) { P.SetRelativeRotation(FRotator(0, 40, 0)); }, 70},
+		{"parent turns again", [](USceneComponent& P, USceneComponent&) { P.SetRelativeRotation(FRotator(0, 50, 0)); }, 80},
+		{"absolute rotation", [](USceneComponent&, USceneComponent& M) { M.SetUsingAbsoluteRotation(true); }, 30},
+		{"parent turns unfollowed", [](USceneComponent& P, USceneComponent&) { P.SetRelativeRotation(FRotator(0, 60, 0)); }, 30},
+		{"own rotator again", [](USceneComponent&, USceneComponent& M) { M.SetRelativeRotation(FRotator(0, -20, 0)); }, -20},
+		{"following again", [](USceneComponent&, USceneComponent& M) { M.SetUsingAbsoluteRotation(false); }, 40},
+		{"detached", [](USceneComponent&, USceneComponent& M) { M.DetachFromComponent(FDetachmentTransformRules::KeepRelativeTransform); }, -20},
+	};
+	for (const Step& S : Steps)
+	{
+		S.Change(*Parent, *Moved);
+		EXPECT_NEAR(Movement->GetUpdatedRotation().Yaw, S.Yaw, 1e-6) << S.What;
+		EXPECT_NEAR(Movement->GetUpdatedRotation().Yaw, Moved->GetComponentRotation().Yaw, 1e-9) << S.What;
+	}
 }
 
 TEST_F(FrameworkCharacter, ClassSettingsHoldAndScaleShrinksTheCapsuleEvenly)
