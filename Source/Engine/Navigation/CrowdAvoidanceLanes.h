@@ -93,38 +93,72 @@ enum ECrowdCircleTerm
 // out while no circle is below the floor; a gap that is not a number (a stand-in) never overlaps either.
 inline constexpr float CrowdClearGap = 1e-30f;
 
-// The terms of FLanes::Width circles from First on around an agent at Pos, side by side in each row,
-// each lane with the very float operations the library uses on one circle (the lanes past the circles
-// added hold what the columns hold there). Tells whether any of the first Count may overlap the agent
-// (its gap below the floor).
+// What a circle's terms are worked out from, each value in lanes: the circle's as added, and those of the
+// agent it is seen from.
 template <typename FLanes>
-bool CrowdCircleTerms(const FCrowdCircleColumns& In, int32 First, int32 Count, const float* Pos, float Radius, const float* DesiredVel,
-	float (&Terms)[CrowdCircleNumTerms][FLanes::Width])
+struct TCrowdCircleValues
 {
-	const FLanes One = FLanes::Splat(1.f), SideBias = FLanes::Splat(0.01f), AgentRadius = FLanes::Splat(Radius);
-	const FLanes PosX = FLanes::Splat(Pos[0]), PosY = FLanes::Splat(Pos[1]), PosZ = FLanes::Splat(Pos[2]);
-	const FLanes AgentDesiredX = FLanes::Splat(DesiredVel[0]), AgentDesiredZ = FLanes::Splat(DesiredVel[2]);
-	const FLanes OffsetX = FLanes::Load(In.PosX + First) - PosX, OffsetY = FLanes::Load(In.PosY + First) - PosY;
-	const FLanes OffsetZ = FLanes::Load(In.PosZ + First) - PosZ;
+	FLanes PosX, PosY, PosZ, VelX, VelZ, DesiredX, DesiredZ, Radius;
+};
+
+template <typename FLanes>
+struct TCrowdViewerLanes
+{
+	FLanes PosX, PosY, PosZ, Radius, DesiredX, DesiredZ;
+
+	static TCrowdViewerLanes Of(const float* Pos, float Radius, const float* DesiredVel)
+	{
+		return {FLanes::Splat(Pos[0]), FLanes::Splat(Pos[1]), FLanes::Splat(Pos[2]), FLanes::Splat(Radius), FLanes::Splat(DesiredVel[0]), FLanes::Splat(DesiredVel[2])};
+	}
+};
+
+// The circles' values from their columns, Load(Column) giving the lanes of one column.
+template <typename FLanes, typename FLoad>
+TCrowdCircleValues<FLanes> CrowdCircleValuesOf(FLoad&& Load)
+{
+	return {Load(&FCrowdCircleColumns::PosX), Load(&FCrowdCircleColumns::PosY), Load(&FCrowdCircleColumns::PosZ), Load(&FCrowdCircleColumns::VelX),
+		Load(&FCrowdCircleColumns::VelZ), Load(&FCrowdCircleColumns::DesiredX), Load(&FCrowdCircleColumns::DesiredZ), Load(&FCrowdCircleColumns::Radius)};
+}
+
+// The terms of the circles in the lanes of Circle, each lane with the very float operations the library
+// uses on one circle. In line, so that the values and terms stay in registers.
+template <typename FLanes>
+__attribute__((always_inline)) inline TCrowdCircleLanes<FLanes> CrowdCircleTermsOf(const TCrowdCircleValues<FLanes>& Circle, const TCrowdViewerLanes<FLanes>& Agent)
+{
+	const FLanes One = FLanes::Splat(1.f), SideBias = FLanes::Splat(0.01f);
+	const FLanes OffsetX = Circle.PosX - Agent.PosX, OffsetY = Circle.PosY - Agent.PosY, OffsetZ = Circle.PosZ - Agent.PosZ;
 	// The direction toward the circle is made a unit over its height too, as the library makes it.
 	const FLanes InvLength = One / Sqrt(OffsetX * OffsetX + OffsetY * OffsetY + OffsetZ * OffsetZ);
 	const FLanes DirX = OffsetX * InvLength, DirZ = OffsetZ * InvLength;
 	// Pass on the side the two desired velocities already lean to.
-	const FLanes RelativeX = FLanes::Load(In.DesiredX + First) - AgentDesiredX, RelativeZ = FLanes::Load(In.DesiredZ + First) - AgentDesiredZ;
+	const FLanes RelativeX = Circle.DesiredX - Agent.DesiredX, RelativeZ = Circle.DesiredZ - Agent.DesiredZ;
 	const auto Leans = Less(RelativeX * DirZ - DirX * RelativeZ, SideBias);
 	const FLanes NormalX = Select(Leans, Negate(DirZ), DirZ), NormalZ = Select(Leans, DirX, Negate(DirX));
-	const FLanes Reach = AgentRadius + FLanes::Load(In.Radius + First);
+	const FLanes Reach = Agent.Radius + Circle.Radius;
 	const FLanes Gap = (OffsetX * OffsetX + OffsetZ * OffsetZ) - Reach * Reach;
-	FLanes::Load(In.VelX + First).Store(Terms[CrowdCircleVelX]);
-	FLanes::Load(In.VelZ + First).Store(Terms[CrowdCircleVelZ]);
-	OffsetX.Store(Terms[CrowdCircleOffsetX]);
-	OffsetZ.Store(Terms[CrowdCircleOffsetZ]);
-	Gap.Store(Terms[CrowdCircleGap]);
-	DirX.Store(Terms[CrowdCircleDirX]);
-	DirZ.Store(Terms[CrowdCircleDirZ]);
-	NormalX.Store(Terms[CrowdCircleNormalX]);
-	NormalZ.Store(Terms[CrowdCircleNormalZ]);
-	return AnyInLanes(Less(Gap, FLanes::Splat(CrowdClearGap)), Count);
+	return {Circle.VelX, Circle.VelZ, OffsetX, OffsetZ, Gap, DirX, DirZ, NormalX, NormalZ};
+}
+
+// The terms of FLanes::Width circles from First on around an agent at Pos, side by side in each row (the
+// lanes past the circles added hold what the columns hold there). Tells whether any of the first Count
+// may overlap the agent (its gap below the floor).
+template <typename FLanes>
+bool CrowdCircleTerms(const FCrowdCircleColumns& In, int32 First, int32 Count, const float* Pos, float Radius, const float* DesiredVel,
+	float (&Terms)[CrowdCircleNumTerms][FLanes::Width])
+{
+	const TCrowdCircleLanes<FLanes> Lanes = CrowdCircleTermsOf(
+		CrowdCircleValuesOf<FLanes>([&](float* FCrowdCircleColumns::*Column) { return FLanes::Load(In.*Column + First); }),
+		TCrowdViewerLanes<FLanes>::Of(Pos, Radius, DesiredVel));
+	Lanes.VelX.Store(Terms[CrowdCircleVelX]);
+	Lanes.VelZ.Store(Terms[CrowdCircleVelZ]);
+	Lanes.OffsetX.Store(Terms[CrowdCircleOffsetX]);
+	Lanes.OffsetZ.Store(Terms[CrowdCircleOffsetZ]);
+	Lanes.Gap.Store(Terms[CrowdCircleGap]);
+	Lanes.DirX.Store(Terms[CrowdCircleDirX]);
+	Lanes.DirZ.Store(Terms[CrowdCircleDirZ]);
+	Lanes.NormalX.Store(Terms[CrowdCircleNormalX]);
+	Lanes.NormalZ.Store(Terms[CrowdCircleNormalZ]);
+	return AnyInLanes(Less(Lanes.Gap, FLanes::Splat(CrowdClearGap)), Count);
 }
 
 // A circle's lanes from its terms in the rows, Make(Row) giving each lane of one term.

@@ -92,39 +92,37 @@ void CrowdWideLanes::Process(const void* Storage, int32 MaxCircles, int32 NumCir
 }
 bool CrowdWideLanes::PreparePair(void* Storage, int32 MaxCircles, const FPairObstacles& First, const FPairObstacles& Second)
 {
-	constexpr int32 Width = FWideLanes::Width, HalfWidth = Width / 2;
-	// The agent with fewer obstacles weighs stand-ins that change none of its costs: circles no sweep
-	// meets (their gap is not a number) that stand still with no direction for the side penalty.
+	constexpr int32 HalfWidth = FWideLanes::Width / 2;
 	const int32 NumCircles = First.NumCircles > Second.NumCircles ? First.NumCircles : Second.NumCircles;
-	auto TermsOf = [NumCircles](const FPairObstacles& Agent, int32 From, float (&Terms)[CrowdCircleNumTerms][Width]) {
-		const bool bMayOverlap = From < Agent.NumCircles &&
-			CrowdCircleTerms<FWideLanes>(*Agent.Circles, From, Agent.NumCircles - From, Agent.Pos, Agent.Radius, Agent.DesiredVel, Terms);
-		const int32 FirstStandIn = Agent.NumCircles > From ? Agent.NumCircles - From : 0;
-		const int32 EndLane = NumCircles - From < Width ? NumCircles - From : Width;
-		for (int32 Lane = FirstStandIn; Lane < EndLane; ++Lane)
-			for (int32 Term = 0; Term < CrowdCircleNumTerms; ++Term)
-				Terms[Term][Lane] = Term == CrowdCircleGap ? __builtin_nanf("") : 0.f;
-		return bMayOverlap;
-	};
+	const TCrowdViewerLanes<FWideLanes> Agents{Both(First.Pos[0], Second.Pos[0]), Both(First.Pos[1], Second.Pos[1]), Both(First.Pos[2], Second.Pos[2]),
+		Both(First.Radius, Second.Radius), Both(First.DesiredVel[0], Second.DesiredVel[0]), Both(First.DesiredVel[2], Second.DesiredVel[2])};
+	const FWideLanes Counts = Both(static_cast<float>(First.NumCircles), static_cast<float>(Second.NumCircles));
+	const FWideLanes InQuarter{_mm256_setr_ps(0.f, 1.f, 2.f, 3.f, 0.f, 1.f, 2.f, 3.f)};
 	FCircle* const Circles = CirclesOf(Storage);
 	bool bMayOverlap = false;
-	for (int32 From = 0; From < NumCircles; From += Width)
+	// Four circles of each agent at a time, the first agent's in the lower half of the lanes, then each
+	// circle spread over its half (up to three circles past the last, which nothing reads).
+	for (int32 From = 0; From < NumCircles; From += HalfWidth)
 	{
-		float Low[CrowdCircleNumTerms][Width], High[CrowdCircleNumTerms][Width];
-		bMayOverlap |= TermsOf(First, From, Low);
-		bMayOverlap |= TermsOf(Second, From, High);
-		// Four circles at a time: each term of the four side by side in each half of the lanes, the
-		// first agent's in the lower, then each circle's spread over its half (up to four circles past
-		// the last, which nothing reads).
-		for (int32 Quarter = 0; Quarter < Width && From + Quarter < NumCircles; Quarter += HalfWidth)
+		FCircle Joined = CrowdCircleTermsOf(CrowdCircleValuesOf<FWideLanes>([&](float* FCrowdCircleColumns::*Column) {
+			return JoinLoads(First.Circles->*Column + From, Second.Circles->*Column + From);
+		}),
+			Agents);
+		const FWideLanes Added = Less(FWideLanes::Splat(static_cast<float>(From)) + InQuarter, Counts);
+		bMayOverlap |= AnyInLanes(Less(Joined.Gap, FWideLanes::Splat(CrowdClearGap)) & Added, FWideLanes::Width);
+		if (_mm256_movemask_ps(Added.V) != 0xFF)
 		{
-			const FCircle Joined = CrowdCircleOfTerms<FCircle>([&](int32 Term) { return JoinLoads(Low[Term] + Quarter, High[Term] + Quarter); });
-			FCircle* const Out = Circles + From + Quarter;
-			Out[0] = SpreadInHalves<0>(Joined);
-			Out[1] = SpreadInHalves<1>(Joined);
-			Out[2] = SpreadInHalves<2>(Joined);
-			Out[3] = SpreadInHalves<3>(Joined);
+			// The agent with fewer circles weighs stand-ins that change none of its costs: circles no sweep
+			// meets (their gap is not a number) that stand still with no direction for the side penalty.
+			const FWideLanes Gap = Select(Added, Joined.Gap, FWideLanes::Splat(__builtin_nanf("")));
+			Joined = CrowdMapCircle(Joined, [&](FWideLanes Term) { return Select(Added, Term, FWideLanes::Splat(0.f)); });
+			Joined.Gap = Gap;
 		}
+		FCircle* const Out = Circles + From;
+		Out[0] = SpreadInHalves<0>(Joined);
+		Out[1] = SpreadInHalves<1>(Joined);
+		Out[2] = SpreadInHalves<2>(Joined);
+		Out[3] = SpreadInHalves<3>(Joined);
 	}
 	// And walls along nothing.
 	const FCrowdSegmentTerms NoSegment{};
