@@ -204,6 +204,7 @@ void FCrowdAvoidance::Prepare(const float* Pos, float Radius, const float* Desir
 
 void FCrowdAvoidance::PrepareSegments(const float* Pos)
 {
+	bTouchesWall = false;
 	for (int32 s = 0; s < NumSegments; ++s)
 	{
 		const FSegment& Segment = Segments[static_cast<size_t>(s)];
@@ -213,6 +214,7 @@ void FCrowdAvoidance::PrepareSegments(const float* Pos)
 		dtVsub(Along, Segment.Q, Segment.P);
 		dtVsub(ToAgent, Pos, Segment.P);
 		SegmentTerms[static_cast<size_t>(s)] = {bTouch, Along[0], Along[2], -Along[2], ToAgent[0], ToAgent[2], dtVperp2D(Along, ToAgent)};
+		bTouchesWall = bTouchesWall || bTouch;
 	}
 }
 
@@ -395,8 +397,8 @@ void FCrowdAvoidance::FSampling::Place()
 void FCrowdAvoidance::FSampling::Choose()
 {
 	float MinPenalty = FLT_MAX;
-	float Best[3];
-	dtVset(Best, 0, 0, 0);
+	// The best so far by its place among the candidates; with none, the agent stands.
+	int32 Best = -1;
 	for (int32 i = 0; i < Count; ++i)
 	{
 		// A sample no cheaper than the best so far is passed over whatever its time of impact says.
@@ -407,9 +409,12 @@ void FCrowdAvoidance::FSampling::Choose()
 		const float Threshold = (Params.weightToi / Remaining - 0.1f) * Params.horizTime;
 		if (Threshold - Params.horizTime > -FLT_EPSILON || Costs.TimeMin[i] < Threshold) continue;
 		MinPenalty = Costs.Total[i];
-		dtVset(Best, CandidateX[i], 0, CandidateZ[i]);
+		Best = i;
 	}
-	dtVcopy(Result, Best);
+	if (Best < 0)
+		dtVset(Result, 0, 0, 0);
+	else
+		dtVset(Result, CandidateX[Best], 0, CandidateZ[Best]);
 	Spread *= 0.5f;
 }
 
@@ -441,11 +446,6 @@ void FCrowdAvoidance::SamplePrepared(FSampling& Sampling, int32* OutSamples)
 	if (OutSamples) *OutSamples = Samples;
 }
 
-bool FCrowdAvoidance::TouchesWall() const
-{
-	return std::any_of(SegmentTerms.begin(), SegmentTerms.begin() + NumSegments, [](const FCrowdSegmentTerms& T) { return T.bTouch; });
-}
-
 bool FCrowdAvoidance::SampleVelocityAdaptivePair(FCrowdAvoidance& First, const FQuery& FirstQuery, FCrowdAvoidance& Second, const FQuery& SecondQuery)
 {
 	First.PrepareSegments(FirstQuery.Pos);
@@ -454,11 +454,12 @@ bool FCrowdAvoidance::SampleVelocityAdaptivePair(FCrowdAvoidance& First, const F
 #if defined(VORN_CROWD_WIDE_LANES)
 	const dtObstacleAvoidanceParams& P = A.Params;
 	const dtObstacleAvoidanceParams& Q = B.Params;
-	const bool bSameSampling = P.velBias == Q.velBias && P.weightDesVel == Q.weightDesVel && P.weightCurVel == Q.weightCurVel && P.weightSide == Q.weightSide &&
+	// The crowd hands agents of one quality the same parameters.
+	const bool bSameSampling = &P == &Q || (P.velBias == Q.velBias && P.weightDesVel == Q.weightDesVel && P.weightCurVel == Q.weightCurVel && P.weightSide == Q.weightSide &&
 		P.weightToi == Q.weightToi && P.horizTime == Q.horizTime && P.adaptiveDivs == Q.adaptiveDivs && P.adaptiveRings == Q.adaptiveRings &&
-		P.adaptiveDepth == Q.adaptiveDepth;
-	if (bSameSampling && First.bWide && Second.bWide && First.MaxCircles == Second.MaxCircles && First.MaxSegments == Second.MaxSegments && !First.TouchesWall() &&
-		!Second.TouchesWall() && A.IsWithinBounds() && B.IsWithinBounds())
+		P.adaptiveDepth == Q.adaptiveDepth);
+	if (bSameSampling && First.bWide && Second.bWide && First.MaxCircles == Second.MaxCircles && First.MaxSegments == Second.MaxSegments && !First.bTouchesWall &&
+		!Second.bTouchesWall && A.IsWithinBounds() && B.IsWithinBounds())
 	{
 		auto ObstaclesOf = [](const FCrowdAvoidance& Sampler, const FQuery& Query) {
 			return CrowdWideLanes::FPairObstacles{

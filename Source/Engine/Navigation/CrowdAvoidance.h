@@ -86,8 +86,6 @@ public:
 private:
 	struct FSampling;
 	void SamplePrepared(FSampling& Sampling, int32* OutSamples);
-	// Whether the agent prepared for all but stands on one of the walls.
-	bool TouchesWall() const;
 
 	struct FSegment
 	{
@@ -126,5 +124,7 @@ private:
 	int32 NumSegments = 0;
 	// Whether a circle prepared for a lone agent may overlap it, so that its sweep needs the fix for that.
 	bool bCirclesMayOverlap = true;
+	// Whether the agent whose walls were prepared all but stands on one of them.
+	bool bTouchesWall = false;
 	bool bWide = false;
 };
