@@ -345,6 +345,32 @@ void UCollisionScene::SetCellSize(double InCellSize)
 		if (Bodies[I].bUsed) InsertIntoGrid(I);
 }
 
+inline void UCollisionScene::RefreshCellEntries(int32 Index)
+{
+	const FBody& Body = Bodies[Index];
+	const FBox& Bounds = Body.Bounds;
+	auto Write = [&Bounds](FCell& Cell, int32 Slot) {
+		Cell.Areas[Slot] = {Bounds.Min.X, Bounds.Max.X, Bounds.Min.Y, Bounds.Max.Y};
+		Cell.Members[Slot].MinZ = Bounds.Min.Z;
+		Cell.Members[Slot].MaxZ = Bounds.Max.Z;
+	};
+	const int32 NumCells = (Body.CellX1 - Body.CellX0 + 1) * (Body.CellY1 - Body.CellY0 + 1);
+	if (NumCells <= FBody::MaxTrackedCells)
+	{
+		// The body keeps every cell it is in and its place there.
+		for (int32 Tracked = 0; Tracked < NumCells; ++Tracked) Write(*Body.TrackedCells[Tracked], Body.CellSlots[Tracked]);
+		return;
+	}
+	for (int32 X = Body.CellX0; X <= Body.CellX1; ++X)
+		for (int32 Y = Body.CellY0; Y <= Body.CellY1; ++Y)
+		{
+			FCell* Cell = FindCell(X, Y);
+			if (!Cell) continue;
+			const int32 Slot = FindCellSlot(*Cell, Index, X, Y);
+			if (Slot != INDEX_NONE) Write(*Cell, Slot);
+		}
+}
+
 void UCollisionScene::InsertIntoGrid(int32 Index)
 {
 	FBody& Body = Bodies[Index];
@@ -415,32 +441,6 @@ int32 UCollisionScene::FindCellSlot(const FCell& Cell, int32 Index, int32 X, int
 	for (size_t Slot = 0; Slot < Cell.Members.size(); ++Slot)
 		if (Cell.Members[Slot].Body == Index) return static_cast<int32>(Slot);
 	return INDEX_NONE;
-}
-
-void UCollisionScene::RefreshCellEntries(int32 Index)
-{
-	const FBody& Body = Bodies[Index];
-	const FBox& Bounds = Body.Bounds;
-	auto Write = [&Bounds](FCell& Cell, int32 Slot) {
-		Cell.Areas[Slot] = {Bounds.Min.X, Bounds.Max.X, Bounds.Min.Y, Bounds.Max.Y};
-		Cell.Members[Slot].MinZ = Bounds.Min.Z;
-		Cell.Members[Slot].MaxZ = Bounds.Max.Z;
-	};
-	const int32 NumCells = (Body.CellX1 - Body.CellX0 + 1) * (Body.CellY1 - Body.CellY0 + 1);
-	if (NumCells <= FBody::MaxTrackedCells)
-	{
-		// The body keeps every cell it is in and its place there.
-		for (int32 Tracked = 0; Tracked < NumCells; ++Tracked) Write(*Body.TrackedCells[Tracked], Body.CellSlots[Tracked]);
-		return;
-	}
-	for (int32 X = Body.CellX0; X <= Body.CellX1; ++X)
-		for (int32 Y = Body.CellY0; Y <= Body.CellY1; ++Y)
-		{
-			FCell* Cell = FindCell(X, Y);
-			if (!Cell) continue;
-			const int32 Slot = FindCellSlot(*Cell, Index, X, Y);
-			if (Slot != INDEX_NONE) Write(*Cell, Slot);
-		}
 }
 
 void UCollisionScene::RemoveFromGrid(int32 Index)

@@ -207,8 +207,9 @@ private:
 	void RemoveFromGrid(int32 Index);
 	// Where the body sits in the list of the cell (X, Y) it covers.
 	int32 FindCellSlot(const FCell& Cell, int32 Index, int32 X, int32 Y) const;
-	// Copies the body's bounds to its entries in the cells it covers.
-	void RefreshCellEntries(int32 Index);
+	// Copies the body's bounds to its entries in the cells it covers. In line at both of its callers (a
+	// unit's body moved within its cells, on every step).
+	[[gnu::always_inline]] inline void RefreshCellEntries(int32 Index);
 	void VisitBody(int32 Index, const FBox& Region, TArray<int32>& OutBodies);
 	void GatherBodies(const FBox& Region, TArray<int32>& OutBodies);
 	// The same gather for a caller that has worked out the region's columns X0 to X1 and rows Y0 to Y1
@@ -223,7 +224,9 @@ private:
 	[[gnu::always_inline]] static inline bool ResolveComponent(const FBody& Body, UPrimitiveComponent*& OutComponent);
 	[[gnu::always_inline]] inline bool ResolveBody(const FBody& Body, const FCollisionQuery& Query, ECollisionResponse& OutResponse, AActor*& OutActor,
 		UPrimitiveComponent*& OutComponent) const;
-	bool ResolveTerrain(const FTerrain& Terrain, const FCollisionQuery& Query, ECollisionResponse& OutResponse, ALandscape*& OutLandscape) const;
+	// In line (defined with the terrain's record): every floor check and standing unit's footprint asks.
+	[[gnu::always_inline]] inline bool ResolveTerrain(const FTerrain& Terrain, const FCollisionQuery& Query, ECollisionResponse& OutResponse,
+		ALandscape*& OutLandscape) const;
 	// What a trace meets, kept or turned away as the query asks, in ScratchCandidates; the index there of
 	// the first blocking one (INDEX_NONE for none). False for a query that meets nothing at all.
 	bool GatherTraceCandidates(const FVector& Start, const FVector& End, const FCollisionQuery& Query, int32& OutBlockIndex);

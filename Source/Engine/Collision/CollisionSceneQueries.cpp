@@ -240,19 +240,6 @@ FConvexPrimitive UCollisionScene::MakeBodyPrimitive(const FBody& Body)
 	return FConvexPrimitive::FromShape(Body.Shape, Body.Location, Body.Rotation);
 }
 
-bool UCollisionScene::ResolveTerrain(const FTerrain& Terrain, const FCollisionQuery& Query, ECollisionResponse& OutResponse, ALandscape*& OutLandscape) const
-{
-	ALandscape* Landscape = Terrain.Landscape.Get();
-	if (!Landscape || !Landscape->GetActorEnableCollision() || Query.Params->IsActorIdIgnored(Landscape->GetUniqueID())) return false;
-	OutLandscape = Landscape;
-	// The ground is static world and blocks every channel.
-	ECollisionResponse Response = Query.bByObjectType ? (Query.ObjectParams.Contains(ECC_WorldStatic) ? ECR_Block : ECR_Ignore)
-													   : Query.Responses.GetResponse(ECC_WorldStatic);
-	if ((Response == ECR_Block && Query.Params->bIgnoreBlocks) || (Response == ECR_Overlap && Query.Params->bIgnoreTouches)) Response = ECR_Ignore;
-	OutResponse = Response;
-	return Response != ECR_Ignore;
-}
-
 const FHeightField* UCollisionScene::FindTraceableField(FTerrain& Terrain, const FCollisionQuery& Query, ECollisionResponse& OutResponse,
 	ALandscape*& OutLandscape)
 {
@@ -501,8 +488,7 @@ bool UCollisionScene::GatherTraceCandidates(const FVector& Start, const FVector&
 	FlushDirtyBodies();
 	const bool bLine = Query.Shape.IsLine();
 	const FVector Delta = End - Start;
-	const FQuat Rotation = Query.Rotation.GetNormalized();
-	const FConvexPrimitive Moving = FConvexPrimitive::FromShape(Query.Shape, Start, Rotation);
+	const FConvexPrimitive Moving = FConvexPrimitive::FromShape(Query.Shape, Start, SolidTurnOf(Query));
 
 	// What the whole move sweeps through (lines walk their cells instead).
 	const FBox SweptBounds = bLine ? FBox() : Moving.GetSweptBounds(Delta);
@@ -614,8 +600,7 @@ bool UCollisionScene::TraceDownOntoFlatField(FHitResult& OutHit, bool& bOutBlock
 	// check) has them read off its shape, the solid itself made only for a body the trace sweeps (seldom
 	// one); any other turn makes it at once, as the trace would.
 	const bool bUprightTurn = Query.Rotation.X == 0.0 && Query.Rotation.Y == 0.0;
-	// Normalised, a turn about the upright stays one, and FromShape places the core as with none.
-	const FQuat Turn = bUprightTurn ? FQuat::Identity : Query.Rotation.GetNormalized();
+	const FQuat Turn = SolidTurnOf(Query);
 	FVector P0, P1;
 	double Radius = 0.0;
 	bool bSegment = false;

@@ -1,6 +1,7 @@
 #pragma once
 // The collision scene's own records, shared by its source files.
 #include "Engine/Assets/HeightField.h"
+#include "Engine/Assets/Landscape.h"
 #include "Engine/Collision/CollisionGeometry.h"
 #include "Engine/Collision/CollisionScene.h"
 #include "Engine/World/Actor.h"
@@ -32,6 +33,15 @@ inline bool IsFiniteVector(const FVector& V)
 	if (Query.Shape.IsBox() && (Query.Shape.Size.X < 0 || Query.Shape.Size.Y < 0 || Query.Shape.Size.Z < 0)) return false;
 	if (Query.Shape.IsCapsule() && Query.Shape.Size.Z <= 0) return false;
 	return !Query.bByObjectType || Query.ObjectParams.IsValid();
+}
+
+// The turn a query's moving solid is made with (FromShape): the query's, normalised, except that a
+// sphere, a line or a capsule turned about the upright alone stands as with no turn at all (FromShape reads
+// such a turn only for a box), so nothing needs normalising.
+inline FQuat SolidTurnOf(const FCollisionQuery& Query)
+{
+	if (!Query.Shape.IsBox() && Query.Rotation.X == 0.0 && Query.Rotation.Y == 0.0) return FQuat::Identity;
+	return Query.Rotation.GetNormalized();
 }
 
 // A height field with cells to collide against: at least 2 x 2 vertices, a height for each, a cell size.
@@ -404,6 +414,19 @@ struct UCollisionScene::FTerrain
 			Field.Columns == Columns && Field.Rows == Rows;
 	}
 };
+
+inline bool UCollisionScene::ResolveTerrain(const FTerrain& Terrain, const FCollisionQuery& Query, ECollisionResponse& OutResponse, ALandscape*& OutLandscape) const
+{
+	ALandscape* Landscape = Terrain.Landscape.Get();
+	if (!Landscape || !Landscape->GetActorEnableCollision() || Query.Params->IsActorIdIgnored(Landscape->GetUniqueID())) return false;
+	OutLandscape = Landscape;
+	// The ground is static world and blocks every channel.
+	ECollisionResponse Response = Query.bByObjectType ? (Query.ObjectParams.Contains(ECC_WorldStatic) ? ECR_Block : ECR_Ignore)
+													   : Query.Responses.GetResponse(ECC_WorldStatic);
+	if ((Response == ECR_Block && Query.Params->bIgnoreBlocks) || (Response == ECR_Overlap && Query.Params->bIgnoreTouches)) Response = ECR_Ignore;
+	OutResponse = Response;
+	return Response != ECR_Ignore;
+}
 
 struct UCollisionScene::FCandidate
 {

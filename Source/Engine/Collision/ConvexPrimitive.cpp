@@ -131,30 +131,11 @@ FBox FConvexPrimitive::GetBoundsOfFlatCore() const
 	return Radius > 0.0 ? Box.ExpandBy(Radius) : Box;
 }
 
-FBox FConvexPrimitive::GetSweptBounds(const FVector& Delta) const
+FBox FConvexPrimitive::GetSweptBoundsOfFlatCore(const FVector& Delta) const
 {
-	FBox Result, End;
-	if (Kind == EKind::Point || Kind == EKind::Segment)
-	{
-		// GetBounds of the solid and of its moved copy, the same points in the same order.
-		Result = FBox(P0, P0);
-		End = FBox(P0 + Delta, P0 + Delta);
-		if (Kind == EKind::Segment)
-		{
-			Result += P1;
-			End += P1 + Delta;
-		}
-		if (Radius > 0.0)
-		{
-			Result = Result.ExpandBy(Radius);
-			End = End.ExpandBy(Radius);
-		}
-	}
-	else
-	{
-		Result = GetBounds();
-		End = Translated(Delta).GetBounds();
-	}
+	if (Kind == EKind::Point || Kind == EKind::Segment) return GetSweptBounds(Delta);
+	FBox Result = GetBounds();
+	const FBox End = Translated(Delta).GetBounds();
 	Result += End.Min;
 	Result += End.Max;
 	return Result;

@@ -80,14 +80,34 @@ struct FConvexPrimitive
 		return Radius > 0.0 ? Box.ExpandBy(Radius) : Box;
 	}
 	// The box around the solid over a straight move by Delta: its bounds at the start joined with its
-	// bounds at the end, exactly as from GetBounds of both, without a moved copy of the solid.
-	FBox GetSweptBounds(const FVector& Delta) const;
+	// bounds at the end, exactly as from GetBounds of both, without a moved copy of the solid. In line
+	// for a point or segment core (every unit's sweeps).
+	FBox GetSweptBounds(const FVector& Delta) const
+	{
+		if (Kind != EKind::Point && Kind != EKind::Segment) return GetSweptBoundsOfFlatCore(Delta);
+		// GetBounds of the solid and of its moved copy, the same points in the same order.
+		FBox Result(P0, P0), End(P0 + Delta, P0 + Delta);
+		if (Kind == EKind::Segment)
+		{
+			Result += P1;
+			End += P1 + Delta;
+		}
+		if (Radius > 0.0)
+		{
+			Result = Result.ExpandBy(Radius);
+			End = End.ExpandBy(Radius);
+		}
+		Result += End.Min;
+		Result += End.Max;
+		return Result;
+	}
 	// The point of the core farthest along Direction.
 	FVector GetCoreSupport(const FVector& Direction) const;
 
 private:
-	// GetBounds of a triangle or box core.
+	// GetBounds and GetSweptBounds of a triangle or box core.
 	FBox GetBoundsOfFlatCore() const;
+	FBox GetSweptBoundsOfFlatCore(const FVector& Delta) const;
 	// A turn about the upright alone (the rotation of every standing capsule).
 	static bool IsUprightTurn(const FQuat& Rotation)
 	{

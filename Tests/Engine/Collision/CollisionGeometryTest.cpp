@@ -222,9 +222,10 @@ TEST(CollisionGeometryUpright, TurnsCalledUnseenGiveTheSameSolidToTheBit)
 TEST(CollisionGeometryUpright, AnUprightCoreReadOffItsShapeIsTheSolidsOwn)
 {
 	// Floor checks read the core of their sphere or standing capsule off its shape instead of making the
-	// solid: the ends and radius must be the solid's to the bit, for any turn about the upright (the
-	// normalised one a trace makes, none, or one of either sign of zero) and places near zero, far out and
-	// of either sign of zero; a point core gives its one point twice, and other shapes have none.
+	// solid, and sweeps make it with no turn: the ends and radius must be the solid's to the bit, for any
+	// turn about the upright (the normalised one a trace makes, none, or one of either sign of zero) and
+	// places near zero, far out and of either sign of zero; a point core gives its one point twice, and
+	// other shapes have none.
 	FRandomStream Stream(53);
 	const FCollisionShape Shapes[] = {FCollisionShape::MakeCapsule(34.f, 88.f), FCollisionShape::MakeCapsule(40.f, 40.f), FCollisionShape::MakeCapsule(40.f, 12.f),
 		FCollisionShape::MakeCapsule(12.5f, 91.25f), FCollisionShape::MakeSphere(50.f)};
@@ -243,6 +244,8 @@ TEST(CollisionGeometryUpright, AnUprightCoreReadOffItsShapeIsTheSolidsOwn)
 			EXPECT_TRUE(SameBits(P0, Solid.P0)) << "case " << I;
 			EXPECT_TRUE(SameBits(P1, bSegment ? Solid.P1 : Solid.P0)) << "case " << I;
 			EXPECT_EQ(std::bit_cast<uint64>(Radius), std::bit_cast<uint64>(Solid.Radius)) << "case " << I;
+			// Such a turn is not normalised for a sweep either: the solid made with none is the same.
+			EXPECT_TRUE(SameSolid(Solid, FConvexPrimitive::FromShape(Shape, Place, FQuat::Identity))) << "case " << I;
 		}
 	FVector P0, P1;
 	double Radius = 0.0;
