@@ -97,7 +97,8 @@ struct UCrowdManager::FNavState
 	dtObstacleAvoidanceParams AvoidanceParams[4] = {
 		MakeAvoidanceParams(5, 2, 1), MakeAvoidanceParams(5, 2, 2), MakeAvoidanceParams(7, 2, 3), MakeAvoidanceParams(7, 3, 3)};
 	const dtNavMesh* Mesh = nullptr;
-	// The mesh's polygons for the corridor work, made again each time the navigation is prepared.
+	// The mesh's polygons for the corridor work, made for each mesh the navigation is prepared on (they
+	// are read from its tiles as they stand at each look-up).
 	std::optional<CrowdCorridor::FMeshPolys> Polys;
 	// The navigation data's count of mesh changes when the navigation was last prepared.
 	uint64 MeshChange = 0;
@@ -314,9 +315,12 @@ bool UCrowdManager::PrepareNavigation()
 			Agent->EndCheck.bKnown = false;
 			Agent->FirstLevel.bKnown = false;
 		}
+		// What the polygons are looked up in is made once for a mesh: its array of tiles is made with it.
+		Nav->Polys.emplace(*Mesh);
 	}
-	Nav->DefaultFilter = NavMesh->GetDefaultQueryFilter();
-	Nav->Polys.emplace(*Mesh);
+	// Path following asks the crowd to move targets many times a frame: a filter that stays is not copied again.
+	const FSharedConstNavQueryFilter& DefaultFilter = NavMesh->GetDefaultQueryFilterRef();
+	if (Nav->DefaultFilter != DefaultFilter) Nav->DefaultFilter = DefaultFilter;
 	Nav->MeshChange = NavMesh->GetChangeCount();
 	return true;
 }

@@ -205,6 +205,11 @@ std::shared_ptr<FNavigationQueryFilter> ARecastNavMesh::MakeFilter(UClass* Filte
 
 FSharedConstNavQueryFilter ARecastNavMesh::GetDefaultQueryFilter() const
 {
+	return GetDefaultQueryFilterRef();
+}
+
+const FSharedConstNavQueryFilter& ARecastNavMesh::GetDefaultQueryFilterRef() const
+{
 	if (!DefaultFilter) DefaultFilter = MakeFilter(nullptr);
 	return DefaultFilter;
 }

@@ -22,6 +22,8 @@ public:
 
 	// ANavigationData
 	FSharedConstNavQueryFilter GetDefaultQueryFilter() const override;
+	// The same without a copy of its handle (the crowd looks at it whenever it prepares its navigation).
+	const FSharedConstNavQueryFilter& GetDefaultQueryFilterRef() const;
 	FSharedConstNavQueryFilter GetQueryFilter(TSubclassOf<UNavigationQueryFilter> FilterClass) const override;
 	bool ProjectPoint(const FVector& Point, FNavLocation& OutLocation, const FVector& Extent,
 		FSharedConstNavQueryFilter Filter = nullptr) const override;

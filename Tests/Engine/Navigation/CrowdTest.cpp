@@ -1,13 +1,15 @@
 // Crowd steering: walkers that meet head-on swerve around each other unless their avoidance masks say
 // one ignores the other; overlapping walkers are pushed apart; agent settings follow their pawns; agents
 // sampled two at a time walk as agents sampled alone; agents that every neighbour passes for walk as
-// agents that test each neighbour.
+// agents that test each neighbour; a walker walks on over a mesh built anew.
 #include "Engine/Navigation/NavigationTestWorld.h"
 
 #include "Engine/Collision/CapsuleComponent.h"
 #include "Engine/Framework/CharacterMovementComponent.h"
 #include "Engine/Navigation/CrowdFollowingComponent.h"
 #include "Engine/Navigation/CrowdManager.h"
+#include "Engine/Navigation/NavigationSystemV1.h"
+#include "Engine/Navigation/RecastNavMesh.h"
 
 #include <algorithm>
 
@@ -366,4 +368,25 @@ TEST_F(NavigationCrowd, AgentsWhoseNeighboursAllPassWalkAsAgentsTestingEach)
 		// They took each other into account, where the masks let them.
 		EXPECT_GT(Testing.size(), 60u * 7u * 2u);
 	}
+}
+
+TEST_F(NavigationCrowd, AWalkerWalksOnOverAMeshBuiltAnew)
+{
+	LoadArena();
+	ACharacter* Walker = SpawnWalker(-1000, -1000, ANavigationTestCrowdController::StaticClass());
+	UCrowdFollowingComponent* Crowd = Walker ? CrowdOf(ControllerOf(Walker)) : nullptr;
+	ASSERT_TRUE(Crowd);
+	ASSERT_EQ(ControllerOf(Walker)->MoveToLocation(Ground(1000, -1000), 30.f), EPathFollowingRequestResult::RequestSuccessful);
+	for (int32 Frame = 0; Frame < 10; ++Frame) World->Tick(1.f / 30.f);
+	ASSERT_TRUE(Crowd->IsCrowdSteering());
+	const double Before = Walker->GetActorLocation().X;
+	// The whole mesh is built again: a new mesh, whose polygons the crowd must look up in it.
+	ARecastNavMesh* NavData = NavSys->GetRecastNavMesh();
+	const uint32 Generation = NavData->GetBuildGeneration();
+	ASSERT_TRUE(NavData->RebuildAll());
+	ASSERT_NE(NavData->GetBuildGeneration(), Generation);
+	const bool bArrived = TickUntil([&]() { return ControllerOf(Walker)->GetMoveStatus() == EPathFollowingStatus::Idle; }, 15.0);
+	EXPECT_TRUE(bArrived);
+	EXPECT_GT(Walker->GetActorLocation().X, Before + 1000.0);
+	EXPECT_LT(FVector::Dist2D(Walker->GetActorLocation(), Ground(1000, -1000)), 60.0);
 }
