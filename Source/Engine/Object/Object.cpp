@@ -103,6 +103,7 @@ UClass::UClass(FString InName, UClass* InSuper, FFactory InFactory)
 {
 	if (InSuper) Lineage = InSuper->Lineage;
 	Lineage.push_back(this);
+	LineageDepth = Lineage.size();
 }
 
 UObject* UClass::GetDefaultObject()

@@ -33,8 +33,8 @@ public:
 	{
 		if (this == Other) return true;
 		if (!Other) return false;
-		const size_t Depth = Other->Lineage.size();
-		return Depth <= Lineage.size() && Lineage[Depth - 1] == Other;
+		const size_t Depth = Other->LineageDepth;
+		return Depth <= LineageDepth && Lineage[Depth - 1] == Other;
 	}
 	bool IsAbstract() const { return Factory == nullptr; }
 	// Built on first use; config classes read their configuration in PostInitProperties.
@@ -63,6 +63,8 @@ private:
 	// This class and its ancestors, root first: a class is a child of Other when Other sits at Other's
 	// own depth in this chain, one look instead of a walk up the parents (casts run in every query).
 	TArray<const UClass*> Lineage;
+	// Lineage.size(), read by every cast of both classes it compares.
+	size_t LineageDepth = 0;
 	FFactory Factory = nullptr;
 	std::unique_ptr<UObject> DefaultObject;
 };
@@ -74,6 +76,7 @@ private:
 public:                                                                                         \
 	using Super = SuperClass;                                                                   \
 	static UClass* StaticClass() { return RegisteredClass ? RegisteredClass : RegisterStaticClass(); } \
+	static const UClass* PeekStaticClass() { return RegisteredClass; }                          \
 	UClass* GetClass() const override { return ThisClass::StaticClass(); }                     \
 	static void RegisterProperties();                                                           \
                                                                                                 \
@@ -99,6 +102,8 @@ public:
 	UObject& operator=(const UObject&) = delete;
 
 	static UClass* StaticClass() { return RegisteredClass ? RegisteredClass : RegisterStaticClass(); }
+	// The class once it has registered, null before (StaticClass registers it then).
+	static const UClass* PeekStaticClass() { return RegisteredClass; }
 	virtual UClass* GetClass() const { return UObject::StaticClass(); }
 
 	// Called once the object is constructed and named, and for default objects once they are marked.
@@ -113,6 +118,8 @@ public:
 	// Read from the object itself once it is made (casts run in every query and every tick); while it is
 	// being constructed or destroyed, from its virtual class, which is the part of it that stands then.
 	bool IsA(const UClass* Class) const { return (MadeClass ? MadeClass : GetClass())->IsChildOf(Class); }
+	// The class of the finished object; null while it is being constructed or destroyed.
+	const UClass* GetMadeClass() const { return MadeClass; }
 	template <class T> bool IsA() const { return IsA(T::StaticClass()); }
 	bool HasAnyFlags(uint32 Flags) const { return (ObjectFlags & Flags) != 0; }
 	// Setting RF_BeginDestroyed requests destruction as MarkAsGarbage does (on a default object it only
@@ -212,13 +219,25 @@ template <class T> T* NewObject(UObject* Outer = nullptr, UClass* Class = nullpt
 	return static_cast<T*>(NewObjectOfClass(Outer, Class ? Class : T::StaticClass(), Name));
 }
 
+// A cast of an object still being built or already being destroyed, or to a class not registered yet:
+// out of line, so that the cast of a finished object to a registered class calls nothing and saves no
+// registers (casts run hundreds of thousands of times a frame).
+template <class T> [[gnu::noinline]] T* CastTheLongWay(UObject* Object)
+{
+	return Object->IsA(T::StaticClass()) ? static_cast<T*>(Object) : nullptr;
+}
 template <class T> T* Cast(UObject* Object)
 {
-	return Object && Object->IsA(T::StaticClass()) ? static_cast<T*>(Object) : nullptr;
+	if (!Object) return nullptr;
+	const UClass* Class = T::PeekStaticClass();
+	const UClass* Made = Object->GetMadeClass();
+	if (Class && Made) [[likely]]
+		return Made->IsChildOf(Class) ? static_cast<T*>(Object) : nullptr;
+	return CastTheLongWay<T>(Object);
 }
 template <class T> const T* Cast(const UObject* Object)
 {
-	return Object && Object->IsA(T::StaticClass()) ? static_cast<const T*>(Object) : nullptr;
+	return Cast<T>(const_cast<UObject*>(Object));
 }
 template <class T> T* CastChecked(UObject* Object) { return Cast<T>(Object); }
 

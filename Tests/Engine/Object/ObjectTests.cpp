@@ -22,12 +22,12 @@ public:
 	UObjTestBase()
 	{
 		OuterSeenByConstructor = GetOuter();
-		if (ClassAskedAbout) ClassAnswers.push_back(FString("constructing ") + (IsA(ClassAskedAbout) ? "yes" : "no"));
+		if (ClassAskedAbout) ClassAnswers.push_back(FString("constructing ") + DescribeClassAnswers());
 	}
 	~UObjTestBase() override
 	{
 		LifeLog().push_back("~" + Tag);
-		if (ClassAskedAbout) ClassAnswers.push_back(FString("destroying ") + (IsA(ClassAskedAbout) ? "yes" : "no"));
+		if (ClassAskedAbout) ClassAnswers.push_back(FString("destroying ") + DescribeClassAnswers());
 	}
 	void PostInitProperties() override
 	{
@@ -45,9 +45,13 @@ public:
 	FString NameSeenByPostInit;
 	int32 PostInitCalls = 0;
 	int32 BeginDestroyCalls = 0;
-	// While set, the constructor and the destructor record whether the object is of this class.
+	// While set, the constructor and the destructor record whether the object is of this class, and
+	// whether a cast to the derived test class (the class asked about) takes it.
 	static inline const UClass* ClassAskedAbout = nullptr;
 	static inline TArray<FString> ClassAnswers;
+
+private:
+	FString DescribeClassAnswers();
 };
 VORN_IMPLEMENT_CLASS(UObjTestBase)
 
@@ -56,6 +60,11 @@ class UObjTestDerived : public UObjTestBase
 	VORN_CLASS(UObjTestDerived, UObjTestBase)
 };
 VORN_IMPLEMENT_CLASS(UObjTestDerived)
+
+FString UObjTestBase::DescribeClassAnswers()
+{
+	return FString(IsA(ClassAskedAbout) ? "yes" : "no") + (Cast<UObjTestDerived>(this) ? ", cast" : ", no cast");
+}
 
 class UObjTestOther : public UObject
 {
@@ -207,8 +216,9 @@ TEST(ObjectClassTest, HierarchyAndCast)
 	FUObjectArray::CollectGarbage();
 }
 
-// A finished object answers from the class it was made with, without asking its virtual class; while its
-// base is being built or its derived part is gone, it must still answer as that virtual class does.
+// A finished object answers and casts from the class it was made with, without asking its virtual class;
+// while its base is being built or its derived part is gone, it must still answer as that virtual class
+// does.
 TEST(ObjectClassTest, AnObjectIsOfItsClassOnlyWhileItsClassStands)
 {
 	struct FCase
@@ -245,7 +255,7 @@ TEST(ObjectClassTest, AnObjectIsOfItsClassOnlyWhileItsClassStands)
 		EXPECT_EQ(Cast<UObjTestDerived>(Object), Object);
 		EXPECT_EQ(Cast<UObjTestOther>(Object), nullptr);
 		C.Destroy(*Object);
-		EXPECT_EQ(UObjTestBase::ClassAnswers, (TArray<FString>{"constructing no", "destroying no"}));
+		EXPECT_EQ(UObjTestBase::ClassAnswers, (TArray<FString>{"constructing no, no cast", "destroying no, no cast"}));
 	}
 	UObjTestBase::ClassAskedAbout = nullptr;
 }
