@@ -26,16 +26,6 @@ APawn* UPawnMovementComponent::CastPawnOwner(AActor* Owner) const
 	return PawnOwner;
 }
 
-USceneComponent* UPawnMovementComponent::GetUpdatedComponent() const
-{
-	return UpdatedComponent.Get();
-}
-
-UPrimitiveComponent* UPawnMovementComponent::GetUpdatedPrimitive() const
-{
-	return UpdatedPrimitive.Get();
-}
-
 void UPawnMovementComponent::SetUpdatedComponent(USceneComponent* NewUpdatedComponent)
 {
 	UpdatedComponent = NewUpdatedComponent;

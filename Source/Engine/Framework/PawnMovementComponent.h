@@ -6,10 +6,10 @@
 #include "Engine/Core/Math.h"
 #include "Engine/World/ActorComponent.h"
 #include "Engine/World/EngineTypes.h"
+#include "Engine/World/Components/PrimitiveComponent.h"
 #include "Engine/World/SceneComponent.h"
 
 class APawn;
-class UPrimitiveComponent;
 struct FHitResult;
 
 class UPawnMovementComponent : public UActorComponent
@@ -34,9 +34,10 @@ public:
 		if (!Owner) return nullptr;
 		return PawnOwnerOf.Get() == Owner ? PawnOwner : CastPawnOwner(Owner);
 	}
-	USceneComponent* GetUpdatedComponent() const;
+	// Both in line: every step of a move asks for them.
+	USceneComponent* GetUpdatedComponent() const { return UpdatedComponent.Get(); }
 	// The updated component when it is a primitive (it can sweep), else null.
-	UPrimitiveComponent* GetUpdatedPrimitive() const;
+	UPrimitiveComponent* GetUpdatedPrimitive() const { return UpdatedPrimitive.Get(); }
 	void SetUpdatedComponent(USceneComponent* NewUpdatedComponent);
 
 	// The speed the current mode allows; 0 for a component that cannot move.
