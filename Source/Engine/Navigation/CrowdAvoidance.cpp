@@ -468,12 +468,13 @@ bool FCrowdAvoidance::SampleVelocityAdaptivePair(FCrowdAvoidance& First, const F
 		const bool bMayOverlap =
 			CrowdWideLanes::PreparePair(First.PairTerms, First.MaxCircles, ObstaclesOf(First, FirstQuery), ObstaclesOf(Second, SecondQuery));
 		const int32 NumCircles = std::max(First.NumCircles, Second.NumCircles), NumSegments = std::max(First.NumSegments, Second.NumSegments);
-		const CrowdWideLanes::FPairAgent Low{A.CandidateX, A.CandidateZ, &A.Inputs, First.NumCircles, &A.Costs};
-		const CrowdWideLanes::FPairAgent High{B.CandidateX, B.CandidateZ, &B.Inputs, Second.NumCircles, &B.Costs};
+		// Each round's candidates are placed as they are weighed.
+		auto AgentOf = [](FSampling& S, const FCrowdAvoidance& Sampler) {
+			return CrowdWideLanes::FPairAgent{S.PatternX, S.PatternZ, S.Result, &S.Spread, S.CandidateX, S.CandidateZ, &S.Inputs, Sampler.NumCircles, &S.Costs};
+		};
+		const CrowdWideLanes::FPairAgent Low = AgentOf(A, First), High = AgentOf(B, Second);
 		for (int32 Round = 0; Round < A.Depth; ++Round)
 		{
-			A.Place();
-			B.Place();
 			CrowdWideLanes::ProcessPair(First.PairTerms, First.MaxCircles, NumCircles, bMayOverlap, NumSegments, A.Count, Low, High);
 			A.Choose();
 			B.Choose();

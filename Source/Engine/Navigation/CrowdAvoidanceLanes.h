@@ -366,12 +366,18 @@ namespace CrowdWideLanes
 	// Tells whether any circle of either agent may overlap its agent, which ProcessPair is then told.
 	bool PreparePair(void* Storage, int32 MaxCircles, const FPairObstacles& First, const FPairObstacles& Second);
 	// The costs of both agents' Count samples, each agent's from its own candidates, velocities and speed,
-	// the weights (the same for both) from the first's inputs. Only samples that are finite numbers may be
-	// weighed so: the stand-ins add nothing to the side penalty of those alone.
+	// the weights (the same for both) from the first's inputs. Each agent's candidates are placed here
+	// around its best so far (Result plus its pattern times Spread, as a lone agent's are placed) and
+	// written out for the choice. Only samples that are finite numbers may be weighed so: the stand-ins add
+	// nothing to the side penalty of those alone.
 	struct FPairAgent
 	{
-		const float* CandidateX;
-		const float* CandidateZ;
+		const float* PatternX;
+		const float* PatternZ;
+		const float* Result;
+		const float* Spread;
+		float* CandidateX;
+		float* CandidateZ;
 		const FCrowdSampleInputs* In;
 		int32 NumCircles;
 		FCrowdSampleCosts* Out;

@@ -148,10 +148,15 @@ void CrowdWideLanes::ProcessPair(const void* Storage, int32 MaxCircles, int32 Nu
 	{
 		const FPairAgent L;
 		const FPairAgent H;
+		const FWideLanes ResultX, ResultZ, Spread;
+		// Each agent's candidates around its best so far, placed as a lone agent's are.
 		void Load(int32 Group, FWideLanes& X, FWideLanes& Z) const
 		{
-			X = JoinLoads(L.CandidateX + Group * HalfWidth, H.CandidateX + Group * HalfWidth);
-			Z = JoinLoads(L.CandidateZ + Group * HalfWidth, H.CandidateZ + Group * HalfWidth);
+			const int32 At = Group * HalfWidth;
+			X = ResultX + JoinLoads(L.PatternX + At, H.PatternX + At) * Spread;
+			Z = ResultZ + JoinLoads(L.PatternZ + At, H.PatternZ + At) * Spread;
+			StoreHalves(X, L.CandidateX + At, H.CandidateX + At);
+			StoreHalves(Z, L.CandidateZ + At, H.CandidateZ + At);
 		}
 		void Store(int32 Group, FWideLanes Desired, FWideLanes Current, FWideLanes TimeMin, FWideLanes Total) const
 		{
@@ -168,6 +173,7 @@ void CrowdWideLanes::ProcessPair(const void* Storage, int32 MaxCircles, int32 Nu
 	const FAgentLanes Agents{Both(L.VelX, H.VelX), Both(L.VelZ, H.VelZ), Both(L.DesiredX, H.DesiredX), Both(L.DesiredZ, H.DesiredZ), Both(L.InvMaxSpeed, H.InvMaxSpeed),
 		Both(FAgentLanes::SideScaleOf(First.NumCircles), FAgentLanes::SideScaleOf(Second.NumCircles))};
 	WeighCrowdSampleGroups<FWideLanes>(CirclesOf(Storage), NumCircles, bMayOverlap, SegmentsOf(Storage, MaxCircles), NumSegments, L, Agents,
-		(Count + HalfWidth - 1) / HalfWidth, FGroups{First, Second});
+		(Count + HalfWidth - 1) / HalfWidth,
+		FGroups{First, Second, Both(First.Result[0], Second.Result[0]), Both(First.Result[2], Second.Result[2]), Both(*First.Spread, *Second.Spread)});
 }
 #endif
