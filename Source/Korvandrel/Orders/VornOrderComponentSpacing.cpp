@@ -248,8 +248,13 @@ namespace
 	// Unsure for one standing on the edge, where only the world can say.
 	EBodyReach ReachOfCapsule(const UCapsuleComponent& Capsule, const FVector& Center, float Radius)
 	{
-		const FCollisionShape Shape = Capsule.GetCollisionShape();
 		const FVector Location = Capsule.GetComponentLocation();
+		// The ball of the capsule's radius round its centre lies inside it, however it is turned: with that
+		// ball a unit or more inside the sphere the capsule is surely met, and neither its shape nor its turn
+		// is read (most allies by a target and most enemies close to a unit stand so).
+		const double Within = Radius + Capsule.GetScaledCapsuleRadius() - 1.0;
+		if (Within > 0.0 && FVector::DistSquared(Center, Location) < Within * Within) return EBodyReach::In;
+		const FCollisionShape Shape = Capsule.GetCollisionShape();
 		const FQuat Rotation = Capsule.GetComponentQuat();
 		// An upright capsule a unit or more inside or outside the sphere's edge is told by the distance
 		// from the centre to its axis, far beyond what rounding could move; only one nearer the edge is

@@ -311,15 +311,18 @@ TEST_F(VornOrderSpacingTest, AnApproachSlotReadFromTheAlliesByEachPointIsTheOneA
 TEST_F(VornOrderSpacingTest, ABackOffFromTheEnemiesReadByBoundsIsTheOneTheWorldsOverlapGives)
 {
 	// Mixed crowds around a target, some units lifted off the ground beside others so that their capsules
-	// pass above or by the edge of the sphere: each troop's back-off from the enemies read by bounds must
-	// be exactly the one read from the world's overlap, to the bit (the pushes add up in list order).
+	// pass above or by the edge of the sphere, and some of those turned over (their capsules lie across the
+	// edge or well inside it): each troop's back-off from the enemies read by bounds must be exactly the
+	// one read from the world's overlap, to the bit (the pushes add up in list order).
 	FRandomStream Random(20261220);
+	FRandomStream Turning(1220);
 	int32 BackOffs = 0;
 	for (int32 Crowd = 0; Crowd < 6; ++Crowd)
 	{
 		const double CenterY = 500.0 + 1500.0 * Crowd;
 		AVornUnitBase* Target = SpawnDummy(0, CenterY);
 		TArray<AVornUnitBase*> Troops;
+		TArray<AVornUnitBase*> Companions;
 		const int32 Count = Random.RandRange(10, 30);
 		for (int32 Index = 0; Index < Count; ++Index)
 		{
@@ -333,9 +336,13 @@ TEST_F(VornOrderSpacingTest, ABackOffFromTheEnemiesReadByBoundsIsTheOneTheWorlds
 			const EVornTeam Other = Random.RandRange(0, 1) == 0 ? EVornTeam::East : EVornTeam::West;
 			AVornUnitBase* Lifted = Spawn(Other, EVornUnitKind::LaneCreep, X + Random.FRandRange(-90.f, 90.f), Y + Random.FRandRange(-90.f, 90.f), false);
 			Lifted->SetActorLocation(Lifted->GetActorLocation() + FVector(0.0, 0.0, Random.FRandRange(150.f, 900.f)));
+			Companions.push_back(Lifted);
 		}
 		// One frame, so that each side sees the other.
 		Advance(1.0 / 30.0, 1.f / 30.f);
+		for (AVornUnitBase* Companion : Companions)
+			if (Turning.RandRange(0, 1) == 0)
+				Companion->SetActorRotation(FRotator(Turning.FRandRange(20.f, 90.f), Turning.FRandRange(0.f, 360.f), Turning.FRandRange(-30.f, 30.f)));
 		for (AVornUnitBase* Troop : Troops)
 		{
 			UVornOrderComponent* Orders = OrdersOf(Troop);
