@@ -91,10 +91,8 @@ FVector UPawnMovementComponent::ConsumeInputVector()
 
 // Moves -------------------------------------------------------------------------------------------------
 
-bool UPawnMovementComponent::MoveUpdatedComponent(const FVector& Delta, const FQuat& NewRotation, bool bSweep, FHitResult* OutHit, ETeleportType Teleport)
+bool UPawnMovementComponent::MoveUpdatedNonPrimitive(const FVector& Delta, const FQuat& NewRotation, FHitResult* OutHit)
 {
-	// A primitive's move fills the hit itself.
-	if (UPrimitiveComponent* Primitive = UpdatedPrimitive.Get()) return Primitive->MoveComponent(Delta, NewRotation, bSweep, OutHit, Teleport);
 	USceneComponent* Updated = UpdatedComponent.Get();
 	if (OutHit) *OutHit = FHitResult(1.f);
 	if (!Updated) return false;
@@ -102,11 +100,10 @@ bool UPawnMovementComponent::MoveUpdatedComponent(const FVector& Delta, const FQ
 	return true;
 }
 
-bool UPawnMovementComponent::SafeMoveUpdatedComponent(const FVector& Delta, const FQuat& NewRotation, bool bSweep, FHitResult& OutHit, ETeleportType Teleport)
+bool UPawnMovementComponent::MoveOutOfPenetrationAndAgain(bool bMoved, const FVector& Delta, const FQuat& NewRotation, bool bSweep, FHitResult& OutHit,
+	ETeleportType Teleport)
 {
-	bool bMoved = MoveUpdatedComponent(Delta, NewRotation, bSweep, &OutHit, Teleport);
-	if (OutHit.bStartPenetrating && ResolvePenetration(GetPenetrationAdjustment(OutHit), OutHit, NewRotation))
-		bMoved = MoveUpdatedComponent(Delta, NewRotation, bSweep, &OutHit, Teleport);
+	if (ResolvePenetration(GetPenetrationAdjustment(OutHit), OutHit, NewRotation)) bMoved = MoveUpdatedComponent(Delta, NewRotation, bSweep, &OutHit, Teleport);
 	return bMoved;
 }
 

@@ -63,9 +63,16 @@ public:
 	FVector GetPendingInputVector() const { return PendingInput; }
 	FVector ConsumeInputVector();
 
-	// Moves the updated component (sweeping with bSweep); false when it could not move at all.
+	// Moves the updated component (sweeping with bSweep); false when it could not move at all. In line, as
+	// the safe move below: every step of a walk makes one or more (the moves, the slides, the turn), and
+	// the calls around the primitive's own move cost more than their few tests.
 	bool MoveUpdatedComponent(const FVector& Delta, const FQuat& NewRotation, bool bSweep, FHitResult* OutHit = nullptr,
-		ETeleportType Teleport = ETeleportType::None);
+		ETeleportType Teleport = ETeleportType::None)
+	{
+		// A primitive's move fills the hit itself.
+		if (UPrimitiveComponent* Primitive = UpdatedPrimitive.Get()) return Primitive->MoveComponent(Delta, NewRotation, bSweep, OutHit, Teleport);
+		return MoveUpdatedNonPrimitive(Delta, NewRotation, OutHit);
+	}
 	bool MoveUpdatedComponent(const FVector& Delta, const FRotator& NewRotation, bool bSweep, FHitResult* OutHit = nullptr,
 		ETeleportType Teleport = ETeleportType::None)
 	{
@@ -73,7 +80,11 @@ public:
 	}
 	// The same, but a move that starts inside something is first pushed out of it and tried again.
 	bool SafeMoveUpdatedComponent(const FVector& Delta, const FQuat& NewRotation, bool bSweep, FHitResult& OutHit,
-		ETeleportType Teleport = ETeleportType::None);
+		ETeleportType Teleport = ETeleportType::None)
+	{
+		const bool bMoved = MoveUpdatedComponent(Delta, NewRotation, bSweep, &OutHit, Teleport);
+		return OutHit.bStartPenetrating ? MoveOutOfPenetrationAndAgain(bMoved, Delta, NewRotation, bSweep, OutHit, Teleport) : bMoved;
+	}
 	bool SafeMoveUpdatedComponent(const FVector& Delta, const FRotator& NewRotation, bool bSweep, FHitResult& OutHit,
 		ETeleportType Teleport = ETeleportType::None)
 	{
@@ -130,4 +141,8 @@ private:
 	mutable TWeakObjectPtr<AActor> PawnOwnerOf;
 	mutable APawn* PawnOwner = nullptr;
 	APawn* CastPawnOwner(AActor* Owner) const;
+	// The moves' seldom ways, out of line: a component that is no primitive, and a safe move that started
+	// inside something (bMoved is what the first try gave).
+	bool MoveUpdatedNonPrimitive(const FVector& Delta, const FQuat& NewRotation, FHitResult* OutHit);
+	bool MoveOutOfPenetrationAndAgain(bool bMoved, const FVector& Delta, const FQuat& NewRotation, bool bSweep, FHitResult& OutHit, ETeleportType Teleport);
 };
