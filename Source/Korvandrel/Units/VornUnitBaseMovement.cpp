@@ -3,9 +3,12 @@
 #include "Korvandrel/Units/VornUnitBase.h"
 #include "Korvandrel/Units/VornUnitBaseHelpers.h"
 
+#include "Engine/Assets/HeightField.h"
+#include "Engine/Assets/Landscape.h"
 #include "Engine/Collision/CapsuleComponent.h"
 #include "Engine/Collision/CollisionScene.h"
 #include "Engine/Collision/HitResult.h"
+#include "Engine/Collision/OverlapResult.h"
 #include "Engine/Framework/CharacterMovementComponent.h"
 #include "Engine/Object/SoftObjectPtr.h"
 #include "Engine/World/Assets/StaticMesh.h"
@@ -28,6 +31,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -74,6 +78,141 @@ namespace
 	const UVornPhysicalMaterial* GroundMaterialOf(const FHitResult& Hit)
 	{
 		return Cast<UVornPhysicalMaterial>(Hit.GetPhysMaterial());
+	}
+
+	// Cells of the one field where every terrain check meets the same ground, for all units: each cell is
+	// level, of one material all over, and holds no static body from a little under its ground up to the
+	// highest place a check reaching the ground starts from. A check from inside such a cell, from high
+	// enough above the ground and low enough to reach it, meets only the ground of that cell, at its height
+	// (a line straight down over a level cell meets it at that height, and a body met first would lie
+	// within the cell's column). Found at the first check that traces in a cell, and good while the
+	// collision scene's static revision stays the one they were found at: no scene ever gives a revision
+	// twice, and the revision moves whenever anything such a check meets could change.
+	struct FPlainGroundCell
+	{
+		bool bPlain = false;
+		// Where a check may look from (a margin inside the cell, clear of its edges and of every material
+		// region's), and the cell's height.
+		double MinX = 0.0, MinY = 0.0, MaxX = 0.0, MaxY = 0.0;
+		double Level = 0.0;
+		TWeakObjectPtr<const UVornPhysicalMaterial> Material;
+		bool bMaterial = false;
+	};
+
+	struct FPlainGround
+	{
+		uint64 StaticRevision = 0;
+		uint32 LandscapeId = 0;
+		// The field's grid, copied when its first cell is found (the revision changes with the field).
+		FVector Origin = FVector::ZeroVector;
+		double CellSize = 0.0;
+		int32 CellColumns = 0, CellRows = 0;
+		TMap<int32, FPlainGroundCell> Cells;
+	};
+
+	// Clear of cell and region edges and of the ground's height: far beyond any rounding of the trace.
+	constexpr double PlainGroundMargin = 1.0;
+
+	FPlainGround& PlainGround()
+	{
+		static FPlainGround Ground;
+		return Ground;
+	}
+
+	// The cell of the plain ground's field under Location, or INDEX_NONE off the field.
+	int32 PlainGroundCellAt(const FPlainGround& Ground, const FVector& Location)
+	{
+		if (!(Ground.CellSize > 0.0)) return INDEX_NONE;
+		const double X = (Location.X - Ground.Origin.X) / Ground.CellSize;
+		const double Y = (Location.Y - Ground.Origin.Y) / Ground.CellSize;
+		if (!(X >= 0.0 && Y >= 0.0 && X < Ground.CellColumns && Y < Ground.CellRows)) return INDEX_NONE;
+		return static_cast<int32>(Y) * Ground.CellColumns + static_cast<int32>(X);
+	}
+
+	// Whether a terrain check from Location inside the cell meets only its ground: it starts above the
+	// ground and reaches below it.
+	bool IsOverPlainCell(const FPlainGroundCell& Cell, const FVector& Location)
+	{
+		return Cell.bPlain && Location.X >= Cell.MinX && Location.X <= Cell.MaxX && Location.Y >= Cell.MinY && Location.Y <= Cell.MaxY &&
+			Location.Z + GroundTraceUp > Cell.Level + PlainGroundMargin && Location.Z - GroundTraceDown < Cell.Level - PlainGroundMargin;
+	}
+
+	// The plain cell answering a terrain check from Location at the scene's static revision, if any.
+	const FPlainGroundCell* FindPlainGroundCell(uint64 Revision, const FVector& Location)
+	{
+		const FPlainGround& Ground = PlainGround();
+		if (Ground.StaticRevision != Revision) return nullptr;
+		const auto It = Ground.Cells.find(PlainGroundCellAt(Ground, Location));
+		return It != Ground.Cells.end() && IsOverPlainCell(It->second, Location) ? &It->second : nullptr;
+	}
+
+	// Works out, after a check from Location traced Hit at the scene's static Revision, whether the cell
+	// under it is plain ground (see FPlainGroundCell), once per cell and revision.
+	void NotePlainGroundCell(UCollisionScene& Scene, uint64 Revision, const FVector& Location, const FHitResult& Hit, const UVornPhysicalMaterial* Ground)
+	{
+		const ALandscape* Landscape = Cast<ALandscape>(Hit.GetActor());
+		if (!Landscape || !Hit.bBlockingHit || Hit.GetComponent()) return;
+		FPlainGround& Plain = PlainGround();
+		if (Plain.StaticRevision != Revision)
+		{
+			Plain.Cells.clear();
+			Plain.StaticRevision = Revision;
+			Plain.LandscapeId = 0;
+		}
+		const FHeightField& Field = Landscape->GetHeightField();
+		if (Plain.LandscapeId == 0)
+		{
+			if (Field.Columns < 2 || Field.Rows < 2 || Field.Heights.size() != static_cast<size_t>(Field.Columns) * Field.Rows) return;
+			Plain.LandscapeId = Landscape->GetUniqueID();
+			Plain.Origin = Field.Origin;
+			Plain.CellSize = Field.CellSize;
+			Plain.CellColumns = Field.Columns - 1;
+			Plain.CellRows = Field.Rows - 1;
+		}
+		if (Plain.LandscapeId != Landscape->GetUniqueID()) return;
+		const int32 Index = PlainGroundCellAt(Plain, Location);
+		if (Index == INDEX_NONE || Plain.Cells.contains(Index)) return;
+
+		FPlainGroundCell Cell;
+		const int32 Column = Index % Plain.CellColumns, Row = Index / Plain.CellColumns;
+		const float Height = Field.Heights[static_cast<size_t>(Row) * Field.Columns + Column];
+		const auto IsAtHeight = [&](int32 C, int32 R) { return std::bit_cast<uint32>(Field.Heights[static_cast<size_t>(R) * Field.Columns + C]) == std::bit_cast<uint32>(Height); };
+		const double CellMinX = Field.Origin.X + Column * Field.CellSize, CellMinY = Field.Origin.Y + Row * Field.CellSize;
+		Cell.MinX = CellMinX + PlainGroundMargin;
+		Cell.MinY = CellMinY + PlainGroundMargin;
+		Cell.MaxX = CellMinX + Field.CellSize - PlainGroundMargin;
+		Cell.MaxY = CellMinY + Field.CellSize - PlainGroundMargin;
+		Cell.Level = Field.Origin.Z + Height;
+		// Every region covers the whole of where checks look from or stays clear of it: the material is
+		// the same all over.
+		const bool bOneMaterial = std::all_of(Field.Regions.begin(), Field.Regions.end(), [&](const FHeightFieldMaterialRegion& Region) {
+			const bool bCovers = Region.MinX < Cell.MinX && Region.MaxX > Cell.MaxX && Region.MinY < Cell.MinY && Region.MaxY > Cell.MaxY;
+			const bool bClear = Region.MaxX < Cell.MinX || Region.MinX > Cell.MaxX || Region.MaxY < Cell.MinY || Region.MinY > Cell.MaxY;
+			return bCovers || bClear;
+		});
+		Cell.bPlain = IsAtHeight(Column + 1, Row) && IsAtHeight(Column, Row + 1) && IsAtHeight(Column + 1, Row + 1) && bOneMaterial;
+		// The ground this check met is the cell's only while it looked from where checks may: one too
+		// near an edge, too high or too low leaves the cell to a later check.
+		if (Cell.bPlain && !IsOverPlainCell(Cell, Location)) return;
+		if (Cell.bPlain)
+		{
+			// Nothing static but this field's ground in the cell's column, from under the ground up to above
+			// the highest start of a check that still reaches the ground.
+			const double Bottom = Cell.Level - PlainGroundMargin;
+			const double Top = Cell.Level + GroundTraceDown + GroundTraceUp;
+			const FVector HalfExtent(Field.CellSize * 0.5, Field.CellSize * 0.5, (Top - Bottom) * 0.5);
+			const FVector Centre(CellMinX + HalfExtent.X, CellMinY + HalfExtent.Y, Bottom + HalfExtent.Z);
+			TArray<FOverlapResult> Overlaps;
+			Scene.Overlap(UCollisionScene::EOverlapMode::Multi, &Overlaps, Centre,
+				FCollisionQuery::ByObjectType(FCollisionObjectQueryParams(ECC_WorldStatic), FCollisionShape::MakeBox(HalfExtent), FQuat::Identity,
+					FCollisionQueryParams::DefaultQueryParam));
+			Cell.bPlain = Scene.GetStaticRevision() == Revision && std::all_of(Overlaps.begin(), Overlaps.end(), [&](const FOverlapResult& Overlap) {
+				return Overlap.GetActor() == Landscape && !Overlap.GetComponent();
+			});
+		}
+		Cell.Material = Ground;
+		Cell.bMaterial = Ground != nullptr;
+		Plain.Cells.emplace(Index, Cell);
 	}
 
 	// How far inside a body of water a point lies, measured from its nearest shore: the body is a plane
@@ -186,15 +325,25 @@ const UVornPhysicalMaterial* AVornUnitBase::FindGroundMaterial()
 		// A material let go since is resolved anew by the trace.
 		if (const UVornPhysicalMaterial* Kept = KeptGround.Material.Get()) return Kept;
 	}
+	const auto Keep = [&](const UVornPhysicalMaterial* Ground) {
+		KeptGround.From = Location;
+		KeptGround.StaticRevision = Revision;
+		KeptGround.Material = Ground;
+		KeptGround.bMaterial = Ground != nullptr;
+		KeptGround.bValid = Scene != nullptr;
+		return Ground;
+	};
+	// A unit that moved over plain ground meets what any check there meets.
+	if (const FPlainGroundCell* Plain = Scene ? FindPlainGroundCell(Revision, Location) : nullptr)
+	{
+		if (!Plain->bMaterial) return Keep(nullptr);
+		if (const UVornPhysicalMaterial* Kept = Plain->Material.Get()) return Keep(Kept);
+	}
 	FHitResult Hit;
 	static FCollisionQueryParams GroundParams = MakeGroundParams("TerrainSpeed");
 	const UVornPhysicalMaterial* Ground = TraceGround(*this, GroundParams, Hit) ? GroundMaterialOf(Hit) : nullptr;
-	KeptGround.From = Location;
-	KeptGround.StaticRevision = Revision;
-	KeptGround.Material = Ground;
-	KeptGround.bMaterial = Ground != nullptr;
-	KeptGround.bValid = Scene != nullptr;
-	return Ground;
+	if (Scene) NotePlainGroundCell(*Scene, Revision, Location, Hit, Ground);
+	return Keep(Ground);
 }
 
 void AVornUnitBase::UpdateTerrainSpeed()

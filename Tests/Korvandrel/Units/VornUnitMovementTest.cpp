@@ -9,6 +9,7 @@
 #include "Engine/Collision/CapsuleComponent.h"
 #include "Engine/Collision/CollisionScene.h"
 #include "Engine/Collision/HitResult.h"
+#include "Engine/Core/RandomStream.h"
 #include "Engine/Framework/AIController.h"
 #include "Engine/Framework/PlayerController.h"
 #include "Engine/World/Components/StaticMeshComponent.h"
@@ -271,6 +272,63 @@ TEST_F(VornUnitMovement, AStandingUnitKeepsItsGroundOnlyWhileNothingStaticChange
 		if (Region.Material == FName("Mud")) Region.Material = FName("DeepMud");
 	Ground->SetHeightField(std::move(Field));
 	ExpectKeptMatchesFresh(0.75f);
+}
+
+TEST_F(VornUnitMovement, AUnitMovingAboutMeetsTheGroundAFreshTraceMeets)
+{
+	// The arena with a slope in the dirt, falling toward the east from x 0 to 2000 and level again beyond,
+	// so that a check from high up reaches the ground in one part of a cell and not in another; its
+	// material regions end on cell edges and in the middle of cells.
+	ALandscape* Ground = ALandscape::FindLandscape(World);
+	ASSERT_NE(Ground, nullptr);
+	FHeightField Field = Ground->GetHeightField();
+	for (int32 Row = 5; Row <= 15; ++Row)
+		for (int32 Column = 20; Column <= 30; ++Column) Field.Heights[static_cast<size_t>(Row) * Field.Columns + Column] = static_cast<float>(30 - Column) * 20.f;
+	Ground->SetHeightField(std::move(Field));
+	AVornUnitBase* Unit = Spawn(EVornTeam::West, EVornUnitKind::SquadSoldier, DirtSpot);
+	Spawn(EVornTeam::East, EVornUnitKind::SquadSoldier, DirtSpot + FVector(150, 0, 0));
+	FCollisionQueryParams Params(FName("FreshGround"));
+	Params.bReturnPhysicalMaterial = true;
+	Params.AddIgnoredActor(Unit);
+	const auto Fresh = [&](const FVector& Spot) {
+		FHitResult Hit;
+		const bool bHit = World->LineTraceSingleByObjectType(Hit, Spot + FVector(0, 0, 50), Spot - FVector(0, 0, 300), FCollisionObjectQueryParams(ECC_WorldStatic), Params);
+		return bHit ? Cast<UVornPhysicalMaterial>(Hit.GetPhysMaterial()) : nullptr;
+	};
+	// Places near the edges that matter: of cells, of material regions, of the pond and of a crate of
+	// water laid down and moved during the walk, at heights from under the ground to above the reach of
+	// the check.
+	const double Edges[] = {-4000, -3000, -2500, -2000, -1500, -1000, 0, 1000, 1500, 2000, 2500, 3000, 3900, 4000};
+	AWaterBody* Puddle = nullptr;
+	FRandomStream Random(20261220);
+	FVector Spot = DirtSpot;
+	for (int32 Step = 0; Step < 6000; ++Step)
+	{
+		if (Step % 500 == 250)
+		{
+			const FVector Where(Spot.X + Random.FRandRange(-150.f, 150.f), Spot.Y + Random.FRandRange(-150.f, 150.f), PondSurface);
+			if (!Puddle)
+				Puddle = World->SpawnActor<AWaterBody>(FTransform(FRotator::ZeroRotator, Where, FVector(1, 1, 1)));
+			else
+			{
+				Puddle->SetActorLocation(Where);
+				UCollisionScene::Get(World)->RefreshActorGeometry(Puddle);
+			}
+		}
+		const int32 Kind = Random.RandRange(0, 9);
+		if (Kind == 0)
+			Spot = FVector(Random.FRandRange(-4300.f, 4300.f), Random.FRandRange(-4300.f, 4300.f), StandZ);
+		else if (Kind == 1)
+			Spot = FVector(Edges[Random.RandRange(0, 13)] + Random.FRandRange(-3.f, 3.f), Edges[Random.RandRange(0, 13)] + Random.FRandRange(-3.f, 3.f), StandZ);
+		else if (Kind == 2)
+			Spot.Z = Ground->GetHeightAt(Spot.X, Spot.Y) + StandZ + Random.FRandRange(-120.f, 280.f);
+		else
+			Spot += FVector(Random.FRandRange(-40.f, 40.f), Random.FRandRange(-40.f, 40.f), Kind == 3 ? Random.FRandRange(-2.f, 2.f) : 0.f);
+		Unit->SetActorLocation(Spot);
+		const FVector From = Unit->GetActorLocation();
+		const UVornPhysicalMaterial* Found = Unit->FindGroundMaterial();
+		ASSERT_EQ(Found, Fresh(From)) << "step " << Step << " at " << From.X << ", " << From.Y << ", " << From.Z;
+	}
 }
 
 TEST_F(VornUnitMovement, AUnitWalkingIntoMudReallySlowsDown)
