@@ -54,6 +54,14 @@ namespace
 	}
 	// Whether any of the first Lanes lanes is set.
 	inline bool AnyInLanes(FMask M, int32 Lanes) { return (_mm_movemask_ps(M.V) & ((1 << std::clamp(Lanes, 0, LaneCount)) - 1)) != 0; }
+	// A bit for each lane set, the first lane's lowest.
+	inline int32 LanesSet(FMask M) { return _mm_movemask_ps(M.V); }
+	// The least of the lanes, none of which may be no number.
+	inline float LeastInLanes(FLanes A)
+	{
+		const __m128 Pairs = _mm_min_ps(A.V, _mm_movehl_ps(A.V, A.V));
+		return _mm_cvtss_f32(_mm_min_ss(Pairs, _mm_shuffle_ps(Pairs, Pairs, 1)));
+	}
 	inline FLanes Negate(FLanes A) { return {_mm_xor_ps(A.V, _mm_set1_ps(-0.f))}; }
 	inline FMask operator&(FMask A, FMask B) { return {_mm_and_ps(A.V, B.V)}; }
 	inline FLanes Select(FMask M, FLanes A, FLanes B) { return {_mm_or_ps(_mm_and_ps(M.V, A.V), _mm_andnot_ps(M.V, B.V))}; }
@@ -93,6 +101,13 @@ namespace
 		return Set;
 	}
 	inline bool AnyInLanes(FMask M, int32 Lanes) { return CountInLanes(M, Lanes) > 0; }
+	inline int32 LanesSet(FMask M)
+	{
+		int32 Bits = 0;
+		for (int32 i = 0; i < LaneCount; ++i) Bits |= M.V[i] << i;
+		return Bits;
+	}
+	inline float LeastInLanes(FLanes A) { return std::min({A.V[0], A.V[1], A.V[2], A.V[3]}); }
 	inline FLanes Negate(FLanes A) { return Each([&](int32 i) { return -A.V[i]; }); }
 	inline FMask operator&(FMask A, FMask B) { return EachMask([&](int32 i) { return A.V[i] && B.V[i]; }); }
 	inline FLanes Select(FMask M, FLanes A, FLanes B) { return Each([&](int32 i) { return M.V[i] ? A.V[i] : B.V[i]; }); }
@@ -131,6 +146,10 @@ namespace
 		}();
 		return Table[static_cast<size_t>(Divs)];
 	}
+
+	// Whether the bar that a sample's time of impact must beat falls as the best so far grows dearer: it
+	// does while the weight of the impact keeps its sign and the horizon is a finite time ahead.
+	bool ImpactBarFallsWithBest(float WeightImpact, float HorizTime) { return WeightImpact >= 0.f && HorizTime > 0.f && WeightImpact + HorizTime <= FLT_MAX; }
 }
 
 struct FCrowdAvoidance::FCircleLanes : TCrowdCircleLanes<FLanes>
@@ -265,8 +284,8 @@ struct FCrowdAvoidance::FSampling
 	int32 Placed = 0;
 	int32 Depth = 0;
 	float Spread = 0.f;
-	float Limit = 0.f;
 	float Result[3];
+	const bool bBarFallsWithBest;
 	float CandidateX[MaxSamples], CandidateZ[MaxSamples];
 	FCrowdSampleCosts Costs;
 
@@ -290,7 +309,9 @@ struct FCrowdAvoidance::FSampling
 FCrowdAvoidance::FSampling::FSampling(const FQuery& InQuery)
 	: Query(InQuery), Params(*InQuery.Params),
 	  Inputs{InQuery.Vel[0], InQuery.Vel[2], InQuery.DesiredVel[0], InQuery.DesiredVel[2], InQuery.MaxSpeed > 0 ? 1.0f / InQuery.MaxSpeed : FLT_MAX,
-		  Params.weightDesVel, Params.weightCurVel, Params.weightSide, Params.weightToi, Params.horizTime, 1.0f / Params.horizTime}
+		  Params.weightDesVel, Params.weightCurVel, Params.weightSide, Params.weightToi, Params.horizTime, 1.0f / Params.horizTime,
+		  dtSqr(InQuery.MaxSpeed + 0.001f)},
+	  bBarFallsWithBest(ImpactBarFallsWithBest(Params.weightToi, Params.horizTime))
 {
 	const float* DesiredVel = Query.DesiredVel;
 	const float MaxSpeed = Query.MaxSpeed;
@@ -370,8 +391,8 @@ FCrowdAvoidance::FSampling::FSampling(const FQuery& InQuery)
 		}
 	}
 	static_assert(MaxPattern + FCrowdSampleCosts::MaxWidth <= MaxSamples);
-	// The lanes past the last sample weigh something defined, and nothing reads what they cost.
-	for (int32 i = Count; i < Count + FCrowdSampleCosts::MaxWidth; ++i) PatternX[i] = PatternZ[i] = 0.f;
+	// The lanes past the last sample weigh no number, and cost no number: the choice passes over them.
+	for (int32 i = Count; i < Count + FCrowdSampleCosts::MaxWidth; ++i) PatternX[i] = PatternZ[i] = __builtin_nanf("");
 	Placed = (Count + FCrowdSampleCosts::MaxWidth - 1) / FCrowdSampleCosts::MaxWidth * FCrowdSampleCosts::MaxWidth;
 
 	// Each round keeps the best sample and samples again around it at half the spread. Every sample is
@@ -379,7 +400,6 @@ FCrowdAvoidance::FSampling::FSampling(const FQuery& InQuery)
 	// cheaper than packing the others together.
 	Spread = MaxSpeed * (1.0f - Params.velBias);
 	dtVset(Result, DesiredVel[0] * Params.velBias, 0, DesiredVel[2] * Params.velBias);
-	Limit = dtSqr(MaxSpeed + 0.001f);
 }
 
 void FCrowdAvoidance::FSampling::Place()
@@ -394,28 +414,92 @@ void FCrowdAvoidance::FSampling::Place()
 	}
 }
 
+namespace
+{
+	// Whether sample i of Costs beats the time of impact below which it could not beat the best so far, at
+	// MinPenalty.
+	inline bool BeatsImpactBar(const FCrowdSampleCosts& Costs, int32 i, float MinPenalty, float WeightImpact, float HorizTime)
+	{
+		const float Remaining = MinPenalty - Costs.Desired[i] - Costs.Current[i];
+		const float Threshold = (WeightImpact / Remaining - 0.1f) * HorizTime;
+		return !(Threshold - HorizTime > -FLT_EPSILON || Costs.TimeMin[i] < Threshold);
+	}
+
+	// The library keeps each sample cheaper than the best so far that beats that bar, in order, so the one
+	// kept last is the cheapest whenever that one is kept. When every other sample costs at least Bar, the
+	// best so far when the cheapest comes costs Bar or more (it is one of them, or FLT_MAX), and a dearer
+	// best so far only lowers the bar while the remaining penalty is a finite number above zero (and the
+	// bar falls with the best at all): the cheapest is kept if it beats the bar set at Bar. Tells the
+	// sample kept, or Undecided where the library's order must decide. The samples lie in NumGroups groups
+	// of four, those past the last costing no number.
+	constexpr int32 Undecided = -2;
+	template <int32 NumGroups>
+	inline int32 ChooseCheapest(const FCrowdSampleCosts& Costs, float WeightImpact, float HorizTime)
+	{
+		FLanes Totals[NumGroups];
+		FLanes Lowest = FLanes::Splat(__builtin_inff());
+		for (int32 Group = 0; Group < NumGroups; ++Group)
+		{
+			Totals[Group] = FLanes::Load(Costs.Total + Group * FLanes::Width);
+			// (Min passes over a total that is no number, as the choice does.)
+			Lowest = Min(Totals[Group], Lowest);
+		}
+		const float Cheapest = LeastInLanes(Lowest);
+		if (!(Cheapest < FLT_MAX)) return -1;
+		// Far above the roundings of the bar's terms, and below the next sample in all but near ties.
+		const float Bar = std::min(Cheapest * (1.f + 1.f / 65536.f), FLT_MAX);
+		const FLanes BarLanes = FLanes::Splat(Bar);
+		int32 Below = 0;
+		for (int32 Group = 0; Group < NumGroups; ++Group) Below |= LanesSet(Less(Totals[Group], BarLanes)) << (Group * FLanes::Width);
+		if (Below == 0 || (Below & (Below - 1)) != 0) return Undecided;
+		const int32 i = __builtin_ctz(static_cast<unsigned>(Below));
+		const float Remaining = Bar - Costs.Desired[i] - Costs.Current[i];
+		return Remaining > 0.f && Remaining <= FLT_MAX && BeatsImpactBar(Costs, i, Bar, WeightImpact, HorizTime) ? i : Undecided;
+	}
+
+	// FCrowdAvoidance::ChooseSample, in line for the sampler's rounds.
+	__attribute__((always_inline)) inline int32 ChooseSampleOf(
+		const FCrowdSampleCosts& Costs, int32 Count, float WeightImpact, float HorizTime, bool bBarFallsWithBest)
+	{
+		int32 Cheapest = Undecided;
+		// The crowd's patterns take three, four or six groups.
+		if (bBarFallsWithBest)
+			switch ((Count + FLanes::Width - 1) / FLanes::Width)
+			{
+			case 3: Cheapest = ChooseCheapest<3>(Costs, WeightImpact, HorizTime); break;
+			case 4: Cheapest = ChooseCheapest<4>(Costs, WeightImpact, HorizTime); break;
+			case 6: Cheapest = ChooseCheapest<6>(Costs, WeightImpact, HorizTime); break;
+			default: break;
+			}
+		if (Cheapest != Undecided) return Cheapest;
+
+		float MinPenalty = FLT_MAX;
+		int32 Best = -1;
+		for (int32 i = 0; i < Count; ++i)
+		{
+			// A sample no cheaper than the best so far is passed over whatever its time of impact says.
+			if (!(Costs.Total[i] < MinPenalty) || !BeatsImpactBar(Costs, i, MinPenalty, WeightImpact, HorizTime)) continue;
+			MinPenalty = Costs.Total[i];
+			Best = i;
+		}
+		return Best;
+	}
+}
+
 void FCrowdAvoidance::FSampling::Choose()
 {
-	float MinPenalty = FLT_MAX;
-	// The best so far by its place among the candidates; with none, the agent stands.
-	int32 Best = -1;
-	for (int32 i = 0; i < Count; ++i)
-	{
-		// A sample no cheaper than the best so far is passed over whatever its time of impact says.
-		if (!(Costs.Total[i] < MinPenalty)) continue;
-		if (dtSqr(CandidateX[i]) + dtSqr(CandidateZ[i]) > Limit) continue;
-		// The time of impact below which this sample cannot beat the best one so far.
-		const float Remaining = MinPenalty - Costs.Desired[i] - Costs.Current[i];
-		const float Threshold = (Params.weightToi / Remaining - 0.1f) * Params.horizTime;
-		if (Threshold - Params.horizTime > -FLT_EPSILON || Costs.TimeMin[i] < Threshold) continue;
-		MinPenalty = Costs.Total[i];
-		Best = i;
-	}
+	// With none, the agent stands.
+	const int32 Best = ChooseSampleOf(Costs, Count, Params.weightToi, Params.horizTime, bBarFallsWithBest);
 	if (Best < 0)
 		dtVset(Result, 0, 0, 0);
 	else
 		dtVset(Result, CandidateX[Best], 0, CandidateZ[Best]);
 	Spread *= 0.5f;
+}
+
+int32 FCrowdAvoidance::ChooseSample(const FCrowdSampleCosts& Costs, int32 Count, float WeightImpact, float HorizTime)
+{
+	return ChooseSampleOf(Costs, Count, WeightImpact, HorizTime, ImpactBarFallsWithBest(WeightImpact, HorizTime));
 }
 
 void FCrowdAvoidance::SampleVelocityAdaptive(const FQuery& Query, int32* OutSamples)
@@ -428,7 +512,7 @@ void FCrowdAvoidance::SampleVelocityAdaptive(const FQuery& Query, int32* OutSamp
 void FCrowdAvoidance::SamplePrepared(FSampling& Sampling, int32* OutSamples)
 {
 	int32 Samples = 0;
-	const FLanes LimitLanes = FLanes::Splat(Sampling.Limit);
+	const FLanes LimitLanes = FLanes::Splat(Sampling.Inputs.Limit);
 	for (int32 Round = 0; Round < Sampling.Depth; ++Round)
 	{
 		Sampling.Place();

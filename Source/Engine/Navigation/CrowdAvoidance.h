@@ -14,8 +14,10 @@
 // as its time of impact shows that it cannot beat the best one so far; that test needs the best so far,
 // so it is made afterwards, sample by sample in the library's order, on the sample's whole time of
 // impact: the earliest of all hits falls below the bar exactly when one of the library's running
-// minimums does. The crowd's agents take a few samples more than eight lanes hold: two agents that
-// sample alike are weighed together, four lanes each, so that fewer lanes go empty.
+// minimums does. The sample kept last is the cheapest wherever that one is kept at all, which is
+// mostly certain without going through the others (ChooseSample). The crowd's agents take a few
+// samples more than eight lanes hold: two agents that sample alike are weighed together, four lanes
+// each, so that fewer lanes go empty.
 #include "Engine/Core/CoreTypes.h"
 #include "Engine/Navigation/CrowdAvoidanceLanes.h"
 
@@ -82,6 +84,11 @@ public:
 	// one after the other. Neither query's output may be an input of the other. Tells whether the two
 	// were weighed together.
 	static bool SampleVelocityAdaptivePair(FCrowdAvoidance& First, const FQuery& FirstQuery, FCrowdAvoidance& Second, const FQuery& SecondQuery);
+
+	// The sample a round keeps among Count samples by their costs, as the library keeps them one after
+	// another (a sample cheaper than the best so far whose time of impact does not rule it out), or -1 for
+	// none. The costs are read up to the next whole four, and the totals past Count must be no numbers.
+	static int32 ChooseSample(const FCrowdSampleCosts& Costs, int32 Count, float WeightImpact, float HorizTime);
 
 private:
 	struct FSampling;

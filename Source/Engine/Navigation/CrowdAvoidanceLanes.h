@@ -30,15 +30,17 @@ struct FCrowdSegmentTerms
 	float ToAgentX, ToAgentZ, Cross;
 };
 
-// What stays the same over one agent's samples.
+// What stays the same over one agent's samples; Limit is the square of the top speed (and a little),
+// beyond which no sample is kept.
 struct FCrowdSampleInputs
 {
 	float VelX, VelZ, DesiredX, DesiredZ;
-	float InvMaxSpeed, WeightDesired, WeightCurrent, WeightSide, WeightImpact, HorizTime, InvHorizTime;
+	float InvMaxSpeed, WeightDesired, WeightCurrent, WeightSide, WeightImpact, HorizTime, InvHorizTime, Limit;
 };
 
 // What each sample costs before the early outs: straying from the desired and the current velocity,
-// the earliest hit and the whole penalty, one array each.
+// the earliest hit and the whole penalty, one array each. The whole penalty of a sample beyond the top
+// speed, which is never kept, is infinite.
 struct FCrowdSampleCosts
 {
 	// The widest lanes: a round's last lanes read this far past its samples.
@@ -203,19 +205,20 @@ struct TCrowdAgentLanes
 	FLanes VelX, VelZ, DesiredX, DesiredZ, InvSpeed;
 	// The count of circles the side penalty is shared over (one for an agent without circles).
 	FLanes SideScale;
+	FLanes Limit;
 
 	static float SideScaleOf(int32 NumCircles) { return NumCircles > 0 ? static_cast<float>(NumCircles) : 1.f; }
 	static TCrowdAgentLanes Of(const FCrowdSampleInputs& In, int32 NumCircles)
 	{
 		return {FLanes::Splat(In.VelX), FLanes::Splat(In.VelZ), FLanes::Splat(In.DesiredX), FLanes::Splat(In.DesiredZ), FLanes::Splat(In.InvMaxSpeed),
-			FLanes::Splat(SideScaleOf(NumCircles))};
+			FLanes::Splat(SideScaleOf(NumCircles)), FLanes::Splat(In.Limit)};
 	}
 };
 
 // The costs of NumGroups groups of FLanes::Width samples: Groups.Load(Group, X, Z) gives a group's
-// samples and Groups.Store(Group, Desired, Current, TimeMin, Total) takes their costs. The weights come
-// from Shared, what belongs to the agent from Agent. FCircle and FSegment are (or derive from) the lane
-// terms above. A circle whose gap is not a number never hits and, for samples that are finite numbers,
+// samples and Groups.Store(Group, Desired, Current, TimeMin, Total) takes their costs (the whole penalty
+// infinite beyond the agent's top speed). The weights come from Shared, what belongs to the agent from
+// Agent. FCircle and FSegment are (or derive from) the lane terms above. A circle whose gap is not a number never hits and, for samples that are finite numbers,
 // adds nothing to the side penalty; a segment along nothing never hits either. Where no circle may overlap
 // the agent (bMayOverlap false: every gap at the floor or above, or not a number), the sweep leaves out the
 // fix for bodies already overlapping, which could not change a lane then.
@@ -232,6 +235,7 @@ void WeighCrowdSampleGroupsOf(const FCircle* CirclesBegin, int32 NumCircles, con
 	const FLanes SideScale = Agent.SideScale;
 	const FLanes WeightSide = FLanes::Splat(Shared.WeightSide), WeightImpact = FLanes::Splat(Shared.WeightImpact);
 	const FLanes TenthOfOne = FLanes::Splat(0.1f), InvHorizon = FLanes::Splat(Shared.InvHorizTime);
+	const FLanes Limit = Agent.Limit, Infinity = FLanes::Splat(__builtin_inff());
 	const FCircle* CirclesEnd = CirclesBegin + NumCircles;
 	const FSegment* SegmentsEnd = SegmentsBegin + NumSegments;
 	for (int32 Group = 0; Group < NumGroups; ++Group)
@@ -295,7 +299,9 @@ void WeighCrowdSampleGroupsOf(const FCircle* CirclesBegin, int32 NumCircles, con
 		if (NumCircles > 0) Side = Side / SideScale;
 		const FLanes SidePenalty = WeightSide * Side;
 		const FLanes ImpactPenalty = WeightImpact * (One / (TenthOfOne + TimeMin * InvHorizon));
-		Groups.Store(Group, Desired, Current, TimeMin, Desired + Current + SidePenalty + ImpactPenalty);
+		// As the library squares the sample to test it against the top speed.
+		const FLanes Total = Select(NotGreater(X * X + Z * Z, Limit), Desired + Current + SidePenalty + ImpactPenalty, Infinity);
+		Groups.Store(Group, Desired, Current, TimeMin, Total);
 	}
 }
 

@@ -33,6 +33,7 @@ namespace
 	inline FWideLanes Less(FWideLanes A, FWideLanes B) { return {_mm256_cmp_ps(A.V, B.V, _CMP_LT_OS)}; }
 	inline FWideLanes LessEqual(FWideLanes A, FWideLanes B) { return {_mm256_cmp_ps(A.V, B.V, _CMP_LE_OS)}; }
 	inline FWideLanes NotLess(FWideLanes A, FWideLanes B) { return {_mm256_cmp_ps(A.V, B.V, _CMP_NLT_US)}; }
+	inline FWideLanes NotGreater(FWideLanes A, FWideLanes B) { return {_mm256_cmp_ps(A.V, B.V, _CMP_NGT_US)}; }
 	inline FWideLanes Negate(FWideLanes A) { return {_mm256_xor_ps(A.V, _mm256_set1_ps(-0.f))}; }
 	// Mask lanes are all ones or all zeros.
 	inline FWideLanes Select(FWideLanes M, FWideLanes A, FWideLanes B) { return {_mm256_blendv_ps(B.V, A.V, M.V)}; }
@@ -171,7 +172,7 @@ void CrowdWideLanes::ProcessPair(const void* Storage, int32 MaxCircles, int32 Nu
 	const FCrowdSampleInputs& H = *Second.In;
 	using FAgentLanes = TCrowdAgentLanes<FWideLanes>;
 	const FAgentLanes Agents{Both(L.VelX, H.VelX), Both(L.VelZ, H.VelZ), Both(L.DesiredX, H.DesiredX), Both(L.DesiredZ, H.DesiredZ), Both(L.InvMaxSpeed, H.InvMaxSpeed),
-		Both(FAgentLanes::SideScaleOf(First.NumCircles), FAgentLanes::SideScaleOf(Second.NumCircles))};
+		Both(FAgentLanes::SideScaleOf(First.NumCircles), FAgentLanes::SideScaleOf(Second.NumCircles)), Both(L.Limit, H.Limit)};
 	WeighCrowdSampleGroups<FWideLanes>(CirclesOf(Storage), NumCircles, bMayOverlap, SegmentsOf(Storage, MaxCircles), NumSegments, L, Agents,
 		(Count + HalfWidth - 1) / HalfWidth,
 		FGroups{First, Second, Both(First.Result[0], Second.Result[0]), Both(First.Result[2], Second.Result[2]), Both(*First.Spread, *Second.Spread)});
