@@ -113,14 +113,13 @@ namespace
 	// Clear of cell and region edges and of the ground's height: far beyond any rounding of the trace.
 	constexpr double PlainGroundMargin = 1.0;
 
-	FPlainGround& PlainGround()
-	{
-		static FPlainGround Ground;
-		return Ground;
-	}
+	// Shared by every unit of every world (the revision tells worlds apart); a plain object, as every
+	// terrain check reads it.
+	FPlainGround PlainGround;
 
-	// The cell of the plain ground's field under Location, or INDEX_NONE off the field.
-	int32 PlainGroundCellAt(const FPlainGround& Ground, const FVector& Location)
+	// The cell of the plain ground's field under Location, or INDEX_NONE off the field. In line with the
+	// next two: every terrain check of a moved unit asks them.
+	[[gnu::always_inline]] inline int32 PlainGroundCellAt(const FPlainGround& Ground, const FVector& Location)
 	{
 		if (!(Ground.CellSize > 0.0)) return INDEX_NONE;
 		const double X = (Location.X - Ground.Origin.X) / Ground.CellSize;
@@ -131,16 +130,16 @@ namespace
 
 	// Whether a terrain check from Location inside the cell meets only its ground: it starts above the
 	// ground and reaches below it.
-	bool IsOverPlainCell(const FPlainGroundCell& Cell, const FVector& Location)
+	[[gnu::always_inline]] inline bool IsOverPlainCell(const FPlainGroundCell& Cell, const FVector& Location)
 	{
 		return Cell.bPlain && Location.X >= Cell.MinX && Location.X <= Cell.MaxX && Location.Y >= Cell.MinY && Location.Y <= Cell.MaxY &&
 			Location.Z + GroundTraceUp > Cell.Level + PlainGroundMargin && Location.Z - GroundTraceDown < Cell.Level - PlainGroundMargin;
 	}
 
 	// The plain cell answering a terrain check from Location at the scene's static revision, if any.
-	const FPlainGroundCell* FindPlainGroundCell(uint64 Revision, const FVector& Location)
+	[[gnu::always_inline]] inline const FPlainGroundCell* FindPlainGroundCell(uint64 Revision, const FVector& Location)
 	{
-		const FPlainGround& Ground = PlainGround();
+		const FPlainGround& Ground = PlainGround;
 		if (Ground.StaticRevision != Revision) return nullptr;
 		const auto It = Ground.Cells.find(PlainGroundCellAt(Ground, Location));
 		return It != Ground.Cells.end() && IsOverPlainCell(It->second, Location) ? &It->second : nullptr;
@@ -152,7 +151,7 @@ namespace
 	{
 		const ALandscape* Landscape = Cast<ALandscape>(Hit.GetActor());
 		if (!Landscape || !Hit.bBlockingHit || Hit.GetComponent()) return;
-		FPlainGround& Plain = PlainGround();
+		FPlainGround& Plain = PlainGround;
 		if (Plain.StaticRevision != Revision)
 		{
 			Plain.Cells.clear();
@@ -354,9 +353,12 @@ void AVornUnitBase::UpdateTerrainSpeed()
 	if (const UVornPhysicalMaterial* Ground = FindGroundMaterial())
 	{
 		EVornTerrain Terrain = Ground->Terrain;
-		const AVornGameState* State = AVornGameState::Get(this);
-		// Rain turns shallow mud into deep mud.
-		if (Terrain == EVornTerrain::Mud && State && State->IsRaining()) Terrain = EVornTerrain::DeepMud;
+		// Rain turns shallow mud into deep mud (the weather is looked up only for mud).
+		if (Terrain == EVornTerrain::Mud)
+		{
+			const AVornGameState* State = AVornGameState::Get(this);
+			if (State && State->IsRaining()) Terrain = EVornTerrain::DeepMud;
+		}
 		switch (Terrain)
 		{
 		case EVornTerrain::Mud: Factor = 0.9f; break;
