@@ -163,17 +163,8 @@ float UVornVisionSubsystem::GetCellHeight(int32 CellX, int32 CellY) const
 	return CellHeights[CellX + GridSize * CellY];
 }
 
-bool UVornVisionSubsystem::IsUnitVisibleToTeam(const AVornUnitBase* Unit, EVornTeam Team) const
-{
-	if (!Unit) return false;
-	if (Unit->GetTeam() == Team || Unit->IsStructure()) return true;
-	// With fog of war off, and for an intel carrier, everything is seen; otherwise the side's sight
-	// answers. The sight is read first, so the setting and the tag are looked up only where they can
-	// change the answer.
-	return IsSeenBySight(*Unit, GetTeamGrids(Team)) || !UVornGameSettings::Get()->bFogOfWarEnabled || Unit->HasStateTag(TAG_State_Carrying_Intel);
-}
-
-bool UVornVisionSubsystem::IsSeenBySight(const AVornUnitBase& Unit, const FVornTeamVisionGrids* Grids) const
+// In line in its one caller, which orders ask about their targets every frame.
+[[gnu::always_inline]] inline bool UVornVisionSubsystem::IsSeenBySight(const AVornUnitBase& Unit, const FVornTeamVisionGrids* Grids) const
 {
 	if (!Grids || Grids->Ground.IsEmpty()) return false;
 	const int32 Cell = CellIndexOf(Unit.GetActorLocation());
@@ -190,6 +181,16 @@ bool UVornVisionSubsystem::IsSeenBySight(const AVornUnitBase& Unit, const FVornT
 	// Camouflage hides from everything but detection; smoke hides only from the air.
 	if (Unit.HasStateTag(TAG_State_Invisible) && !Unit.HasStateTag(TAG_State_Revealed)) return bDetected;
 	return bGround || (bAerial && !Unit.HasStateTag(TAG_State_InSmoke));
+}
+
+bool UVornVisionSubsystem::IsUnitVisibleToTeam(const AVornUnitBase* Unit, EVornTeam Team) const
+{
+	if (!Unit) return false;
+	if (Unit->GetTeam() == Team || Unit->IsStructure()) return true;
+	// With fog of war off, and for an intel carrier, everything is seen; otherwise the side's sight
+	// answers. The sight is read first, so the setting and the tag are looked up only where they can
+	// change the answer.
+	return IsSeenBySight(*Unit, GetTeamGrids(Team)) || !UVornGameSettings::Get()->bFogOfWarEnabled || Unit->HasStateTag(TAG_State_Carrying_Intel);
 }
 
 bool UVornVisionSubsystem::IsVisibleToTeam(const FVector& Location, EVornTeam Team) const
