@@ -54,11 +54,21 @@ UCharacterMovementComponent::FFloorCheck UCharacterMovementComponent::MakeFloorC
 	// The updated primitive is looked up once: a capsule (every character's) gives its size straight away,
 	// and the scene it is registered with is the world's.
 	Check.Primitive = GetUpdatedPrimitive();
-	if (const UCapsuleComponent* Capsule = Cast<UCapsuleComponent>(Check.Primitive))
+	// The capsule whose size was kept is still unattached while it holds (attaching takes a new revision):
+	// its scaled size then follows from its own size and relative scale alone.
+	if (KeptCapsuleSize.Holds(Check.Primitive))
+	{
+		Check.bCapsule = true;
+		Check.Scene = KeptCapsuleSize.Capsule->GetCollisionScene();
+		Check.Radius = KeptCapsuleSize.Radius;
+		Check.HalfHeight = KeptCapsuleSize.HalfHeight;
+	}
+	else if (const UCapsuleComponent* Capsule = Cast<UCapsuleComponent>(Check.Primitive))
 	{
 		Check.bCapsule = true;
 		Check.Scene = Capsule->GetCollisionScene();
 		Capsule->GetScaledCapsuleSize(Check.Radius, Check.HalfHeight);
+		KeptCapsuleSize = Capsule->GetAttachParent() ? FKeptCapsuleSize() : FKeptCapsuleSize(*Capsule, Check.Radius, Check.HalfHeight);
 	}
 	else
 		GetCapsuleSize(Check.Radius, Check.HalfHeight);

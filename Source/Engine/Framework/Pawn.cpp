@@ -12,7 +12,6 @@
 #include "Engine/Object/Property.h"
 #include "Engine/World/World.h"
 
-#include <bit>
 
 VORN_IMPLEMENT_CLASS(APawn)
 
@@ -191,14 +190,9 @@ void APawn::CalcCamera(float DeltaTime, FMinimalViewInfo& OutResult)
 
 void APawn::GetSimpleCollisionCylinder(float& OutRadius, float& OutHalfHeight) const
 {
-	// Revisions are never handed out twice, so a matching one means the kept capsule itself is at the
-	// root (not another component made where it was), and its size may be read.
 	const USceneComponent* Root = GetRootComponent();
-	FKeptCylinder& Kept = KeptCylinder;
-	if (Root && Root == Kept.Capsule && Root->GetScaleAndParentRevision() == Kept.ScaleAndParentRevision &&
-		UCapsuleComponent::IsTurnedAboutZAlone(Root->GetRelativeRotation()) &&
-		std::bit_cast<uint32>(Kept.Capsule->GetUnscaledCapsuleRadius()) == std::bit_cast<uint32>(Kept.CapsuleRadius) &&
-		std::bit_cast<uint32>(Kept.Capsule->GetUnscaledCapsuleHalfHeight()) == std::bit_cast<uint32>(Kept.CapsuleHalfHeight))
+	const FKeptCapsuleSize& Kept = KeptCylinder;
+	if (Kept.Holds(Root) && UCapsuleComponent::IsTurnedAboutZAlone(Root->GetRelativeRotation()))
 	{
 		OutRadius = Kept.Radius;
 		OutHalfHeight = Kept.HalfHeight;
@@ -217,7 +211,7 @@ void APawn::CalcAndKeepCylinder(float& OutRadius, float& OutHalfHeight) const
 	const UCapsuleComponent* Capsule = Shape->GetClass() == UCapsuleComponent::StaticClass() ? static_cast<const UCapsuleComponent*>(Shape) : nullptr;
 	if (Capsule && Capsule->CalcUprightCylinder(OutRadius, OutHalfHeight))
 	{
-		KeptCylinder = {Capsule, Capsule->GetScaleAndParentRevision(), Capsule->GetUnscaledCapsuleRadius(), Capsule->GetUnscaledCapsuleHalfHeight(), OutRadius, OutHalfHeight};
+		KeptCylinder = FKeptCapsuleSize(*Capsule, OutRadius, OutHalfHeight);
 		return;
 	}
 	Shape->CalcBoundingCylinder(OutRadius, OutHalfHeight);

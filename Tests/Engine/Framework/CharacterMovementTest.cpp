@@ -5,8 +5,10 @@
 #include "Engine/Framework/Character.h"
 #include "Engine/Framework/CharacterMovementComponent.h"
 #include "Engine/Framework/Pawn.h"
+#include "Engine/Object/Property.h"
 
 #include <cmath>
+#include <functional>
 #include <iterator>
 
 // A character movement that remembers what it bumped into.
@@ -428,6 +430,62 @@ TEST_F(CharacterMovement, ItsPawnIsItsOwnerWhileThatIsAPawn)
 	Other->Destroy();
 	Movement->SetOwnerInternal(nullptr);
 	EXPECT_EQ(Movement->GetPawnOwner(), nullptr);
+}
+
+// A floor check measures from the capsule as it is now, its size kept from one step to the next: every
+// change that resizes the capsule (its size, however it is written, its scale, its attachment and its
+// parent's scale while attached, another capsule moved) is seen. The capsule is put 2 above the ground.
+TEST_F(CharacterMovement, FindsItsFloorWithTheCapsuleAsItIsNow)
+{
+	MakeArena();
+	ACollisionTestWalker* Walker = SpawnWalker(FVector(1000, -1000, StandingHeight));
+	ASSERT_TRUE(Walker);
+	UCollisionTestMovement* Movement = Walker->Movement.Get();
+	UCapsuleComponent* Capsule = Cast<UCapsuleComponent>(Movement->GetUpdatedPrimitive());
+	ASSERT_TRUE(Capsule);
+	USceneComponent* Parent = NewObject<USceneComponent>(Walker, nullptr, FName("Parent"));
+	Parent->SetRelativeScale3D(FVector(2, 2, 2));
+	UCapsuleComponent* Other = NewObject<UCapsuleComponent>(Walker, nullptr, FName("Other"));
+	Other->SetCapsuleSize(30.f, 50.f, false);
+	Other->SetCollisionProfileName(FName("Pawn"));
+	Other->RegisterComponent();
+
+	struct FStep
+	{
+		const char* Label;
+		std::function<void()> Change;
+		double HalfHeight;
+	};
+	const FStep Steps[] = {
+		{"as made", [] {}, 88.0},
+		{"resized", [&] { Capsule->SetCapsuleSize(34.f, 60.f, false); }, 60.0},
+		{"half height written by name",
+			[&] {
+				FString Error;
+				ASSERT_TRUE(FPropertyRegistry::FindProperty(UCapsuleComponent::StaticClass(), FName("CapsuleHalfHeight"))->SetFromText(Capsule, "70", Error));
+			},
+			70.0},
+		{"scaled", [&] { Capsule->SetRelativeScale3D(FVector(1.5, 1.5, 1.5)); }, 105.0},
+		{"scaled in the world", [&] { Capsule->SetWorldScale3D(FVector(0.5, 0.5, 0.5)); }, 35.0},
+		{"attached to a scaled parent", [&] { Capsule->AttachToComponent(Parent, FAttachmentTransformRules::KeepRelativeTransform); }, 70.0},
+		{"its parent scaled", [&] { Parent->SetRelativeScale3D(FVector(3, 3, 3)); }, 105.0},
+		{"detached", [&] { Capsule->DetachFromComponent(FDetachmentTransformRules::KeepRelativeTransform); }, 35.0},
+		{"another capsule moved", [&] { Movement->SetUpdatedComponent(Other); }, 50.0},
+		{"the first again", [&] { Movement->SetUpdatedComponent(Capsule); }, 35.0},
+	};
+	for (const FStep& Step : Steps)
+	{
+		SCOPED_TRACE(Step.Label);
+		Step.Change();
+		// Asked twice: the first check may work the size out, the second reads the kept one.
+		for (int32 Ask = 0; Ask < 2; ++Ask)
+		{
+			FFindFloorResult Floor;
+			Movement->FindFloor(FVector(1000, -1000, GroundAt(FVector(1000, -1000, 0)) + Step.HalfHeight + 2.0), Floor, false);
+			EXPECT_TRUE(Floor.IsWalkableFloor());
+			EXPECT_NEAR(Floor.FloorDist, 2.0, 0.01);
+		}
+	}
 }
 
 // The walk of a unit over a round hill and then along the block, as the walker has always taken it:
