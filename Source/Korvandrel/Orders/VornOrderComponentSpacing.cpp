@@ -18,7 +18,6 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <utility>
 
 namespace
 {
@@ -145,11 +144,12 @@ namespace
 					TArray<FFiledSlot>& Entries = It->second;
 					for (size_t Index = 0; Index < Entries.size();)
 					{
-						if (!Wanted(Entries[Index].Point))
-						{
-							++Index;
-							continue;
-						}
+						// Most entries of a cell lie beyond the point's reach: they are passed over in a loop
+						// of their own, which changes nothing and so keeps the cell's list in registers.
+						const FFiledSlot* Data = Entries.data();
+						const size_t Size = Entries.size();
+						while (Index < Size && !Wanted(Data[Index].Point)) ++Index;
+						if (Index == Size) break;
 						UVornOrderComponent* Orders = Entries[Index].Orders.Get();
 						if (!Stands(Entries[Index], Orders))
 						{
@@ -238,10 +238,11 @@ namespace
 		return Seen;
 	}
 
-	TArray<std::pair<double, int32>>& DistanceBuffer()
+	TArray<double>& DistanceBuffer()
 	{
-		static TArray<std::pair<double, int32>> ByDistance;
-		return ByDistance;
+		static TArray<double> Squares;
+		Squares.clear();
+		return Squares;
 	}
 
 	// Whether a capsule meets a sphere, measured with a hair of margin either side of the sphere's edge:
@@ -404,7 +405,6 @@ bool UVornOrderComponent::ComputeApproachSlot(AVornUnitBase* Target, const FEnga
 		// bodies is such a pair): both give the same room, and an unsure one sends the choice to the full
 		// read, which ends the same.
 		TArray<int32>& Near = NearPlaceBuffer();
-		TArray<std::pair<double, int32>>& ByDistance = DistanceBuffer();
 		const double KeptSquared = (Spacing + 1.0) * (Spacing + 1.0);
 		// Every ally read in this choice, once each: neighbouring points' columns overlap, so most allies
 		// by a point were read by the one before. An ally's order component holds the choice's stamp and
@@ -463,19 +463,25 @@ bool UVornOrderComponent::ComputeApproachSlot(AVornUnitBase* Target, const FEnga
 			// holder's slot).
 			const FBox Region(Candidate - FVector(Margin, Margin, 0.0), Candidate + FVector(Margin, Margin, 0.0));
 			FiledSlots().ForEachIn(Region, Kept, [&](UVornOrderComponent* Orders) {
+				// Half the slots by a point are the enemies': the unit's own fields tell them apart first.
 				const AVornUnitBase* Other = Orders->GetUnit();
-				if (!Other || Other->GetWorld() != World || !IsAlly(Other) || Other->GetOrderComponent() != Orders || !ShowsSlot(Orders)) return;
+				if (!Other || !IsAlly(Other) || Other->GetWorld() != World || Other->GetOrderComponent() != Orders || !ShowsSlot(Orders)) return;
 				const int32 Index = ListedAt(Orders);
 				Near.push_back(Index != INDEX_NONE ? Index : List(Other, Orders, Orders->ArrivalSlotPoint, true));
 			});
-			ByDistance.clear();
-			for (int32 Order = 0; Order < static_cast<int32>(Near.size()); ++Order)
-				ByDistance.emplace_back(FVector::DistSquared2D(Candidate, Seen[Near[Order]].Place), Order);
-			std::sort(ByDistance.begin(), ByDistance.end());
-			for (const auto& [Squared, Order] : ByDistance)
+			// Nearest first, of two as near the one listed first: each round takes the nearest not yet
+			// taken, and the nearest is nearly always measured in, so one round usually ends the search.
+			TArray<double>& Squares = DistanceBuffer();
+			for (const int32 Index : Near) Squares.push_back(FVector::DistSquared2D(Candidate, Seen[Index].Place));
+			constexpr double Taken = std::numeric_limits<double>::infinity();
+			for (size_t Round = 0; Round < Squares.size(); ++Round)
 			{
-				const EBodyReach Reach = ReachOf(Near[Order]);
-				if (Reach == EBodyReach::In) return FVector::Dist2D(Candidate, Seen[Near[Order]].Place);
+				size_t Nearest = 0;
+				for (size_t Order = 1; Order < Squares.size(); ++Order)
+					if (Squares[Order] < Squares[Nearest]) Nearest = Order;
+				Squares[Nearest] = Taken;
+				const EBodyReach Reach = ReachOf(Near[Nearest]);
+				if (Reach == EBodyReach::In) return FVector::Dist2D(Candidate, Seen[Near[Nearest]].Place);
 				if (Reach == EBodyReach::Unsure)
 				{
 					bUnsure = true;
@@ -488,11 +494,18 @@ bool UVornOrderComponent::ComputeApproachSlot(AVornUnitBase* Target, const FEnga
 			// Every point after the first walks all the allies read so far, and measuring a body lists no
 			// ally: the list stays as it is while it is walked.
 			if (BestRoom >= 0.0)
+			{
+				// An ally whose squared distance is beyond this bound (a billionth over the best room's
+				// square, far beyond any rounding) is surely farther than the best room, so its root is not
+				// taken; one not beyond it is measured as before.
+				const double Beyond = BestRoom * BestRoom * (1.0 + 1e-9);
 				for (FNearPlace& Listed : Seen)
 				{
+					if (FVector::DistSquared2D(Candidate, Listed.Place) > Beyond) continue;
 					const double Distance = FVector::Dist2D(Candidate, Listed.Place);
 					if (Distance <= BestRoom && ReachOfListed(Listed) == EBodyReach::In) return Distance;
 				}
+			}
 			const double Room = ColumnRoom(Candidate);
 			BestRoom = std::max(BestRoom, Room);
 			return Room;
