@@ -82,10 +82,14 @@ struct UCrowdManager::FNavState
 		int32 AvoidanceGroup;
 		bool bOnMesh;
 		bool bSteering;
-		// Whether the overlap pass under way pushes the agent, and whether the last one did.
-		bool bPushed, bPushedLast;
+		// Whether the overlap pass under way pushes the agent.
+		bool bPushed;
 	};
 	TArray<FNeighbourInfo> Neighbourhood;
+	// Whether the last overlap pass pushed each agent (1 or 0), and a place past the last agent that no
+	// pass pushes: the places of a neighbour list past its end name it. Words, not bytes: the compiler
+	// takes a byte store to change any value, and would read again all that the passes hold after each.
+	TArray<int32> PushedLast;
 	// What the neighbour tests read of the agents on the grid, bounded for the step: where they stand in
 	// height between LowY and HighY, the shortest of them LowHeight tall, and every group any of them is
 	// in. A height that is no number is left out: every test of it passes (no comparison with it holds).
@@ -141,6 +145,7 @@ struct UCrowdManager::FAgent
 	unsigned char CornerFlags[MaxCorners] = {};
 	dtPolyRef CornerPolys[MaxCorners] = {};
 	int32 NumCorners = 0;
+	// Once steered this step, the places past NumNeighbours name the place past the last agent.
 	int32 Neighbours[MaxNeighbours] = {};
 	int32 NumNeighbours = 0;
 	// How far (squared) the farthest of a full list of neighbours stood in the last search, or below zero.
@@ -460,7 +465,9 @@ void UCrowdManager::FindNeighbours(int32 Index, float DeltaTime)
 	const int32 NumNearest = bAllOthersPass
 		? Nav->Grid.FindNearest(Pos[0], Pos[2], Agent.CollisionQueryRange, MaxQueryHits, Nearest, MaxNeighbours, AcceptOther, LikelyWithinSqr)
 		: Nav->Grid.FindNearest(Pos[0], Pos[2], Agent.CollisionQueryRange, MaxQueryHits, Nearest, MaxNeighbours, Accept, LikelyWithinSqr);
-	for (int32 i = 0; i < NumNearest; ++i) Agent.Neighbours[i] = Nearest[i].Id;
+	const int32 PastLast = static_cast<int32>(Agents.size());
+#pragma GCC unroll MaxNeighbours
+	for (int32 i = 0; i < MaxNeighbours; ++i) Agent.Neighbours[i] = i < NumNearest ? Nearest[i].Id : PastLast;
 	Agent.NumNeighbours = NumNearest;
 	Agent.FarthestNeighbourSqr = NumNearest == MaxNeighbours ? Nearest[NumNearest - 1].DistSqr : -1.f;
 }
@@ -704,6 +711,8 @@ void UCrowdManager::Tick(float DeltaTime)
 	// distance tells): so every pass after one that pushes no one would push no one either, and an agent
 	// that the last pass did not push, among neighbours it did not push either, stands as far from each
 	// of them as it did then, out of reach of all.
+	TArray<int32>& PushedLast = Nav->PushedLast;
+	PushedLast.assign(static_cast<size_t>(Count) + 1, 0);
 	for (int32 Iteration = 0; Iteration < CollisionIterations; ++Iteration)
 	{
 		bool bPushed = false;
@@ -714,11 +723,13 @@ void UCrowdManager::Tick(float DeltaTime)
 			Info.bPushed = false;
 			if (!Info.bSteering) continue;
 			const FAgent& Agent = *Agents[i];
-			if (Iteration > 0 && !Info.bPushedLast)
+			if (Iteration > 0)
 			{
-				bool bNeighbourPushed = false;
-				for (int32 n = 0; n < Agent.NumNeighbours; ++n) bNeighbourPushed |= Infos[static_cast<size_t>(Agent.Neighbours[n])].bPushedLast;
-				if (!bNeighbourPushed) continue;
+				// Every place of the list at once: those past its end name the place no pass pushes.
+				int32 Pushed = PushedLast[static_cast<size_t>(i)];
+#pragma GCC unroll MaxNeighbours
+				for (int32 n = 0; n < MaxNeighbours; ++n) Pushed |= PushedLast[static_cast<size_t>(Agent.Neighbours[n])];
+				if (!Pushed) continue;
 			}
 			float Weight = 0.f;
 			for (int32 n = 0; n < Agent.NumNeighbours; ++n)
@@ -750,10 +761,11 @@ void UCrowdManager::Tick(float DeltaTime)
 			Info.bPushed = Weight > 0.f;
 			bPushed = bPushed || Info.bPushed;
 		}
-		for (FNavState::FNeighbourInfo& Info : Infos)
+		for (int32 i = 0; i < Count; ++i)
 		{
+			FNavState::FNeighbourInfo& Info = Infos[static_cast<size_t>(i)];
 			if (Info.bSteering) dtVadd(Info.NPos, Info.NPos, Info.Disp);
-			Info.bPushedLast = Info.bPushed;
+			PushedLast[static_cast<size_t>(i)] = Info.bPushed;
 		}
 		if (!bPushed) break;
 	}
