@@ -25,13 +25,6 @@ namespace
 		return Link.side != 0xff && (Link.bmin != 0 || Link.bmax != 255);
 	}
 
-	int32 CopyVerts(const FCorridorPoly& Found, float* Verts)
-	{
-		const int32 Count = Found.Poly->vertCount;
-		for (int32 i = 0; i < Count; ++i) dtVcopy(&Verts[i * 3], &Found.Tile->verts[Found.Poly->verts[i] * 3]);
-		return Count;
-	}
-
 	// The crossing test the library's edge distances make too (its point-in-polygon test, with the same
 	// float operations), reading the polygon's corners where the tile keeps them instead of copying them.
 	bool IsInside(const FCorridorPoly& Found, const float* Pos)
@@ -124,6 +117,50 @@ namespace
 			return Count < Max && Flag != DT_STRAIGHTPATH_END;
 		}
 	};
+}
+
+bool CrowdCorridor::SegmentExit(const FPolyOnMesh& Found, const float* P0, const float* P1, int32& OutSegMax)
+{
+	constexpr float Eps = 0.000001f;
+	const float* TileVerts = Found.Tile->verts;
+	const unsigned short* Corners = Found.Poly->verts;
+	const int32 Count = Found.Poly->vertCount;
+	float TMin = 0.f, TMax = 1.f;
+	OutSegMax = -1;
+	const float DirX = P1[0] - P0[0], DirZ = P1[2] - P0[2];
+	for (int32 i = 0, j = Count - 1; i < Count; j = i++)
+	{
+		const float* Vi = &TileVerts[Corners[i] * 3];
+		const float* Vj = &TileVerts[Corners[j] * 3];
+		const float EdgeX = Vi[0] - Vj[0], EdgeZ = Vi[2] - Vj[2];
+		const float DiffX = P0[0] - Vj[0], DiffZ = P0[2] - Vj[2];
+		const float N = EdgeZ * DiffX - EdgeX * DiffZ;
+		const float D = DirZ * EdgeX - DirX * EdgeZ;
+		if (std::fabs(D) < Eps)
+		{
+			// Parallel to the edge: outside it, the segment misses the polygon.
+			if (N < 0.f) return false;
+			continue;
+		}
+		const float T = N / D;
+		if (D < 0.f)
+		{
+			// Entering across this edge.
+			if (T > TMin)
+			{
+				TMin = T;
+				if (TMin > TMax) return false;
+			}
+		}
+		else if (T < TMax)
+		{
+			// Leaving across this edge.
+			TMax = T;
+			OutSegMax = j;
+			if (TMax < TMin) return false;
+		}
+	}
+	return true;
 }
 
 bool CrowdCorridor::LookUpValid(const FMeshPolys& Mesh, dtPolyRef Ref, const dtQueryFilter& Filter, FPolyOnMesh& Out)
@@ -370,11 +407,8 @@ bool CrowdCorridor::IsVisibilityShortcutIdle(const dtPathCorridor& Corridor, con
 			Poly = Known->Polys[k];
 		else if (!Mesh.LookUp(Path[k], Poly))
 			return false;
-		float Verts[DT_VERTS_PER_POLYGON * 3];
-		const int32 Count = CopyVerts(Poly, Verts);
-		float TMin, TMax;
-		int32 SegMin, SegMax;
-		if (!dtIntersectSegmentPoly2D(Pos, Goal, Verts, Count, TMin, TMax, SegMin, SegMax) || SegMax < 0) return false;
+		int32 SegMax;
+		if (!SegmentExit(Poly, Pos, Goal, SegMax) || SegMax < 0) return false;
 		dtPolyRef Beyond = 0;
 		for (unsigned int i = Poly.Poly->firstLink; i != DT_NULL_LINK; i = Poly.Tile->links[i].next)
 		{

@@ -80,6 +80,11 @@ namespace CrowdCorridor
 		int32 MaxTiles;
 	};
 
+	// Answers as dtIntersectSegmentPoly2D over the polygon's corners from P0 to P1 (the same float
+	// operations in the same order), with its exit edge in OutSegMax (-1 where the segment does not leave),
+	// reading the corners where the tile keeps them instead of copying them.
+	bool SegmentExit(const FPolyOnMesh& Found, const float* P0, const float* P1, int32& OutSegMax);
+
 	// Answers as dtNavMeshQuery::isValidPolyRef with this filter, keeping where the polygon is.
 	bool LookUpValid(const FMeshPolys& Mesh, dtPolyRef Ref, const dtQueryFilter& Filter, FPolyOnMesh& Out);
 

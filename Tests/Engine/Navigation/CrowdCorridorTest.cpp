@@ -16,6 +16,7 @@
 #include <recastnavigation/DetourPathCorridor.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -422,6 +423,67 @@ TEST_F(NavigationCrowdCorridorMesh, IdleShortcutLeavesTwoPolygonsAsTheyAre)
 	EXPECT_GT(Idle, 1000);
 	EXPECT_GT(Asked, 500);
 	EXPECT_GT(Changed, 100);
+}
+
+TEST_F(NavigationCrowdCorridorMesh, SegmentExitIsTheLibrarys)
+{
+	// Segments from a polygon's corners, edges, inside and beside it to anywhere near, along and across its
+	// edges, of no length, and with an end that is no number: the answer and the exit edge as the library's.
+	int32 Through = 0, Missed = 0, Parallel = 0;
+	for (int32 Round = 0; Round < 20000; ++Round)
+	{
+		float Point[3];
+		dtPolyRef Ref = 0;
+		if (!RandomPoint(Point, Ref)) continue;
+		CrowdCorridor::FPolyOnMesh Found{nullptr, nullptr};
+		ASSERT_TRUE(MeshPolys->LookUp(Ref, Found));
+		float P0[3], P1[3];
+		PointOf(Ref, P0);
+		if (Random.RandBool(0.2f)) dtVcopy(P0, Point);
+		if (Random.RandBool(0.2f)) P0[Random.RandBool(0.5f) ? 0 : 2] += Random.FRandRange(-300.f, 300.f);
+		switch (Random.RandRange(0, 5))
+		{
+		case 0: dtVcopy(P1, P0); break;
+		case 1:
+		{
+			// Along an edge from where the segment starts, or the edge itself (exactly parallel to it).
+			const int32 A = Random.RandRange(0, Found.Poly->vertCount - 1);
+			const float* VA = &Found.Tile->verts[Found.Poly->verts[A] * 3];
+			const float* VB = &Found.Tile->verts[Found.Poly->verts[(A + 1) % Found.Poly->vertCount] * 3];
+			float Along[3];
+			dtVsub(Along, VB, VA);
+			dtVmad(P1, P0, Along, Random.FRandRange(-3.f, 3.f));
+			if (Random.RandBool(0.3f))
+			{
+				const bool bBackward = Random.RandBool(0.5f);
+				dtVcopy(P0, bBackward ? VB : VA);
+				dtVcopy(P1, bBackward ? VA : VB);
+			}
+			++Parallel;
+			break;
+		}
+		case 2: PointOf(Ref, P1); break;
+		case 3: P1[0] = std::nanf(""), P1[1] = P0[1], P1[2] = P0[2] + 10.f; break;
+		default:
+		{
+			const float Reach = Random.RandBool(0.5f) ? 100.f : 3000.f;
+			dtVset(P1, P0[0] + Random.FRandRange(-Reach, Reach), P0[1], P0[2] + Random.FRandRange(-Reach, Reach));
+		}
+		}
+		float Verts[DT_VERTS_PER_POLYGON * 3];
+		for (int32 i = 0; i < Found.Poly->vertCount; ++i) dtVcopy(&Verts[i * 3], &Found.Tile->verts[Found.Poly->verts[i] * 3]);
+		float TMin, TMax;
+		int32 SegMin, SegMax;
+		const bool bExpected = dtIntersectSegmentPoly2D(P0, P1, Verts, Found.Poly->vertCount, TMin, TMax, SegMin, SegMax);
+		int32 OurSegMax = -2;
+		ASSERT_EQ(CrowdCorridor::SegmentExit(Found, P0, P1, OurSegMax), bExpected) << "round " << Round;
+		ASSERT_EQ(OurSegMax, SegMax) << "round " << Round;
+		Through += bExpected && SegMax >= 0;
+		Missed += !bExpected;
+	}
+	EXPECT_GT(Through, 2000);
+	EXPECT_GT(Missed, 500);
+	EXPECT_GT(Parallel, 1000);
 }
 
 TEST_F(NavigationCrowdCorridorMesh, KeptChecksFollowTheMesh)
