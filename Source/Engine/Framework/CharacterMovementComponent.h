@@ -112,13 +112,15 @@ public:
 	float GetWalkableFloorZ() const { return WalkableFloorZ; }
 	bool IsWalkable(const FHitResult& Hit) const;
 
-	float GetMaxSpeed() const override;
+	// The mode and its limits follow from this component's fields alone, and are final: a step asks for
+	// them many times, and in this class's own code each asking is then answered in line.
+	float GetMaxSpeed() const final;
 	float GetMaxAcceleration() const { return MaxAcceleration; }
 	float GetMaxBrakingDeceleration() const;
-	float GetGravityZ() const override { return Super::GetGravityZ() * GravityScale; }
-	bool IsMovingOnGround() const override { return MovementMode == MOVE_Walking || MovementMode == MOVE_NavWalking; }
-	bool IsFalling() const override { return MovementMode == MOVE_Falling; }
-	bool IsFlying() const override { return MovementMode == MOVE_Flying; }
+	float GetGravityZ() const final { return Super::GetGravityZ() * GravityScale; }
+	bool IsMovingOnGround() const final { return MovementMode == MOVE_Walking || MovementMode == MOVE_NavWalking; }
+	bool IsFalling() const final { return MovementMode == MOVE_Falling; }
+	bool IsFlying() const final { return MovementMode == MOVE_Flying; }
 	// The acceleration of the current frame (from input; path following's is kept apart).
 	const FVector& GetCurrentAcceleration() const { return Acceleration; }
 
