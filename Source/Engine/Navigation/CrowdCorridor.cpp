@@ -163,9 +163,17 @@ bool CrowdCorridor::SegmentExit(const FPolyOnMesh& Found, const float* P0, const
 	return true;
 }
 
-bool CrowdCorridor::LookUpValid(const FMeshPolys& Mesh, dtPolyRef Ref, const dtQueryFilter& Filter, FPolyOnMesh& Out)
+CrowdCorridor::FMeshPolys::FMeshPolys(const dtNavMesh& InMesh) : Tiles(InMesh.getTile(0)), MaxTiles(InMesh.getMaxTiles())
 {
-	return Mesh.LookUp(Ref, Out) && PassesFilter(Filter, *Out.Poly);
+	// A reference of all ones decodes into the three masks; the polygon's index takes the lowest bits,
+	// the tile's the next.
+	unsigned int Salt, Tile, Poly;
+	InMesh.decodePolyId(~static_cast<dtPolyRef>(0), Salt, Tile, Poly);
+	SaltMask = Salt;
+	TileMask = Tile;
+	PolyMask = Poly;
+	PolyBits = static_cast<unsigned int>(std::popcount(Poly));
+	SaltShift = PolyBits + static_cast<unsigned int>(std::popcount(Tile));
 }
 
 bool CrowdCorridor::MoveWithinFirstPolygon(dtPathCorridor& Corridor, const float* Feet, const dtNavMeshQuery& Query, const dtQueryFilter* Filter,
@@ -414,9 +422,7 @@ bool CrowdCorridor::IsVisibilityShortcutIdle(const dtPathCorridor& Corridor, con
 		{
 			const dtLink& Link = Poly.Tile->links[i];
 			if (static_cast<int32>(Link.edge) != SegMax) continue;
-			const dtMeshTile* NextTile = nullptr;
-			const dtPoly* NextPoly = nullptr;
-			Mesh.GetMesh().getTileAndPolyByRefUnsafe(Link.ref, &NextTile, &NextPoly);
+			const dtPoly* NextPoly = Mesh.Linked(Link.ref).Poly;
 			if (NextPoly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION) continue;
 			if (!PassesFilter(*Filter, *NextPoly)) continue;
 			if (IsPartialBorderLink(Link)) return false;

@@ -59,25 +59,35 @@ namespace CrowdCorridor
 	class FMeshPolys
 	{
 	public:
-		explicit FMeshPolys(const dtNavMesh& InMesh) : Mesh(&InMesh), Tiles(InMesh.getTile(0)), MaxTiles(InMesh.getMaxTiles()) {}
+		explicit FMeshPolys(const dtNavMesh& InMesh);
 
-		const dtNavMesh& GetMesh() const { return *Mesh; }
 		bool LookUp(dtPolyRef Ref, FPolyOnMesh& Out) const
 		{
 			if (!Ref) return false;
-			unsigned int Salt, TileIndex, PolyIndex;
-			Mesh->decodePolyId(Ref, Salt, TileIndex, PolyIndex);
+			const unsigned int TileIndex = static_cast<unsigned int>((Ref >> PolyBits) & TileMask);
 			if (TileIndex >= static_cast<unsigned int>(MaxTiles)) return false;
 			const dtMeshTile& Tile = Tiles[TileIndex];
+			const unsigned int Salt = static_cast<unsigned int>((Ref >> SaltShift) & SaltMask);
+			const unsigned int PolyIndex = static_cast<unsigned int>(Ref & PolyMask);
 			if (Tile.salt != Salt || !Tile.header || PolyIndex >= static_cast<unsigned int>(Tile.header->polyCount)) return false;
 			Out = {&Tile, &Tile.polys[PolyIndex]};
 			return true;
 		}
+		// The polygon a link of the mesh leads to, found as dtNavMesh::getTileAndPolyByRefUnsafe finds
+		// it: by its tile's and its own index, unchecked.
+		FPolyOnMesh Linked(dtPolyRef Ref) const
+		{
+			const dtMeshTile& Tile = Tiles[(Ref >> PolyBits) & TileMask];
+			return {&Tile, &Tile.polys[Ref & PolyMask]};
+		}
 
 	private:
-		const dtNavMesh* Mesh;
 		const dtMeshTile* Tiles;
 		int32 MaxTiles;
+		// How the mesh splits a reference into salt, tile and polygon (as dtNavMesh::decodePolyId does),
+		// read once: the library works the masks out from the mesh's bit counts at every decoding.
+		dtPolyRef SaltMask, TileMask, PolyMask;
+		unsigned int PolyBits, SaltShift;
 	};
 
 	// Answers as dtIntersectSegmentPoly2D over the polygon's corners from P0 to P1 (the same float
@@ -86,7 +96,10 @@ namespace CrowdCorridor
 	bool SegmentExit(const FPolyOnMesh& Found, const float* P0, const float* P1, int32& OutSegMax);
 
 	// Answers as dtNavMeshQuery::isValidPolyRef with this filter, keeping where the polygon is.
-	bool LookUpValid(const FMeshPolys& Mesh, dtPolyRef Ref, const dtQueryFilter& Filter, FPolyOnMesh& Out);
+	inline bool LookUpValid(const FMeshPolys& Mesh, dtPolyRef Ref, const dtQueryFilter& Filter, FPolyOnMesh& Out)
+	{
+		return Mesh.LookUp(Ref, Out) && PassesFilter(Filter, *Out.Poly);
+	}
 
 	// Whether a polygon's surface lies level at one height, and which, as last found; it holds while the
 	// polygon and the mesh's change count are the same.

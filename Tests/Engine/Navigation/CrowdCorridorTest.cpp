@@ -284,6 +284,10 @@ TEST_F(NavigationCrowdCorridorMesh, PolygonsAreFoundAsTheMeshFindsThem)
 		++Found;
 		ASSERT_EQ(Ours.Tile, Tile) << "round " << Round;
 		ASSERT_EQ(Ours.Poly, Poly) << "round " << Round;
+		// A valid reference, as a link holds it, is found unchecked where the checked look-up finds it.
+		const CrowdCorridor::FPolyOnMesh Linked = MeshPolys->Linked(Ref);
+		ASSERT_EQ(Linked.Tile, Tile) << "round " << Round;
+		ASSERT_EQ(Linked.Poly, Poly) << "round " << Round;
 	}
 	EXPECT_GT(Found, 1000);
 	EXPECT_GT(Refused, 1000);
