@@ -308,7 +308,11 @@ bool UPathFollowingComponent::UpdateBlockDetection()
 {
 	if (!bUseBlockDetection || BlockDetectionSampleCount < 2) return false;
 	const double Now = GetWorldTime();
-	if (Now < NextBlockSampleTime) return false;
+	return !(Now < NextBlockSampleTime) && SampleBlockDetection(Now);
+}
+
+bool UPathFollowingComponent::SampleBlockDetection(double Now)
+{
 	NextBlockSampleTime = Now + BlockDetectionInterval;
 	BlockSamples.push_back(GetFeetThisTick());
 	if (static_cast<int32>(BlockSamples.size()) > BlockDetectionSampleCount) BlockSamples.erase(BlockSamples.begin());

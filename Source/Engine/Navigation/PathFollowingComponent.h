@@ -113,6 +113,9 @@ protected:
 private:
 	void SetMoveSegment(int32 SegmentStartIndex);
 	bool UpdateBlockDetection();
+	// The sample a moving pawn takes every BlockDetectionInterval, kept out of line so that the check of
+	// every other tick stays small.
+	__attribute__((noinline)) bool SampleBlockDetection(double Now);
 	void ResetBlockDetection();
 	double GetWorldTime() const;
 	// Where the pawn stands in this tick: the place the segment update measured once it keeps following,
