@@ -109,6 +109,8 @@ public:
 		double Distance = 0.0;
 	};
 	static FEngagePlaces MeasurePlaces(const AVornUnitBase& Unit, const AVornUnitBase& Target);
+	// The same, read in line by the engaging step of every tick.
+	static FEngagePlaces MeasurePlacesInLine(const AVornUnitBase& Unit, const AVornUnitBase& Target);
 	bool ComputeApproachSlot(AVornUnitBase* Target, FVector& OutPoint);
 	// The same from places already measured (nothing may have moved since).
 	bool ComputeApproachSlot(AVornUnitBase* Target, const FEngagePlaces& Places, FVector& OutPoint);

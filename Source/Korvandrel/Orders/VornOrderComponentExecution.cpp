@@ -166,6 +166,21 @@ void UVornOrderComponent::HoldStep(float DeltaSeconds)
 	}
 }
 
+// Here, beside the step that measures the places every tick and reads them in line.
+[[gnu::always_inline]] inline UVornOrderComponent::FEngagePlaces UVornOrderComponent::MeasurePlacesInLine(const AVornUnitBase& Unit, const AVornUnitBase& Target)
+{
+	FEngagePlaces Places;
+	Places.Unit = Unit.GetActorLocation();
+	Places.Target = Target.GetActorLocation();
+	Places.Distance = FVector::Dist2D(Places.Unit, Places.Target);
+	return Places;
+}
+
+UVornOrderComponent::FEngagePlaces UVornOrderComponent::MeasurePlaces(const AVornUnitBase& Unit, const AVornUnitBase& Target)
+{
+	return MeasurePlacesInLine(Unit, Target);
+}
+
 bool UVornOrderComponent::EngageTarget(AVornUnitBase* Target, float DeltaSeconds, bool bChase)
 {
 	AVornUnitBase* Unit = GetUnit();
@@ -177,7 +192,7 @@ bool UVornOrderComponent::EngageTarget(AVornUnitBase* Target, float DeltaSeconds
 		return true;
 	}
 	// Nothing below moves either unit before the spacing steps or the approach slot read their places.
-	const FEngagePlaces Places = MeasurePlaces(*Unit, *Target);
+	const FEngagePlaces Places = MeasurePlacesInLine(*Unit, *Target);
 	if (Unit->IsInAttackRangeAt(Places.Distance))
 	{
 		ArrivalSlotTarget.Reset();

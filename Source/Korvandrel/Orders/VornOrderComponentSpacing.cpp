@@ -337,15 +337,6 @@ const TArray<AVornUnitBase*>& UVornOrderComponent::GatherUnitsInSphere(const UWo
 	return Kept;
 }
 
-UVornOrderComponent::FEngagePlaces UVornOrderComponent::MeasurePlaces(const AVornUnitBase& Unit, const AVornUnitBase& Target)
-{
-	FEngagePlaces Places;
-	Places.Unit = Unit.GetActorLocation();
-	Places.Target = Target.GetActorLocation();
-	Places.Distance = FVector::Dist2D(Places.Unit, Places.Target);
-	return Places;
-}
-
 bool UVornOrderComponent::ComputeApproachSlot(AVornUnitBase* Target, FVector& OutPoint)
 {
 	const AVornUnitBase* Unit = GetUnit();
