@@ -153,6 +153,49 @@ TEST_F(VornOrderSpacingTest, AnAlliesApproachSlotKeepsOthersOffItOnlyWhileItHold
 	}
 }
 
+TEST_F(VornOrderSpacingTest, OnlyAnAllysSlotKeepsATroopOffItEvenWhenItsHolderChangedSides)
+{
+	// A troop of the other side holds the slot straight ahead of a creep: the creep takes that slot all
+	// the same, unless the holder has since come over to the creep's side while still holding it. Each
+	// choice is also the one read from every ally around the target.
+	struct FCase
+	{
+		const char* Name;
+		double Y;
+		bool bHolderComesOver;
+	};
+	const FCase Cases[] = {{"an enemy's slot", 500.0, false}, {"a slot of one come over", 2500.0, true}};
+	for (const FCase& Case : Cases)
+	{
+		AVornUnitBase* Target = SpawnDummy(0, Case.Y);
+		AVornUnitBase* Holder = Spawn(EVornTeam::East, EVornUnitKind::LaneCreep, -900, Case.Y + 40, false);
+		AVornUnitBase* Creep = Spawn(EVornTeam::West, EVornUnitKind::LaneCreep, -900, Case.Y, false);
+		const double Ring = Creep->GetAttackRange() * UVornGameSettings::Get()->CombatArrivalRangeFraction;
+		const FVector Away = Creep->GetActorLocation() - Target->GetActorLocation();
+		const FVector Ahead = Target->GetActorLocation() + FVector(Away.X, Away.Y, 0.0).GetSafeNormal() * Ring;
+		FVector Held;
+		ASSERT_TRUE(OrdersOf(Holder)->ComputeApproachSlot(Target, Held)) << Case.Name;
+		ASSERT_LT(FVector::Dist2D(Held, Ahead), 60.0) << Case.Name << ": the holder takes the slot ahead of both";
+		if (Case.bHolderComesOver) Holder->SetTeam(EVornTeam::West);
+
+		UVornOrderComponent* Orders = OrdersOf(Creep);
+		FVector Quick, Full;
+		ASSERT_TRUE(Orders->ComputeApproachSlot(Target, Quick)) << Case.Name;
+		Orders->ArrivalSlotTarget.Reset();
+		UVornOrderComponent::bApproachSlotFromAllAllies = true;
+		const bool bFull = Orders->ComputeApproachSlot(Target, Full);
+		UVornOrderComponent::bApproachSlotFromAllAllies = false;
+		ASSERT_TRUE(bFull) << Case.Name;
+		EXPECT_EQ(Quick.X, Full.X) << Case.Name;
+		EXPECT_EQ(Quick.Y, Full.Y) << Case.Name;
+		EXPECT_EQ(Quick.Z, Full.Z) << Case.Name;
+		if (Case.bHolderComesOver)
+			EXPECT_GT(FVector::Dist2D(Quick, Held), 100.0) << Case.Name << ": the slot ahead is an ally's";
+		else
+			EXPECT_LT(FVector::Dist2D(Quick, Ahead), 30.0) << Case.Name << ": an enemy's slot keeps no one off";
+	}
+}
+
 TEST_F(VornOrderSpacingTest, TroopsStepAsideForTheirWalkingCommanderOnlyWhenAllowed)
 {
 	for (const bool bYield : {true, false})
