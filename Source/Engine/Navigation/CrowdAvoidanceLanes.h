@@ -252,6 +252,8 @@ void WeighCrowdSampleGroupsOf(const FCircle* CirclesBegin, int32 NumCircles, con
 		FLanes Side = Zero;
 		// Reciprocal velocity: each side takes half the avoiding.
 		const FLanes DoubledX = X * Two - VelX, DoubledZ = Z * Two - VelZ;
+		// Two circles a turn, so that the count of the turns weighs less.
+#pragma GCC unroll 2
 		for (const FCircle* Circle = CirclesBegin; Circle != CirclesEnd; ++Circle)
 		{
 			// Sweep of the two bodies along the relative velocity.
@@ -268,9 +270,9 @@ void WeighCrowdSampleGroupsOf(const FCircle* CirclesBegin, int32 NumCircles, con
 				// Already overlapping: avoid more.
 				HitMin = Select(Less(HitMin, Zero) & Less(Zero, HitMax), Negate(HitMin) * Half, HitMin);
 			}
-			// No hit when the bodies barely move apart or the sweep misses (D < 0, so HitMin is not a number).
-			const auto Hits = NotLess(A, MinA) & LessEqual(Zero, HitMin) & Less(HitMin, TimeMin);
-			TimeMin = Select(Hits, HitMin, TimeMin);
+			// No hit when the bodies barely move apart or the sweep misses (D < 0, so HitMin is not a number,
+			// which Min passes over as it passes over a later hit).
+			TimeMin = Select(NotLess(A, MinA) & LessEqual(Zero, HitMin), Min(HitMin, TimeMin), TimeMin);
 
 			const FLanes Toward = RelativeX * Circle->DirX + RelativeZ * Circle->DirZ;
 			const FLanes Across = RelativeX * Circle->NormalX + RelativeZ * Circle->NormalZ;
@@ -294,7 +296,7 @@ void WeighCrowdSampleGroupsOf(const FCircle* CirclesBegin, int32 NumCircles, con
 			}
 			// Walls ahead weigh less than agents.
 			Hit = Hit * Two;
-			TimeMin = Select(Hits & Less(Hit, TimeMin), Hit, TimeMin);
+			TimeMin = Select(Hits, Min(Hit, TimeMin), TimeMin);
 		}
 		if (NumCircles > 0) Side = Side / SideScale;
 		const FLanes SidePenalty = WeightSide * Side;
