@@ -102,7 +102,7 @@ bool CrowdWideLanes::PreparePair(void* Storage, int32 MaxCircles, const FPairObs
 	FCircle* const Circles = CirclesOf(Storage);
 	bool bMayOverlap = false;
 	// Four circles of each agent at a time, the first agent's in the lower half of the lanes, then each
-	// circle spread over its half (up to three circles past the last, which nothing reads).
+	// circle up to the last spread over its half.
 	for (int32 From = 0; From < NumCircles; From += HalfWidth)
 	{
 		FCircle Joined = CrowdCircleTermsOf(CrowdCircleValuesOf<FWideLanes>([&](float* FCrowdCircleColumns::*Column) {
@@ -111,19 +111,20 @@ bool CrowdWideLanes::PreparePair(void* Storage, int32 MaxCircles, const FPairObs
 			Agents);
 		const FWideLanes Added = Less(FWideLanes::Splat(static_cast<float>(From)) + InQuarter, Counts);
 		bMayOverlap |= AnyInLanes(Less(Joined.Gap, FWideLanes::Splat(CrowdClearGap)) & Added, FWideLanes::Width);
-		if (_mm256_movemask_ps(Added.V) != 0xFF)
+		if (First.NumCircles != Second.NumCircles && _mm256_movemask_ps(Added.V) != 0xFF)
 		{
 			// The agent with fewer circles weighs stand-ins that change none of its costs: circles no sweep
 			// meets (their gap is not a number) that stand still with no direction for the side penalty.
+			// (With as many circles as the other, its lanes past the last are read by nothing.)
 			const FWideLanes Gap = Select(Added, Joined.Gap, FWideLanes::Splat(__builtin_nanf("")));
 			Joined = CrowdMapCircle(Joined, [&](FWideLanes Term) { return Select(Added, Term, FWideLanes::Splat(0.f)); });
 			Joined.Gap = Gap;
 		}
 		FCircle* const Out = Circles + From;
 		Out[0] = SpreadInHalves<0>(Joined);
-		Out[1] = SpreadInHalves<1>(Joined);
-		Out[2] = SpreadInHalves<2>(Joined);
-		Out[3] = SpreadInHalves<3>(Joined);
+		if (From + 1 < NumCircles) Out[1] = SpreadInHalves<1>(Joined);
+		if (From + 2 < NumCircles) Out[2] = SpreadInHalves<2>(Joined);
+		if (From + 3 < NumCircles) Out[3] = SpreadInHalves<3>(Joined);
 	}
 	// And walls along nothing.
 	const FCrowdSegmentTerms NoSegment{};
