@@ -542,8 +542,9 @@ bool FCrowdAvoidance::SampleVelocityAdaptivePair(FCrowdAvoidance& First, const F
 	const bool bSameSampling = &P == &Q || (P.velBias == Q.velBias && P.weightDesVel == Q.weightDesVel && P.weightCurVel == Q.weightCurVel && P.weightSide == Q.weightSide &&
 		P.weightToi == Q.weightToi && P.horizTime == Q.horizTime && P.adaptiveDivs == Q.adaptiveDivs && P.adaptiveRings == Q.adaptiveRings &&
 		P.adaptiveDepth == Q.adaptiveDepth);
+	// The agent with fewer circles weighs stand-ins, which add nothing only to samples that are finite.
 	if (bSameSampling && First.bWide && Second.bWide && First.MaxCircles == Second.MaxCircles && First.MaxSegments == Second.MaxSegments && !First.bTouchesWall &&
-		!Second.bTouchesWall && A.IsWithinBounds() && B.IsWithinBounds())
+		!Second.bTouchesWall && (First.NumCircles == Second.NumCircles || (A.IsWithinBounds() && B.IsWithinBounds())))
 	{
 		auto ObstaclesOf = [](const FCrowdAvoidance& Sampler, const FQuery& Query) {
 			return CrowdWideLanes::FPairObstacles{

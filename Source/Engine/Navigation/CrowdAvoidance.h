@@ -79,8 +79,8 @@ public:
 	}
 	// Samples for two agents, each around the obstacles added to its own sampler, choosing what each
 	// one's SampleVelocityAdaptive would. Where the two sample alike (the same parameters, eight lanes,
-	// no wall touching either agent, speeds far within the float range) their samples are weighed
-	// together, four lanes each, which fills the lanes a lone agent's last samples leave empty; otherwise
+	// no wall touching either agent, and speeds far within the float range unless both have as many
+	// circles) their samples are weighed together, four lanes each, which fills the lanes a lone agent's last samples leave empty; otherwise
 	// one after the other. Neither query's output may be an input of the other. Tells whether the two
 	// were weighed together.
 	static bool SampleVelocityAdaptivePair(FCrowdAvoidance& First, const FQuery& FirstQuery, FCrowdAvoidance& Second, const FQuery& SecondQuery);

@@ -211,6 +211,14 @@ TEST(CrowdAvoidance, TwoAgentsSampledTogetherChooseAsEachAlone)
 			FScene Scenes[2] = {RandomScene(Random, MaxCircles, MaxSegments, 0.02f), RandomScene(Random, MaxCircles, MaxSegments, 0.02f)};
 			if (Random.RandBool(0.8f)) Scenes[1].Params = Scenes[0].Params;
 			if (Random.RandBool(0.02f)) Scenes[1].DesiredVel[0] = 1e30f;
+			// A top speed at the float range's end and a desired velocity near it, with as many circles as
+			// the other agent or not: such samples are weighed together only where no stand-ins are.
+			if (Random.RandBool(0.04f))
+			{
+				Scenes[1].MaxSpeed = 2e38f;
+				dtVset(Scenes[1].DesiredVel, Random.FRandRange(1.5e38f, 2e38f), 0.f, Random.FRandRange(-1e37f, 1e37f));
+				if (Random.RandBool(0.5f)) Scenes[1].Circles = Scenes[0].Circles;
+			}
 			float OutAlone[2][3], OutTogether[2][3];
 			for (int32 i = 0; i < 2; ++i)
 			{
