@@ -140,8 +140,10 @@ public:
 	// The ground, aerial and detection sight every source stamps now, from nothing (Explored is left as
 	// it is): what RecomputeVision's settled stamps must add up to.
 	void ComputeVisionFromScratch(FVornTeamVisionGrids& OutWest, FVornTeamVisionGrids& OutEast);
-	// Updates a source must keep its stamp over before it settles.
-	static constexpr int32 SettleUpdates = 5;
+	// Updates a source must keep its stamp over before it settles (two seconds). Counting a stamp in and
+	// out again costs about as much as stamping it a dozen times, and a unit shuffling in a crowded fight
+	// mostly keeps its cell for a few seconds at most: those are stamped, not counted.
+	static constexpr int32 SettleUpdates = 10;
 	// Blockers and heights from the map; run when the world begins play.
 	void BuildBlockerCells();
 	void BuildCellHeights();

@@ -109,6 +109,20 @@ protected:
 		World->SpawnActor<ALandscape>()->SetHeightField(std::move(Field));
 		Vision->BuildCellHeights();
 	}
+	// The update's grids against every source stamped from nothing (Step names a failure).
+	void ExpectGridsStampedFromScratch(int32 Step)
+	{
+		FVornTeamVisionGrids Want[2];
+		Vision->ComputeVisionFromScratch(Want[0], Want[1]);
+		for (EVornTeam Team : {EVornTeam::West, EVornTeam::East})
+		{
+			const FVornTeamVisionGrids& Got = *Vision->GetTeamGrids(Team);
+			const FVornTeamVisionGrids& From = Want[Team == EVornTeam::East];
+			ASSERT_EQ(Got.Ground.Words, From.Ground.Words) << "step " << Step << " " << EnumToString(Team);
+			ASSERT_EQ(Got.Aerial.Words, From.Aerial.Words) << "step " << Step << " " << EnumToString(Team);
+			ASSERT_EQ(Got.Detection.Words, From.Detection.Words) << "step " << Step << " " << EnumToString(Team);
+		}
+	}
 	// Places sources at random over the scene built so far (some on the map's edges or just off it, some
 	// too wide for a kept mask) and checks the update's grids against a cell-by-cell walk of each disc.
 	void ExpectStampsAgreeWithACellByCellWalk(FRandomStream& Random)
@@ -596,7 +610,6 @@ TEST_F(VornVisionSubsystem, SettledStampsAgreeWithStampingEverySource)
 	Beacons.back()->Vision->bRevealsInvisible = true;
 	AVornUnitBase* Soldier = Spawn(EVornTeam::West, EVornUnitKind::SquadSoldier, FVector(-3000, -3000, 0));
 
-	FVornTeamVisionGrids Want[2];
 	for (int32 Step = 0; Step < 40; ++Step)
 	{
 		// A third walk every step, the rest stand; now and then one changes, leaves or arrives.
@@ -621,16 +634,45 @@ TEST_F(VornVisionSubsystem, SettledStampsAgreeWithStampingEverySource)
 			ASSERT_TRUE(AVornGameState::Get(World)->IsNight());
 		}
 		Vision->RecomputeVision();
-		Vision->ComputeVisionFromScratch(Want[0], Want[1]);
-		for (EVornTeam Team : {EVornTeam::West, EVornTeam::East})
-		{
-			const FVornTeamVisionGrids& Got = *Vision->GetTeamGrids(Team);
-			const FVornTeamVisionGrids& From = Want[Team == EVornTeam::East];
-			ASSERT_EQ(Got.Ground.Words, From.Ground.Words) << "step " << Step << " " << EnumToString(Team);
-			ASSERT_EQ(Got.Aerial.Words, From.Aerial.Words) << "step " << Step << " " << EnumToString(Team);
-			ASSERT_EQ(Got.Detection.Words, From.Detection.Words) << "step " << Step << " " << EnumToString(Team);
-		}
+		ExpectGridsStampedFromScratch(Step);
+		if (HasFatalFailure()) return;
 	}
+}
+
+// Hundreds of settled stamps over the same cells (counts past a byte's reach), taken out a few at a time
+// by leaving or walking off, in a random order: a cell stays in its side's sight until the last stamp
+// over it is gone, as stamping every source from nothing says.
+TEST_F(VornVisionSubsystem, SettledCountsOfManyOverlappingStampsFollowTheirLeaving)
+{
+	FRandomStream Random(5);
+	TArray<AVornVisionTestBeacon*> Beacons;
+	for (int32 Index = 0; Index < 400; ++Index)
+	{
+		const FVector Location(Random.FRandRange(-500.f, 500.f), Random.FRandRange(-500.f, 500.f), 0.f);
+		AVornVisionTestBeacon* Placed = Beacon(Location, Index % 5 ? EVornTeam::West : EVornTeam::East, Random.FRandRange(900.f, 1900.f));
+		Placed->Vision->bFlying = Index % 7 == 0;
+		Placed->Vision->bRevealsInvisible = Index % 3 == 0;
+		Beacons.push_back(Placed);
+	}
+	for (int32 Update = 0; Update <= UVornVisionSubsystem::SettleUpdates; ++Update) Vision->RecomputeVision();
+
+	for (int32 Step = 0; !Beacons.empty(); ++Step)
+	{
+		for (int32 Gone = 0; Gone < 7 && !Beacons.empty(); ++Gone)
+		{
+			const int32 Index = Random.RandRange(0, static_cast<int32>(Beacons.size()) - 1);
+			if (Random.RandBool(0.5f))
+				Beacons[Index]->Destroy();
+			else
+				Beacons[Index]->SetActorLocation(FVector(6000.0, 6000.0, 0.0));
+			Beacons[Index] = Beacons.back();
+			Beacons.pop_back();
+		}
+		Vision->RecomputeVision();
+		ExpectGridsStampedFromScratch(Step);
+		if (HasFatalFailure()) return;
+	}
+	EXPECT_FALSE(Vision->IsVisibleToTeam(FVector(0, 0, 0), EVornTeam::West));
 }
 
 TEST_F(VornVisionSubsystem, FogTextureOfTheLocalSide)
