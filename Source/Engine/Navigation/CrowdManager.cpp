@@ -280,10 +280,14 @@ void UCrowdManager::ClearAgentMoveTarget(const UCrowdFollowingComponent* Agent)
 void UCrowdManager::UpdateAgentMoveTarget(const UCrowdFollowingComponent* Agent, const FVector& NewTarget)
 {
 	FAgent* Found = FindAgent(Agent);
-	if (!Found || !Found->bHasTarget || !Found->bOnMesh || !PrepareNavigation()) return;
+	if (!Found || !Found->bHasTarget || !Found->bOnMesh) return;
 	float Target[3];
 	FNavigationMath::ToRecast(NewTarget, Target);
 	if (dtVdist2DSqr(Target, Found->Corridor.getTarget()) < 1.f) return;
+	// Only a target that moves needs the navigation prepared: a goal that stays is asked about every
+	// frame. Preparing it for a new mesh takes every agent off the mesh, this one too, as an earlier
+	// call for a target that stayed would have.
+	if (!PrepareNavigation() || !Found->bOnMesh) return;
 	if (Found->Corridor.moveTargetPosition(Target, Nav->Query.get(), Found->GetFilter(*Nav)))
 	{
 		dtVcopy(Found->TargetPos, Found->Corridor.getTarget());

@@ -1,7 +1,8 @@
 // Crowd steering: walkers that meet head-on swerve around each other unless their avoidance masks say
 // one ignores the other; overlapping walkers are pushed apart; agent settings follow their pawns; agents
 // sampled two at a time walk as agents sampled alone; agents that every neighbour passes for walk as
-// agents that test each neighbour; a walker walks on over a mesh built anew.
+// agents that test each neighbour; a walker walks on over a mesh built anew, and one chasing a goal
+// follows it there.
 #include "Engine/Navigation/NavigationTestWorld.h"
 
 #include "Engine/Collision/CapsuleComponent.h"
@@ -389,4 +390,36 @@ TEST_F(NavigationCrowd, AWalkerWalksOnOverAMeshBuiltAnew)
 	EXPECT_TRUE(bArrived);
 	EXPECT_GT(Walker->GetActorLocation().X, Before + 1000.0);
 	EXPECT_LT(FVector::Dist2D(Walker->GetActorLocation(), Ground(1000, -1000)), 60.0);
+}
+
+TEST_F(NavigationCrowd, AWalkerChasingAGoalFollowsItOverAMeshBuiltAnew)
+{
+	// The goal creeps less than a unit a frame (its target is left where it is, and the navigation is not
+	// prepared for it), the whole mesh is built again under the walker, then the goal walks on: the first
+	// move of the target after the new build finds the walker taken off the old mesh, and the walker
+	// still reaches the goal.
+	LoadArena();
+	ACharacter* Walker = SpawnWalker(-1000, -1000, ANavigationTestCrowdController::StaticClass());
+	UCrowdFollowingComponent* Crowd = Walker ? CrowdOf(ControllerOf(Walker)) : nullptr;
+	ASSERT_TRUE(Crowd);
+	ANavigationTestGoal* Goal = World->SpawnActor<ANavigationTestGoal>(FVector(800, -1000, 0));
+	ASSERT_EQ(ControllerOf(Walker)->MoveToActor(Goal, 60.f), EPathFollowingRequestResult::RequestSuccessful);
+	for (int32 Frame = 0; Frame < 20; ++Frame)
+	{
+		Goal->SetActorLocation(Goal->GetActorLocation() + FVector(0, 0.4, 0));
+		World->Tick(1.f / 30.f);
+	}
+	ASSERT_TRUE(Crowd->IsCrowdSteering());
+	ARecastNavMesh* NavData = NavSys->GetRecastNavMesh();
+	const uint32 Generation = NavData->GetBuildGeneration();
+	ASSERT_TRUE(NavData->RebuildAll());
+	ASSERT_NE(NavData->GetBuildGeneration(), Generation);
+	int32 Frame = 0;
+	const bool bArrived = TickUntil([&]() {
+		if (Frame++ < 60) Goal->SetActorLocation(Goal->GetActorLocation() + FVector(0, 300.0 / 30.0, 0));
+		return ControllerOf(Walker)->GetMoveStatus() == EPathFollowingStatus::Idle;
+	}, 15.0);
+	ASSERT_TRUE(bArrived);
+	EXPECT_NEAR(Goal->GetActorLocation().Y, -1000 + 8.0 + 600.0, 1.0);
+	EXPECT_LE(FVector::Dist2D(Walker->GetActorLocation(), Goal->GetActorLocation()), 60.0 + 34.0 + 1.0);
 }
