@@ -164,11 +164,11 @@ FCrowdAvoidance::FCrowdAvoidance(int32 InMaxCircles, int32 InMaxSegments)
 	: MaxCircles(std::max(InMaxCircles, 0)), MaxSegments(std::max(InMaxSegments, 0)), Segments(static_cast<size_t>(MaxSegments)),
 	  SegmentTerms(static_cast<size_t>(MaxSegments)), CircleLanes(static_cast<size_t>(MaxCircles)), SegmentLanes(static_cast<size_t>(MaxSegments))
 {
-	// Each column is read up to the widest lanes' last.
-	const size_t Stride = (static_cast<size_t>(MaxCircles) + FCrowdSampleCosts::MaxWidth - 1) / FCrowdSampleCosts::MaxWidth * FCrowdSampleCosts::MaxWidth;
-	float** const Columns[] = {&Circles.PosX, &Circles.PosY, &Circles.PosZ, &Circles.VelX, &Circles.VelZ, &Circles.DesiredX, &Circles.DesiredZ, &Circles.Radius};
-	CircleValues.resize(std::size(Columns) * Stride);
-	for (size_t i = 0; i < std::size(Columns); ++i) *Columns[i] = CircleValues.data() + i * Stride;
+	// A block's values are read up to the widest lanes' last.
+	static_assert(FCrowdSampleCosts::MaxWidth <= FCrowdCircleColumns::BlockCircles);
+	const size_t Blocks = (static_cast<size_t>(MaxCircles) + FCrowdCircleColumns::BlockCircles - 1) / FCrowdCircleColumns::BlockCircles;
+	CircleValues.resize(Blocks * FCrowdCircleColumns::BlockCircles * CrowdAddedNumValues);
+	Circles.Values = CircleValues.data();
 	SetWideLanes(true);
 }
 

@@ -38,15 +38,16 @@ public:
 	void AddCircle(const float* Pos, float Radius, const float* Vel, const float* DesiredVel)
 	{
 		if (NumCircles >= MaxCircles) return;
-		const size_t i = static_cast<size_t>(NumCircles++);
-		Circles.PosX[i] = Pos[0];
-		Circles.PosY[i] = Pos[1];
-		Circles.PosZ[i] = Pos[2];
-		Circles.VelX[i] = Vel[0];
-		Circles.VelZ[i] = Vel[2];
-		Circles.DesiredX[i] = DesiredVel[0];
-		Circles.DesiredZ[i] = DesiredVel[2];
-		Circles.Radius[i] = Radius;
+		float* const At = Circles.At(CrowdAddedPosX, NumCircles++);
+		constexpr int32 Step = FCrowdCircleColumns::BlockCircles;
+		At[CrowdAddedPosX * Step] = Pos[0];
+		At[CrowdAddedPosY * Step] = Pos[1];
+		At[CrowdAddedPosZ * Step] = Pos[2];
+		At[CrowdAddedVelX * Step] = Vel[0];
+		At[CrowdAddedVelZ * Step] = Vel[2];
+		At[CrowdAddedDesiredX * Step] = DesiredVel[0];
+		At[CrowdAddedDesiredZ * Step] = DesiredVel[2];
+		At[CrowdAddedRadius * Step] = Radius;
 	}
 	void AddSegment(const float* P, const float* Q);
 	int32 GetCircleCount() const { return NumCircles; }
@@ -115,7 +116,7 @@ private:
 
 	int32 MaxCircles;
 	int32 MaxSegments;
-	// The circles as added, value by value, in columns kept in CircleValues.
+	// The circles as added, value by value, in blocks kept in CircleValues.
 	TArray<float> CircleValues;
 	FCrowdCircleColumns Circles;
 	TArray<FSegment> Segments;

@@ -13,12 +13,34 @@
 
 #include <cstddef>
 
-// The circles as added, one array per value, so that their terms are worked out several circles at once.
-// Each array holds room for the most circles rounded up to the widest lanes: the last lanes read past the
-// circles added.
+// The circles as added, eight at a time: each block of eight circles holds each of their values side by
+// side, so that their terms are worked out several circles at once, and a circle's values lie at fixed
+// steps from its first. The blocks hold room for the most circles rounded up to eight: the last lanes
+// read past the circles added.
+enum ECrowdCircleValue
+{
+	CrowdAddedPosX,
+	CrowdAddedPosY,
+	CrowdAddedPosZ,
+	CrowdAddedVelX,
+	CrowdAddedVelZ,
+	CrowdAddedDesiredX,
+	CrowdAddedDesiredZ,
+	CrowdAddedRadius,
+	CrowdAddedNumValues
+};
+
 struct FCrowdCircleColumns
 {
-	float *PosX, *PosY, *PosZ, *VelX, *VelZ, *DesiredX, *DesiredZ, *Radius;
+	static constexpr int32 BlockCircles = 8;
+	float* Values;
+
+	// Where value Value of circle Circle lies, the same value of the circles after it in its block following.
+	float* At(int32 Value, int32 Circle) const
+	{
+		const size_t Index = static_cast<size_t>(Circle);
+		return Values + Index / BlockCircles * (BlockCircles * CrowdAddedNumValues) + static_cast<size_t>(Value) * BlockCircles + Index % BlockCircles;
+	}
 };
 
 struct FCrowdSegmentTerms
@@ -114,12 +136,12 @@ struct TCrowdViewerLanes
 	}
 };
 
-// The circles' values from their columns, Load(Column) giving the lanes of one column.
+// The circles' values, Load(Value) giving the lanes of one value.
 template <typename FLanes, typename FLoad>
 TCrowdCircleValues<FLanes> CrowdCircleValuesOf(FLoad&& Load)
 {
-	return {Load(&FCrowdCircleColumns::PosX), Load(&FCrowdCircleColumns::PosY), Load(&FCrowdCircleColumns::PosZ), Load(&FCrowdCircleColumns::VelX),
-		Load(&FCrowdCircleColumns::VelZ), Load(&FCrowdCircleColumns::DesiredX), Load(&FCrowdCircleColumns::DesiredZ), Load(&FCrowdCircleColumns::Radius)};
+	return {Load(CrowdAddedPosX), Load(CrowdAddedPosY), Load(CrowdAddedPosZ), Load(CrowdAddedVelX), Load(CrowdAddedVelZ), Load(CrowdAddedDesiredX),
+		Load(CrowdAddedDesiredZ), Load(CrowdAddedRadius)};
 }
 
 // The terms of the circles in the lanes of Circle, each lane with the very float operations the library
@@ -149,7 +171,7 @@ bool CrowdCircleTerms(const FCrowdCircleColumns& In, int32 First, int32 Count, c
 	float (&Terms)[CrowdCircleNumTerms][FLanes::Width])
 {
 	const TCrowdCircleLanes<FLanes> Lanes = CrowdCircleTermsOf(
-		CrowdCircleValuesOf<FLanes>([&](float* FCrowdCircleColumns::*Column) { return FLanes::Load(In.*Column + First); }),
+		CrowdCircleValuesOf<FLanes>([&](int32 Value) { return FLanes::Load(In.At(Value, First)); }),
 		TCrowdViewerLanes<FLanes>::Of(Pos, Radius, DesiredVel));
 	Lanes.VelX.Store(Terms[CrowdCircleVelX]);
 	Lanes.VelZ.Store(Terms[CrowdCircleVelZ]);

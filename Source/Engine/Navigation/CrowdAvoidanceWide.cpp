@@ -105,8 +105,8 @@ bool CrowdWideLanes::PreparePair(void* Storage, int32 MaxCircles, const FPairObs
 	// circle up to the last spread over its half.
 	for (int32 From = 0; From < NumCircles; From += HalfWidth)
 	{
-		FCircle Joined = CrowdCircleTermsOf(CrowdCircleValuesOf<FWideLanes>([&](float* FCrowdCircleColumns::*Column) {
-			return JoinLoads(First.Circles->*Column + From, Second.Circles->*Column + From);
+		FCircle Joined = CrowdCircleTermsOf(CrowdCircleValuesOf<FWideLanes>([&](int32 Value) {
+			return JoinLoads(First.Circles->At(Value, From), Second.Circles->At(Value, From));
 		}),
 			Agents);
 		const FWideLanes Added = Less(FWideLanes::Splat(static_cast<float>(From)) + InQuarter, Counts);
