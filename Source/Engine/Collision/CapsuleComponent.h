@@ -37,4 +37,19 @@ public:
 protected:
 	float CapsuleRadius = 22.f;
 	float CapsuleHalfHeight = 44.f;
+
+private:
+	// The shape last made while unattached (every sweep of a unit's moves and every update of its body
+	// asks for it): answered again while the size, read as it stands, and the relative scale's
+	// revision stay the same.
+	struct FKeptShape
+	{
+		uint64 ScaleAndParentRevision = 0;
+		float CapsuleRadius = 0.f;
+		float CapsuleHalfHeight = 0.f;
+		// The scaled sizes the shape was made of.
+		float Radius = 0.f;
+		float HalfHeight = 0.f;
+	};
+	mutable FKeptShape KeptShape;
 };
