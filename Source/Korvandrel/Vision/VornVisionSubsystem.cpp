@@ -490,33 +490,38 @@ template <class TRow> void UVornVisionSubsystem::ForEachStampRow(const FStamp& S
 	}
 	const uint64* Rows = Stamp.bAerial ? GetDiscMask(R) : GetLineOfSightMask(Stamp.CellX, Stamp.CellY, R);
 	// Bit DX + R of a mask row is column CellX + DX: the row moves by Shift, columns beyond the right edge
-	// falling off the top and those left of 0 off the bottom.
+	// falling off the top and those left of 0 off the bottom. The shift is the same for every row, so
+	// each way of shifting has a loop of its own.
 	const int32 Shift = Stamp.CellX - R;
-	for (int32 DY = FirstDY; DY <= LastDY; ++DY)
-	{
-		const uint64 Mask = Rows[DY + R];
-		if (Mask == 0) continue;
-		uint64 Low = 0;
-		uint64 High = 0;
-		if (Shift >= 64)
-			High = Mask << (Shift - 64);
-		else if (Shift > 0)
+	auto EachRow = [&](auto&& Split) {
+		for (int32 DY = FirstDY; DY <= LastDY; ++DY)
 		{
-			Low = Mask << Shift;
-			High = Mask >> (64 - Shift);
+			const uint64 Mask = Rows[DY + R];
+			if (Mask == 0) continue;
+			const auto [Low, High] = Split(Mask);
+			Row(Stamp.CellY + DY, Low, High);
 		}
-		else
-			Low = Mask >> -Shift;
-		Row(Stamp.CellY + DY, Low, High);
-	}
+	};
+	if (Shift >= 64)
+		EachRow([Up = Shift - 64](uint64 Mask) { return std::pair<uint64, uint64>(0, Mask << Up); });
+	else if (Shift > 0)
+		EachRow([Shift](uint64 Mask) { return std::pair<uint64, uint64>(Mask << Shift, Mask >> (64 - Shift)); });
+	else
+		EachRow([Down = -Shift](uint64 Mask) { return std::pair<uint64, uint64>(Mask >> Down, 0); });
 }
 
 void UVornVisionSubsystem::StampVisionDisc(FVornTeamVisionGrids& Grids, const FStamp& Stamp)
 {
 	FVornBitGrid& Sight = Stamp.bAerial ? Grids.Aerial : Grids.Ground;
+	// Most sources detect nothing: their rows go into one layer, without asking again for every row.
+	if (!Stamp.bDetector)
+	{
+		ForEachStampRow(Stamp, [&](int32 Row, uint64 Low, uint64 High) { OrRow(Sight, Row, Low, High); });
+		return;
+	}
 	ForEachStampRow(Stamp, [&](int32 Row, uint64 Low, uint64 High) {
 		OrRow(Sight, Row, Low, High);
-		if (Stamp.bDetector) OrRow(Grids.Detection, Row, Low, High);
+		OrRow(Grids.Detection, Row, Low, High);
 	});
 }
 
