@@ -4,7 +4,6 @@
 #include "Engine/Object/Property.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
 VORN_IMPLEMENT_CLASS(UCapsuleComponent)
@@ -71,18 +70,14 @@ void UCapsuleComponent::CalcBoundingCylinder(float& OutRadius, float& OutHalfHei
 
 FCollisionShape UCapsuleComponent::GetCollisionShape(float Inflation) const
 {
-	// Unattached, the shape follows from the size and the relative scale alone, whose revisions are
-	// never handed out twice (the first is 1, so the empty record never matches).
+	// Unattached, the shape follows from the size and the relative scale alone.
 	const bool bKeepable = Inflation == 0.f && !GetAttachParent();
-	FKeptShape& Kept = KeptShape;
-	if (bKeepable && Kept.ScaleAndParentRevision == GetScaleAndParentRevision() &&
-		std::bit_cast<uint32>(Kept.CapsuleRadius) == std::bit_cast<uint32>(CapsuleRadius) &&
-		std::bit_cast<uint32>(Kept.CapsuleHalfHeight) == std::bit_cast<uint32>(CapsuleHalfHeight))
-		return FCollisionShape::MakeCapsule(Kept.Radius, Kept.HalfHeight);
+	const FKeptCapsuleSize& Kept = KeptShape;
+	if (bKeepable && Kept.Matches(*this)) return FCollisionShape::MakeCapsule(Kept.Radius, Kept.HalfHeight);
 	float Radius = 0.f, HalfHeight = 0.f;
 	GetScaledCapsuleSize(Radius, HalfHeight);
 	Radius = std::max(0.f, Radius + Inflation);
 	HalfHeight = std::max(0.f, HalfHeight + Inflation);
-	if (bKeepable) Kept = FKeptShape{GetScaleAndParentRevision(), CapsuleRadius, CapsuleHalfHeight, Radius, HalfHeight};
+	if (bKeepable) KeptShape = FKeptCapsuleSize(*this, Radius, HalfHeight);
 	return FCollisionShape::MakeCapsule(Radius, HalfHeight);
 }

@@ -3,6 +3,30 @@
 // centre to either tip. The half height never drops below the radius (the capsule is at least a sphere).
 #include "Engine/Collision/ShapeComponent.h"
 
+#include <bit>
+
+class UCapsuleComponent;
+
+// A capsule's scaled size worked out once and kept with what it followed from: its scale and attachment
+// revision and its own size. Its shape, a pawn's collision cylinder and a walk's floor checks are asked
+// for every frame, and a unit's capsule seldom changes.
+struct FKeptCapsuleSize
+{
+	uint64 ScaleAndParentRevision = 0;
+	float CapsuleRadius = 0.f;
+	float CapsuleHalfHeight = 0.f;
+	// What was worked out from them.
+	float Radius = 0.f;
+	float HalfHeight = 0.f;
+
+	FKeptCapsuleSize() = default;
+	FKeptCapsuleSize(const UCapsuleComponent& Capsule, float InRadius, float InHalfHeight);
+	// Whether the size was kept from Capsule as it stands. Revisions are never handed out twice (the first
+	// is 1, so an empty record never matches), so a matching one means the capsule it was kept from (not
+	// another made where it was). The size is compared as it stands, so that one written by name is seen.
+	bool Matches(const UCapsuleComponent& Capsule) const;
+};
+
 class UCapsuleComponent : public UShapeComponent
 {
 	VORN_CLASS(UCapsuleComponent, UShapeComponent)
@@ -39,17 +63,20 @@ protected:
 	float CapsuleHalfHeight = 44.f;
 
 private:
-	// The shape last made while unattached (every sweep of a unit's moves and every update of its body
-	// asks for it): answered again while the size, read as it stands, and the relative scale's
-	// revision stay the same.
-	struct FKeptShape
-	{
-		uint64 ScaleAndParentRevision = 0;
-		float CapsuleRadius = 0.f;
-		float CapsuleHalfHeight = 0.f;
-		// The scaled sizes the shape was made of.
-		float Radius = 0.f;
-		float HalfHeight = 0.f;
-	};
-	mutable FKeptShape KeptShape;
+	// The size of the shape last made while unattached (every sweep of a unit's moves and every update of
+	// its body asks for it).
+	mutable FKeptCapsuleSize KeptShape;
 };
+
+inline FKeptCapsuleSize::FKeptCapsuleSize(const UCapsuleComponent& Capsule, float InRadius, float InHalfHeight)
+	: ScaleAndParentRevision(Capsule.GetScaleAndParentRevision()), CapsuleRadius(Capsule.GetUnscaledCapsuleRadius()),
+	  CapsuleHalfHeight(Capsule.GetUnscaledCapsuleHalfHeight()), Radius(InRadius), HalfHeight(InHalfHeight)
+{
+}
+
+inline bool FKeptCapsuleSize::Matches(const UCapsuleComponent& Capsule) const
+{
+	return Capsule.GetScaleAndParentRevision() == ScaleAndParentRevision &&
+		std::bit_cast<uint32>(Capsule.GetUnscaledCapsuleRadius()) == std::bit_cast<uint32>(CapsuleRadius) &&
+		std::bit_cast<uint32>(Capsule.GetUnscaledCapsuleHalfHeight()) == std::bit_cast<uint32>(CapsuleHalfHeight);
+}

@@ -11,7 +11,7 @@
 // controller's aim (bUseControllerDesiredRotation).
 #include "Engine/Collision/HitResult.h"
 #include "Engine/Framework/CharacterNetworkMoveData.h"
-#include "Engine/Framework/KeptCapsuleSize.h"
+#include "Engine/Framework/KeptCapsule.h"
 #include "Engine/Framework/PawnMovementComponent.h"
 
 class ACharacter;
@@ -210,7 +210,7 @@ private:
 	FFloorCheck MakeFloorCheck() const;
 	// The scaled size of the unattached capsule last read for a floor check: every walking step reads it,
 	// and reading it anew asks for the capsule's shape scale.
-	mutable FKeptCapsuleSize KeptCapsuleSize;
+	mutable FKeptCapsule KeptCapsule;
 	void FindFloorWith(const FFloorCheck& Check, const FVector& CapsuleLocation, FFindFloorResult& OutFloorResult, bool bCanUseCachedLocation,
 		const FHitResult* DownwardSweepResult) const;
 	// Has the collision scene keep the bodies a walking step of Travel from Location can meet, for its

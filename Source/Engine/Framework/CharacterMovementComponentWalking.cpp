@@ -56,19 +56,19 @@ UCharacterMovementComponent::FFloorCheck UCharacterMovementComponent::MakeFloorC
 	Check.Primitive = GetUpdatedPrimitive();
 	// The capsule whose size was kept is still unattached while it holds (attaching takes a new revision):
 	// its scaled size then follows from its own size and relative scale alone.
-	if (KeptCapsuleSize.Holds(Check.Primitive))
+	if (KeptCapsule.Holds(Check.Primitive))
 	{
 		Check.bCapsule = true;
-		Check.Scene = KeptCapsuleSize.Capsule->GetCollisionScene();
-		Check.Radius = KeptCapsuleSize.Radius;
-		Check.HalfHeight = KeptCapsuleSize.HalfHeight;
+		Check.Scene = KeptCapsule.Capsule->GetCollisionScene();
+		Check.Radius = KeptCapsule.Size.Radius;
+		Check.HalfHeight = KeptCapsule.Size.HalfHeight;
 	}
 	else if (const UCapsuleComponent* Capsule = Cast<UCapsuleComponent>(Check.Primitive))
 	{
 		Check.bCapsule = true;
 		Check.Scene = Capsule->GetCollisionScene();
 		Capsule->GetScaledCapsuleSize(Check.Radius, Check.HalfHeight);
-		KeptCapsuleSize = Capsule->GetAttachParent() ? FKeptCapsuleSize() : FKeptCapsuleSize(*Capsule, Check.Radius, Check.HalfHeight);
+		KeptCapsule = Capsule->GetAttachParent() ? FKeptCapsule() : FKeptCapsule(*Capsule, Check.Radius, Check.HalfHeight);
 	}
 	else
 		GetCapsuleSize(Check.Radius, Check.HalfHeight);

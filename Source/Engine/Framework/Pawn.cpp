@@ -191,11 +191,11 @@ void APawn::CalcCamera(float DeltaTime, FMinimalViewInfo& OutResult)
 void APawn::GetSimpleCollisionCylinder(float& OutRadius, float& OutHalfHeight) const
 {
 	const USceneComponent* Root = GetRootComponent();
-	const FKeptCapsuleSize& Kept = KeptCylinder;
+	const FKeptCapsule& Kept = KeptCylinder;
 	if (Kept.Holds(Root) && UCapsuleComponent::IsTurnedAboutZAlone(Root->GetRelativeRotation()))
 	{
-		OutRadius = Kept.Radius;
-		OutHalfHeight = Kept.HalfHeight;
+		OutRadius = Kept.Size.Radius;
+		OutHalfHeight = Kept.Size.HalfHeight;
 		return;
 	}
 	CalcAndKeepCylinder(OutRadius, OutHalfHeight);
@@ -211,7 +211,7 @@ void APawn::CalcAndKeepCylinder(float& OutRadius, float& OutHalfHeight) const
 	const UCapsuleComponent* Capsule = Shape->GetClass() == UCapsuleComponent::StaticClass() ? static_cast<const UCapsuleComponent*>(Shape) : nullptr;
 	if (Capsule && Capsule->CalcUprightCylinder(OutRadius, OutHalfHeight))
 	{
-		KeptCylinder = FKeptCapsuleSize(*Capsule, OutRadius, OutHalfHeight);
+		KeptCylinder = FKeptCapsule(*Capsule, OutRadius, OutHalfHeight);
 		return;
 	}
 	Shape->CalcBoundingCylinder(OutRadius, OutHalfHeight);

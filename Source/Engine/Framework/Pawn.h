@@ -3,7 +3,7 @@
 // its own AI controller, and has a slot for the movement component that moves it. The player state
 // reaches every client's copy (listed with the framework's replicated fields); the owning client's copy
 // learns its controller through ClientRestart.
-#include "Engine/Framework/KeptCapsuleSize.h"
+#include "Engine/Framework/KeptCapsule.h"
 #include "Engine/World/Actor.h"
 
 class AController;
@@ -111,7 +111,7 @@ private:
 	// following ask for it every frame, and it stays while the root, the capsule's size and its scale
 	// and attachment do, as long as the capsule is still turned about Z alone (read every time, since
 	// units turn all the while).
-	mutable FKeptCapsuleSize KeptCylinder;
+	mutable FKeptCapsule KeptCylinder;
 	// Out of line, so that answering from the kept cylinder saves no registers.
 	[[gnu::noinline]] void CalcAndKeepCylinder(float& OutRadius, float& OutHalfHeight) const;
 };
