@@ -9,6 +9,7 @@
 #include "Engine/Navigation/PathFollowingComponent.h"
 #include "Engine/World/World.h"
 #include "Korvandrel/Units/VornUnitBase.h"
+#include "Korvandrel/Units/VornUnitBaseFacing.h"
 #include "Korvandrel/VornGameSettings.h"
 
 #include <algorithm>
@@ -162,7 +163,20 @@ void UVornCharacterMovement::PhysicsRotation(float DeltaTime)
 
 		SmoothedMoveDirection += (Target - SmoothedMoveDirection) * SmoothingAlphaFor(DeltaTime);
 	}
-	Super::PhysicsRotation(DeltaTime);
+	// An upright unit turns about the vertical alone, as a yaw (see VornFacing); the facing it wants has
+	// no pitch or roll either, so the general turn would only add its round trips.
+	USceneComponent* Updated = GetUpdatedComponent();
+	double CurrentYaw = 0.0;
+	if (!bOrientRotationToMovement || !Updated || !VornFacing::ReadUprightYaw(*Updated, CurrentYaw))
+	{
+		Super::PhysicsRotation(DeltaTime);
+		return;
+	}
+	const double DesiredYaw = UVornCharacterMovement::ComputeOrientToMovementRotation(FRotator(0.0, CurrentYaw, 0.0), DeltaTime).Yaw;
+	if (DesiredYaw == CurrentYaw) return;
+	const double MaxStep = RotationRate.Yaw >= 0.0 ? std::min(RotationRate.Yaw * DeltaTime, 360.0) : 360.0;
+	const double Turn = VornFacing::TurnToward(CurrentYaw, DesiredYaw, MaxStep);
+	if (Turn != 0.0) VornFacing::WriteUprightYaw(*Updated, CurrentYaw + Turn);
 }
 
 double UVornCharacterMovement::SmoothingAlphaFor(float DeltaTime)

@@ -7,6 +7,7 @@
 #include "Engine/Core/Prefetch.h"
 #include "Engine/World/World.h"
 #include "Korvandrel/Units/VornCharacterMovement.h"
+#include "Korvandrel/Units/VornUnitBaseFacing.h"
 #include "Korvandrel/VornConsoleObjects.h"
 #include "Korvandrel/VornGameplayTags.h"
 
@@ -154,22 +155,29 @@ bool AVornUnitBase::TurnToward(const FVector& Point, float DeltaSeconds, float T
 	UVornCharacterMovement* Movement = Cast<UVornCharacterMovement>(GetCharacterMovement());
 	if (Movement) Movement->RotationLockUntil = std::max(Movement->RotationLockUntil, WorldNow(this) + 0.15f);
 
-	// The movement keeps the rotator of the capsule it moves, so a unit that aims without turning works
-	// no arc tangents out for it.
-	const bool bMovesRoot = Movement && Movement->GetUpdatedComponent() == GetRootComponent();
-	const double CurrentYaw = (bMovesRoot ? Movement->GetUpdatedRotation() : GetActorRotation()).Yaw;
+	// An upright root is read and turned as a yaw (see VornFacing). Otherwise the movement keeps the
+	// rotator of the capsule it moves, so a unit that aims without turning works no arc tangents out for it.
+	USceneComponent* Root = GetRootComponent();
+	double CurrentYaw = 0.0;
+	const bool bUpright = Root && VornFacing::ReadUprightYaw(*Root, CurrentYaw);
+	if (!bUpright)
+	{
+		const bool bMovesRoot = Movement && Movement->GetUpdatedComponent() == Root;
+		CurrentYaw = (bMovesRoot ? Movement->GetUpdatedRotation() : GetActorRotation()).Yaw;
+	}
 	if (std::memcmp(&DX, &AimOffsetX, sizeof(double)) != 0 || std::memcmp(&DY, &AimOffsetY, sizeof(double)) != 0)
 	{
 		AimOffsetX = DX;
 		AimOffsetY = DY;
 		AimOffsetYaw = std::atan2(DY, DX) * 180.0 / 3.14159265358979323846;
 	}
-	const double WantedYaw = AimOffsetYaw;
-	const double Error = FMath::UnwindDegrees(WantedYaw - CurrentYaw);
+	const double Error = FMath::UnwindDegrees(AimOffsetYaw - CurrentYaw);
 	if (std::fabs(Error) <= ToleranceDegrees) return true;
 
-	const double Step = static_cast<double>(DeltaSeconds) * Stats.TurnRate;
-	const double Turn = std::clamp(Error, -Step, Step);
-	SetActorRotation(FRotator(0.0, FMath::UnwindDegrees(CurrentYaw + Turn), 0.0));
+	const double Turn = VornFacing::TurnToward(CurrentYaw, AimOffsetYaw, static_cast<double>(DeltaSeconds) * Stats.TurnRate);
+	if (bUpright)
+		VornFacing::WriteUprightYaw(*Root, CurrentYaw + Turn);
+	else
+		SetActorRotation(FRotator(0.0, FMath::UnwindDegrees(CurrentYaw + Turn), 0.0));
 	return std::fabs(Error - Turn) <= ToleranceDegrees;
 }

@@ -481,6 +481,64 @@ TEST_F(VornUnitMovement, TurnTowardKeepsTheMovementFromTurningTheUnitForAMoment)
 	EXPECT_FLOAT_EQ(Movement->RotationLockUntil, static_cast<float>(Now()) + 5.f);
 }
 
+// An upright unit is turned as a yaw; a unit tilted ever so slightly takes the general turn (through
+// rotators and quaternions). Both must end at the same facing, across the half turn and limited by the
+// turn rate or not, whether the walk turns them or they aim.
+TEST_F(VornUnitMovement, TheUprightTurnAgreesWithTheGeneralTurn)
+{
+	struct FCase
+	{
+		double StartYaw;
+		double WantedYaw;
+	};
+	const FCase Cases[] = {{0.0, 90.0}, {170.0, -150.0}, {-175.0, 175.0}, {-30.0, -170.0}, {45.0, 60.0}};
+	double Y = -1200.0;
+	auto SpawnFacing = [this, &Y](double StartYaw, double Pitch) {
+		AVornUnitBase* Unit = Spawn(EVornTeam::West, EVornUnitKind::LaneCreep, FVector(-1500, Y, StandZ));
+		Y += 300.0;
+		Unit->SetActorRotation(FRotator(Pitch, StartYaw, 0.0));
+		return Unit;
+	};
+	auto Along = [](const AVornUnitBase* Unit, double YawDegrees) {
+		const double Radians = YawDegrees * 3.14159265358979323846 / 180.0;
+		return Unit->GetActorLocation() + FVector(std::cos(Radians), std::sin(Radians), 0.0) * 1200.0;
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.WantedYaw);
+		// Turned by the walk, frame by frame until both face the way they go.
+		AVornUnitBase* Upright = SpawnFacing(C.StartYaw, 0.0);
+		AVornUnitBase* Tilted = SpawnFacing(C.StartYaw, 1e-6);
+		ASSERT_NE(Tilted->GetActorRotation().Pitch, 0.0);
+		WalkTo(Upright, Along(Upright, C.WantedYaw));
+		WalkTo(Tilted, Along(Tilted, C.WantedYaw));
+		bool bTiltedTurned = false;
+		for (int32 Frame = 0; Frame < 48 && !bTiltedTurned; ++Frame)
+		{
+			Advance(1.0 / 32.0, 1.f / 32.f);
+			bTiltedTurned = Tilted->GetActorRotation().Pitch == 0.0;
+			EXPECT_NEAR(FMath::UnwindDegrees(Yaw(Upright) - Yaw(Tilted)), 0.0, 1e-9) << "frame " << Frame;
+		}
+		EXPECT_TRUE(bTiltedTurned) << "the general turn stands the unit upright";
+		EXPECT_GT(std::fabs(FMath::UnwindDegrees(Yaw(Upright) - C.StartYaw)), 6.0) << "the walk turned them";
+		Upright->Destroy();
+		Tilted->Destroy();
+
+		// Aimed at a point, a step at a time.
+		Upright = SpawnFacing(C.StartYaw, 0.0);
+		Tilted = SpawnFacing(C.StartYaw, 1e-6);
+		for (int32 Step = 0; Step < 4; ++Step)
+		{
+			const bool bUprightFaces = Upright->TurnToward(Along(Upright, C.WantedYaw), 0.1f, 1.f);
+			EXPECT_EQ(Tilted->TurnToward(Along(Tilted, C.WantedYaw), 0.1f, 1.f), bUprightFaces);
+			EXPECT_NEAR(FMath::UnwindDegrees(Yaw(Upright) - Yaw(Tilted)), 0.0, 1e-9) << "step " << Step;
+		}
+		EXPECT_NEAR(FMath::UnwindDegrees(Yaw(Upright) - C.WantedYaw), 0.0, 1e-6);
+		Upright->Destroy();
+		Tilted->Destroy();
+	}
+}
+
 TEST_F(VornUnitMovement, TeleportedIntoWaterTheUnitSinksAtOnceWithoutASplash)
 {
 	AVornUnitBase* Unit = Spawn(EVornTeam::West, EVornUnitKind::LaneCreep, BareSpot);
