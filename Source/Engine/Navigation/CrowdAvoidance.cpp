@@ -65,6 +65,11 @@ namespace
 	inline FLanes Negate(FLanes A) { return {_mm_xor_ps(A.V, _mm_set1_ps(-0.f))}; }
 	inline FMask operator&(FMask A, FMask B) { return {_mm_and_ps(A.V, B.V)}; }
 	inline FLanes Select(FMask M, FLanes A, FLanes B) { return {_mm_or_ps(_mm_and_ps(M.V, A.V), _mm_andnot_ps(M.V, B.V))}; }
+	// See CrowdAvoidanceLanes.h.
+	inline FLanes EarlierHit(FLanes TimeMin, FLanes HitMin, FMask Slow)
+	{
+		return Select(FMask{_mm_andnot_ps(Slow.V, LessEqual(FLanes::Splat(0.f), HitMin).V)}, Min(HitMin, TimeMin), TimeMin);
+	}
 #else
 	struct FLanes
 	{
@@ -111,6 +116,10 @@ namespace
 	inline FLanes Negate(FLanes A) { return Each([&](int32 i) { return -A.V[i]; }); }
 	inline FMask operator&(FMask A, FMask B) { return EachMask([&](int32 i) { return A.V[i] && B.V[i]; }); }
 	inline FLanes Select(FMask M, FLanes A, FLanes B) { return Each([&](int32 i) { return M.V[i] ? A.V[i] : B.V[i]; }); }
+	inline FLanes EarlierHit(FLanes TimeMin, FLanes HitMin, FMask Slow)
+	{
+		return Each([&](int32 i) { return !Slow.V[i] && 0.f <= HitMin.V[i] && HitMin.V[i] < TimeMin.V[i] ? HitMin.V[i] : TimeMin.V[i]; });
+	}
 #endif
 
 	void Normalize2D(float* V)

@@ -78,7 +78,8 @@ struct TCrowdCircleLanes
 	FLanes VelX, VelZ;
 	// Offset from the agent and the squared gap between the two bodies, for the sweep.
 	FLanes OffsetX, OffsetZ, Gap;
-	// Toward the circle and across it on the side to pass, for the side penalty.
+	// Toward the circle at half length and across it on the side to pass at twice, for the side penalty,
+	// which halves the share toward the circle and doubles the share across it (scalings by two are exact).
 	FLanes DirX, DirZ, NormalX, NormalZ;
 };
 
@@ -160,7 +161,8 @@ __attribute__((always_inline)) inline TCrowdCircleLanes<FLanes> CrowdCircleTerms
 	const FLanes NormalX = Select(Leans, Negate(DirZ), DirZ), NormalZ = Select(Leans, DirX, Negate(DirX));
 	const FLanes Reach = Agent.Radius + Circle.Radius;
 	const FLanes Gap = (OffsetX * OffsetX + OffsetZ * OffsetZ) - Reach * Reach;
-	return {Circle.VelX, Circle.VelZ, OffsetX, OffsetZ, Gap, DirX, DirZ, NormalX, NormalZ};
+	const FLanes Half = FLanes::Splat(0.5f), Two = FLanes::Splat(2.f);
+	return {Circle.VelX, Circle.VelZ, OffsetX, OffsetZ, Gap, DirX * Half, DirZ * Half, NormalX * Two, NormalZ * Two};
 }
 
 // The terms of FLanes::Width circles from First on around an agent at Pos, side by side in each row (the
@@ -244,6 +246,10 @@ struct TCrowdAgentLanes
 // adds nothing to the side penalty; a segment along nothing never hits either. Where no circle may overlap
 // the agent (bMayOverlap false: every gap at the floor or above, or not a number), the sweep leaves out the
 // fix for bodies already overlapping, which could not change a lane then.
+// Nor is a hit's time then ever minus zero (with the gap above zero, a sweep that meets has B above its
+// root): so EarlierHit(TimeMin, HitMin, Slow) may take the earlier of TimeMin and HitMin where HitMin is
+// not below zero, is a number and its lane is not Slow (the bodies barely moving apart), by any rule that
+// does that, such as ordering the times by their bits.
 template <bool bMayOverlap, typename FLanes, typename FCircle, typename FSegment, typename FGroups>
 void WeighCrowdSampleGroupsOf(const FCircle* CirclesBegin, int32 NumCircles, const FSegment* SegmentsBegin, int32 NumSegments, const FCrowdSampleInputs& Shared,
 	const TCrowdAgentLanes<FLanes>& Agent, int32 NumGroups, const FGroups& Groups)
@@ -294,12 +300,16 @@ void WeighCrowdSampleGroupsOf(const FCircle* CirclesBegin, int32 NumCircles, con
 			}
 			// No hit when the bodies barely move apart or the sweep misses (D < 0, so HitMin is not a number,
 			// which Min passes over as it passes over a later hit).
-			TimeMin = Select(NotLess(A, MinA) & LessEqual(Zero, HitMin), Min(HitMin, TimeMin), TimeMin);
+			if constexpr (bMayOverlap)
+				TimeMin = Select(NotLess(A, MinA) & LessEqual(Zero, HitMin), Min(HitMin, TimeMin), TimeMin);
+			else
+				TimeMin = EarlierHit(TimeMin, HitMin, Less(A, MinA));
 
-			const FLanes Toward = RelativeX * Circle->DirX + RelativeZ * Circle->DirZ;
-			const FLanes Across = RelativeX * Circle->NormalX + RelativeZ * Circle->NormalZ;
+			// Half the share toward the circle, twice the share across it (the terms are scaled so).
+			const FLanes HalfToward = RelativeX * Circle->DirX + RelativeZ * Circle->DirZ;
+			const FLanes TwiceAcross = RelativeX * Circle->NormalX + RelativeZ * Circle->NormalZ;
 			// Clamped to 0..1 as the library clamps, a share that is not a number staying so.
-			Side = Side + Min(One, Max(Zero, Min(Toward * Half + Half, Across * Two)));
+			Side = Side + Min(One, Max(Zero, Min(HalfToward + Half, TwiceAcross)));
 		}
 		for (const FSegment* Segment = SegmentsBegin; Segment != SegmentsEnd; ++Segment)
 		{

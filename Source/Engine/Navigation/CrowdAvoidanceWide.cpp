@@ -37,6 +37,13 @@ namespace
 	inline FWideLanes Negate(FWideLanes A) { return {_mm256_xor_ps(A.V, _mm256_set1_ps(-0.f))}; }
 	// Mask lanes are all ones or all zeros.
 	inline FWideLanes Select(FWideLanes M, FWideLanes A, FWideLanes B) { return {_mm256_blendv_ps(B.V, A.V, M.V)}; }
+	// See CrowdAvoidanceLanes.h. Read as unsigned integers, times not below zero keep their order and lie
+	// below every time below zero, every no number and every Slow lane (all ones).
+	inline FWideLanes EarlierHit(FWideLanes TimeMin, FWideLanes HitMin, FWideLanes Slow)
+	{
+		const __m256i Hit = _mm256_castps_si256(_mm256_or_ps(HitMin.V, Slow.V));
+		return {_mm256_castsi256_ps(_mm256_min_epu32(Hit, _mm256_castps_si256(TimeMin.V)))};
+	}
 	// Whether any of the first Lanes lanes of a mask is set.
 	inline bool AnyInLanes(FWideLanes M, int32 Lanes)
 	{
