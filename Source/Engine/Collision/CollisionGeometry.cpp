@@ -412,6 +412,41 @@ namespace
 		return true;
 	}
 
+	// Where the closest points of two segments lie along them (0 at the start, 1 at the end), from the
+	// products of their directions D1, D2 and their starts' offset R: D1|D1, D1|D2, D1|R, D2|D2, D2|R.
+	void SegmentParameters(double A, double B, double C, double E, double F, double& OutS, double& OutT)
+	{
+		constexpr double Epsilon = 1.e-12;
+		OutS = OutT = 0.0;
+		// Two points: their starts.
+		if (A <= Epsilon && E <= Epsilon) return;
+		if (A <= Epsilon)
+		{
+			OutT = std::clamp(F / E, 0.0, 1.0);
+			return;
+		}
+		if (E <= Epsilon)
+		{
+			OutS = std::clamp(-C / A, 0.0, 1.0);
+			return;
+		}
+		const double Denominator = A * E - B * B;
+		double S = Denominator > Epsilon * A * E ? std::clamp((B * F - C * E) / Denominator, 0.0, 1.0) : 0.0;
+		double T = (B * S + F) / E;
+		if (T < 0.0)
+		{
+			T = 0.0;
+			S = std::clamp(-C / A, 0.0, 1.0);
+		}
+		else if (T > 1.0)
+		{
+			T = 1.0;
+			S = std::clamp((B - C) / A, 0.0, 1.0);
+		}
+		OutS = S;
+		OutT = T;
+	}
+
 	// Upright cores ---------------------------------------------------------------------------------------
 
 	// The heights an upright core spans.
@@ -655,40 +690,8 @@ FVector FCollisionGeometry::ClosestPointOnTriangle(const FVector& P, const FVect
 double FCollisionGeometry::SegmentSegmentClosest(const FVector& P1, const FVector& Q1, const FVector& P2, const FVector& Q2, FVector& OutC1, FVector& OutC2)
 {
 	const FVector D1 = Q1 - P1, D2 = Q2 - P2, R = P1 - P2;
-	const double A = D1 | D1, E = D2 | D2, F = D2 | R;
-	constexpr double Epsilon = 1.e-12;
 	double S = 0.0, T = 0.0;
-	if (A <= Epsilon && E <= Epsilon)
-	{
-		OutC1 = P1;
-		OutC2 = P2;
-		return (OutC1 - OutC2).SizeSquared();
-	}
-	if (A <= Epsilon)
-		T = std::clamp(F / E, 0.0, 1.0);
-	else
-	{
-		const double C = D1 | R;
-		if (E <= Epsilon)
-			S = std::clamp(-C / A, 0.0, 1.0);
-		else
-		{
-			const double B = D1 | D2;
-			const double Denominator = A * E - B * B;
-			S = Denominator > Epsilon * A * E ? std::clamp((B * F - C * E) / Denominator, 0.0, 1.0) : 0.0;
-			T = (B * S + F) / E;
-			if (T < 0.0)
-			{
-				T = 0.0;
-				S = std::clamp(-C / A, 0.0, 1.0);
-			}
-			else if (T > 1.0)
-			{
-				T = 1.0;
-				S = std::clamp((B - C) / A, 0.0, 1.0);
-			}
-		}
-	}
+	SegmentParameters(D1 | D1, D1 | D2, D1 | R, D2 | D2, D2 | R, S, T);
 	OutC1 = P1 + D1 * S;
 	OutC2 = P2 + D2 * T;
 	return (OutC1 - OutC2).SizeSquared();
@@ -826,10 +829,97 @@ bool FCollisionGeometry::ComputePenetration(const FConvexPrimitive& A, const FCo
 	return true;
 }
 
+namespace
+{
+	// Conservative advancement from A's start, where its core lies Distance from B's (closest points PA
+	// and PB): the distance between convex solids moving apart in a straight line is a convex function of
+	// time, so stepping by gap / closing speed never passes the first contact. DistanceAt(Step, Distance,
+	// PA, PB) measures A moved by Step as CoreDistanceMoved does.
+	template <class FDistanceAt>
+	bool AdvanceToContact(const FConvexPrimitive& A, const FVector& Delta, const FConvexPrimitive& B, FSweepContact& OutContact, uint64 PairKey,
+		double Distance, FVector PA, FVector PB, FDistanceAt&& DistanceAt)
+	{
+		const double Radii = A.Radius + B.Radius;
+		if (Distance - Radii < -FCollisionGeometry::PenetrationTolerance)
+		{
+			OutContact = FSweepContact();
+			OutContact.Time = 0.0;
+			OutContact.bStartPenetrating = true;
+			double Depth = 0.0;
+			FCollisionGeometry::ComputePenetration(A, B, OutContact.Normal, Depth, OutContact.ImpactPoint, PairKey);
+			OutContact.PenetrationDepth = Depth;
+			return true;
+		}
+		double Time = 0.0;
+		for (int32 Step = 0; Step < MaxAdvanceSteps; ++Step)
+		{
+			const double Gap = Distance - Radii;
+			if (Distance <= 1.e-12) break;
+			const FVector Towards = (PB - PA) / Distance;
+			if (Gap <= ContactTolerance)
+			{
+				if (Step == 0 && (Delta | Towards) <= 1.e-9) return false;
+				break;
+			}
+			const double Closing = Delta | Towards;
+			if (Closing <= 1.e-9) return false;
+			Time += Gap / Closing;
+			if (Time > 1.0) return false;
+			if (!DistanceAt(Delta * Time, Distance, PA, PB)) return false;
+			if (Step == MaxAdvanceSteps - 1 && Distance - Radii > 0.05) return false;
+		}
+		OutContact = FSweepContact();
+		OutContact.Time = Time;
+		const FVector Towards = Distance > 1.e-12 ? (PB - PA) / Distance : -Delta.GetSafeNormal();
+		OutContact.Normal = -Towards;
+		OutContact.ImpactPoint = PB - Towards * B.Radius;
+		if (B.bSolidBelow && B.Kind == EKind::Triangle && Distance <= 1.e-12) OutContact.Normal = B.GetTriangleNormal();
+		return true;
+	}
+
+	// Two standing capsules' cores (upright segments), the first moving level (a unit walking into its
+	// neighbour in a crowd, the most swept pair there): the heights of their closest points depend on
+	// the spans alone and stay put along the move, and their X and Y are the axes'. Worked out once, they
+	// give the closest points SegmentSegmentClosest finds at every step, to the bit: the same products
+	// and sums along the height, the terms across X and Y being exact zeros.
+	struct FLevelUprightCores
+	{
+		double HeightA = 0.0, HeightB = 0.0;
+
+		FLevelUprightCores(const FConvexPrimitive& A, const FConvexPrimitive& B)
+		{
+			const double D1 = A.P1.Z - A.P0.Z, D2 = B.P1.Z - B.P0.Z, R = A.P0.Z - B.P0.Z;
+			double S = 0.0, T = 0.0;
+			SegmentParameters(D1 * D1, D1 * D2, D1 * R, D2 * D2, D2 * R, S, T);
+			HeightA = A.P0.Z + D1 * S;
+			HeightB = B.P0.Z + D2 * T;
+		}
+		void Measure(const FConvexPrimitive& A, const FVector& Step, const FConvexPrimitive& B, double& OutDistance, FVector& OutPointA,
+			FVector& OutPointB) const
+		{
+			OutPointA = FVector(A.P0.X + Step.X, A.P0.Y + Step.Y, HeightA);
+			OutPointB = FVector(B.P0.X, B.P0.Y, HeightB);
+			OutDistance = FVector::Dist(OutPointA, OutPointB);
+		}
+	};
+}
+
 bool FCollisionGeometry::Sweep(const FConvexPrimitive& A, const FVector& Delta, const FConvexPrimitive& B, FSweepContact& OutContact, uint64 PairKey)
 {
 	const double Radii = A.Radius + B.Radius;
 	if (Radii > 0.0 && IsUprightMissCertain(A, Delta, B, Radii)) return false;
+	if (Radii > 0.0 && Delta.Z == 0.0 && A.Kind == EKind::Segment && B.Kind == EKind::Segment && A.IsUprightCore() && B.IsUprightCore())
+	{
+		const FLevelUprightCores Cores(A, B);
+		double Distance = 0.0;
+		FVector PA, PB;
+		Cores.Measure(A, FVector::ZeroVector, B, Distance, PA, PB);
+		return AdvanceToContact(A, Delta, B, OutContact, PairKey, Distance, PA, PB,
+			[&](const FVector& Step, double& OutDistance, FVector& OutPointA, FVector& OutPointB) {
+				Cores.Measure(A, Step, B, OutDistance, OutPointA, OutPointB);
+				return true;
+			});
+	}
 	return SweepByAdvancement(A, Delta, B, OutContact, PairKey);
 }
 
@@ -842,41 +932,8 @@ bool FCollisionGeometry::SweepByAdvancement(const FConvexPrimitive& A, const FVe
 	double Distance = 0.0;
 	FVector PA, PB;
 	if (!CoreDistance(A, B, Distance, PA, PB)) return false;
-	if (Distance - Radii < -PenetrationTolerance)
-	{
-		OutContact = FSweepContact();
-		OutContact.Time = 0.0;
-		OutContact.bStartPenetrating = true;
-		double Depth = 0.0;
-		ComputePenetration(A, B, OutContact.Normal, Depth, OutContact.ImpactPoint, PairKey);
-		OutContact.PenetrationDepth = Depth;
-		return true;
-	}
-	// Conservative advancement: the distance between convex solids moving apart in a straight line is a
-	// convex function of time, so stepping by gap / closing speed never passes the first contact.
-	double Time = 0.0;
-	for (int32 Step = 0; Step < MaxAdvanceSteps; ++Step)
-	{
-		const double Gap = Distance - Radii;
-		if (Distance <= 1.e-12) break;
-		const FVector Towards = (PB - PA) / Distance;
-		if (Gap <= ContactTolerance)
-		{
-			if (Step == 0 && (Delta | Towards) <= 1.e-9) return false;
-			break;
-		}
-		const double Closing = Delta | Towards;
-		if (Closing <= 1.e-9) return false;
-		Time += Gap / Closing;
-		if (Time > 1.0) return false;
-		if (!CoreDistanceMoved(A, Delta * Time, B, Distance, PA, PB)) return false;
-		if (Step == MaxAdvanceSteps - 1 && Distance - Radii > 0.05) return false;
-	}
-	OutContact = FSweepContact();
-	OutContact.Time = Time;
-	const FVector Towards = Distance > 1.e-12 ? (PB - PA) / Distance : -Delta.GetSafeNormal();
-	OutContact.Normal = -Towards;
-	OutContact.ImpactPoint = PB - Towards * B.Radius;
-	if (B.bSolidBelow && B.Kind == EKind::Triangle && Distance <= 1.e-12) OutContact.Normal = B.GetTriangleNormal();
-	return true;
+	return AdvanceToContact(A, Delta, B, OutContact, PairKey, Distance, PA, PB,
+		[&](const FVector& Step, double& OutDistance, FVector& OutPointA, FVector& OutPointB) {
+			return CoreDistanceMoved(A, Step, B, OutDistance, OutPointA, OutPointB);
+		});
 }

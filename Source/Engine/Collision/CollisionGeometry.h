@@ -35,9 +35,10 @@ public:
 	// A moving by Delta against B at rest. False when they do not meet during the move (or move apart
 	// from a touching start).
 	static bool Sweep(const FConvexPrimitive& A, const FVector& Delta, const FConvexPrimitive& B, FSweepContact& OutContact, uint64 PairKey = 0);
-	// The answer Sweep gives, always by advancing along the move, without its early misses for a pair
-	// of upright cores: axes that stay clear of touching, or a move straight up or down beside the
-	// other's span.
+	// The answer Sweep gives, always by advancing along the move with the general closest points,
+	// without its short ways for a pair of upright cores: early misses (axes that stay clear of touching,
+	// or a move straight up or down beside the other's span), and for two standing capsules, one moving
+	// level, the heights of the closest points worked out once for the whole move.
 	static bool SweepByAdvancement(const FConvexPrimitive& A, const FVector& Delta, const FConvexPrimitive& B, FSweepContact& OutContact,
 		uint64 PairKey = 0);
 

@@ -162,6 +162,56 @@ TEST(CollisionGeometryUpright, LevelMovesAwayFromAStandingShapeGiveTheGeneralAns
 	EXPECT_LT(NumHits, NumPairs * 9 / 10);
 }
 
+TEST(CollisionGeometryUpright, LevelSweepsBetweenStandingCapsulesGiveTheGeneralAnswer)
+{
+	// A unit walking level into a standing neighbour, each a capsule: the closest points' heights are
+	// worked out once for the whole move. Heights from level to spans far apart (closest points at the
+	// cores' ends), tall and squat cores either way up, paths from head on to grazing, starts from a hair
+	// inside to well away, short moves and long ones.
+	FRandomStream Stream(57);
+	const FVector Base(5300.0, -11900.0, 480.0);
+	const double Misses[] = {0.0, 0.3, 0.7, 0.95, 0.999, 1.0, 1.001, 1.2};
+	int32 NumHitsOnTheWay = 0, NumHitsAtStart = 0, NumMisses = 0;
+	constexpr int32 NumPairs = 20000;
+	for (int32 I = 0; I < NumPairs; ++I)
+	{
+		const double RadiusA = Stream.FRandRange(10.f, 60.f), RadiusB = Stream.FRandRange(10.f, 60.f);
+		const double HalfA = Stream.FRandRange(1.f, 90.f), HalfB = Stream.FRandRange(1.f, 90.f);
+		FConvexPrimitive B = Upright(Base, RadiusB, HalfB);
+		if (I % 2 == 0) std::swap(B.P0, B.P1);
+		const double Height = Stream.FRandRange(-1.f, 1.f) * (HalfA + HalfB + RadiusA + RadiusB) * 1.2;
+		const double Angle = Stream.FRandRange(-4.f, 4.f);
+		const FVector Direction(std::cos(Angle), std::sin(Angle), 0.0);
+		const FVector Across(-Direction.Y, Direction.X, 0.0);
+		// Where the path passes the resting axis, as a share of the horizontal reach of the two radii, and
+		// how far before it the move starts (some a hair inside the touching distance).
+		const double Radii = RadiusA + RadiusB;
+		const double Miss = Misses[I % (sizeof(Misses) / sizeof(Misses[0]))] * Radii;
+		const double Before = I % 9 == 0 ? std::sqrt(std::max(0.0, Radii * Radii - Miss * Miss)) - 0.0005 : Stream.FRandRange(0.f, 300.f);
+		FConvexPrimitive A = Upright(Base + Across * Miss - Direction * Before + FVector(0, 0, Height), RadiusA, HalfA);
+		if (I % 3 == 0) std::swap(A.P0, A.P1);
+		const FVector Delta = Direction * Stream.FRandRange(0.5f, 400.f);
+
+		FSweepContact Quick, General;
+		const bool bHit = FCollisionGeometry::Sweep(A, Delta, B, Quick, 63);
+		ASSERT_EQ(bHit, FCollisionGeometry::SweepByAdvancement(A, Delta, B, General, 63)) << "pair " << I << " moving " << Delta.ToString();
+		if (!bHit)
+		{
+			++NumMisses;
+			continue;
+		}
+		(Quick.Time > 0.0 ? NumHitsOnTheWay : NumHitsAtStart) += 1;
+		EXPECT_EQ(Quick.Time, General.Time) << "pair " << I;
+		EXPECT_EQ(Quick.bStartPenetrating, General.bStartPenetrating) << "pair " << I;
+		EXPECT_TRUE(SameBits(Quick.Normal, General.Normal)) << "pair " << I;
+		EXPECT_TRUE(SameBits(Quick.ImpactPoint, General.ImpactPoint)) << "pair " << I;
+		EXPECT_EQ(Quick.PenetrationDepth, General.PenetrationDepth) << "pair " << I;
+	}
+	EXPECT_GT(NumHitsOnTheWay, NumPairs / 5);
+	EXPECT_GT(NumHitsAtStart, NumPairs / 100);
+	EXPECT_GT(NumMisses, NumPairs / 5);
+}
+
 TEST(CollisionGeometryUpright, TurnedStandingCapsulesKeepTheAxisTheirRotationGives)
 {
 	// A standing capsule turned about the upright (every unit facing somewhere) takes its axis as it
