@@ -45,6 +45,16 @@ namespace
 		return std::memcmp(&A, &B, sizeof(FVector)) == 0;
 	}
 
+	// A short way's contact, the general advancement's to the bit.
+	void ExpectSameContact(const FSweepContact& Quick, const FSweepContact& General, int32 Pair)
+	{
+		EXPECT_EQ(Quick.Time, General.Time) << "pair " << Pair;
+		EXPECT_EQ(Quick.bStartPenetrating, General.bStartPenetrating) << "pair " << Pair;
+		EXPECT_TRUE(SameBits(Quick.Normal, General.Normal)) << "pair " << Pair;
+		EXPECT_TRUE(SameBits(Quick.ImpactPoint, General.ImpactPoint)) << "pair " << Pair;
+		EXPECT_EQ(Quick.PenetrationDepth, General.PenetrationDepth) << "pair " << Pair;
+	}
+
 	// Two solids alike to the bit in every field.
 	bool SameSolid(const FConvexPrimitive& A, const FConvexPrimitive& B)
 	{
@@ -107,10 +117,7 @@ TEST(CollisionGeometryUpright, ShortcutsForStandingShapesGiveTheGeneralAnswers)
 		if (!bHit) continue;
 		++NumHits;
 		NumStartsInside += Quick.bStartPenetrating ? 1 : 0;
-		EXPECT_EQ(Quick.Time, General.Time) << "pair " << I;
-		EXPECT_TRUE(SameBits(Quick.Normal, General.Normal)) << "pair " << I;
-		EXPECT_TRUE(SameBits(Quick.ImpactPoint, General.ImpactPoint)) << "pair " << I;
-		EXPECT_EQ(Quick.PenetrationDepth, General.PenetrationDepth) << "pair " << I;
+		ExpectSameContact(Quick, General, I);
 	}
 	// Every kind of answer came up often.
 	EXPECT_GT(NumOverlaps, NumPairs / 10);
@@ -151,11 +158,7 @@ TEST(CollisionGeometryUpright, LevelMovesAwayFromAStandingShapeGiveTheGeneralAns
 		ASSERT_EQ(bHit, FCollisionGeometry::SweepByAdvancement(A, Delta, B, General, 91)) << "pair " << I << " moving " << Delta.ToString();
 		if (!bHit) continue;
 		++NumHits;
-		EXPECT_EQ(Quick.Time, General.Time) << "pair " << I;
-		EXPECT_EQ(Quick.bStartPenetrating, General.bStartPenetrating) << "pair " << I;
-		EXPECT_TRUE(SameBits(Quick.Normal, General.Normal)) << "pair " << I;
-		EXPECT_TRUE(SameBits(Quick.ImpactPoint, General.ImpactPoint)) << "pair " << I;
-		EXPECT_EQ(Quick.PenetrationDepth, General.PenetrationDepth) << "pair " << I;
+		ExpectSameContact(Quick, General, I);
 	}
 	EXPECT_GT(NumAway, NumPairs / 3);
 	EXPECT_GT(NumHits, NumPairs / 10);
@@ -201,11 +204,7 @@ TEST(CollisionGeometryUpright, LevelSweepsBetweenStandingCapsulesGiveTheGeneralA
 			continue;
 		}
 		(Quick.Time > 0.0 ? NumHitsOnTheWay : NumHitsAtStart) += 1;
-		EXPECT_EQ(Quick.Time, General.Time) << "pair " << I;
-		EXPECT_EQ(Quick.bStartPenetrating, General.bStartPenetrating) << "pair " << I;
-		EXPECT_TRUE(SameBits(Quick.Normal, General.Normal)) << "pair " << I;
-		EXPECT_TRUE(SameBits(Quick.ImpactPoint, General.ImpactPoint)) << "pair " << I;
-		EXPECT_EQ(Quick.PenetrationDepth, General.PenetrationDepth) << "pair " << I;
+		ExpectSameContact(Quick, General, I);
 	}
 	EXPECT_GT(NumHitsOnTheWay, NumPairs / 5);
 	EXPECT_GT(NumHitsAtStart, NumPairs / 100);
