@@ -237,6 +237,8 @@ private:
 	bool ProjectToNavigation(const FVector& Point, const FVector& Extent, FVector& OutPoint) const;
 	// The same, raised to where the owner's capsule centre stands on the projected floor.
 	bool ProjectStandingSpot(const FVector& Point, const FVector& Extent, FVector& OutPoint) const;
+	// The goal of a walk to Point projected onto the default navigation mesh; false without navigation.
+	bool ProjectMoveGoal(const FVector& Point, FVector& OutPoint) const;
 	// The scaled capsule radius of a unit; 0 without a capsule.
 	static float GetCapsuleRadius(const AVornUnitBase* Unit);
 	// The units whose bodies overlap a sphere around Center (or Shape there, turned by Rotation), in the
@@ -279,6 +281,14 @@ private:
 	// The owner as last cast by GetUnit, and the unit it is (null for an owner that is no unit).
 	mutable AActor* CastOwner = nullptr;
 	mutable AVornUnitBase* CastUnit = nullptr;
+	// The last standing spot made, the floor it stands on and the world time it was made at.
+	struct FStandingSpot
+	{
+		FVector Spot = FVector::ZeroVector;
+		FVector Floor = FVector::ZeroVector;
+		float Time = -1.f;
+	};
+	mutable FStandingSpot LastStandingSpot;
 	// The handle of OnMoveFinished on BoundPathFollowing.
 	FDelegateHandle MoveFinishedHandle;
 	// The last GatherUnits call that listed this unit, so that a unit with several bodies is listed once. Both

@@ -37,9 +37,25 @@ bool UVornOrderComponent::ProjectToNavigation(const FVector& Point, const FVecto
 bool UVornOrderComponent::ProjectStandingSpot(const FVector& Point, const FVector& Extent, FVector& OutPoint) const
 {
 	if (!ProjectToNavigation(Point, Extent, OutPoint)) return false;
+	LastStandingSpot = {OutPoint, OutPoint, WorldNow()};
 	const AVornUnitBase* Unit = GetUnit();
 	if (const UCapsuleComponent* Capsule = Unit ? Unit->GetCapsuleComponent() : nullptr) OutPoint.Z += Capsule->GetScaledCapsuleHalfHeight();
+	LastStandingSpot.Spot = OutPoint;
 	return true;
+}
+
+bool UVornOrderComponent::ProjectMoveGoal(const FVector& Point, FVector& OutPoint) const
+{
+	// A spacing step or an approach slot hands its standing spot on to a walk in the same frame: the spot
+	// stands straight above a point of the mesh, by the capsule's half height, well within the walk's
+	// projection box, so that projection would come straight back down onto that point. The mesh cannot
+	// change within the frame, and the spot must be the very one made.
+	if (LastStandingSpot.Time == WorldNow() && LastStandingSpot.Spot == Point)
+	{
+		OutPoint = LastStandingSpot.Floor;
+		return true;
+	}
+	return ProjectToNavigation(Point, FVector(400.0, 400.0, 250.0), OutPoint);
 }
 
 float UVornOrderComponent::GetCapsuleRadius(const AVornUnitBase* Unit)
@@ -68,7 +84,7 @@ bool UVornOrderComponent::MoveToPoint(const FVector& Point, float AcceptanceRadi
 	FVector Destination = Point;
 	float Acceptance = AcceptanceRadius;
 	FVector Projected;
-	if (bNavigation && ProjectToNavigation(Point, FVector(400.0, 400.0, 250.0), Projected))
+	if (bNavigation && ProjectMoveGoal(Point, Projected))
 	{
 		Destination = Projected;
 		// A goal just off the mesh is reached at its projection: the acceptance shrinks by the gap.

@@ -407,3 +407,35 @@ TEST_F(VornOrderSpacingTest, ABackOffFromTheEnemiesReadByBoundsIsTheOneTheWorlds
 	}
 	EXPECT_GT(BackOffs, 10);
 }
+
+TEST_F(VornOrderSpacingTest, AWalkToAnApproachSlotGoesWhereTheSlotsProjectionWouldTakeIt)
+{
+	// A walk sent to the slot in the frame it was chosen takes the floor the slot was raised from; sent
+	// again a frame later, it projects the slot as any other point: both must end at the same place, in
+	// the open and where the slot falls into the wall and comes out at the mesh's edge.
+	struct FCase
+	{
+		const char* Name;
+		FVector2D Target;
+		FVector2D Creep;
+	};
+	const FCase Cases[] = {{"in the open", {0, -2500}, {-900, -2500}}, {"into the wall", {-600, 1500}, {300, 1500}}};
+	for (const FCase& Case : Cases)
+	{
+		AVornUnitBase* Target = SpawnDummy(Case.Target.X, Case.Target.Y);
+		AVornUnitBase* Creep = Spawn(EVornTeam::West, EVornUnitKind::LaneCreep, Case.Creep.X, Case.Creep.Y, false);
+		UVornOrderComponent* Orders = OrdersOf(Creep);
+		FVector Slot;
+		ASSERT_TRUE(Orders->ComputeApproachSlot(Target, Slot)) << Case.Name;
+		ASSERT_TRUE(Orders->MoveToPoint(Slot, 30.f)) << Case.Name;
+		const FVector Handed = Orders->MoveDestination;
+		Advance(1.0 / 30.0, 1.f / 30.f);
+		Orders->StopMoving();
+		ASSERT_TRUE(Orders->MoveToPoint(Slot, 30.f)) << Case.Name;
+		const FVector Projected = Orders->MoveDestination;
+		EXPECT_EQ(Handed.X, Projected.X) << Case.Name;
+		EXPECT_EQ(Handed.Y, Projected.Y) << Case.Name;
+		EXPECT_EQ(Handed.Z, Projected.Z) << Case.Name;
+		EXPECT_LT(FVector::Dist2D(Projected, Slot), 1.0) << Case.Name << ": the slot stands on the mesh";
+	}
+}
