@@ -65,6 +65,7 @@ namespace
 	inline FLanes Negate(FLanes A) { return {_mm_xor_ps(A.V, _mm_set1_ps(-0.f))}; }
 	inline FMask operator&(FMask A, FMask B) { return {_mm_and_ps(A.V, B.V)}; }
 	inline FLanes Select(FMask M, FLanes A, FLanes B) { return {_mm_or_ps(_mm_and_ps(M.V, A.V), _mm_andnot_ps(M.V, B.V))}; }
+	inline FLanes MulAdd(FLanes A, FLanes B, FLanes C) { return A * B + C; }
 	// See CrowdAvoidanceLanes.h.
 	inline FLanes EarlierHit(FLanes TimeMin, FLanes HitMin, FMask Slow)
 	{
@@ -116,6 +117,7 @@ namespace
 	inline FLanes Negate(FLanes A) { return Each([&](int32 i) { return -A.V[i]; }); }
 	inline FMask operator&(FMask A, FMask B) { return EachMask([&](int32 i) { return A.V[i] && B.V[i]; }); }
 	inline FLanes Select(FMask M, FLanes A, FLanes B) { return Each([&](int32 i) { return M.V[i] ? A.V[i] : B.V[i]; }); }
+	inline FLanes MulAdd(FLanes A, FLanes B, FLanes C) { return A * B + C; }
 	inline FLanes EarlierHit(FLanes TimeMin, FLanes HitMin, FMask Slow)
 	{
 		return Each([&](int32 i) { return !Slow.V[i] && 0.f <= HitMin.V[i] && HitMin.V[i] < TimeMin.V[i] ? HitMin.V[i] : TimeMin.V[i]; });
@@ -187,8 +189,8 @@ bool FCrowdAvoidance::HasWideLanes()
 {
 #if defined(VORN_CROWD_WIDE_LANES)
 	// The processor's and the system's support both (the system must save the wide registers).
-	static const bool bHasAvx2 = __builtin_cpu_supports("avx2");
-	return bHasAvx2;
+	static const bool bHasWideLanes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+	return bHasWideLanes;
 #else
 	return false;
 #endif

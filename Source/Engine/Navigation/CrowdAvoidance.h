@@ -5,7 +5,9 @@
 // (the same sample rings around the desired velocity, refined over the same depth, the same penalties
 // with the same early outs, computed in the same order to the last bit), so agents move as they did
 // with the library's sampler (for the odd counts of sample directions the crowd uses; with an even count
-// the library's answers differ). What it does not repeat is the work that stays the same over one agent's
+// the library's answers differ). The eight lanes (below) fuse the multiplications and additions of the
+// sweep's dot products, rounding once where the library rounds twice: their costs differ from the
+// library's by roundings, so they keep another sample only where two samples' costs tie that closely. What it does not repeat is the work that stays the same over one agent's
 // samples (each obstacle's offset and reach, each wall's offset from the agent, are worked out once per
 // agent, the circles' several circles at once).
 //
@@ -53,7 +55,8 @@ public:
 	int32 GetCircleCount() const { return NumCircles; }
 	int32 GetSegmentCount() const { return NumSegments; }
 
-	// Whether this processor weighs eight samples at once (AVX2); the answers are the same either way.
+	// Whether this processor weighs eight samples at once (AVX2 with fused multiplication and addition); the
+	// answers are the same either way but for samples whose costs tie within roundings.
 	static bool HasWideLanes();
 	// Eight lanes where the processor has them (the default), or four.
 	void SetWideLanes(bool bWanted);

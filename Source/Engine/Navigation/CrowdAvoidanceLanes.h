@@ -2,7 +2,10 @@
 // The penalties the avoidance sampler (FCrowdAvoidance) gives a round of samples, written once for any
 // width of lanes: CrowdAvoidance.cpp weighs four samples at once, CrowdAvoidanceWide.cpp eight where the
 // processor has AVX2. Each lane goes through the very float operations one sample goes through, so every
-// width gives the same costs to the bit.
+// width gives the same costs to the bit, but for MulAdd (A * B + C): the eight lanes fuse it, rounding once.
+// It is used only for dot products and the side penalty's sum, where a rounding moves a cost by as much and
+// no more; the sweep's discriminant is not fused, so that its root stays no larger than |B| and a sweep
+// between bodies apart never reads as overlapping.
 //
 // The eight-lane file is built for AVX2. What it shares with the rest of the program must not come out of
 // it compiled so: this header holds only plain structs and templates over the lane type, which each file
@@ -286,8 +289,8 @@ void WeighCrowdSampleGroupsOf(const FCircle* CirclesBegin, int32 NumCircles, con
 		{
 			// Sweep of the two bodies along the relative velocity.
 			const FLanes RelativeX = DoubledX - Circle->VelX, RelativeZ = DoubledZ - Circle->VelZ;
-			const FLanes A = RelativeX * RelativeX + RelativeZ * RelativeZ;
-			const FLanes B = RelativeX * Circle->OffsetX + RelativeZ * Circle->OffsetZ;
+			const FLanes A = MulAdd(RelativeX, RelativeX, RelativeZ * RelativeZ);
+			const FLanes B = MulAdd(RelativeX, Circle->OffsetX, RelativeZ * Circle->OffsetZ);
 			const FLanes D = B * B - A * Circle->Gap;
 			const FLanes InvA = One / A;
 			const FLanes Root = Sqrt(D);
@@ -306,10 +309,10 @@ void WeighCrowdSampleGroupsOf(const FCircle* CirclesBegin, int32 NumCircles, con
 				TimeMin = EarlierHit(TimeMin, HitMin, Less(A, MinA));
 
 			// Half the share toward the circle, twice the share across it (the terms are scaled so).
-			const FLanes HalfToward = RelativeX * Circle->DirX + RelativeZ * Circle->DirZ;
-			const FLanes TwiceAcross = RelativeX * Circle->NormalX + RelativeZ * Circle->NormalZ;
+			const FLanes HalfTowardAndHalf = MulAdd(RelativeX, Circle->DirX, MulAdd(RelativeZ, Circle->DirZ, Half));
+			const FLanes TwiceAcross = MulAdd(RelativeX, Circle->NormalX, RelativeZ * Circle->NormalZ);
 			// Clamped to 0..1 as the library clamps, a share that is not a number staying so.
-			Side = Side + Min(One, Max(Zero, Min(HalfToward + Half, TwiceAcross)));
+			Side = Side + Min(One, Max(Zero, Min(HalfTowardAndHalf, TwiceAcross)));
 		}
 		for (const FSegment* Segment = SegmentsBegin; Segment != SegmentsEnd; ++Segment)
 		{

@@ -1,6 +1,11 @@
 // The avoidance sampler's penalties eight samples at once, built for AVX2 (see CrowdAvoidanceLanes.h):
 // FCrowdAvoidance calls in here only where the processor has it. Everything below besides the five
 // entry points is internal to this file, so that no code compiled for AVX2 is shared with the rest.
+// It uses fused multiplication and addition too (MulAdd), which HasWideLanes asks the processor for as
+// well; the compiler fuses nothing on its own (contraction stays off).
+#if defined(VORN_CROWD_WIDE_LANES)
+#pragma GCC target("fma")
+#endif
 #include "Engine/Navigation/CrowdAvoidanceLanes.h"
 
 #if defined(VORN_CROWD_WIDE_LANES)
@@ -25,6 +30,7 @@ namespace
 	inline FWideLanes operator-(FWideLanes A, FWideLanes B) { return {_mm256_sub_ps(A.V, B.V)}; }
 	inline FWideLanes operator*(FWideLanes A, FWideLanes B) { return {_mm256_mul_ps(A.V, B.V)}; }
 	inline FWideLanes operator/(FWideLanes A, FWideLanes B) { return {_mm256_div_ps(A.V, B.V)}; }
+	inline FWideLanes MulAdd(FWideLanes A, FWideLanes B, FWideLanes C) { return {_mm256_fmadd_ps(A.V, B.V, C.V)}; }
 	inline FWideLanes operator&(FWideLanes A, FWideLanes B) { return {_mm256_and_ps(A.V, B.V)}; }
 	inline FWideLanes Sqrt(FWideLanes A) { return {_mm256_sqrt_ps(A.V)}; }
 	inline FWideLanes Abs(FWideLanes A) { return {_mm256_andnot_ps(_mm256_set1_ps(-0.f), A.V)}; }
