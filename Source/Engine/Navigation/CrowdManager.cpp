@@ -248,6 +248,7 @@ void UCrowdManager::SetAgentMovePath(const UCrowdFollowingComponent* Agent, cons
 	FAgent* Found = FindAgent(Agent);
 	if (!Found || !Path.IsValid() || Path.GetPathCorridor().empty() || !PrepareNavigation()) return;
 	const TArray<NavNodeRef>& Corridor = Path.GetPathCorridor();
+	const dtQueryFilter* OldFilter = Found->GetFilter(*Nav);
 	Found->Filter = Path.GetFilter();
 	const dtQueryFilter* Filter = Found->GetFilter(*Nav);
 	// The corridor starts on the polygon the path starts on, at the pawn's feet.
@@ -264,7 +265,11 @@ void UCrowdManager::SetAgentMovePath(const UCrowdFollowingComponent* Agent, cons
 	Found->bHasTarget = true;
 	Found->bOnMesh = true;
 	Found->TopologyOptTime = 0.f;
-	Found->Boundary.reset();
+	// The walls around the agent do not depend on its path, only on where it stands and on what its
+	// filter lets it cross: under the same filter they stay, and are gathered again once it walks a
+	// quarter of its query range from where they were gathered, as between paths (units given a new
+	// path every second or so gathered them about as often as they were given one).
+	if (Filter != OldFilter) Found->Boundary.reset();
 }
 
 void UCrowdManager::ClearAgentMoveTarget(const UCrowdFollowingComponent* Agent)

@@ -423,3 +423,29 @@ TEST_F(NavigationCrowd, AWalkerChasingAGoalFollowsItOverAMeshBuiltAnew)
 	EXPECT_NEAR(Goal->GetActorLocation().Y, -1000 + 8.0 + 600.0, 1.0);
 	EXPECT_LE(FVector::Dist2D(Walker->GetActorLocation(), Goal->GetActorLocation()), 60.0 + 34.0 + 1.0);
 }
+
+TEST_F(NavigationCrowd, AWalkerGivenAPathUnderAnotherFilterWalksThroughWhatTheFirstKeptItFrom)
+{
+	// A strip of West area that the East filter keeps out of: its edge is a wall to a walker that walked
+	// up beside it under the East filter, and no wall once the walker is sent across under the West one.
+	LoadArena();
+	ASSERT_GT(NavSys->AddAreaVolume(FTransform(FVector(1000, -1000, 0)), FVector(60, 1000, 200), UNavigationTestArea_West::StaticClass()), 0);
+	ASSERT_GT(NavSys->UpdateDirtyTiles(), 0);
+	ACharacter* Walker = SpawnWalker(880, -1400, ANavigationTestCrowdController::StaticClass());
+	UCrowdFollowingComponent* Crowd = Walker ? CrowdOf(ControllerOf(Walker)) : nullptr;
+	ASSERT_TRUE(Crowd);
+	ASSERT_EQ(ControllerOf(Walker)->MoveToLocation(Ground(880, -1000), 5.f, false, true, true, false, UNavigationTestFilter_East::StaticClass()),
+		EPathFollowingRequestResult::RequestSuccessful);
+	ASSERT_TRUE(TickUntil([&]() { return ControllerOf(Walker)->GetMoveStatus() == EPathFollowingStatus::Idle; }, 10.0));
+	ASSERT_EQ(ControllerOf(Walker)->MoveToLocation(Ground(1500, -1000), 5.f, false, true, true, false, UNavigationTestFilter_West::StaticClass()),
+		EPathFollowingRequestResult::RequestSuccessful);
+	// It walks straight across, neither held at the old wall nor sliding along it.
+	double FarthestAside = 0.0;
+	const bool bArrived = TickUntil([&]() {
+		FarthestAside = std::max(FarthestAside, std::fabs(Walker->GetActorLocation().Y - Ground(880, -1000).Y));
+		return ControllerOf(Walker)->GetMoveStatus() == EPathFollowingStatus::Idle;
+	}, 4.0);
+	EXPECT_TRUE(bArrived);
+	EXPECT_LT(FarthestAside, 40.0);
+	EXPECT_LT(FVector::Dist2D(Walker->GetActorLocation(), Ground(1500, -1000)), 40.0);
+}
