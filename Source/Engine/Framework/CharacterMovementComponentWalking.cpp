@@ -539,6 +539,7 @@ void UCharacterMovementComponent::PhysWalking(float DeltaTime, int32 Iterations)
 		{
 			// The step's move, floor checks and overlap update share one gather of the bodies around it.
 			KeepNeighbourhoodForStep(Check, OldLocation, Delta.Size());
+			const FScopedKeptContacts KeptContactsForMove(*this);
 			MoveAlongFloor(MoveVelocity, TimeTick, &StepDown);
 			if (!IsMovingOnGround())
 			{

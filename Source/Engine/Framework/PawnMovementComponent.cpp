@@ -7,7 +7,9 @@
 #include "Engine/World/SceneComponent.h"
 #include "Engine/World/World.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 VORN_IMPLEMENT_CLASS(UPawnMovementComponent)
 
@@ -105,6 +107,83 @@ bool UPawnMovementComponent::MoveOutOfPenetrationAndAgain(bool bMoved, const FVe
 {
 	if (ResolvePenetration(GetPenetrationAdjustment(OutHit), OutHit, NewRotation)) bMoved = MoveUpdatedComponent(Delta, NewRotation, bSweep, &OutHit, Teleport);
 	return bMoved;
+}
+
+namespace
+{
+	// How much a move's direction must head into a kept contact (the cosine to its normal) to be answered
+	// by it: a move along the body, rounding aside, is swept.
+	constexpr double MinHeadingInto = 0.01;
+
+	// Whether a move of Moving would still be blocked by Body, as far as the settings of both tell. A move
+	// told to pass through some actors or components sweeps, whatever it is told to pass through.
+	bool StillBlocks(const UPrimitiveComponent& Moving, const UPrimitiveComponent& Body)
+	{
+		return Moving.GetMoveIgnoreActors().empty() && Moving.GetMoveIgnoreComponents().empty() && Body.IsQueryCollisionEnabled() &&
+			Moving.IsQueryCollisionEnabled() &&
+			Moving.GetCollisionResponseToChannel(Body.GetCollisionObjectType()) == ECR_Block &&
+			Body.GetCollisionResponseToChannel(Moving.GetCollisionObjectType()) == ECR_Block;
+	}
+
+	bool SameBits(const FVector& A, const FVector& B)
+	{
+		return std::memcmp(&A, &B, sizeof(FVector)) == 0;
+	}
+}
+
+bool UPawnMovementComponent::AnswerFromKeptContact(const FVector& Delta, const FQuat& NewRotation, FHitResult& OutHit)
+{
+	FKeptContacts& Kept = *KeptContacts;
+	const UPrimitiveComponent* Primitive = GetUpdatedPrimitive();
+	if (!Primitive) return false;
+	const FVector Start = GetWorldLocationOf(*Primitive);
+	if (!SameBits(Start, Kept.From) || !Primitive->GetComponentQuat().Equals(NewRotation, 0.0)) return false;
+	if (Kept.Answers >= MaxKeptContactAnswers)
+	{
+		Kept.Num = 0;
+		return false;
+	}
+	for (int32 Index = 0; Index < Kept.Num; ++Index)
+	{
+		const FKeptContacts::FContact& Contact = Kept.Contacts[Index];
+		// Heading into the body, not along it (a slide along what it was blocked by walks on).
+		const double Into = -(Delta | Contact.Hit.Normal);
+		if (Into <= 0.0 || Into * Into < MinHeadingInto * MinHeadingInto * Delta.SizeSquared()) continue;
+		const UPrimitiveComponent* Body = Contact.Hit.GetComponent();
+		if (!Body || !SameBits(GetWorldLocationOf(*Body), Contact.BodyLocation) || !Body->GetComponentQuat().Equals(Contact.BodyRotation, 0.0) ||
+			!StillBlocks(*Primitive, *Body))
+			continue;
+		OutHit = Contact.Hit;
+		OutHit.TraceStart = Start;
+		OutHit.TraceEnd = Start + Delta;
+		++Kept.Answers;
+		++NumKeptContactAnswers;
+		return true;
+	}
+	return false;
+}
+
+void UPawnMovementComponent::KeepContact(const FHitResult& Hit)
+{
+	const UPrimitiveComponent* Primitive = GetUpdatedPrimitive();
+	const UPrimitiveComponent* Body = Hit.GetComponent();
+	// Only a body's block at once is kept.
+	if (!Primitive || !Body || !Hit.IsValidBlockingHit() || Hit.Time != 0.f || !StillBlocks(*Primitive, *Body)) return;
+	if (!KeptContacts) KeptContacts = std::make_unique<FKeptContacts>();
+	FKeptContacts& Kept = *KeptContacts;
+	if (Kept.Num == 0 || !SameBits(Hit.TraceStart, Kept.From))
+	{
+		Kept.Num = 0;
+		Kept.Next = 0;
+		Kept.Answers = 0;
+		Kept.From = Hit.TraceStart;
+	}
+	FKeptContacts::FContact& Contact = Kept.Contacts[Kept.Next];
+	Kept.Next = (Kept.Next + 1) % FKeptContacts::MaxContacts;
+	Kept.Num = std::min(Kept.Num + 1, FKeptContacts::MaxContacts);
+	Contact.Hit = Hit;
+	Contact.BodyLocation = GetWorldLocationOf(*Body);
+	Contact.BodyRotation = Body->GetComponentQuat();
 }
 
 FVector UPawnMovementComponent::GetPenetrationAdjustment(const FHitResult& Hit) const

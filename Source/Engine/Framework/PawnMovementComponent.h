@@ -9,6 +9,8 @@
 #include "Engine/World/Components/PrimitiveComponent.h"
 #include "Engine/World/SceneComponent.h"
 
+#include <memory>
+
 class APawn;
 struct FHitResult;
 
@@ -23,6 +25,11 @@ public:
 	FVector Velocity = FVector::ZeroVector;
 	// Path following sends accelerations (RequestPathMove) instead of velocities (RequestDirectMove).
 	bool bUseAccelerationForPaths = false;
+	// Whether a walk's moves may be answered from the contacts they were last blocked by (see the kept
+	// contacts below); off, every move sweeps (tests compare both ways).
+	bool bKeepBlockingContacts = true;
+	// How many moves kept contacts have answered in all.
+	uint64 GetNumKeptContactAnswers() const { return NumKeptContactAnswers; }
 
 	// In line: the move, the turn and path following ask for it several times a frame. The weak handle
 	// reads null once the owner it was cast from is gone, so a new owner is cast again even where it
@@ -82,8 +89,17 @@ public:
 	bool SafeMoveUpdatedComponent(const FVector& Delta, const FQuat& NewRotation, bool bSweep, FHitResult& OutHit,
 		ETeleportType Teleport = ETeleportType::None)
 	{
+		const bool bKept = bAnswerFromKeptContacts && bSweep;
+		if (bKept && KeptContacts && KeptContacts->Num > 0 && AnswerFromKeptContact(Delta, NewRotation, OutHit)) return false;
 		const bool bMoved = MoveUpdatedComponent(Delta, NewRotation, bSweep, &OutHit, Teleport);
-		return OutHit.bStartPenetrating ? MoveOutOfPenetrationAndAgain(bMoved, Delta, NewRotation, bSweep, OutHit, Teleport) : bMoved;
+		if (OutHit.bStartPenetrating) return MoveOutOfPenetrationAndAgain(bMoved, Delta, NewRotation, bSweep, OutHit, Teleport);
+		if (!bKept) return bMoved;
+		// A unit that moved stands elsewhere: what it kept answers nothing there.
+		if (!bMoved)
+			KeepContact(OutHit);
+		else if (KeptContacts)
+			KeptContacts->Num = 0;
+		return bMoved;
 	}
 	bool SafeMoveUpdatedComponent(const FVector& Delta, const FRotator& NewRotation, bool bSweep, FHitResult& OutHit,
 		ETeleportType Teleport = ETeleportType::None)
@@ -130,6 +146,33 @@ protected:
 	// Set by moves that teleport the component (the velocity is not derived from such a move).
 	bool bJustTeleported = false;
 
+	// Kept contacts. A unit pressed into a crowd tries, frame after frame, to move into a neighbour it
+	// already touches, and each such move sweeps every body near it only to be blocked without moving
+	// (then slides, and is often blocked at once again). While the safe moves are told to answer from
+	// kept contacts, a move blocked at once by a body is remembered with that hit, and a later move from
+	// the very same spot heading into that body, which still stands where it stood, turned as it was and
+	// still blocks, is answered with the remembered hit instead of a sweep. The real sweep from there
+	// would be blocked within the pull-back distance a blocked move keeps (a tenth of a unit) or, heading
+	// along the body, would glide on, which the slide along the remembered hit then does: the answer
+	// differs from the sweep's by no more than closing that small gap, and never moves the unit into
+	// anything. It answers only while the unit stands on that very spot (what is kept depends on nothing
+	// but where the unit and the body stand and how they block), and after MaxKeptContactAnswers answers
+	// there a real sweep looks again, for whatever else could change unseen (the unit's own size).
+	static constexpr int32 MaxKeptContactAnswers = 16;
+	bool bAnswerFromKeptContacts = false;
+	// Moves made in its scope answer from kept contacts (a walk's moves along the floor and their slides).
+	class FScopedKeptContacts
+	{
+	public:
+		explicit FScopedKeptContacts(UPawnMovementComponent& InMovement) : Movement(InMovement) { Movement.bAnswerFromKeptContacts = Movement.bKeepBlockingContacts; }
+		~FScopedKeptContacts() { Movement.bAnswerFromKeptContacts = false; }
+		FScopedKeptContacts(const FScopedKeptContacts&) = delete;
+		FScopedKeptContacts& operator=(const FScopedKeptContacts&) = delete;
+
+	private:
+		UPawnMovementComponent& Movement;
+	};
+
 private:
 	TWeakObjectPtr<USceneComponent> UpdatedComponent;
 	// The same component when it is a primitive (null otherwise), set with it: every move and floor
@@ -145,4 +188,31 @@ private:
 	// inside something (bMoved is what the first try gave).
 	bool MoveUpdatedNonPrimitive(const FVector& Delta, const FQuat& NewRotation, FHitResult* OutHit);
 	bool MoveOutOfPenetrationAndAgain(bool bMoved, const FVector& Delta, const FQuat& NewRotation, bool bSweep, FHitResult& OutHit, ETeleportType Teleport);
+
+	// The bodies moves from one spot were blocked by at once, each with its hit, where it stood and how
+	// it was turned; made for the first such block (most units never meet one, and their movement stays
+	// small for the tick's fetch hints).
+	struct FKeptContacts
+	{
+		struct FContact
+		{
+			FHitResult Hit;
+			FVector BodyLocation = FVector::ZeroVector;
+			FQuat BodyRotation = FQuat::Identity;
+		};
+		static constexpr int32 MaxContacts = 2;
+		FContact Contacts[MaxContacts];
+		int32 Num = 0;
+		// Where the next contact kept replaces one (the oldest).
+		int32 Next = 0;
+		FVector From = FVector::ZeroVector;
+		// Answers since the contacts were first kept at From.
+		int32 Answers = 0;
+	};
+	std::unique_ptr<FKeptContacts> KeptContacts;
+	uint64 NumKeptContactAnswers = 0;
+	// True with OutHit filled when a kept contact answers the move.
+	bool AnswerFromKeptContact(const FVector& Delta, const FQuat& NewRotation, FHitResult& OutHit);
+	// Learns from a swept move that did not move: a block at once by a body is kept.
+	void KeepContact(const FHitResult& Hit);
 };

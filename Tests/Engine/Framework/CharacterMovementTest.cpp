@@ -554,3 +554,72 @@ TEST_F(CharacterMovement, WalkersStackedOnOneSpotSpreadOutOnTheFloor)
 	EXPECT_GT(Closest, 20.0);
 	EXPECT_LT(OverlappingPairs, 4950 / 10);
 }
+
+// A walker pressed into another unit answers its moves from the contact it was blocked by: it walks
+// where a walker sweeping every move walks (within the tenth of a unit a blocked move stops short), and
+// follows on as soon as the other steps aside, stops blocking or is gone.
+TEST_F(CharacterMovement, PressedIntoAnotherUnitWalksAsWithEverySweep)
+{
+	MakeArena(NM_DedicatedServer);
+	struct FCase
+	{
+		const char* Name;
+		FVector Velocity;
+		// A second unit beside the first, to be pressed into both (zero: none).
+		FVector SecondOffset;
+		std::function<void(ACollisionTestWalker&)> Midway;
+		// Whether it stands pressed for a while (and kept contacts answer), and walks on in the end.
+		bool bPressed;
+		bool bPassesOn;
+	};
+	const FCase Cases[] = {
+		{"pressed until it steps aside", FVector(300, 0, 0), FVector::ZeroVector,
+			[](ACollisionTestWalker& Standing) { Standing.SetActorLocation(Standing.GetActorLocation() + FVector(0, 300, 0)); }, true, true},
+		{"pressed until its collision is off", FVector(300, 0, 0), FVector::ZeroVector, [](ACollisionTestWalker& Standing) { Standing.SetActorEnableCollision(false); },
+			true, true},
+		{"pressed until it is gone", FVector(300, 0, 0), FVector::ZeroVector, [](ACollisionTestWalker& Standing) { Standing.Destroy(); }, true, true},
+		{"sliding round it", FVector(300, 30, 0), FVector::ZeroVector, nullptr, false, true},
+		{"wedged between two", FVector(300, 20, 0), FVector(0, 100, 0), nullptr, true, false},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		// The same scene twice, far apart: sweeping every move, then keeping contacts.
+		struct FRun
+		{
+			FVector Origin;
+			ACollisionTestWalker* Walker = nullptr;
+			ACollisionTestWalker* Standing = nullptr;
+		} Runs[2] = {{FVector(0, -1500, 0)}, {FVector(0, 1500, 0)}};
+		for (FRun& Run : Runs)
+		{
+			Run.Standing = SpawnWalker(Run.Origin + FVector(1000, 0, StandingHeight));
+			if (!Case.SecondOffset.IsZero()) SpawnWalker(Run.Origin + FVector(1000, 0, StandingHeight) + Case.SecondOffset);
+			Run.Walker = SpawnWalker(Run.Origin + FVector(500, 0, StandingHeight));
+		}
+		Runs[0].Walker->Movement->bKeepBlockingContacts = false;
+		for (int32 I = 0; I < 120; ++I)
+		{
+			if (I == 60 && Case.Midway)
+				for (FRun& Run : Runs) Case.Midway(*Run.Standing);
+			for (FRun& Run : Runs) Run.Walker->Movement->RequestDirectMove(Case.Velocity, false);
+			World->Tick(Frame);
+			const FVector Swept = Runs[0].Walker->GetActorLocation() - Runs[0].Origin, Kept = Runs[1].Walker->GetActorLocation() - Runs[1].Origin;
+			ASSERT_LT(FVector::Dist(Swept, Kept), 0.25) << I << ": " << Swept.ToString() << " and " << Kept.ToString();
+			const bool bBlocks = IsValid(Runs[1].Standing) && Runs[1].Standing->GetActorEnableCollision();
+			if (bBlocks)
+			{
+				ASSERT_GT(FVector::Dist2D(Runs[1].Walker->GetActorLocation(), Runs[1].Standing->GetActorLocation()), 68.0 - 0.01) << I;
+			}
+		}
+		EXPECT_EQ(Runs[0].Walker->Movement->GetNumKeptContactAnswers(), 0u);
+		EXPECT_EQ(Runs[1].Walker->Movement->GetNumKeptContactAnswers() > 10u, Case.bPressed);
+		// Pressed, it keeps telling what it presses into.
+		ASSERT_FALSE(Runs[1].Walker->Movement->Impacts.empty());
+		EXPECT_GT(Runs[1].Walker->Movement->Impacts.size(), Runs[0].Walker->Movement->Impacts.size() / 2);
+		EXPECT_EQ(Runs[1].Walker->GetActorLocation().X > 1100.0, Case.bPassesOn) << Runs[1].Walker->GetActorLocation().ToString();
+		for (FRun& Run : Runs)
+			for (ACollisionTestWalker* Walker : {Run.Walker, Run.Standing})
+				if (IsValid(Walker)) Walker->Destroy();
+	}
+}
