@@ -623,3 +623,31 @@ TEST_F(CharacterMovement, PressedIntoAnotherUnitWalksAsWithEverySweep)
 				if (IsValid(Walker)) Walker->Destroy();
 	}
 }
+
+// A walker held in place against another unit, its moves answered from the contact it is held by,
+// still follows the ground under it: lowered or raised beneath it, it comes to stand on the ground as
+// it is now.
+TEST_F(CharacterMovement, HeldAgainstAnotherUnitItStandsOnTheGroundAsItIsNow)
+{
+	for (const double Shift : {-40.0, 10.0})
+	{
+		SCOPED_TRACE(Shift);
+		MakeArena(NM_DedicatedServer);
+		SpawnWalker(FVector(1000, -1500, StandingHeight));
+		ACollisionTestWalker* Walker = SpawnWalker(FVector(900, -1500, StandingHeight));
+		Walk(Walker, FVector(300, 0, 0), 1.f);
+		const FVector Held = Walker->GetActorLocation();
+		ASSERT_NEAR(Held.X, 1000 - 68, 1.0);
+		Walk(Walker, FVector(300, 0, 0), 0.5f);
+		ASSERT_EQ(Walker->GetActorLocation(), Held) << "held in place";
+		ASSERT_GT(Walker->Movement->GetNumKeptContactAnswers(), 0u);
+
+		FHeightField Field = GetLandscape()->GetHeightField();
+		TArray<float> Heights = Field.Heights;
+		for (float& Height : Heights) Height += static_cast<float>(Shift);
+		SetTerrainHeights(Heights);
+		Walk(Walker, FVector(300, 0, 0), 1.f);
+		EXPECT_NEAR(Walker->GetActorLocation().Z, GroundAt(Walker->GetActorLocation()) + StandingHeight, 0.5);
+		EXPECT_EQ(Walker->Movement->MovementMode, MOVE_Walking);
+	}
+}
