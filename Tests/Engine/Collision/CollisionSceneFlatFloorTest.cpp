@@ -179,3 +179,80 @@ TEST_F(CollisionFlatFloor, OnlyFlatFieldsUprightShapesAndStraightDropsAreAnswere
 		EXPECT_EQ(Answered[1], 0u) << Where;
 	}
 }
+
+TEST_F(CollisionFlatFloor, AUnitLeftUnsettledByItsOwnFloorCheckIsMetWhereItNowStands)
+{
+	// The floor check of a unit just moved, which ignores that unit, leaves its body as it was; the next
+	// query that can see the body (a trace, an overlap, a footprint), answered from bodies kept around it
+	// before the move or from the grid, must meet it where it now stands and nowhere else.
+	MakeArena();
+	SetTerrainHeights(TArray<float>(17 * 17, 0.f));
+	UCapsuleComponent* Walker = AddCapsule(FVector(1130, -870, 61), 30.f, 60.f);
+	const FVector From(1130, -870, 61);
+	const FCollisionQueryParams Seeing(FName("Seeing"));
+	const FCollisionQuery FootprintQuery = FCollisionQuery::ByChannel(ECC_Pawn, FCollisionShape::MakeCapsule(30.f, 60.f), FQuat::Identity, Seeing,
+		FCollisionResponseParams(FCollisionResponseContainer(ECR_Block)));
+	auto Footprint = [&](const FVector& At) {
+		TArray<uint64> Out;
+		Scene->ComputeQueryFootprint(FBox(At - FVector(40, 40, 70), At + FVector(40, 40, 70)), FootprintQuery, Out);
+		return Out;
+	};
+	auto TraceMeetsWalker = [&](const FVector& At) {
+		FHitResult Hit;
+		return World->LineTraceSingleByChannel(Hit, At + FVector(0, 0, 300), At - FVector(0, 0, 100), ECC_Pawn, Seeing) &&
+			Hit.GetComponent() == Walker;
+	};
+	auto OverlapMeetsWalker = [&](const FVector& At) {
+		TArray<FOverlapResult> Overlaps;
+		World->OverlapMultiByChannel(Overlaps, At, FQuat::Identity, ECC_Pawn, FCollisionShape::MakeSphere(5.f), Seeing);
+		for (const FOverlapResult& Overlap : Overlaps)
+			if (Overlap.GetComponent() == Walker) return true;
+		return false;
+	};
+	enum class ECheck
+	{
+		Trace,
+		Overlap,
+		Footprint
+	};
+	// A step within the body's grid cells and one into other cells, each with bodies kept around both
+	// places before it and without.
+	for (const double Step : {40.0, 600.0})
+		for (const bool bKept : {true, false})
+			for (const ECheck Check : {ECheck::Trace, ECheck::Overlap, ECheck::Footprint})
+			{
+				const std::string Where = std::to_string(Step) + (bKept ? " kept " : " grid ") + std::to_string(static_cast<int32>(Check));
+				Walker->SetWorldLocation(From);
+				const FVector To = From + FVector(Step, 0, 0);
+				ASSERT_TRUE(TraceMeetsWalker(From)) << Where;
+				const TArray<uint64> FromBefore = Footprint(From), ToBefore = Footprint(To);
+				if (bKept) Scene->KeepBodiesAround(FBox(From - FVector(100, 100, 200), To + FVector(100, 100, 200)));
+				// Overlap updates wait, as they do through a unit's move.
+				const UCollisionScene::FScopedOverlapUpdateDeferral Defer(World);
+				Walker->SetWorldLocation(To);
+				FCollisionQueryParams FloorParams(FName("Floor"));
+				FloorParams.AddIgnoredActor(Walker->GetOwner());
+				const uint64 Answered = Scene->GetNumFlatFieldAnswers();
+				FHitResult Floor;
+				EXPECT_TRUE(World->SweepSingleByChannel(Floor, To, To - FVector(0, 0, 20), FQuat::Identity, ECC_Pawn, FCollisionShape::MakeCapsule(30.f, 60.f),
+					FloorParams))
+					<< Where;
+				EXPECT_EQ(Floor.GetActor(), GetLandscape()) << Where;
+				EXPECT_EQ(Scene->GetNumFlatFieldAnswers(), Answered + 1) << Where;
+				switch (Check)
+				{
+				case ECheck::Trace:
+					EXPECT_TRUE(TraceMeetsWalker(To)) << Where;
+					EXPECT_FALSE(TraceMeetsWalker(From)) << Where;
+					break;
+				case ECheck::Overlap:
+					EXPECT_TRUE(OverlapMeetsWalker(To)) << Where;
+					EXPECT_FALSE(OverlapMeetsWalker(From)) << Where;
+					break;
+				case ECheck::Footprint:
+					EXPECT_NE(Footprint(To), ToBefore) << Where;
+					EXPECT_NE(Footprint(From), FromBefore) << Where;
+					break;
+				}
+			}
+}
