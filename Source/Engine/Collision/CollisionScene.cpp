@@ -331,29 +331,6 @@ void UCollisionScene::UpdateDirtyBodies()
 	DirtyBodies.clear();
 }
 
-void UCollisionScene::FlushDirtyBodiesSeenBy(const FCollisionQuery& Query)
-{
-	const FCollisionQueryParams& Params = *Query.Params;
-	// Turned away by the ignore lists whatever else the update would change: read from the record, as
-	// ScreenBody reads them (a component's id and owner stay with it).
-	auto IsUnseen = [&Params](const FBody& Body) {
-		return Body.Source == FBody::ESource::Primitive &&
-			(Params.IsComponentIdIgnored(Body.ObjectId) || (Body.Owner && Params.IsActorIdIgnored(Body.OwnerId)));
-	};
-	// Those left keep their place in the list, ahead of bodies marked later.
-	size_t NumLeft = 0;
-	for (size_t I = 0; I < DirtyBodies.size(); ++I)
-	{
-		const int32 Index = DirtyBodies[I];
-		if (Index >= static_cast<int32>(Bodies.size()) || !Bodies[Index].bUsed || !Bodies[Index].bDirty) continue;
-		if (IsUnseen(Bodies[Index]))
-			DirtyBodies[NumLeft++] = Index;
-		else
-			UpdateBody(Index);
-	}
-	DirtyBodies.resize(NumLeft);
-}
-
 void UCollisionScene::SetCellSize(double InCellSize)
 {
 	if (!std::isfinite(InCellSize) || InCellSize <= 1.0 || InCellSize == CellSize) return;

@@ -203,11 +203,6 @@ private:
 		if (!DirtyBodies.empty()) UpdateDirtyBodies();
 	}
 	void UpdateDirtyBodies();
-	// The same for a query that reads nothing but what it can see: a marked body it ignores (its own
-	// component or actor, as the floor check under a unit just moved) stays marked, to be brought up to
-	// date by the first query that could see it. What this query meets of that body, stale or not, it
-	// turns away all the same; every other query, gather and footprint still flushes everything first.
-	void FlushDirtyBodiesSeenBy(const FCollisionQuery& Query);
 	void InsertIntoGrid(int32 Index);
 	void RemoveFromGrid(int32 Index);
 	// Where the body sits in the list of the cell (X, Y) it covers.

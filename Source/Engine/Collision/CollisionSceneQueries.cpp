@@ -618,9 +618,7 @@ bool UCollisionScene::TraceDownOntoFlatField(FHitResult& OutHit, bool& bOutBlock
 		Radius = Moving.Radius;
 	}
 	if (!(Radius > 0.0)) return false;
-	// The unit's own body, just moved, is left to the next query that can see it (the floor is the same
-	// whatever that body's record says; if this cannot answer, the trace flushes everything).
-	if (!DirtyBodies.empty()) FlushDirtyBodiesSeenBy(Query);
+	FlushDirtyBodies();
 	// GetSweptBounds of an upright core moving straight down, the same sums: its X and Y stay, its lowest
 	// point ends lowest and its highest starts highest.
 	const double Low = std::min(P0.Z, P1.Z), High = std::max(P0.Z, P1.Z);

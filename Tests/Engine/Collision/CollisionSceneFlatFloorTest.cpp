@@ -182,8 +182,8 @@ TEST_F(CollisionFlatFloor, OnlyFlatFieldsUprightShapesAndStraightDropsAreAnswere
 
 TEST_F(CollisionFlatFloor, AUnitLeftUnsettledByItsOwnFloorCheckIsMetWhereItNowStands)
 {
-	// The floor check of a unit just moved, which ignores that unit, leaves its body as it was; the next
-	// query that can see the body (a trace, an overlap, a footprint), answered from bodies kept around it
+	// The floor check of a unit just moved ignores that unit, so it need not bring the unit's body up to
+	// date first; whether it does or not, the next query that can see the body (a trace, an overlap, a footprint), answered from bodies kept around it
 	// before the move or from the grid, must meet it where it now stands and nowhere else.
 	MakeArena();
 	SetTerrainHeights(TArray<float>(17 * 17, 0.f));
