@@ -2,15 +2,12 @@
 // FCrowdAvoidance calls in here only where the processor has it. Everything below besides the five
 // entry points is internal to this file, so that no code compiled for AVX2 is shared with the rest.
 // It uses fused multiplication and addition too (MulAdd), which HasWideLanes asks the processor for as
-// well; the compiler fuses nothing on its own (contraction stays off).
-#if defined(VORN_CROWD_WIDE_LANES)
-#pragma GCC target("fma")
-#endif
+// well; the file is built for it, but the compiler fuses nothing on its own (contraction stays off).
 #include "Engine/Navigation/CrowdAvoidanceLanes.h"
 
 #if defined(VORN_CROWD_WIDE_LANES)
-#if !defined(__AVX2__)
-#error "CrowdAvoidanceWide.cpp must be built for AVX2"
+#if !defined(__AVX2__) || !defined(__FMA__)
+#error "CrowdAvoidanceWide.cpp must be built for AVX2 and fused multiply-add"
 #endif
 #include <immintrin.h>
 
