@@ -589,7 +589,8 @@ TEST_F(CharacterMovement, PressedIntoAnotherUnitWalksAsWithEverySweep)
 		{
 			FVector Origin;
 			ACollisionTestWalker* Walker = nullptr;
-			ACollisionTestWalker* Standing = nullptr;
+			// Weak: the unit pressed into may be destroyed midway.
+			TWeakObjectPtr<ACollisionTestWalker> Standing;
 		} Runs[2] = {{FVector(0, -1500, 0)}, {FVector(0, 1500, 0)}};
 		for (FRun& Run : Runs)
 		{
@@ -601,12 +602,12 @@ TEST_F(CharacterMovement, PressedIntoAnotherUnitWalksAsWithEverySweep)
 		for (int32 I = 0; I < 120; ++I)
 		{
 			if (I == 60 && Case.Midway)
-				for (FRun& Run : Runs) Case.Midway(*Run.Standing);
+				for (FRun& Run : Runs) Case.Midway(*Run.Standing.Get());
 			for (FRun& Run : Runs) Run.Walker->Movement->RequestDirectMove(Case.Velocity, false);
 			World->Tick(Frame);
 			const FVector Swept = Runs[0].Walker->GetActorLocation() - Runs[0].Origin, Kept = Runs[1].Walker->GetActorLocation() - Runs[1].Origin;
 			ASSERT_LT(FVector::Dist(Swept, Kept), 0.25) << I << ": " << Swept.ToString() << " and " << Kept.ToString();
-			const bool bBlocks = IsValid(Runs[1].Standing) && Runs[1].Standing->GetActorEnableCollision();
+			const bool bBlocks = IsValid(Runs[1].Standing.Get()) && Runs[1].Standing->GetActorEnableCollision();
 			if (bBlocks)
 			{
 				ASSERT_GT(FVector::Dist2D(Runs[1].Walker->GetActorLocation(), Runs[1].Standing->GetActorLocation()), 68.0 - 0.01) << I;
@@ -619,7 +620,7 @@ TEST_F(CharacterMovement, PressedIntoAnotherUnitWalksAsWithEverySweep)
 		EXPECT_GT(Runs[1].Walker->Movement->Impacts.size(), Runs[0].Walker->Movement->Impacts.size() / 2);
 		EXPECT_EQ(Runs[1].Walker->GetActorLocation().X > 1100.0, Case.bPassesOn) << Runs[1].Walker->GetActorLocation().ToString();
 		for (FRun& Run : Runs)
-			for (ACollisionTestWalker* Walker : {Run.Walker, Run.Standing})
+			for (ACollisionTestWalker* Walker : {Run.Walker, Run.Standing.Get()})
 				if (IsValid(Walker)) Walker->Destroy();
 	}
 }
