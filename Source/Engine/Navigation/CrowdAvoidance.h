@@ -7,9 +7,10 @@
 // with the library's sampler (for the odd counts of sample directions the crowd uses; with an even count
 // the library's answers differ). The eight lanes (below) fuse the multiplications and additions of the
 // sweep's dot products, rounding once where the library rounds twice: their costs differ from the
-// library's by roundings, so they keep another sample only where two samples' costs tie that closely. What it does not repeat is the work that stays the same over one agent's
-// samples (each obstacle's offset and reach, each wall's offset from the agent, are worked out once per
-// agent, the circles' several circles at once).
+// library's by roundings, so they keep another sample only where two samples' costs tie that closely.
+// What it does not repeat is the work that stays the same over one agent's samples (each obstacle's
+// offset and reach, each wall's offset from the agent, are worked out once per agent, the circles'
+// several circles at once).
 //
 // The penalties of a round's samples are worked out four at a time (eight where the processor has AVX2),
 // each lane with the very operations the library uses on one sample. The library drops a sample as soon
