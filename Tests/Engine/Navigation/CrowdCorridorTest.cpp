@@ -1,7 +1,8 @@
 // What the crowd's steering relies on of the navigation library's path corridor: shortening a corridor of
 // one polygon by line of sight leaves it as it is, so the crowd skips that ray, and so does a ray leaving
-// the first of two polygons into the second; its own move of the corridor to feet on the first polygon
-// ends exactly where the library's surface walk ends; and its own corners are the library's, to the bit.
+// the first of two polygons into the second, or running along a straight sight of the target; its own
+// move of the corridor to feet on the first polygon ends exactly where the library's surface walk ends;
+// and its own corners are the library's, to the bit.
 #include "Engine/Navigation/NavigationTestWorld.h"
 
 #include "Engine/Collision/BoxComponent.h"
@@ -44,6 +45,8 @@ protected:
 	void SetUp() override;
 	void TearDown() override;
 	bool RandomPoint(float* Out, dtPolyRef& Ref);
+	// A point of the mesh near a random place up to Reach from Near along either axis.
+	bool RandomPointNear(const float* Near, float Reach, float* Out, dtPolyRef& Ref);
 	// A point of the polygon where the funnel meets ties: a corner, on an edge, or somewhere inside.
 	void PointOf(dtPolyRef Ref, float* Out);
 	const dtLink* LinkBetween(dtPolyRef From, dtPolyRef To) const;
@@ -191,6 +194,13 @@ void FNavigationCrowdCorridorMesh::TearDown()
 bool FNavigationCrowdCorridorMesh::RandomPoint(float* Out, dtPolyRef& Ref)
 {
 	const float Centre[3] = {Random.FRandRange(Min[0], Max[0]), 0.f, Random.FRandRange(Min[2], Max[2])};
+	const float Extent[3] = {200.f, 250.f, 200.f};
+	return dtStatusSucceed(Query->findNearestPoly(Centre, Extent, &Filter, &Ref, Out)) && Ref != 0;
+}
+
+bool FNavigationCrowdCorridorMesh::RandomPointNear(const float* Near, float Reach, float* Out, dtPolyRef& Ref)
+{
+	const float Centre[3] = {Near[0] + Random.FRandRange(-Reach, Reach), Near[1], Near[2] + Random.FRandRange(-Reach, Reach)};
 	const float Extent[3] = {200.f, 250.f, 200.f};
 	return dtStatusSucceed(Query->findNearestPoly(Centre, Extent, &Filter, &Ref, Out)) && Ref != 0;
 }
@@ -571,10 +581,8 @@ TEST_F(NavigationCrowdCorridorMesh, IdleShortcutLeavesShortCorridorsAsTheyAre)
 		float Start[3], End[3];
 		dtPolyRef StartRef = 0;
 		if (!RandomPoint(Start, StartRef)) continue;
-		const float Centre[3] = {Start[0] + Random.FRandRange(-1500.f, 1500.f), Start[1], Start[2] + Random.FRandRange(-1500.f, 1500.f)};
-		const float Extent[3] = {200.f, 250.f, 200.f};
 		dtPolyRef EndRef = 0;
-		if (dtStatusFailed(Query->findNearestPoly(Centre, Extent, &Filter, &EndRef, End)) || EndRef == 0) continue;
+		if (!RandomPointNear(Start, 1500.f, End, EndRef)) continue;
 		int32 NumPolys = 0;
 		Query->findPath(StartRef, EndRef, Start, End, &Filter, Path.data(), &NumPolys, 64);
 		if (NumPolys < 2 || NumPolys > CrowdCorridor::MaxShortcutPolys + 1) continue;
@@ -626,4 +634,63 @@ TEST_F(NavigationCrowdCorridorMesh, IdleShortcutLeavesShortCorridorsAsTheyAre)
 	EXPECT_GT(Longer, 200);
 	EXPECT_GT(Asked, 300);
 	EXPECT_GT(Changed, 20);
+}
+
+TEST_F(NavigationCrowdCorridorMesh, TargetInStraightSightLeavesTheShortcutIdle)
+{
+	// The crowd skips the line-of-sight shortening where the corners show the target in straight sight
+	// through the corridor: the library's shortening along that line must give the corridor back, but where
+	// the ray grazes a portal's end (starts and targets on polygon corners and edges), where it may take
+	// other polygons along the same line, which must still show the same target in straight sight.
+	dtPathCorridor Corridor;
+	ASSERT_TRUE(Corridor.init(256));
+	TArray<dtPolyRef> Path(256);
+	int32 InSight = 0, Longer = 0, Grazing = 0, GrazingChanged = 0;
+	for (int32 Round = 0; Round < 20000; ++Round)
+	{
+		float Start[3], End[3];
+		dtPolyRef StartRef = 0;
+		if (!RandomPoint(Start, StartRef)) continue;
+		const bool bOnEdges = Random.RandBool(0.4f);
+		if (bOnEdges) PointOf(StartRef, Start);
+		dtPolyRef EndRef = 0;
+		if (!RandomPointNear(Start, Random.RandBool(0.5f) ? 600.f : 3000.f, End, EndRef)) continue;
+		int32 NumPolys = 0;
+		Query->findPath(StartRef, EndRef, Start, End, &Filter, Path.data(), &NumPolys, static_cast<int32>(Path.size()));
+		if (NumPolys < 2) continue;
+		if (bOnEdges && Random.RandBool(0.5f)) PointOf(Path[static_cast<size_t>(NumPolys - 1)], End);
+		Corridor.reset(Path[0], Start);
+		Corridor.setCorridor(End, Path.data(), NumPolys);
+		float Corners[4 * 3];
+		unsigned char Flags[4];
+		dtPolyRef Refs[4];
+		auto IsTargetInSight = [&] {
+			return Corridor.findCorners(Corners, Flags, Refs, 4, Query, &Filter) == 1 && (Flags[0] & DT_STRAIGHTPATH_END);
+		};
+		if (!IsTargetInSight()) continue;
+		++InSight;
+		Longer += NumPolys > CrowdCorridor::MaxShortcutPolys;
+		// The crowd's range (thirty radii of a rifleman), or any.
+		const float Range = Random.RandBool(0.5f) ? 1020.f : Random.FRandRange(1.f, 3000.f);
+		const float Target[3] = {Corners[0], Corners[1], Corners[2]};
+		const TArray<dtPolyRef> Before(Corridor.getPath(), Corridor.getPath() + Corridor.getPathCount());
+		Corridor.optimizePathVisibility(Target, Range, Query, &Filter);
+		const TArray<dtPolyRef> After(Corridor.getPath(), Corridor.getPath() + Corridor.getPathCount());
+		if (!bOnEdges)
+		{
+			ASSERT_EQ(After, Before) << "round " << Round << ", " << NumPolys << " polygons";
+			continue;
+		}
+		++Grazing;
+		if (After == Before) continue;
+		++GrazingChanged;
+		ASSERT_EQ(After.front(), Before.front()) << "round " << Round;
+		ASSERT_EQ(After.back(), Before.back()) << "round " << Round;
+		ASSERT_TRUE(IsTargetInSight()) << "round " << Round;
+		ASSERT_EQ(std::memcmp(Corners, Target, sizeof(Target)), 0) << "round " << Round;
+	}
+	EXPECT_GT(InSight, 2000);
+	EXPECT_GT(Longer, 20);
+	EXPECT_GT(Grazing, 800);
+	EXPECT_LT(GrazingChanged, Grazing / 20) << Grazing << " " << GrazingChanged;
 }
