@@ -8,9 +8,10 @@
 // ties between equally near agents by it, and only an answer longer than MaxHits is ordered at all.
 //
 // FindNearest gives the nearest of such an answer to the footprints' centres without weighing most of
-// it: which hits make the answer is settled by counting, and the rows are then weighed from the middle
-// outward, stopping on a side once the centres of every row beyond lie farther than the nearest found
-// so far.
+// it. Where the walk meets no more footprints than fit before it is past the rows that can hold a centre
+// near enough, only the cells that can hold one are weighed. Otherwise which hits make the answer is
+// settled by counting, and the rows are then weighed from the middle outward, stopping on a side once
+// the centres of every row beyond lie farther than the nearest found so far.
 // Where a row's footprints from a column on begin is read from a table of rows and columns, where that
 // table is small against the footprints, instead of searched for. Footprints whose rows lie too far apart
 // for tables of rows are kept as added, and every query weighs them all.
@@ -106,6 +107,20 @@ private:
 		const uint64 CellIndex = RowCells + static_cast<uint64>(std::max(Item.MinX, QMinX) - QMinX);
 		return (CellIndex << 32) | static_cast<uint64>(0x7FFFFFFF - Item.Id);
 	}
+	// Narrows the cells [First, End) of one axis to those where a footprint up to Span cells across can
+	// start and still hold a centre at most WithinSqr (squared) from At. A centre lies in a cell its
+	// footprint covers, so one before the cell of Low (where (Low - At)^2, rounded, is farther) is in a
+	// footprint that ends before that cell, one past the cell of High in a footprint that starts past it.
+	void NarrowAround(float At, float WithinSqr, int64 Span, int64& First, int64& End) const
+	{
+		const float Reach = std::sqrt(WithinSqr) + 1.f;
+		const float Low = At - Reach, High = At + Reach;
+		if ((Low - At) * (Low - At) > WithinSqr) First = std::max<int64>(First, FirstReaching(Cell(Low), Span));
+		if ((High - At) * (High - At) > WithinSqr) End = std::min<int64>(End, static_cast<int64>(Cell(High)) + 1);
+	}
+	// With the table of where rows go on, whether the rows from First to Last hold no more than MaxHits
+	// footprints that start in the table's places from FromPlace up to EndPlace.
+	bool AtMostFit(int32 First, int32 Last, size_t FromPlace, size_t EndPlace, int32 MaxHits);
 	// FindNearest weighing only hits at most WithinSqr far (squared), no farther than Range.
 	template <typename FAccept>
 	int32 FindNearestWithin(float X, float Y, float Range, float WithinSqr, int32 MaxHits, FNear* OutNear, int32 MaxNear, FAccept& Accept);
@@ -276,6 +291,18 @@ inline FCrowdNeighbourGrid::FSpan FCrowdNeighbourGrid::SpanFrom(int32 Row, int32
 	return Span;
 }
 
+inline bool FCrowdNeighbourGrid::AtMostFit(int32 First, int32 Last, size_t FromPlace, size_t EndPlace, int32 MaxHits)
+{
+	const size_t FirstIndex = static_cast<size_t>(First - FirstRow), EndIndex = static_cast<size_t>(Last - FirstRow) + 1;
+	if (RowStarts[EndIndex] - RowStarts[FirstIndex] <= MaxHits) return true;
+	// The footprints of the rows' spans, from the counts of those before them.
+	if (!bCellsBefore) CountCellsBefore();
+	const int32* const Before = CellsBefore.data();
+	const size_t Stride = static_cast<size_t>(ColumnStride);
+	auto CountBefore = [&](size_t RowIndex, size_t Place) __attribute__((always_inline)) { return static_cast<int64>(Before[RowIndex * Stride + Place]); };
+	return CountBefore(EndIndex, EndPlace) - CountBefore(FirstIndex, EndPlace) - (CountBefore(EndIndex, FromPlace) - CountBefore(FirstIndex, FromPlace)) <= MaxHits;
+}
+
 template <typename FVisit>
 __attribute__((always_inline)) inline bool FCrowdNeighbourGrid::VisitSpans(
 	FSpan* RowSpans, size_t NumSpans, int32 QMinX, int32 QMinY, int32 MaxHits, int32& Met, FVisit& Visit)
@@ -397,6 +424,42 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 	size_t CutEnd = 0;
 	const int64 SpanFirst = static_cast<int64>(QMinX) - MaxSpanX + 1, SpanEnd = static_cast<int64>(QMaxX) + 1;
 	const size_t FirstPlace = TablePlace(SpanFirst), EndPlace = TablePlace(SpanEnd);
+	// Weighs the footprints of a row from It up to End, which start in FromColumn or right of it.
+	auto WeighSpan = [&](int32 Row, const FItem* It, const FItem* End, int64 FromColumn) __attribute__((always_inline)) {
+		const uint64 RowCells = static_cast<uint64>(std::max(Row, QMinY) - QMinY) * Width;
+		// From the box's first row and column on, every footprint of the row reaches into the box.
+		if (Row >= QMinY && FromColumn >= QMinX)
+		{
+			for (; It < End; ++It) Weigh(*It, [&] { return OrderOf(*It, RowCells, QMinX); });
+			return;
+		}
+		for (; It < End; ++It)
+			if (It->MaxX >= QMinX && It->MaxY >= QMinY) Weigh(*It, [&] { return OrderOf(*It, RowCells, QMinX); });
+	};
+	if (Cells && bCentresInside)
+	{
+		// Where the walk meets no more footprints than fit before it is past every row that can hold a
+		// centre within WithinSqr, the answer holds all of them: then only the rows and columns that can
+		// hold such a centre are weighed, one after another.
+		int64 WindowFirstRow = FromRow, WindowEndRow = static_cast<int64>(LastRow) + 1;
+		int64 WindowFirstColumn = SpanFirst, WindowEndColumn = SpanEnd;
+		NarrowAround(Y, WithinSqr, MaxSpanY, WindowFirstRow, WindowEndRow);
+		NarrowAround(X, WithinSqr, MaxSpanX, WindowFirstColumn, WindowEndColumn);
+		if (WindowEndRow <= WindowFirstRow || WindowEndColumn <= WindowFirstColumn) return 0;
+		const int32 WindowLastRow = static_cast<int32>(WindowEndRow - 1);
+		// (The rows up to the box's first, met together in its first row of cells, end no later: the
+		// window reaches at least the row of (X, Y).)
+		if (AtMostFit(FromRow, WindowLastRow, FirstPlace, EndPlace, MaxHits))
+		{
+			const size_t FromPlace = CellPlace(WindowFirstColumn), ToPlace = CellPlace(WindowEndColumn);
+			for (int32 Row = static_cast<int32>(WindowFirstRow); Row <= WindowLastRow; ++Row)
+			{
+				const int32* const Starts = Cells + static_cast<size_t>(Row - FirstRow) * Stride;
+				WeighSpan(Row, ItemsBegin + Starts[FromPlace], ItemsBegin + Starts[ToPlace], WindowFirstColumn);
+			}
+			return NumNear;
+		}
+	}
 	bool bCounted = RowStarts[static_cast<size_t>(LastRow - FirstRow) + 1] - RowStarts[static_cast<size_t>(FromRow - FirstRow)] > MaxHits;
 	// Past the box's first row, once every row from here on lies too far below, nothing more can be
 	// weighed: the answer matters only up to the row before, and needs no counting when those rows' spans
@@ -420,15 +483,7 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 		UsefulLast = std::min(UsefulRow - 1, LastRow);
 		if (Cells)
 		{
-			// The footprints of the rows' spans, from the counts of those before them.
-			if (!bCellsBefore) CountCellsBefore();
-			const int32* const Before = CellsBefore.data();
-			auto CountBefore = [&](int32 Row, size_t Place) __attribute__((always_inline)) {
-				return static_cast<int64>(Before[static_cast<size_t>(Row - FirstRow) * Stride + Place]);
-			};
-			const int64 Bound = UsefulLast < FromRow ? 0
-				: CountBefore(UsefulLast + 1, EndPlace) - CountBefore(FromRow, EndPlace) - (CountBefore(UsefulLast + 1, FirstPlace) - CountBefore(FromRow, FirstPlace));
-			bCounted = Bound > MaxHits;
+			bCounted = UsefulLast >= FromRow && !AtMostFit(FromRow, UsefulLast, FirstPlace, EndPlace, MaxHits);
 			if (!bCounted) NumWhole = UsefulLast - FromRow + 1;
 		}
 	}
@@ -473,30 +528,17 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 	// too far (rounding keeps the order).
 	auto TooFar = [&](float Nearest) __attribute__((always_inline)) { return Nearest > Farthest; };
 	auto Square = [](float D) __attribute__((always_inline)) { return D * D; };
-	// Once the nearest are found, only the columns whose centres may lie nearer than the farthest of
-	// them: a centre lies in a column its footprint covers, so one left of Left (where (Left - X)^2,
-	// rounded, is farther) is in a footprint that ends left of Left's column, one right of Right in a
-	// footprint that starts right of Right's column.
-	int32 FirstColumn = FirstReaching(QMinX, MaxSpanX), LastColumn = QMaxX;
+	// Once the nearest are found, only the columns whose centres may lie nearer than the farthest of them.
+	int64 FirstColumn = FirstReaching(QMinX, MaxSpanX), EndColumn = static_cast<int64>(QMaxX) + 1;
 	// The window's places in the table (at first the span's), worked out again only when it narrows.
 	size_t FromPlace = FirstPlace, ToPlace = EndPlace;
 	float WindowFarthest = -1.f;
 	auto Narrow = [&]() __attribute__((always_inline)) {
 		if (!bCentresInside || Farthest == WindowFarthest) return;
 		WindowFarthest = Farthest;
-		const float Reach = std::sqrt(Farthest) + 1.f;
-		if (!(Reach < Range)) return;
-		const float Left = X - Reach, Right = X + Reach;
-		if (Square(Left - X) > Farthest)
-		{
-			FirstColumn = std::max(FirstColumn, FirstReaching(Cell(Left), MaxSpanX));
-			FromPlace = TablePlace(FirstColumn);
-		}
-		if (Square(Right - X) > Farthest)
-		{
-			LastColumn = std::min(LastColumn, Cell(Right));
-			ToPlace = TablePlace(static_cast<int64>(LastColumn) + 1);
-		}
+		NarrowAround(X, Farthest, MaxSpanX, FirstColumn, EndColumn);
+		FromPlace = TablePlace(FirstColumn);
+		ToPlace = TablePlace(EndColumn);
 	};
 	// The rows' tables and bounds from the first row of the walk on.
 	const size_t WalkFirst = static_cast<size_t>(FromRow - FirstRow);
@@ -517,17 +559,9 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 		else
 		{
 			It = RowFrom(Row, FirstColumn);
-			End = RowFrom(Row, static_cast<int64>(LastColumn) + 1);
+			End = RowFrom(Row, EndColumn);
 		}
-		const uint64 RowCells = static_cast<uint64>(std::max(Row, QMinY) - QMinY) * Width;
-		// From the box's first row and column on, every footprint of the row reaches into the box.
-		if (Row >= QMinY && FirstColumn >= QMinX)
-		{
-			for (; It < End; ++It) Weigh(*It, [&] { return OrderOf(*It, RowCells, QMinX); });
-			return;
-		}
-		for (; It < End; ++It)
-			if (It->MaxX >= QMinX && It->MaxY >= QMinY) Weigh(*It, [&] { return OrderOf(*It, RowCells, QMinX); });
+		WeighSpan(Row, It, End, FirstColumn);
 	};
 	const int32 Middle = std::clamp(Cell(Y) - FromRow, 0, std::max(NumWhole - 1, 0));
 	for (int32 Up = NumWhole > 0 ? Middle : -1, Down = Middle + 1; Up >= 0 || Down < NumWhole;)
