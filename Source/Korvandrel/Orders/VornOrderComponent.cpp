@@ -1,7 +1,6 @@
 // The order entry point, the queue, the start and end of an order, and the debug texts.
 #include "Korvandrel/Orders/VornOrderComponent.h"
 
-#include "Engine/Collision/CollisionScene.h"
 #include "Engine/Collision/OverlapResult.h"
 #include "Engine/Core/Enum.h"
 #include "Engine/Core/Log.h"
@@ -73,21 +72,6 @@ const TArray<AVornUnitBase*>& UVornOrderComponent::GatherUnits(const UWorld* Wor
 	if (World) World->OverlapMultiByObjectType(Overlaps, Center, Rotation, FCollisionObjectQueryParams(ECC_Pawn), Shape);
 	for (const FOverlapResult& Overlap : Overlaps) Actors.push_back(Overlap.GetActor());
 	return UnitsAmong(Actors);
-}
-
-const TArray<AVornUnitBase*>& UVornOrderComponent::GatherUnitsByBounds(const UWorld* World, const FBox& Region)
-{
-	static TArray<AActor*> Actors;
-	static TArray<AVornUnitBase*> Units;
-	Actors.clear();
-	Units.clear();
-	// Only the kinds of the query count for a read by bounds: one query serves every call.
-	static const FCollisionQuery Pawns =
-		FCollisionQuery::ByObjectType(FCollisionObjectQueryParams(ECC_Pawn), FCollisionShape(), FQuat::Identity, FCollisionQueryParams::DefaultQueryParam);
-	if (UCollisionScene* Scene = UCollisionScene::Get(World)) Scene->GatherActorsByBounds(Region, Pawns, Actors);
-	for (AActor* Actor : Actors)
-		if (AVornUnitBase* Unit = Cast<AVornUnitBase>(Actor)) Units.push_back(Unit);
-	return Units;
 }
 
 const TArray<AVornUnitBase*>& UVornOrderComponent::UnitsAmong(const TArray<AActor*>& Actors)

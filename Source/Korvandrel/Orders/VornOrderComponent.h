@@ -245,16 +245,13 @@ private:
 	// order the world lists their bodies. The array is reused by the next call.
 	static const TArray<AVornUnitBase*>& GatherUnits(const UWorld* World, const FVector& Center, float Radius);
 	static const TArray<AVornUnitBase*>& GatherUnits(const UWorld* World, const FVector& Center, const FCollisionShape& Shape, const FQuat& Rotation);
-	// The unit of each body whose bounds meet Region, in the order the scene keeps them, without any
-	// shape tested: for a caller that measures the places itself. A unit with several such bodies is
-	// listed at each. The array is reused by the next call.
-	static const TArray<AVornUnitBase*>& GatherUnitsByBounds(const UWorld* World, const FBox& Region);
 	// Each unit among Actors once, in their order, at its first body.
 	static const TArray<AVornUnitBase*>& UnitsAmong(const TArray<AActor*>& Actors);
-	// The units GatherUnits lists for a sphere, in its order, of those Matters keeps (a test without side
-	// effects; the rest may be left out): told from the bodies' bounds and each kept unit's capsule, and
-	// taken from the world's overlap only where a unit's answer cannot be told that way. The array is
-	// reused by the next call.
+	// The units GatherUnits lists for a sphere, in the order of their ids, of those Matters keeps (a test
+	// without side effects that keeps only fighters standing within Radius of Center in plan view; the
+	// rest may be left out): read from the fighters filed near Center with each kept one's capsule
+	// measured, and taken from the world's overlap only where a unit's answer cannot be told that way.
+	// The array is reused by the next call.
 	template <class FMatters>
 	static const TArray<AVornUnitBase*>& GatherUnitsInSphere(const UWorld* World, const FVector& Center, float Radius, FMatters&& Matters);
 	bool IsInstantCast(const FVornOrder& Order) const;

@@ -9,6 +9,7 @@
 #include "Engine/Core/Log.h"
 #include "Engine/World/World.h"
 #include "Korvandrel/Korvandrel.h"
+#include "Korvandrel/Orders/VornFighterPlaces.h"
 #include "Korvandrel/Units/VornCharacterMovement.h"
 #include "Korvandrel/Units/VornUnitBase.h"
 #include "Korvandrel/VornGameSettings.h"
@@ -24,11 +25,6 @@ namespace
 	bool IsTroopKind(EVornUnitKind Kind)
 	{
 		return Kind == EVornUnitKind::LaneCreep || Kind == EVornUnitKind::SquadSoldier;
-	}
-
-	bool IsFighterKind(EVornUnitKind Kind)
-	{
-		return Kind == EVornUnitKind::Commander || IsTroopKind(Kind);
 	}
 
 	FVector Flat(const FVector& V)
@@ -278,6 +274,14 @@ namespace
 		return Meets(Radius - Margin) ? EBodyReach::In : EBodyReach::Unsure;
 	}
 
+	// Units in the order of their ids, however they were read (the world lists them in its scene's order,
+	// the file of fighters in its own), so that what adds up over them adds up the same either way.
+	const TArray<AVornUnitBase*>& InIdOrder(TArray<AVornUnitBase*>& Units)
+	{
+		std::sort(Units.begin(), Units.end(), [](const AVornUnitBase* A, const AVornUnitBase* B) { return A->GetUniqueID() < B->GetUniqueID(); });
+		return Units;
+	}
+
 	// What a caller needs of the world's overlap: whether it lists a unit at all, or lists it at its
 	// capsule alone (once, in that body's place in the world's order).
 	enum class EBodyListing : uint8
@@ -313,28 +317,22 @@ const TArray<AVornUnitBase*>& UVornOrderComponent::GatherUnitsInSphere(const UWo
 	const UCollisionScene* Scene = UCollisionScene::Get(World);
 	if (Scene && !bSpacingFromWorldOverlap)
 	{
-		// The overlap walks the bodies whose bounds meet the sphere's, in the scene's order, and lists those
-		// the sphere meets: the same walk by bounds, with each kept unit's capsule measured, lists the same
-		// units in the same order. A unit told in or out has its capsule as its only body, so it comes once.
-		const FBox Region = FConvexPrimitive::FromShape(FCollisionShape::MakeSphere(Radius), Center, FQuat::Identity).GetBounds();
+		// Matters keeps only fighters standing within the radius, which the file hands on all of; each kept
+		// one's capsule is measured as the world's overlap measures it. A unit told in or out has its
+		// capsule as its only body, so the overlap would list it once.
 		bool bUnsure = false;
-		for (AVornUnitBase* Other : GatherUnitsByBounds(World, Region))
-		{
-			if (!Matters(static_cast<const AVornUnitBase*>(Other))) continue;
+		FVornFighterPlaces::Get(World).ForEachNear(Center, Radius, [&](AVornUnitBase* Other) {
+			if (bUnsure || !Matters(static_cast<const AVornUnitBase*>(Other))) return;
 			const EBodyReach Reach = ReachOfBody(Scene, Other, Center, Radius, EBodyListing::AtCapsuleOnly);
-			if (Reach == EBodyReach::Unsure)
-			{
-				bUnsure = true;
-				break;
-			}
+			if (Reach == EBodyReach::Unsure) bUnsure = true;
 			if (Reach == EBodyReach::In) Kept.push_back(Other);
-		}
-		if (!bUnsure) return Kept;
+		});
+		if (!bUnsure) return InIdOrder(Kept);
 		Kept.clear();
 	}
 	for (AVornUnitBase* Other : GatherUnits(World, Center, Radius))
 		if (Matters(static_cast<const AVornUnitBase*>(Other))) Kept.push_back(Other);
-	return Kept;
+	return InIdOrder(Kept);
 }
 
 bool UVornOrderComponent::ComputeApproachSlot(AVornUnitBase* Target, FVector& OutPoint)
@@ -368,36 +366,32 @@ bool UVornOrderComponent::ComputeApproachSlot(AVornUnitBase* Target, const FEnga
 		if (Direction.IsNearlyZero()) Direction = FVector(1.0, 0.0, 0.0);
 		// The places of the allies around the target count: where each stands, or the slot it took. A
 		// point's room only decides the choice while it is under Spacing, so the allies placed within
-		// Spacing of a point tried are enough. They are read for each point as it is tried: the bodies by
+		// Spacing of a point tried are enough. They are read for each point as it is tried: the allies by
 		// one point are far fewer than those round the whole arc, even when every point is tried. Where
 		// that cannot be told, all of them are read.
 		const FApproachPoints Points = MakeApproachPoints(TargetLocation, Direction, Ring, Spacing);
 		const UWorld* World = GetWorld();
 		auto IsAlly = [&](const AVornUnitBase* Other) {
-			return Other != Unit && !Other->bIsDead && IsFighterKind(Other->UnitKind) && Other->GetTeam() == Unit->GetTeam();
+			return Other != Unit && !Other->bIsDead && FVornFighterPlaces::IsFighterKind(Other->UnitKind) && Other->GetTeam() == Unit->GetTeam();
 		};
 		auto ShowsSlot = [Now](const UVornOrderComponent* Orders) {
 			// The time first: most slots are long past, and the target's weak pointer costs a lookup.
 			return Orders && Now - Orders->ArrivalSlotTime <= SlotShownSeconds && Orders->ArrivalSlotTarget.IsValid();
 		};
-		// Allies standing by a point: those with a body in an upright box round it, a little wider than
-		// Spacing and reaching well beyond the sphere above and below. Only their places count, so the
-		// bodies' bounds are enough.
+		// Allies standing by a point: the fighters filed within a hair beyond Spacing of it in plan view,
+		// at any height (only their places count here), and the slots filed within Margin of it.
 		const double Margin = Spacing + 10.0;
-		double ArcReach = 0.0;
-		for (const FVector& Point : Points) ArcReach = std::max(ArcReach, FVector::Dist2D(Points[0], Point));
-		const FVector ColumnExtent(Spacing + 2.0, Spacing + 2.0, 2.0 * ArcReach + Margin + SearchRadius + 5000.0);
+		const FVornFighterPlaces& Fighters = FVornFighterPlaces::Get(World);
 		const UCollisionScene* Scene = UCollisionScene::Get(World);
 		bool bUnsure = false;
 		// The room of a point is the distance to the nearest of the allies placed within a hair beyond
 		// Spacing of it whose body the sphere meets: they are tried nearest first (by squared distance,
 		// which sorts the same), so that few bodies are measured. Whatever is left out is surely farther
-		// than Spacing. Which of two at the same distance comes first never matters (a unit listed at two
-		// bodies is such a pair): both give the same room, and an unsure one sends the choice to the full
-		// read, which ends the same.
+		// than Spacing. Which of two at the same distance comes first never matters: both give the same
+		// room, and an unsure one sends the choice to the full read, which ends the same.
 		TArray<int32>& Near = NearPlaceBuffer();
 		const double KeptSquared = (Spacing + 1.0) * (Spacing + 1.0);
-		// Every ally read in this choice, once each: neighbouring points' columns overlap, so most allies
+		// Every ally read in this choice, once each: neighbouring points' reaches overlap, so most allies
 		// by a point were read by the one before. An ally's order component holds the choice's stamp and
 		// where in the list it is, so a second read takes its place and its measured body from there.
 		TArray<FNearPlace>& Seen = SeenPlaceBuffer();
@@ -424,32 +418,30 @@ bool UVornOrderComponent::ComputeApproachSlot(AVornUnitBase* Target, const FEnga
 		auto ReachOf = [&](int32 Index) { return ReachOfListed(Seen[Index]); };
 		// The allies read by the points tried so far, and the most room any of them had: a point with one
 		// of those allies (its body met by the sphere) within that room of it cannot beat the best, so its
-		// own column is not read. The full read would not choose it either, nor take more room from it.
+		// own allies are not read. The full read would not choose it either, nor take more room from it.
 		double BestRoom = -1.0;
-		auto ColumnRoom = [&](const FVector& Candidate) {
+		auto PointRoom = [&](const FVector& Candidate) {
 			Near.clear();
 			auto Kept = [&](const FVector& Place) { return FVector::DistSquared2D(Candidate, Place) < KeptSquared; };
-			const FVector Foot(Candidate.X, Candidate.Y, TargetLocation.Z);
-			for (AVornUnitBase* Other : GatherUnitsByBounds(World, FBox(Foot - ColumnExtent, Foot + ColumnExtent)))
-			{
-				// Enemies make up much of a column by the target: the unit's own fields tell them apart
+			Fighters.ForEachNear(Candidate, Spacing + 1.0, [&](AVornUnitBase* Other) {
+				// Enemies make up much of the fighters by the target: the unit's own fields tell them apart
 				// before its place is read.
-				if (!IsAlly(Other)) continue;
+				if (!IsAlly(Other)) return;
 				UVornOrderComponent* Orders = Other->GetOrderComponent();
 				int32 Index = ListedAt(Orders);
 				if (Index == INDEX_NONE)
 				{
 					// An ally showing its slot counts by the slot, filed apart, so its place is not read.
-					if (ShowsSlot(Orders)) continue;
+					if (ShowsSlot(Orders)) return;
 					Index = List(Other, Orders, Other->GetActorLocation(), false);
 				}
 				else if (Seen[Index].bBySlot)
 				{
-					continue;
+					return;
 				}
-				// An ally too far from this point may stand by the next ones.
+				// An ally filed by this point may have walked off from it, and may stand by the next ones.
 				if (Kept(Seen[Index].Place)) Near.push_back(Index);
-			}
+			});
 			// Slots taken by the point, wherever their holders stand (a standing entry's point is its
 			// holder's slot).
 			const FBox Region(Candidate - FVector(Margin, Margin, 0.0), Candidate + FVector(Margin, Margin, 0.0));
@@ -497,7 +489,7 @@ bool UVornOrderComponent::ComputeApproachSlot(AVornUnitBase* Target, const FEnga
 					if (Distance <= BestRoom && ReachOfListed(Listed) == EBodyReach::In) return Distance;
 				}
 			}
-			const double Room = ColumnRoom(Candidate);
+			const double Room = PointRoom(Candidate);
 			BestRoom = std::max(BestRoom, Room);
 			return Room;
 		};
@@ -572,7 +564,7 @@ bool UVornOrderComponent::BackOffStep(AVornUnitBase* Target, const FEngagePlaces
 		// Only enemies nearer than Limit count: the unit's own fields tell allies and the dead apart before
 		// its place is read (about half the units by it are allies).
 		auto Matters = [&](const AVornUnitBase* Other) {
-			return !Other->bIsDead && IsFighterKind(Other->UnitKind) && Unit->IsEnemyOf(Other) &&
+			return !Other->bIsDead && FVornFighterPlaces::IsFighterKind(Other->UnitKind) && Unit->IsEnemyOf(Other) &&
 				!(FVector::Dist2D(Location, Other->GetActorLocation()) >= Limit);
 		};
 		for (AVornUnitBase* Other : GatherUnitsInSphere(GetWorld(), Location, static_cast<float>(Limit), Matters))
@@ -649,7 +641,7 @@ bool UVornOrderComponent::SidestepStep(AVornUnitBase* Target, const FEngagePlace
 	FVector Push = FVector::ZeroVector;
 	for (AVornUnitBase* Other : GatherUnits(GetWorld(), Location, static_cast<float>(Radius + 200.0)))
 	{
-		if (Other == Unit || Other->bIsDead || !IsFighterKind(Other->UnitKind) || Other->GetTeam() != Unit->GetTeam()) continue;
+		if (Other == Unit || Other->bIsDead || !FVornFighterPlaces::IsFighterKind(Other->UnitKind) || Other->GetTeam() != Unit->GetTeam()) continue;
 		const FVector Place = Other->GetActorLocation();
 		Allies.push_back(Place);
 		const double Distance = FVector::Dist2D(Location, Place);
