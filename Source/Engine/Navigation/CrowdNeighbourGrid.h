@@ -107,16 +107,26 @@ private:
 		const uint64 CellIndex = RowCells + static_cast<uint64>(std::max(Item.MinX, QMinX) - QMinX);
 		return (CellIndex << 32) | static_cast<uint64>(0x7FFFFFFF - Item.Id);
 	}
-	// Narrows the cells [First, End) of one axis to those where a footprint up to Span cells across can
-	// start and still hold a centre at most WithinSqr (squared) from At. A centre lies in a cell its
-	// footprint covers, so one before the cell of Low (where (Low - At)^2, rounded, is farther) is in a
-	// footprint that ends before that cell, one past the cell of High in a footprint that starts past it.
-	void NarrowAround(float At, float WithinSqr, int64 Span, int64& First, int64& End) const
+	// Cells of columns and rows from the first up to (not including) the end ones.
+	struct FWindow
+	{
+		int64 FirstColumn, FirstRow, EndColumn, EndRow;
+	};
+	// Narrows Window to the cells where a footprint can start and still hold a centre at most WithinSqr
+	// (squared) from (X, Y). A centre lies in a cell its footprint covers, so one left of the column of
+	// Left (where (Left - X)^2, rounded, is farther) is in a footprint that ends left of that column, one
+	// right of the column of Right in a footprint that starts right of it; the same for rows.
+	void NarrowAround(float X, float Y, float WithinSqr, FWindow& Window) const
 	{
 		const float Reach = std::sqrt(WithinSqr) + 1.f;
-		const float Low = At - Reach, High = At + Reach;
-		if ((Low - At) * (Low - At) > WithinSqr) First = std::max<int64>(First, FirstReaching(Cell(Low), Span));
-		if ((High - At) * (High - At) > WithinSqr) End = std::min<int64>(End, static_cast<int64>(Cell(High)) + 1);
+		const float Left = X - Reach, Low = Y - Reach, Right = X + Reach, High = Y + Reach;
+		int32 Edges[4];
+		CellsOf(Left, Low, Right, High, Edges);
+		auto Square = [](float D) __attribute__((always_inline)) { return D * D; };
+		if (Square(Left - X) > WithinSqr) Window.FirstColumn = std::max<int64>(Window.FirstColumn, FirstReaching(Edges[0], MaxSpanX));
+		if (Square(Low - Y) > WithinSqr) Window.FirstRow = std::max<int64>(Window.FirstRow, FirstReaching(Edges[1], MaxSpanY));
+		if (Square(Right - X) > WithinSqr) Window.EndColumn = std::min<int64>(Window.EndColumn, static_cast<int64>(Edges[2]) + 1);
+		if (Square(High - Y) > WithinSqr) Window.EndRow = std::min<int64>(Window.EndRow, static_cast<int64>(Edges[3]) + 1);
 	}
 	// With the table of where rows go on, whether the rows from First to Last hold no more than MaxHits
 	// footprints that start in the table's places from FromPlace up to EndPlace.
@@ -441,22 +451,29 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 		// Where the walk meets no more footprints than fit before it is past every row that can hold a
 		// centre within WithinSqr, the answer holds all of them: then only the rows and columns that can
 		// hold such a centre are weighed, one after another.
-		int64 WindowFirstRow = FromRow, WindowEndRow = static_cast<int64>(LastRow) + 1;
-		int64 WindowFirstColumn = SpanFirst, WindowEndColumn = SpanEnd;
-		NarrowAround(Y, WithinSqr, MaxSpanY, WindowFirstRow, WindowEndRow);
-		NarrowAround(X, WithinSqr, MaxSpanX, WindowFirstColumn, WindowEndColumn);
-		if (WindowEndRow <= WindowFirstRow || WindowEndColumn <= WindowFirstColumn) return 0;
-		const int32 WindowLastRow = static_cast<int32>(WindowEndRow - 1);
+		FWindow Window{SpanFirst, FromRow, SpanEnd, static_cast<int64>(LastRow) + 1};
+		NarrowAround(X, Y, WithinSqr, Window);
+		if (Window.EndRow <= Window.FirstRow || Window.EndColumn <= Window.FirstColumn) return 0;
+		const int32 WindowFirstRow = static_cast<int32>(Window.FirstRow), WindowLastRow = static_cast<int32>(Window.EndRow - 1);
+		const int64 WindowFirstColumn = Window.FirstColumn;
 		// (The rows up to the box's first, met together in its first row of cells, end no later: the
 		// window reaches at least the row of (X, Y).)
 		if (AtMostFit(FromRow, WindowLastRow, FirstPlace, EndPlace, MaxHits))
 		{
-			const size_t FromPlace = CellPlace(WindowFirstColumn), ToPlace = CellPlace(WindowEndColumn);
-			for (int32 Row = static_cast<int32>(WindowFirstRow); Row <= WindowLastRow; ++Row)
+			// Each row's part of the window, from the same places in every row of the table.
+			const size_t FromPlace = CellPlace(WindowFirstColumn), Across = CellPlace(Window.EndColumn) - FromPlace;
+			const int32* Starts = Cells + static_cast<size_t>(WindowFirstRow - FirstRow) * Stride + FromPlace;
+			if (WindowFirstRow >= QMinY && WindowFirstColumn >= QMinX)
 			{
-				const int32* const Starts = Cells + static_cast<size_t>(Row - FirstRow) * Stride;
-				WeighSpan(Row, ItemsBegin + Starts[FromPlace], ItemsBegin + Starts[ToPlace], WindowFirstColumn);
+				// Most windows lie inside the box, where every footprint of their rows reaches into it.
+				const int32* const StartsEnd = Starts + static_cast<size_t>(WindowLastRow - WindowFirstRow + 1) * Stride;
+				for (; Starts != StartsEnd; Starts += Stride)
+					for (const FItem *It = ItemsBegin + Starts[0], *End = ItemsBegin + Starts[Across]; It < End; ++It)
+						Weigh(*It, [&] { return OrderOf(*It, static_cast<uint64>(It->MinY - QMinY) * Width, QMinX); });
+				return NumNear;
 			}
+			for (int32 Row = WindowFirstRow; Row <= WindowLastRow; ++Row, Starts += Stride)
+				WeighSpan(Row, ItemsBegin + Starts[0], ItemsBegin + Starts[Across], WindowFirstColumn);
 			return NumNear;
 		}
 	}
@@ -528,17 +545,18 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 	// too far (rounding keeps the order).
 	auto TooFar = [&](float Nearest) __attribute__((always_inline)) { return Nearest > Farthest; };
 	auto Square = [](float D) __attribute__((always_inline)) { return D * D; };
-	// Once the nearest are found, only the columns whose centres may lie nearer than the farthest of them.
-	int64 FirstColumn = FirstReaching(QMinX, MaxSpanX), EndColumn = static_cast<int64>(QMaxX) + 1;
+	// Once the nearest are found, only the columns whose centres may lie nearer than the farthest of them
+	// (the walk has its own stops for rows).
+	FWindow Columns{FirstReaching(QMinX, MaxSpanX), FromRow, static_cast<int64>(QMaxX) + 1, static_cast<int64>(LastRow) + 1};
 	// The window's places in the table (at first the span's), worked out again only when it narrows.
 	size_t FromPlace = FirstPlace, ToPlace = EndPlace;
 	float WindowFarthest = -1.f;
 	auto Narrow = [&]() __attribute__((always_inline)) {
 		if (!bCentresInside || Farthest == WindowFarthest) return;
 		WindowFarthest = Farthest;
-		NarrowAround(X, Farthest, MaxSpanX, FirstColumn, EndColumn);
-		FromPlace = TablePlace(FirstColumn);
-		ToPlace = TablePlace(EndColumn);
+		NarrowAround(X, Y, Farthest, Columns);
+		FromPlace = TablePlace(Columns.FirstColumn);
+		ToPlace = TablePlace(Columns.EndColumn);
 	};
 	// The rows' tables and bounds from the first row of the walk on.
 	const size_t WalkFirst = static_cast<size_t>(FromRow - FirstRow);
@@ -558,10 +576,10 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 		}
 		else
 		{
-			It = RowFrom(Row, FirstColumn);
-			End = RowFrom(Row, EndColumn);
+			It = RowFrom(Row, Columns.FirstColumn);
+			End = RowFrom(Row, Columns.EndColumn);
 		}
-		WeighSpan(Row, It, End, FirstColumn);
+		WeighSpan(Row, It, End, Columns.FirstColumn);
 	};
 	const int32 Middle = std::clamp(Cell(Y) - FromRow, 0, std::max(NumWhole - 1, 0));
 	for (int32 Up = NumWhole > 0 ? Middle : -1, Down = Middle + 1; Up >= 0 || Down < NumWhole;)
