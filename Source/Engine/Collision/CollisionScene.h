@@ -62,8 +62,10 @@ public:
 	UCollisionScene();
 	~UCollisionScene() override;
 
-	// Side of a grid cell in world units.
-	static constexpr double DefaultCellSize = 500.0;
+	// Side of a grid cell in world units. A unit's step gathers its neighbours by walking every body of the
+	// cells it reaches: in a packed crowd, cells a few bodies wide keep that walk short, while a unit's
+	// body (some 80 across) still lies in one to four of them.
+	static constexpr double DefaultCellSize = 250.0;
 	// Content path of the physical material the map's surfaces call <Name>.
 	static constexpr const char* PhysicalMaterialPathPrefix = "/Game/PhysicalMaterials/PM_";
 

@@ -287,7 +287,7 @@ TEST_F(VornUnitTarget, FogHidesEnemiesFromTheTwoSides)
 	Settings()->bFogOfWarEnabled = true;
 	AVornUnitBase* West = Spawn(EVornTeam::West, EVornUnitKind::SquadSoldier, FVector::ZeroVector);
 	AVornUnitBase* East = Spawn(EVornTeam::East, EVornUnitKind::SquadSoldier, FVector(300, 0, 0));
-	AVornUnitBase* Camp = Spawn(EVornTeam::Neutral, EVornUnitKind::Neutral, FVector(0, 300, 0));
+	AVornUnitBase* Camp = Spawn(EVornTeam::Neutral, EVornUnitKind::Neutral, FVector(0, 400, 0));
 	// The fog grid takes the new sight at its next update (here at once); 100 is one cell of it, the
 	// enemy two cells away.
 	West->GetVision()->DayRadiusOverride = 100.f;
