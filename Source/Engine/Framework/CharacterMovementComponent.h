@@ -15,6 +15,7 @@
 #include "Engine/Framework/PawnMovementComponent.h"
 
 class ACharacter;
+class ALandscape;
 class UCollisionScene;
 
 enum EMovementMode : uint8
@@ -159,6 +160,11 @@ public:
 	void PrefetchForTick() const override;
 	void BeginPlay() override;
 
+	// Off, the floor after a move over level terrain is always swept for (tests compare both answers);
+	// how many floors were answered from the level ground instead.
+	static bool bAnswerFloorFromLevelGround;
+	uint64 GetNumLevelGroundFloors() const { return NumLevelGroundFloors; }
+
 	// Server: a move a client sent for this character (ACharacter::ServerMovePacked). The server alone
 	// moves characters, so the base applies nothing.
 	virtual void ServerMove_HandleMoveData(const FCharacterNetworkMoveData& MoveData);
@@ -216,6 +222,24 @@ private:
 	// Has the collision scene keep the bodies a walking step of Travel from Location can meet, for its
 	// move, floor checks and overlap update to share one gather (a capsule's steps).
 	void KeepNeighbourhoodForStep(const FFloorCheck& Check, const FVector& Location, double Travel) const;
+	// After a move over level terrain: the floor ComputeFloorDist's first sweep would find there, worked out
+	// from the ground's height once the scene shows nothing else under the capsule; false where that cannot
+	// be shown, for the sweeps to answer (they fill the whole result).
+	bool FindFloorOnLevelGround(const FFloorCheck& Check, const FVector& CapsuleLocation, float SweepDistance, FFindFloorResult& OutFloorResult) const;
+	// Whether the terrain under the square of half side Radius around Location stands level, wholly on the
+	// field (OutLevel: its height in the world).
+	bool IsLevelUnder(const ALandscape& Landscape, const FVector& Location, double Radius, double& OutLevel) const;
+	// A rectangle of the field found level last time, for the steps after it: a walk over level ground
+	// reads the field's heights again only as it leaves the rectangle.
+	struct FLevelGround
+	{
+		TWeakObjectPtr<const ALandscape> Landscape;
+		uint32 FieldChanges = 0;
+		double MinX = 0.0, MinY = 0.0, MaxX = -1.0, MaxY = -1.0;
+		double Level = 0.0;
+	};
+	mutable FLevelGround LevelGround;
+	mutable uint64 NumLevelGroundFloors = 0;
 	bool FloorSweep(const FFloorCheck& Check, FHitResult& OutHit, const FVector& Start, const FVector& End, float Radius, float HalfHeight) const;
 	void ComputeFloorDist(const FFloorCheck& Check, const FVector& CapsuleLocation, float LineDistance, float SweepDistance,
 		FFindFloorResult& OutFloorResult, float SweepRadius, const FHitResult* DownwardSweepResult) const;

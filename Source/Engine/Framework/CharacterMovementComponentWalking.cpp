@@ -1,6 +1,8 @@
 // UCharacterMovementComponent: the floor, walking, stepping up, falling and flying.
+#include "Engine/Assets/Landscape.h"
 #include "Engine/Collision/CapsuleComponent.h"
 #include "Engine/Collision/CollisionScene.h"
+#include "Engine/Collision/ConvexPrimitive.h"
 #include "Engine/Framework/CharacterMovementComponent.h"
 #include "Engine/World/Components/PrimitiveComponent.h"
 #include "Engine/World/World.h"
@@ -15,6 +17,14 @@ namespace
 	// A step's side may lean this much (normal Z) and still be a step rather than a ramp.
 	constexpr float MaxStepSideZ = 0.08f;
 	constexpr double TerminalVelocity = 4000.0;
+	// The share of the capsule's straight part the first floor sweep keeps (shorter, a sweep that starts on
+	// a surface still measures it and can pull out), and the narrower one past something beside it.
+	constexpr float ShrinkScale = 0.9f;
+	constexpr float ShrinkScaleOverlap = 0.1f;
+	// How far above level ground the floor answered from the ground alone proves the space under the
+	// capsule empty: anything lying lower than this on the ground (less than a tenth of the floor's band)
+	// could raise the floor no more than that.
+	constexpr double LevelGroundProofBand = 0.05;
 	// Friction of flight (half the fluid friction of open air).
 	constexpr float FlyingFriction = 0.15f;
 	// How far short of a wall a push out of a crowd stops.
@@ -114,6 +124,7 @@ void UCharacterMovementComponent::FindFloorWith(const FFloorCheck& Check, const 
 	UCollisionScene* Scene = bCanUseCachedLocation && !DownwardSweepResult ? Check.Scene : nullptr;
 	if (!Scene)
 	{
+		if (!DownwardSweepResult && FindFloorOnLevelGround(Check, CapsuleLocation, SweepDistance, OutFloorResult)) return;
 		ComputeFloorDist(Check, CapsuleLocation, SweepDistance, SweepDistance, OutFloorResult, Radius, DownwardSweepResult);
 		return;
 	}
@@ -145,6 +156,125 @@ void UCharacterMovementComponent::FindFloorWith(const FFloorCheck& Check, const 
 	std::swap(Cache.Footprint, ScratchFloorFootprint);
 }
 
+bool UCharacterMovementComponent::bAnswerFloorFromLevelGround = true;
+
+namespace
+{
+	// Whether every corner of the cells C0..C1 x R0..R1 (inside the field) stands at the height of the first.
+	bool AreCellsLevel(const FHeightField& Field, int32 C0, int32 R0, int32 C1, int32 R1)
+	{
+		const float Height = Field.Heights[static_cast<size_t>(R0) * Field.Columns + C0];
+		for (int32 Row = R0; Row <= R1 + 1; ++Row)
+		{
+			const float* Line = Field.Heights.data() + static_cast<size_t>(Row) * Field.Columns;
+			for (int32 Column = C0; Column <= C1 + 1; ++Column)
+				if (Line[Column] != Height) return false;
+		}
+		return true;
+	}
+}
+
+bool UCharacterMovementComponent::IsLevelUnder(const ALandscape& Landscape, const FVector& Location, double Radius, double& OutLevel) const
+{
+	const FHeightField& Field = Landscape.GetHeightField();
+	const double MinX = Location.X - Radius, MinY = Location.Y - Radius, MaxX = Location.X + Radius, MaxY = Location.Y + Radius;
+	FLevelGround& Kept = LevelGround;
+	if (Kept.Landscape.Get() == &Landscape && Kept.FieldChanges == Landscape.GetHeightFieldChanges() && MinX >= Kept.MinX && MinY >= Kept.MinY &&
+		MaxX <= Kept.MaxX && MaxY <= Kept.MaxY)
+	{
+		OutLevel = Kept.Level;
+		return true;
+	}
+	if (!Field.ContainsXY(MinX, MinY) || !Field.ContainsXY(MaxX, MaxY)) return false;
+	const int32 C0 = static_cast<int32>(Field.ToGridX(MinX)), R0 = static_cast<int32>(Field.ToGridY(MinY));
+	const int32 C1 = std::min(static_cast<int32>(Field.ToGridX(MaxX)), Field.Columns - 2);
+	const int32 R1 = std::min(static_cast<int32>(Field.ToGridY(MaxY)), Field.Rows - 2);
+	if (C0 > C1 || R0 > R1 || static_cast<size_t>(R1 + 1) * Field.Columns + C1 + 1 >= Field.Heights.size() || !AreCellsLevel(Field, C0, R0, C1, R1)) return false;
+	// Kept for the steps that follow: the cells a few around those, where they are as level, else those.
+	constexpr int32 Around = 2;
+	int32 K0 = std::max(C0 - Around, 0), L0 = std::max(R0 - Around, 0);
+	int32 K1 = std::min(C1 + Around, Field.Columns - 2), L1 = std::min(R1 + Around, Field.Rows - 2);
+	const float Height = Field.Heights[static_cast<size_t>(R0) * Field.Columns + C0];
+	if (Field.Heights[static_cast<size_t>(L0) * Field.Columns + K0] != Height || !AreCellsLevel(Field, K0, L0, K1, L1))
+	{
+		K0 = C0, L0 = R0, K1 = C1, L1 = R1;
+	}
+	Kept.Landscape = &Landscape;
+	Kept.FieldChanges = Landscape.GetHeightFieldChanges();
+	Kept.MinX = Field.Origin.X + K0 * Field.CellSize;
+	Kept.MinY = Field.Origin.Y + L0 * Field.CellSize;
+	Kept.MaxX = Field.Origin.X + (K1 + 1) * Field.CellSize;
+	Kept.MaxY = Field.Origin.Y + (L1 + 1) * Field.CellSize;
+	Kept.Level = Field.Origin.Z + Height;
+	OutLevel = Kept.Level;
+	return true;
+}
+
+bool UCharacterMovementComponent::FindFloorOnLevelGround(const FFloorCheck& Check, const FVector& CapsuleLocation, float SweepDistance,
+	FFindFloorResult& OutFloorResult) const
+{
+	if (!bAnswerFloorFromLevelGround || !Check.bCapsule || !Check.Scene || !IsMovingOnGround()) return false;
+	// The terrain the last floor stood on (read before the result, which may be that floor, is written).
+	if (!CurrentFloor.IsWalkableFloor() || CurrentFloor.bLineTrace || CurrentFloor.HitResult.ImpactNormal.Z != 1.0) return false;
+	ALandscape* Landscape = Cast<ALandscape>(CurrentFloor.HitResult.Actor.Get());
+	if (!Landscape || !Landscape->GetActorEnableCollision()) return false;
+	const float Radius = Check.Radius, HalfHeight = Check.HalfHeight;
+	if (!(Radius > 0.f)) return false;
+	double Level = 0.0;
+	if (!IsLevelUnder(*Landscape, CapsuleLocation, Radius, Level)) return false;
+
+	// ComputeFloorDist's first sweep, straight down onto that level: its shape's lowest point meets the
+	// ground right under it, as the scene works it out.
+	const float ShrinkHeight = (HalfHeight - Radius) * (1.f - ShrinkScale);
+	const float TraceDistance = SweepDistance + ShrinkHeight;
+	const FCollisionShape Shape = FCollisionShape::MakeCapsule(Radius, HalfHeight - ShrinkHeight);
+	const FVector Start = CapsuleLocation, End = CapsuleLocation - FVector(0, 0, TraceDistance);
+	const FVector Delta = End - Start;
+	FVector P0, P1;
+	double CoreRadius = 0.0;
+	bool bSegment = false;
+	if (!FConvexPrimitive::UprightCoreOf(Shape, Start, P0, P1, CoreRadius, bSegment)) return false;
+	const FVector& Bottom = bSegment && P1.Z < P0.Z ? P1 : P0;
+	const double Gap = Bottom.Z - CoreRadius - Level;
+	const double Time = Gap / -Delta.Z;
+	if (!(Gap >= LevelGroundProofBand) || Time > 1.0) return false;
+	const float MaxPenetrationAdjust = std::max(MaxFloorDist, Radius);
+	const float HitTime = static_cast<float>(Time);
+	const float SweepResult = std::max(-MaxPenetrationAdjust, HitTime * TraceDistance - ShrinkHeight);
+	if (SweepResult > SweepDistance) return false;
+
+	// Nothing but that ground under the capsule: no body the floor sweep blocks on has bounds reaching
+	// into the space from the capsule down to just above the ground (a neighbour beside it counts only
+	// within a hair of touching), and no other ground rises into it. What lies lower than the proof's band
+	// is left unseen, and could put the floor at most that band higher.
+	bool bClear = false;
+	WithFloorQuery(*Check.Primitive, GetOwner(), Shape, [&](const FCollisionQuery& Query) {
+		const ECollisionResponse ToGround = Query.Responses.GetResponse(ECC_WorldStatic);
+		if (ToGround != ECR_Block || Query.Params->bIgnoreBlocks || Query.Params->IsActorIgnored(Landscape)) return;
+		bClear = Check.Scene->IsSweepClear(Start, Start - FVector(0, 0, Gap - LevelGroundProofBand), Query);
+	});
+	if (!bClear) return false;
+
+	// The hit as the scene makes it of that contact.
+	FHitResult& Hit = OutFloorResult.HitResult;
+	Hit.Init(Start, End);
+	Hit.bBlockingHit = true;
+	Hit.Time = HitTime;
+	Hit.Distance = static_cast<float>(Time * Delta.Size());
+	Hit.Location = Start + Delta * Time;
+	Hit.ImpactPoint = FVector(Bottom.X, Bottom.Y, Level);
+	Hit.Normal = Hit.ImpactNormal = FVector(0, 0, 1);
+	const FHeightField& Field = Landscape->GetHeightField();
+	const int32 Column = std::min(static_cast<int32>(Field.ToGridX(Bottom.X)), Field.Columns - 2);
+	const int32 Row = std::min(static_cast<int32>(Field.ToGridY(Bottom.Y)), Field.Rows - 2);
+	Hit.Item = Row * (Field.Columns - 1) + Column;
+	Hit.Actor = Landscape;
+	if (!IsWalkable(Hit)) return false;
+	OutFloorResult.SetFromSweep(Hit, SweepResult, true);
+	++NumLevelGroundFloors;
+	return true;
+}
+
 void UCharacterMovementComponent::ComputeFloorDist(const FFloorCheck& Check, const FVector& CapsuleLocation, float LineDistance, float SweepDistance,
 	FFindFloorResult& OutFloorResult, float SweepRadius, const FHitResult* DownwardSweepResult) const
 {
@@ -170,8 +300,6 @@ void UCharacterMovementComponent::ComputeFloorDist(const FFloorCheck& Check, con
 	if (bSweep)
 	{
 		// A shorter capsule, so that a sweep starting on a surface still measures it and can pull out.
-		constexpr float ShrinkScale = 0.9f;
-		constexpr float ShrinkScaleOverlap = 0.1f;
 		float ShrinkHeight = (HalfHeight - Radius) * (1.f - ShrinkScale);
 		float TraceDistance = SweepDistance + ShrinkHeight;
 		float SweepHalfHeight = HalfHeight - ShrinkHeight;

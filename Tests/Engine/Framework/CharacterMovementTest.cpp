@@ -488,6 +488,123 @@ TEST_F(CharacterMovement, FindsItsFloorWithTheCapsuleAsItIsNow)
 	}
 }
 
+// After a move over level terrain the floor is worked out from the ground's height once the scene shows
+// nothing else under the capsule: to the bit what the sweeps find in the open (within a thousandth of a
+// unit beside a neighbour a hair away, which the sweeps look at more closely); and where it cannot show
+// that (something low under the rim, a neighbour touching, a ledge, a slope, the field's edge, a floor
+// that is not the terrain, the ground changed since), the sweeps answer. Only what lies on the ground
+// lower than the proof's band goes unseen, and moves the floor by no more than that.
+TEST_F(CharacterMovement, FindsItsFloorOnLevelGroundAsTheSweepsFindIt)
+{
+	const FVector Spot(1200, -1200, 0);
+	struct FCase
+	{
+		const char* Name;
+		// Where the walker stands, from the spot.
+		FVector Offset;
+		// Sets the scene up before the walker comes (returns the height the walker stands on).
+		std::function<double()> Scene;
+		// Changes it after the walker's first check, before the compared ones.
+		std::function<void()> Then;
+		bool bAnswered;
+		// How far apart the two floors may be (zero: to the bit).
+		double Apart;
+	};
+	auto Raise = [this](const std::function<float(int32, int32)>& Height) {
+		TArray<float> Heights(17 * 17);
+		for (int32 Row = 0; Row < 17; ++Row)
+			for (int32 Column = 0; Column < 17; ++Column) Heights[Row * 17 + Column] = Height(Column, Row);
+		SetTerrainHeights(Heights);
+	};
+	// The walker's column and row on the arena's grid (250 a cell from -2000).
+	constexpr int32 SpotColumn = 12, SpotRow = 3;
+	const FCase Cases[] = {
+		{"open ground", FVector::ZeroVector, [] { return 0.0; }, nullptr, true, 0.0},
+		{"raised ground", FVector::ZeroVector, [&] { Raise([](int32, int32) { return 37.5f; }); return 37.5; }, nullptr, true, 0.0},
+		{"a unit a little apart", FVector::ZeroVector,
+			[&] {
+				SpawnWalker(Spot + FVector(68.2, 0, StandingHeight));
+				return 0.0;
+			},
+			nullptr, true, 0.0},
+		{"a unit a hair apart",
+			FVector::ZeroVector,
+			[&] {
+				SpawnWalker(Spot + FVector(0, 68.03, StandingHeight));
+				return 0.0;
+			},
+			nullptr, true, 1.e-3},
+		{"a unit touching", FVector::ZeroVector,
+			[&] {
+				SpawnWalker(Spot + FVector(48.0862, 48.0862, StandingHeight));
+				return 0.0;
+			},
+			nullptr, false, 0.0},
+		{"a low block under its rim", FVector::ZeroVector, [] { return 0.0; }, [&] { AddBox(Spot + FVector(35, 0, 6), FVector(10, 10, 6)); }, false, 0.0},
+		{"a sheet lower than the band", FVector::ZeroVector, [] { return 0.0; }, [&] { AddBox(Spot + FVector(0, 0, 0.015), FVector(20, 20, 0.015)); }, true,
+			0.05},
+		{"a ledge beside it", FVector(30, 0, 0),
+			[&] {
+				Raise([](int32 Column, int32) { return Column > SpotColumn + 1 ? -100.f : 0.f; });
+				return 0.0;
+			},
+			nullptr, false, 0.0},
+		{"a slope under it", FVector::ZeroVector,
+			[&] {
+				Raise([](int32 Column, int32 Row) { return Row == SpotRow && Column == SpotColumn ? 4.f : 0.f; });
+				return 0.0;
+			},
+			nullptr, false, 0.0},
+		{"the field's edge", FVector(2000 - 20 - 1200, 0, 0), [] { return 0.0; }, nullptr, false, 0.0},
+		{"a floor of its own", FVector::ZeroVector,
+			[&] {
+				AddBox(Spot + FVector(0, 0, 25), FVector(300, 300, 25));
+				return 50.0;
+			},
+			nullptr, false, 0.0},
+		{"the ground changed since", FVector::ZeroVector,
+			[] { return 0.0; },
+			[&] { Raise([](int32 Column, int32) { return Column == SpotColumn ? 0.f : -3.f; }); }, false, 0.0},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		MakeArena(NM_DedicatedServer);
+		const double Ground = Case.Scene();
+		const FVector At = Spot + Case.Offset + FVector(0, 0, Ground + StandingHeight);
+		ACollisionTestWalker* Walker = SpawnWalker(At);
+		UCollisionTestMovement* Movement = Walker->Movement.Get();
+		World->Tick(Frame);
+		ASSERT_TRUE(Movement->CurrentFloor.IsWalkableFloor());
+		// A first check as after a step (kept ground read then is read again only while it holds).
+		FFindFloorResult First;
+		Movement->FindFloor(At + FVector(0.5, 0.25, 0), First);
+		if (Case.Then) Case.Then();
+
+		const uint64 AnsweredBefore = Movement->GetNumLevelGroundFloors();
+		FFindFloorResult Answered, Swept;
+		Movement->FindFloor(At, Answered);
+		const bool bAnswered = Movement->GetNumLevelGroundFloors() > AnsweredBefore;
+		UCharacterMovementComponent::bAnswerFloorFromLevelGround = false;
+		Movement->FindFloor(At, Swept);
+		UCharacterMovementComponent::bAnswerFloorFromLevelGround = true;
+		EXPECT_EQ(bAnswered, Case.bAnswered);
+		EXPECT_EQ(Answered.IsWalkableFloor(), Swept.IsWalkableFloor());
+		EXPECT_EQ(Answered.bLineTrace, Swept.bLineTrace);
+		if (Case.Apart == 0.0)
+		{
+			EXPECT_EQ(DescribeHit(Answered.HitResult), DescribeHit(Swept.HitResult));
+			EXPECT_EQ(Answered.FloorDist, Swept.FloorDist);
+		}
+		else
+		{
+			EXPECT_NEAR(Answered.FloorDist, Swept.FloorDist, Case.Apart);
+			EXPECT_NEAR(Answered.HitResult.ImpactPoint.Z, Swept.HitResult.ImpactPoint.Z, Case.Apart);
+		}
+		TearDown();
+	}
+}
+
 // The walk of a unit over a round hill and then along the block, as the walker has always taken it:
 // the ground and wall checks may be made cheaper, the path and the height may not move by a unit.
 TEST_F(CharacterMovement, WalksOverAHillAndAlongTheBlockAsItAlwaysHas)
