@@ -129,34 +129,95 @@ namespace
 	{
 		return std::memcmp(&A, &B, sizeof(FVector)) == 0;
 	}
+
+	// The tenth of a unit a blocked move stops short of its contact, and a hair for roundings.
+	constexpr double StopReach = 0.1 + 1.e-4;
+	// How far from touching a round body stays kept: one pushed back a little is often pressed into again.
+	constexpr double KeptReach = 1.0;
+
+	// The radius of an upright round shape (a sphere, or a capsule standing on its axis), else zero.
+	double UprightRoundRadius(const UPrimitiveComponent& Primitive)
+	{
+		const FCollisionShape Shape = Primitive.GetCollisionShape();
+		const FQuat Rotation = Primitive.GetComponentQuat();
+		if (!(Shape.IsSphere() || (Shape.IsCapsule() && Rotation.X == 0.0 && Rotation.Y == 0.0))) return 0.0;
+		return Shape.GetSphereRadius();
+	}
+
+	// The radii of two upright round shapes together; zero unless both are such shapes.
+	double RoundRadii(const UPrimitiveComponent& Moving, const UPrimitiveComponent& Body)
+	{
+		const double MovingRadius = UprightRoundRadius(Moving), BodyRadius = UprightRoundRadius(Body);
+		return MovingRadius > 0.0 && BodyRadius > 0.0 ? MovingRadius + BodyRadius : 0.0;
+	}
+
+	// Whether two upright round shapes, Radii together, whose axes stand Apart across the ground (from
+	// the moving one to the other), can meet within StopReach of a move by Delta: their circles across
+	// the ground must, and meet no later than the shapes themselves. Only a filter, for the sweep of the
+	// two that answers: shapes turned or grown since Radii was taken are at worst swept with the rest.
+	bool MayStopAtOnce(double ApartX, double ApartY, const FVector& Delta, double Radii)
+	{
+		const double Clear = ApartX * ApartX + ApartY * ApartY - Radii * Radii;
+		// Already overlapping across the ground: only the sweep can tell.
+		if (Clear <= 0.0) return true;
+		const double Toward = Delta.X * ApartX + Delta.Y * ApartY, Across = Delta.X * Delta.X + Delta.Y * Delta.Y;
+		if (Toward <= 0.0) return false;
+		const double Discriminant = Toward * Toward - Across * Clear;
+		// The circles pass each other by.
+		if (Discriminant < 0.0) return false;
+		const double MeetTime = (Toward - std::sqrt(Discriminant)) / Across;
+		return MeetTime * Delta.Size() <= StopReach;
+	}
 }
 
 bool UPawnMovementComponent::AnswerFromKeptContact(const FVector& Delta, const FQuat& NewRotation, FHitResult& OutHit)
 {
 	FKeptContacts& Kept = *KeptContacts;
 	const UPrimitiveComponent* Primitive = GetUpdatedPrimitive();
-	if (!Primitive) return false;
+	if (!Primitive || !Primitive->GetComponentQuat().Equals(NewRotation, 0.0)) return false;
 	const FVector Start = GetWorldLocationOf(*Primitive);
-	if (!SameBits(Start, Kept.From) || !Primitive->GetComponentQuat().Equals(NewRotation, 0.0)) return false;
-	if (Kept.Answers >= MaxKeptContactAnswers)
-	{
-		Kept.Num = 0;
-		return false;
-	}
+	const double MinIntoSquared = MinHeadingInto * MinHeadingInto * Delta.SizeSquared();
 	for (int32 Index = 0; Index < Kept.Num; ++Index)
 	{
-		const FKeptContacts::FContact& Contact = Kept.Contacts[Index];
-		// Heading into the body, not along it (a slide along what it was blocked by walks on).
-		const double Into = -(Delta | Contact.Hit.Normal);
-		if (Into <= 0.0 || Into * Into < MinHeadingInto * MinHeadingInto * Delta.SizeSquared()) continue;
+		FKeptContacts::FContact& Contact = Kept.Contacts[Index];
 		const UPrimitiveComponent* Body = Contact.Hit.GetComponent();
-		if (!Body || !SameBits(GetWorldLocationOf(*Body), Contact.BodyLocation) || !Body->GetComponentQuat().Equals(Contact.BodyRotation, 0.0) ||
-			!StillBlocks(*Primitive, *Body))
+		if (!Body)
+		{
+			Kept.Forget(Index--);
 			continue;
-		OutHit = Contact.Hit;
-		OutHit.TraceStart = Start;
-		OutHit.TraceEnd = Start + Delta;
-		++Kept.Answers;
+		}
+		if (Contact.Answers >= MaxKeptContactAnswers) continue;
+		const FVector BodyLocation = GetWorldLocationOf(*Body);
+		const FQuat BodyRotation = Body->GetComponentQuat();
+		const bool bFromItsSpot = SameBits(Start, Contact.Hit.TraceStart);
+		if (bFromItsSpot && SameBits(BodyLocation, Contact.BodyLocation) && BodyRotation.Equals(Contact.BodyRotation, 0.0))
+		{
+			// Heading into the body, not along it (a slide along what it was blocked by walks on).
+			const double Into = -(Delta | Contact.Hit.Normal);
+			if (Into <= 0.0 || Into * Into < MinIntoSquared || !StillBlocks(*Primitive, *Body)) continue;
+			OutHit = Contact.Hit;
+			OutHit.TraceEnd = Start + Delta;
+		}
+		else
+		{
+			// A body that is not round answers from its spot alone; a round one is kept while it stands
+			// within a unit of touching. Either is forgotten until it blocks again.
+			const double ApartX = BodyLocation.X - Start.X, ApartY = BodyLocation.Y - Start.Y;
+			const double Reach = Contact.Radii + KeptReach;
+			if (Contact.Radii <= 0.0 ? !bFromItsSpot : ApartX * ApartX + ApartY * ApartY > Reach * Reach)
+			{
+				Kept.Forget(Index--);
+				continue;
+			}
+			if (Contact.Radii <= 0.0 || !MayStopAtOnce(ApartX, ApartY, Delta, Contact.Radii) || !StillBlocks(*Primitive, *Body) ||
+				!Primitive->IsMoveStoppedAtOnceBy(*Body, Delta, NewRotation, OutHit))
+				continue;
+			// The contact as it now is: from this spot the next move into it is answered as above.
+			Contact.Hit = OutHit;
+			Contact.BodyLocation = BodyLocation;
+			Contact.BodyRotation = BodyRotation;
+		}
+		++Contact.Answers;
 		++NumKeptContactAnswers;
 		return true;
 	}
@@ -171,19 +232,22 @@ void UPawnMovementComponent::KeepContact(const FHitResult& Hit)
 	if (!Primitive || !Body || !Hit.IsValidBlockingHit() || Hit.Time != 0.f || !StillBlocks(*Primitive, *Body)) return;
 	if (!KeptContacts) KeptContacts = std::make_unique<FKeptContacts>();
 	FKeptContacts& Kept = *KeptContacts;
-	if (Kept.Num == 0 || !SameBits(Hit.TraceStart, Kept.From))
+	// A body already kept takes its new hit in its place.
+	int32 Index = 0;
+	while (Index < Kept.Num && Kept.Contacts[Index].Hit.GetComponent() != Body) ++Index;
+	if (Index == FKeptContacts::MaxContacts)
 	{
-		Kept.Num = 0;
-		Kept.Next = 0;
-		Kept.Answers = 0;
-		Kept.From = Hit.TraceStart;
+		Index = Kept.Next;
+		Kept.Next = (Kept.Next + 1) % FKeptContacts::MaxContacts;
 	}
-	FKeptContacts::FContact& Contact = Kept.Contacts[Kept.Next];
-	Kept.Next = (Kept.Next + 1) % FKeptContacts::MaxContacts;
-	Kept.Num = std::min(Kept.Num + 1, FKeptContacts::MaxContacts);
+	else if (Index == Kept.Num)
+		++Kept.Num;
+	FKeptContacts::FContact& Contact = Kept.Contacts[Index];
 	Contact.Hit = Hit;
 	Contact.BodyLocation = GetWorldLocationOf(*Body);
 	Contact.BodyRotation = Body->GetComponentQuat();
+	Contact.Radii = RoundRadii(*Primitive, *Body);
+	Contact.Answers = 0;
 }
 
 FVector UPawnMovementComponent::GetPenetrationAdjustment(const FHitResult& Hit) const

@@ -93,12 +93,8 @@ public:
 		if (bKept && KeptContacts && KeptContacts->Num > 0 && AnswerFromKeptContact(Delta, NewRotation, OutHit)) return false;
 		const bool bMoved = MoveUpdatedComponent(Delta, NewRotation, bSweep, &OutHit, Teleport);
 		if (OutHit.bStartPenetrating) return MoveOutOfPenetrationAndAgain(bMoved, Delta, NewRotation, bSweep, OutHit, Teleport);
-		if (!bKept) return bMoved;
-		// A unit that moved stands elsewhere: what it kept answers nothing there.
-		if (!bMoved)
-			KeepContact(OutHit);
-		else if (KeptContacts)
-			KeptContacts->Num = 0;
+		// A unit that moved keeps its contacts: the bodies stay near, and are swept alone while they are.
+		if (bKept && !bMoved) KeepContact(OutHit);
 		return bMoved;
 	}
 	bool SafeMoveUpdatedComponent(const FVector& Delta, const FRotator& NewRotation, bool bSweep, FHitResult& OutHit,
@@ -149,15 +145,22 @@ protected:
 	// Kept contacts. A unit pressed into a crowd tries, frame after frame, to move into a neighbour it
 	// already touches, and each such move sweeps every body near it only to be blocked without moving
 	// (then slides, and is often blocked at once again). While the safe moves are told to answer from
-	// kept contacts, a move blocked at once by a body is remembered with that hit, and a later move from
-	// the very same spot heading into that body, which still stands where it stood, turned as it was and
-	// still blocks, is answered with the remembered hit instead of a sweep. The real sweep from there
-	// would be blocked within the pull-back distance a blocked move keeps (a tenth of a unit) or, heading
-	// along the body, would glide on, which the slide along the remembered hit then does: the answer
-	// differs from the sweep's by no more than closing that small gap, and never moves the unit into
-	// anything. It answers only while the unit stands on that very spot (what is kept depends on nothing
-	// but where the unit and the body stand and how they block), and after MaxKeptContactAnswers answers
-	// there a real sweep looks again, for whatever else could change unseen (the unit's own size).
+	// kept contacts, a move blocked at once by a body is remembered with that hit, and a later move
+	// heading into that body, which still blocks, is answered without sweeping the others:
+	// - from the very same spot, the body standing where it stood and turned as it was, with the
+	//   remembered hit. The real sweep from there would be blocked within the pull-back distance a
+	//   blocked move keeps (a tenth of a unit) or, heading along the body, would glide on, which the
+	//   slide along the remembered hit then does;
+	// - else, while the body is round and upright and stands within a unit of touching (both have moved
+	//   a little, as a crowd does), by sweeping that body alone where the move's path can meet it within
+	//   that tenth of a unit: when it stops the move at once, so would the sweep of everything, which can
+	//   only meet something sooner, and a move that does not move meets nothing. Only the body that stops
+	//   it may differ (another met within the same tenth of a unit), and with it the slide that follows,
+	//   which sweeps as ever.
+	// Either answer leaves the unit where it stands: it never moves it into anything, and differs from
+	// the sweep's by no more than closing that small gap. After MaxKeptContactAnswers answers from one
+	// contact a real sweep looks again, for whatever else could change unseen (a body the unit started
+	// inside, whose way out only the real sweep gives).
 	static constexpr int32 MaxKeptContactAnswers = 16;
 	bool bAnswerFromKeptContacts = false;
 	// Moves made in its scope answer from kept contacts (a walk's moves along the floor and their slides).
@@ -189,9 +192,9 @@ private:
 	bool MoveUpdatedNonPrimitive(const FVector& Delta, const FQuat& NewRotation, FHitResult* OutHit);
 	bool MoveOutOfPenetrationAndAgain(bool bMoved, const FVector& Delta, const FQuat& NewRotation, bool bSweep, FHitResult& OutHit, ETeleportType Teleport);
 
-	// The bodies moves from one spot were blocked by at once, each with its hit, where it stood and how
-	// it was turned; made for the first such block (most units never meet one, and their movement stays
-	// small for the tick's fetch hints).
+	// The bodies moves were last blocked by at once, each with its hit (swept from the hit's trace start),
+	// where the body stood and how it was turned; made for the first such block (most units never meet
+	// one, and their movement stays small for the tick's fetch hints).
 	struct FKeptContacts
 	{
 		struct FContact
@@ -199,15 +202,21 @@ private:
 			FHitResult Hit;
 			FVector BodyLocation = FVector::ZeroVector;
 			FQuat BodyRotation = FQuat::Identity;
+			// The radii of the unit and a round upright body together; zero for a body that is not one.
+			double Radii = 0.0;
+			// Answers since a real sweep was blocked by it.
+			int32 Answers = 0;
 		};
 		static constexpr int32 MaxContacts = 2;
 		FContact Contacts[MaxContacts];
 		int32 Num = 0;
-		// Where the next contact kept replaces one (the oldest).
+		// Where the next contact kept replaces one (the oldest) once all are taken.
 		int32 Next = 0;
-		FVector From = FVector::ZeroVector;
-		// Answers since the contacts were first kept at From.
-		int32 Answers = 0;
+		void Forget(int32 Index)
+		{
+			Contacts[Index] = Contacts[--Num];
+			Next = 0;
+		}
 	};
 	std::unique_ptr<FKeptContacts> KeptContacts;
 	uint64 NumKeptContactAnswers = 0;

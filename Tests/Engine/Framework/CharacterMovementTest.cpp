@@ -688,15 +688,24 @@ TEST_F(CharacterMovement, PressedIntoAnotherUnitWalksAsWithEverySweep)
 		// Whether it stands pressed for a while (and kept contacts answer), and walks on in the end.
 		bool bPressed;
 		bool bPassesOn;
+		// How far the unit pressed into is nudged every frame (the small steps of a crowd).
+		FVector Nudge;
 	};
 	const FCase Cases[] = {
 		{"pressed until it steps aside", FVector(300, 0, 0), FVector::ZeroVector,
-			[](ACollisionTestWalker& Standing) { Standing.SetActorLocation(Standing.GetActorLocation() + FVector(0, 300, 0)); }, true, true},
+			[](ACollisionTestWalker& Standing) { Standing.SetActorLocation(Standing.GetActorLocation() + FVector(0, 300, 0)); }, true, true,
+			FVector::ZeroVector},
 		{"pressed until its collision is off", FVector(300, 0, 0), FVector::ZeroVector, [](ACollisionTestWalker& Standing) { Standing.SetActorEnableCollision(false); },
-			true, true},
-		{"pressed until it is gone", FVector(300, 0, 0), FVector::ZeroVector, [](ACollisionTestWalker& Standing) { Standing.Destroy(); }, true, true},
-		{"sliding round it", FVector(300, 30, 0), FVector::ZeroVector, nullptr, false, true},
-		{"wedged between two", FVector(300, 20, 0), FVector(0, 100, 0), nullptr, true, false},
+			true, true, FVector::ZeroVector},
+		{"pressed until it is gone", FVector(300, 0, 0), FVector::ZeroVector, [](ACollisionTestWalker& Standing) { Standing.Destroy(); }, true, true,
+			FVector::ZeroVector},
+		{"sliding round it", FVector(300, 30, 0), FVector::ZeroVector, nullptr, false, true, FVector::ZeroVector},
+		{"wedged between two", FVector(300, 20, 0), FVector(0, 100, 0), nullptr, true, false, FVector::ZeroVector},
+		// The one pressed into moves a little every frame: the walker follows a hair behind, slides off, or
+		// stays wedged with its moves answered by sweeping that one alone.
+		{"following it as it edges away", FVector(300, 0, 0), FVector::ZeroVector, nullptr, false, false, FVector(0.04, 0, 0)},
+		{"sliding off it as it edges sideways", FVector(300, 0, 0), FVector::ZeroVector, nullptr, false, true, FVector(0, 0.05, 0)},
+		{"wedged between two as one edges away", FVector(300, 20, 0), FVector(0, 100, 0), nullptr, true, false, FVector(0.05, 0.05, 0)},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -708,11 +717,12 @@ TEST_F(CharacterMovement, PressedIntoAnotherUnitWalksAsWithEverySweep)
 			ACollisionTestWalker* Walker = nullptr;
 			// Weak: the unit pressed into may be destroyed midway.
 			TWeakObjectPtr<ACollisionTestWalker> Standing;
+			ACollisionTestWalker* Second = nullptr;
 		} Runs[2] = {{FVector(0, -1500, 0)}, {FVector(0, 1500, 0)}};
 		for (FRun& Run : Runs)
 		{
 			Run.Standing = SpawnWalker(Run.Origin + FVector(1000, 0, StandingHeight));
-			if (!Case.SecondOffset.IsZero()) SpawnWalker(Run.Origin + FVector(1000, 0, StandingHeight) + Case.SecondOffset);
+			if (!Case.SecondOffset.IsZero()) Run.Second = SpawnWalker(Run.Origin + FVector(1000, 0, StandingHeight) + Case.SecondOffset);
 			Run.Walker = SpawnWalker(Run.Origin + FVector(500, 0, StandingHeight));
 		}
 		Runs[0].Walker->Movement->bKeepBlockingContacts = false;
@@ -720,6 +730,8 @@ TEST_F(CharacterMovement, PressedIntoAnotherUnitWalksAsWithEverySweep)
 		{
 			if (I == 60 && Case.Midway)
 				for (FRun& Run : Runs) Case.Midway(*Run.Standing.Get());
+			if (!Case.Nudge.IsZero())
+				for (FRun& Run : Runs) Run.Standing->SetActorLocation(Run.Standing->GetActorLocation() + Case.Nudge);
 			for (FRun& Run : Runs) Run.Walker->Movement->RequestDirectMove(Case.Velocity, false);
 			World->Tick(Frame);
 			const FVector Swept = Runs[0].Walker->GetActorLocation() - Runs[0].Origin, Kept = Runs[1].Walker->GetActorLocation() - Runs[1].Origin;
@@ -737,7 +749,7 @@ TEST_F(CharacterMovement, PressedIntoAnotherUnitWalksAsWithEverySweep)
 		EXPECT_GT(Runs[1].Walker->Movement->Impacts.size(), Runs[0].Walker->Movement->Impacts.size() / 2);
 		EXPECT_EQ(Runs[1].Walker->GetActorLocation().X > 1100.0, Case.bPassesOn) << Runs[1].Walker->GetActorLocation().ToString();
 		for (FRun& Run : Runs)
-			for (ACollisionTestWalker* Walker : {Run.Walker, Run.Standing.Get()})
+			for (ACollisionTestWalker* Walker : {Run.Walker, Run.Standing.Get(), Run.Second})
 				if (IsValid(Walker)) Walker->Destroy();
 	}
 }

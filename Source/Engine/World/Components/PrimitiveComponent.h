@@ -89,6 +89,10 @@ public:
 	// type and stops just short of the first blocking hit (OutHit); false when it could not move at all.
 	virtual bool MoveComponent(const FVector& Delta, const FQuat& NewRotation, bool bSweep, FHitResult* OutHit = nullptr,
 		ETeleportType Teleport = ETeleportType::None);
+	// Whether a swept move by Delta, turned to NewRotation, would be stopped at once by Body alone: Body
+	// is met within the distance a blocked move stops short of its contact, from outside it. OutHit is
+	// then the hit such a move hands back (no time, no distance). Body's responses are not asked.
+	bool IsMoveStoppedAtOnceBy(const UPrimitiveComponent& Body, const FVector& Delta, const FQuat& NewRotation, FHitResult& OutHit) const;
 	// Queries against this primitive alone, whatever its responses.
 	bool LineTraceComponent(FHitResult& OutHit, const FVector& Start, const FVector& End, const FCollisionQueryParams& Params) const;
 	bool SweepComponent(FHitResult& OutHit, const FVector& Start, const FVector& End, const FQuat& ShapeWorldRotation,

@@ -155,6 +155,21 @@ bool UPrimitiveComponent::MoveComponent(const FVector& Delta, const FQuat& NewRo
 	return Time > 0.0;
 }
 
+bool UPrimitiveComponent::IsMoveStoppedAtOnceBy(const UPrimitiveComponent& Body, const FVector& Delta, const FQuat& NewRotation, FHitResult& OutHit) const
+{
+	// The tests MoveComponent makes before it sweeps, and its pull-back from the contact met.
+	if (!IsFiniteVector(Delta) || !IsFiniteQuat(NewRotation) || Delta.IsNearlyZero(1.e-6)) return false;
+	const FCollisionShape Shape = GetCollisionShape();
+	if (Shape.IsLine() || Shape.IsNearlyZero()) return false;
+	const FVector Start = GetComponentLocation();
+	if (!SweepAgainst(Body, OutHit, Start, Start + Delta, NewRotation, Shape) || OutHit.bStartPenetrating) return false;
+	if (OutHit.Time - MovePullBack / Delta.Size() > 0.0) return false;
+	OutHit.Time = 0.f;
+	OutHit.Distance = 0.f;
+	OutHit.Location = Start;
+	return true;
+}
+
 bool UPrimitiveComponent::LineTraceComponent(FHitResult& OutHit, const FVector& Start, const FVector& End, const FCollisionQueryParams&) const
 {
 	return SweepAgainst(*this, OutHit, Start, End, FQuat::Identity, FCollisionShape::LineShape);
