@@ -37,15 +37,17 @@ void FTickFunction::SetTickFunctionEnable(bool bInEnabled)
 	}
 	if (bTickEnabled == bInEnabled) return;
 	bTickEnabled = bInEnabled;
-	RegisteredWorld->OnTickFunctionChanged();
-	if (bTickEnabled)
+	if (!bTickEnabled)
 	{
-		// A function switched on again runs on the next frame with that frame's time, not with the time it
-		// spent switched off.
-		bHasTickedSinceEnabled = false;
-		Cooldown = 0.0;
-		AccumulatedDelta = 0.0;
+		RegisteredWorld->OnTickFunctionSwitchedOff(this);
+		return;
 	}
+	RegisteredWorld->OnTickFunctionChanged();
+	// A function switched on again runs on the next frame with that frame's time, not with the time it
+	// spent switched off.
+	bHasTickedSinceEnabled = false;
+	Cooldown = 0.0;
+	AccumulatedDelta = 0.0;
 }
 
 bool FTickFunction::IsTickFunctionEnabled() const

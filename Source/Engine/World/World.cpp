@@ -201,9 +201,50 @@ void UWorld::RebuildTickBuckets()
 	}
 }
 
+void UWorld::CloseTickBucketHoles()
+{
+	bTickBucketsHaveHoles = false;
+	// The functions left keep their order, which is the order a rebuild would file them in: a list
+	// changes between rebuilds only by losing functions.
+	for (TArray<FTickFunction*>& Bucket : TickBuckets)
+	{
+		const size_t Count = Bucket.size() - TickLookAhead;
+		size_t Kept = 0;
+		for (size_t Position = 0; Position < Count; ++Position)
+		{
+			FTickFunction* F = Bucket[Position];
+			if (!F) continue;
+			if (Kept != Position)
+			{
+				Bucket[Kept] = F;
+				F->BucketPlace = &Bucket[Kept];
+			}
+			++Kept;
+		}
+		if (Kept == Count) continue;
+		// Within the list's room: no place that is kept moves in memory.
+		Bucket.resize(Kept);
+		Bucket.resize(Kept + TickLookAhead, nullptr);
+	}
+}
+
+void UWorld::OnTickFunctionSwitchedOff(FTickFunction* TickFunction)
+{
+	if (!TickFunction->BucketPlace) return;
+	*TickFunction->BucketPlace = nullptr;
+	TickFunction->BucketPlace = nullptr;
+	bTickBucketsHaveHoles = true;
+}
+
 void UWorld::RunTickGroups(float DeltaSeconds)
 {
-	if (bTickBucketsDirty) RebuildTickBuckets();
+	if (bTickBucketsDirty)
+	{
+		RebuildTickBuckets();
+		bTickBucketsHaveHoles = false;
+	}
+	else if (bTickBucketsHaveHoles)
+		CloseTickBucketHoles();
 
 	const bool bPausedFrame = bPaused;
 	const ELevelTick TickType = bPausedFrame ? LEVELTICK_PauseTick : LEVELTICK_All;
@@ -291,8 +332,8 @@ void UWorld::CompactLists()
 	{
 		TickFunctions.erase(std::remove(TickFunctions.begin(), TickFunctions.end(), nullptr), TickFunctions.end());
 		for (int32 Index = 0; Index < static_cast<int32>(TickFunctions.size()); ++Index) TickFunctions[Index]->SlotIndex = Index;
+		// The lists keep the order of what is left: they are closed up where those functions left them.
 		NumTickHoles = 0;
-		bTickBucketsDirty = true;
 	}
 }
 
@@ -521,8 +562,7 @@ void UWorld::UnregisterTickFunction(FTickFunction* TickFunction)
 		TickFunctions[Slot] = nullptr;
 		++NumTickHoles;
 	}
-	if (TickFunction->BucketPlace) *TickFunction->BucketPlace = nullptr;
-	TickFunction->BucketPlace = nullptr;
+	OnTickFunctionSwitchedOff(TickFunction);
 	// Registering again later restores the state it had.
 	TickFunction->EnableRequest = TickFunction->bTickEnabled ? 1 : 0;
 	TickFunction->bTickEnabled = false;

@@ -260,8 +260,11 @@ private:
 
 	friend class AActor;
 	friend struct FTickFunction;
-	// Called by a registered tick function switched on or off or moved to another group.
+	// Called by a registered tick function switched on or moved to another group: it has a place to take
+	// in the lists.
 	void OnTickFunctionChanged() { bTickBucketsDirty = true; }
+	// Called by a registered tick function switched off: it only leaves its place.
+	void OnTickFunctionSwitchedOff(FTickFunction* TickFunction);
 	// Called by AActor::DestroyInternal once the actor has ended play.
 	void RemoveDestroyedActor(AActor* Actor);
 	// Called by AActor::FinishSpawning once the spawn is complete.
@@ -286,12 +289,16 @@ private:
 	int32 NumTickHoles = 0;
 	// The switched-on functions by tick group, in registration order, each list followed by
 	// TickLookAhead empty places so that the walk fetches ahead without a bounds test; made again at the
-	// start of the tick step when bTickBucketsDirty. A function unregistered meanwhile leaves an empty
-	// place in its list (FTickFunction::BucketPlace).
+	// start of the tick step when bTickBucketsDirty. A function unregistered or switched off meanwhile
+	// leaves an empty place in its list (FTickFunction::BucketPlace), and the lists are closed up over
+	// their empty places at the start of the next tick step: only a function that must take a place
+	// (registered, switched on, regrouped) makes them again.
 	static constexpr size_t TickLookAhead = 4;
 	TArray<FTickFunction*> TickBuckets[TG_MAX];
 	bool bTickBucketsDirty = true;
+	bool bTickBucketsHaveHoles = false;
 	void RebuildTickBuckets();
+	void CloseTickBucketHoles();
 
 	TArray<std::pair<int32, FActorHandler>> SpawnedHandlers;
 	TArray<std::pair<int32, FActorHandler>> DestroyedHandlers;

@@ -1,6 +1,7 @@
 // The order of one frame, tick intervals, tick switches, pause and time dilation.
 #include "Engine/World/WorldTestTypes.h"
 
+#include "Engine/Core/RandomStream.h"
 #include "Engine/World/Components/StaticMeshComponent.h"
 #include "Engine/World/SceneComponent.h"
 #include "Engine/World/TimerManager.h"
@@ -234,6 +235,67 @@ namespace
 		EXPECT_EQ(Frame(), (Strings{"A:Tick", "Recorder:Tick"}));
 		X->SetActorTickEnabled(true);
 		EXPECT_EQ(Frame(), (Strings{"A:Tick", "Recorder:Tick", "X:Tick"}));
+	}
+
+	// Thousands of random spawns, destructions, switches and regroupings between frames, each frame's order
+	// checked against a plain list in spawn order: the lists the world closes up over what left them must
+	// run what a rebuild would, in the same order, and a function switched off after an earlier closing
+	// must leave its own place, not a neighbour's.
+	TEST_F(WorldTickTest, RandomChangesBetweenFramesKeepTheOrderOfAPlainList)
+	{
+		struct FModelEntry
+		{
+			AWorldTestActor* Actor;
+			FString Name;
+			ETickingGroup Group;
+			bool bOn;
+		};
+		const ETickingGroup Groups[] = {TG_PrePhysics, TG_DuringPhysics, TG_PostPhysics};
+		World->BeginPlay();
+		FRandomStream Random(4417);
+		TArray<FModelEntry> Model;
+		int32 Spawned = 0;
+		for (int32 Frame = 0; Frame < 600; ++Frame)
+		{
+			const int32 Changes = Random.RandRange(0, 4);
+			for (int32 Change = 0; Change < Changes; ++Change)
+			{
+				const int32 Kind = Model.size() < 4 ? 0 : Random.RandRange(0, 5);
+				FModelEntry* Entry = Model.empty() ? nullptr : &Model[Random.RandRange(0, static_cast<int32>(Model.size()) - 1)];
+				if (Kind == 0 || !Entry)
+				{
+					const FString Name = "T" + std::to_string(Spawned++);
+					AWorldTestActor* Actor = Spawn(Name.c_str());
+					Model.push_back({Actor, Name, TG_PrePhysics, true});
+				}
+				else if (Kind == 1)
+				{
+					Entry->Actor->Destroy();
+					Model.erase(Model.begin() + (Entry - Model.data()));
+				}
+				else if (Kind <= 3)
+				{
+					Entry->bOn = !Entry->bOn;
+					Entry->Actor->SetActorTickEnabled(Entry->bOn);
+				}
+				else
+				{
+					Entry->Group = Groups[Random.RandRange(0, 2)];
+					Entry->Actor->PrimaryActorTick.SetTickGroup(Entry->Group);
+				}
+			}
+			Strings Expected;
+			for (const ETickingGroup Group : Groups)
+				for (const FModelEntry& Entry : Model)
+					if (Entry.bOn && Entry.Group == Group) Expected.push_back(Entry.Name + ":Tick");
+			FWorldCallLog::Clear();
+			TickFrames(1, 0.1f);
+			Strings Ticks;
+			for (const FString& Call : FWorldCallLog::Calls())
+				if (Call.ends_with(":Tick")) Ticks.push_back(Call);
+			ASSERT_EQ(Ticks, Expected) << "frame " << Frame;
+		}
+		EXPECT_GT(Spawned, 100);
 	}
 
 	TEST_F(WorldTickTest, PauseStopsGameTimeTimersAndTicksButNotTheOtherClocks)
