@@ -74,8 +74,8 @@ namespace
 	}
 
 	// The portal from one ground polygon to the next as the library's query finds it: the edge of the first
-	// that links to the second.
-	bool GetPortal(const FCorridorPoly& From, dtPolyRef To, float* Left, float* Right)
+	// that links to the second (in line: the funnel asks for one at every step).
+	__attribute__((always_inline)) inline bool GetPortal(const FCorridorPoly& From, dtPolyRef To, float* Left, float* Right)
 	{
 		const dtLink* Link = nullptr;
 		for (unsigned int i = From.Poly->firstLink; i != DT_NULL_LINK; i = From.Tile->links[i].next)
@@ -236,143 +236,163 @@ bool CrowdCorridor::IsValid(const dtPathCorridor& Corridor, int32 MaxLookAhead, 
 	return true;
 }
 
+namespace
+{
+	// The funnel of FindStraightPath, in line in FindCorners too: the crowd finds corners for every agent
+	// it steers, and a call with all these arguments costs it more than the call saves.
+	__attribute__((always_inline)) inline int32 WalkFunnel(const dtPolyRef* Path, int32 NumPolys, const float* StartPos, const float* EndPos,
+		const CrowdCorridor::FMeshPolys& Mesh, const dtNavMeshQuery* Query, const CrowdCorridor::FCorridorPolys* Known, bool bStartInFirstPolygon,
+		CrowdCorridor::FEndCheck* EndCheck, uint64 MeshChange, float* CornerVerts, unsigned char* CornerFlags, dtPolyRef* CornerPolys, int32 MaxCorners)
+	{
+		using CrowdCorridor::MaxFunnelPolys;
+		if (NumPolys <= 0 || NumPolys > MaxFunnelPolys || MaxCorners <= 0 || !Path[0] || !dtVisfinite(StartPos) || !dtVisfinite(EndPos)) return -1;
+		// Every polygon is looked up once (or was, for the validity check); the funnel may come back to a portal
+		// after it moves its apex.
+		FCorridorPoly Found[MaxFunnelPolys];
+		const bool bKnown = Known && Known->Num == NumPolys;
+		const FCorridorPoly* const Polys = bKnown ? Known->Polys : Found;
+		for (int32 i = 0; i < NumPolys; ++i)
+		{
+			if (!bKnown && !Mesh.LookUp(Path[i], Found[i])) return -1;
+			if (Polys[i].Poly->getType() != DT_POLYTYPE_GROUND) return -1;
+		}
+		const dtPolyRef LastPoly = Path[NumPolys - 1];
+		bool bEndInside;
+		if (EndCheck && EndCheck->bKnown && EndCheck->Poly == LastPoly && EndCheck->MeshChange == MeshChange && std::memcmp(EndCheck->Pos, EndPos, sizeof(EndCheck->Pos)) == 0)
+			bEndInside = EndCheck->bInside;
+		else
+		{
+			bEndInside = IsInside(Polys[NumPolys - 1], EndPos);
+			if (EndCheck)
+			{
+				EndCheck->Poly = LastPoly;
+				dtVcopy(EndCheck->Pos, EndPos);
+				EndCheck->MeshChange = MeshChange;
+				EndCheck->bKnown = true;
+				EndCheck->bInside = bEndInside;
+			}
+		}
+		float ClosestStart[3], ClosestEnd[3];
+		ClosestPointOnBoundary(Path[0], StartPos, bStartInFirstPolygon || IsInside(Polys[0], StartPos), Query, ClosestStart);
+		ClosestPointOnBoundary(LastPoly, EndPos, bEndInside, Query, ClosestEnd);
+
+		FStraightPath Out{CornerVerts, CornerFlags, CornerPolys, MaxCorners};
+		bool bOpen = Out.Append(ClosestStart, DT_STRAIGHTPATH_START, Path[0]);
+		if (bOpen && NumPolys > 1)
+		{
+			float Portals[MaxFunnelPolys][2][3];
+			bool bPortalKnown[MaxFunnelPolys] = {};
+			float Apex[3], PortalLeft[3], PortalRight[3];
+			dtVcopy(Apex, ClosestStart);
+			dtVcopy(PortalLeft, Apex);
+			dtVcopy(PortalRight, Apex);
+			int32 ApexIndex = 0, LeftIndex = 0, RightIndex = 0;
+			dtPolyRef LeftPolyRef = Path[0], RightPolyRef = Path[0];
+			// A side's point becomes the apex and a corner, and the funnel starts again from it (the loop's step
+			// then takes the portal after it); false once the corners are complete.
+			auto RestartAt = [&](const float* Corner, int32 CornerIndex, dtPolyRef CornerRef, int32& Portal) __attribute__((always_inline)) {
+				dtVcopy(Apex, Corner);
+				ApexIndex = CornerIndex;
+				if (!Out.Append(Apex, CornerRef ? 0 : DT_STRAIGHTPATH_END, CornerRef))
+				{
+					bOpen = false;
+					return false;
+				}
+				dtVcopy(PortalLeft, Apex);
+				dtVcopy(PortalRight, Apex);
+				LeftIndex = RightIndex = ApexIndex;
+				Portal = ApexIndex;
+				return true;
+			};
+			for (int32 i = 0; i < NumPolys; ++i)
+			{
+				const float* Left;
+				const float* Right;
+				if (i + 1 < NumPolys)
+				{
+					if (!bPortalKnown[i])
+					{
+						// A corridor whose polygons no longer link is cut short by the library: left to it.
+						if (!GetPortal(Polys[i], Path[i + 1], Portals[i][0], Portals[i][1])) return -1;
+						bPortalKnown[i] = true;
+					}
+					Left = Portals[i][0];
+					Right = Portals[i][1];
+					// Starting right on the first portal, the funnel starts past it.
+					if (i == 0)
+					{
+						float T;
+						if (dtDistancePtSegSqr2D(Apex, Left, Right, T) < dtSqr(0.001f)) continue;
+					}
+				}
+				else
+				{
+					Left = ClosestEnd;
+					Right = ClosestEnd;
+				}
+
+				if (dtTriArea2D(Apex, PortalRight, Right) <= 0.0f)
+				{
+					if (dtVequal(Apex, PortalRight) || dtTriArea2D(Apex, PortalLeft, Right) > 0.0f)
+					{
+						dtVcopy(PortalRight, Right);
+						RightPolyRef = i + 1 < NumPolys ? Path[i + 1] : 0;
+						RightIndex = i;
+					}
+					else
+					{
+						// The right side crossed the left: the left's point becomes a corner.
+						if (!RestartAt(PortalLeft, LeftIndex, LeftPolyRef, i)) break;
+						continue;
+					}
+				}
+
+				if (dtTriArea2D(Apex, PortalLeft, Left) >= 0.0f)
+				{
+					if (dtVequal(Apex, PortalLeft) || dtTriArea2D(Apex, PortalRight, Left) < 0.0f)
+					{
+						dtVcopy(PortalLeft, Left);
+						LeftPolyRef = i + 1 < NumPolys ? Path[i + 1] : 0;
+						LeftIndex = i;
+					}
+					else
+					{
+						if (!RestartAt(PortalRight, RightIndex, RightPolyRef, i)) break;
+						continue;
+					}
+				}
+			}
+		}
+		if (bOpen) Out.Append(ClosestEnd, DT_STRAIGHTPATH_END, 0);
+		return Out.Count;
+	}
+}
+
+int32 CrowdCorridor::FindStraightPath(const dtPolyRef* Path, int32 NumPolys, const float* StartPos, const float* EndPos, const FMeshPolys& Mesh,
+	const dtNavMeshQuery* Query, const FCorridorPolys* Known, bool bStartInFirstPolygon, FEndCheck* EndCheck, uint64 MeshChange, float* Verts,
+	unsigned char* Flags, dtPolyRef* Refs, int32 MaxPoints)
+{
+	return WalkFunnel(Path, NumPolys, StartPos, EndPos, Mesh, Query, Known, bStartInFirstPolygon, EndCheck, MeshChange, Verts, Flags, Refs, MaxPoints);
+}
+
 int32 CrowdCorridor::FindCorners(const dtPathCorridor& Corridor, const FMeshPolys& Mesh, const dtNavMeshQuery* Query, const FCorridorPolys* Known,
 	bool bStartInFirstPolygon, FEndCheck* EndCheck, uint64 MeshChange, float* CornerVerts, unsigned char* CornerFlags, dtPolyRef* CornerPolys,
 	int32 MaxCorners)
 {
-	const dtPolyRef* Path = Corridor.getPath();
-	const int32 NumPolys = Corridor.getPathCount();
 	const float* StartPos = Corridor.getPos();
-	const float* EndPos = Corridor.getTarget();
-	if (NumPolys <= 0 || NumPolys > MaxFunnelPolys || MaxCorners <= 0 || !Path[0] || !dtVisfinite(StartPos) || !dtVisfinite(EndPos)) return -1;
-	// Every polygon is looked up once (or was, for the validity check); the funnel may come back to a portal
-	// after it moves its apex.
-	FCorridorPoly Found[MaxFunnelPolys];
-	const bool bKnown = Known && Known->Num == NumPolys;
-	const FCorridorPoly* const Polys = bKnown ? Known->Polys : Found;
-	for (int32 i = 0; i < NumPolys; ++i)
-	{
-		if (!bKnown && !Mesh.LookUp(Path[i], Found[i])) return -1;
-		if (Polys[i].Poly->getType() != DT_POLYTYPE_GROUND) return -1;
-	}
-	const dtPolyRef LastPoly = Path[NumPolys - 1];
-	bool bEndInside;
-	if (EndCheck && EndCheck->bKnown && EndCheck->Poly == LastPoly && EndCheck->MeshChange == MeshChange && std::memcmp(EndCheck->Pos, EndPos, sizeof(EndCheck->Pos)) == 0)
-		bEndInside = EndCheck->bInside;
-	else
-	{
-		bEndInside = IsInside(Polys[NumPolys - 1], EndPos);
-		if (EndCheck)
-		{
-			EndCheck->Poly = LastPoly;
-			dtVcopy(EndCheck->Pos, EndPos);
-			EndCheck->MeshChange = MeshChange;
-			EndCheck->bKnown = true;
-			EndCheck->bInside = bEndInside;
-		}
-	}
-	float ClosestStart[3], ClosestEnd[3];
-	ClosestPointOnBoundary(Path[0], StartPos, bStartInFirstPolygon || IsInside(Polys[0], StartPos), Query, ClosestStart);
-	ClosestPointOnBoundary(LastPoly, EndPos, bEndInside, Query, ClosestEnd);
-
-	FStraightPath Out{CornerVerts, CornerFlags, CornerPolys, MaxCorners};
-	bool bOpen = Out.Append(ClosestStart, DT_STRAIGHTPATH_START, Path[0]);
-	if (bOpen && NumPolys > 1)
-	{
-		float Portals[MaxFunnelPolys][2][3];
-		bool bPortalKnown[MaxFunnelPolys] = {};
-		float Apex[3], PortalLeft[3], PortalRight[3];
-		dtVcopy(Apex, ClosestStart);
-		dtVcopy(PortalLeft, Apex);
-		dtVcopy(PortalRight, Apex);
-		int32 ApexIndex = 0, LeftIndex = 0, RightIndex = 0;
-		dtPolyRef LeftPolyRef = Path[0], RightPolyRef = Path[0];
-		// A side's point becomes the apex and a corner, and the funnel starts again from it (the loop's step
-		// then takes the portal after it); false once the corners are complete.
-		auto RestartAt = [&](const float* Corner, int32 CornerIndex, dtPolyRef CornerRef, int32& Portal) {
-			dtVcopy(Apex, Corner);
-			ApexIndex = CornerIndex;
-			if (!Out.Append(Apex, CornerRef ? 0 : DT_STRAIGHTPATH_END, CornerRef))
-			{
-				bOpen = false;
-				return false;
-			}
-			dtVcopy(PortalLeft, Apex);
-			dtVcopy(PortalRight, Apex);
-			LeftIndex = RightIndex = ApexIndex;
-			Portal = ApexIndex;
-			return true;
-		};
-		for (int32 i = 0; i < NumPolys; ++i)
-		{
-			const float* Left;
-			const float* Right;
-			if (i + 1 < NumPolys)
-			{
-				if (!bPortalKnown[i])
-				{
-					// A corridor whose polygons no longer link is cut short by the library: left to it.
-					if (!GetPortal(Polys[i], Path[i + 1], Portals[i][0], Portals[i][1])) return -1;
-					bPortalKnown[i] = true;
-				}
-				Left = Portals[i][0];
-				Right = Portals[i][1];
-				// Starting right on the first portal, the funnel starts past it.
-				if (i == 0)
-				{
-					float T;
-					if (dtDistancePtSegSqr2D(Apex, Left, Right, T) < dtSqr(0.001f)) continue;
-				}
-			}
-			else
-			{
-				Left = ClosestEnd;
-				Right = ClosestEnd;
-			}
-
-			if (dtTriArea2D(Apex, PortalRight, Right) <= 0.0f)
-			{
-				if (dtVequal(Apex, PortalRight) || dtTriArea2D(Apex, PortalLeft, Right) > 0.0f)
-				{
-					dtVcopy(PortalRight, Right);
-					RightPolyRef = i + 1 < NumPolys ? Path[i + 1] : 0;
-					RightIndex = i;
-				}
-				else
-				{
-					// The right side crossed the left: the left's point becomes a corner.
-					if (!RestartAt(PortalLeft, LeftIndex, LeftPolyRef, i)) break;
-					continue;
-				}
-			}
-
-			if (dtTriArea2D(Apex, PortalLeft, Left) >= 0.0f)
-			{
-				if (dtVequal(Apex, PortalLeft) || dtTriArea2D(Apex, PortalRight, Left) < 0.0f)
-				{
-					dtVcopy(PortalLeft, Left);
-					LeftPolyRef = i + 1 < NumPolys ? Path[i + 1] : 0;
-					LeftIndex = i;
-				}
-				else
-				{
-					if (!RestartAt(PortalRight, RightIndex, RightPolyRef, i)) break;
-					continue;
-				}
-			}
-		}
-	}
-	if (bOpen) Out.Append(ClosestEnd, DT_STRAIGHTPATH_END, 0);
+	const int32 Count = WalkFunnel(Corridor.getPath(), Corridor.getPathCount(), StartPos, Corridor.getTarget(), Mesh, Query, Known,
+		bStartInFirstPolygon, EndCheck, MeshChange, CornerVerts, CornerFlags, CornerPolys, MaxCorners);
+	if (Count < 0) return -1;
 
 	// The corridor drops corners at its own position, and nothing follows an off-mesh link (there is none
 	// on ground polygons). The test is written as the library writes it, so that the two drop the same
 	// corners whatever the distances.
 	constexpr float MinTargetDist = 0.01f;
 	int32 Dropped = 0;
-	while (Dropped < Out.Count && !(CornerFlags[Dropped] & DT_STRAIGHTPATH_OFFMESH_CONNECTION) &&
+	while (Dropped < Count && !(CornerFlags[Dropped] & DT_STRAIGHTPATH_OFFMESH_CONNECTION) &&
 		!(dtVdist2DSqr(&CornerVerts[Dropped * 3], StartPos) > dtSqr(MinTargetDist)))
 		++Dropped;
-	const int32 NumCorners = Out.Count - Dropped;
+	const int32 NumCorners = Count - Dropped;
 	if (Dropped > 0)
 		for (int32 i = 0; i < NumCorners; ++i)
 		{

@@ -7,7 +7,8 @@
 //   polygon whose surface lies level at one height;
 // - the validity check of the corridor's first polygons, whose lookups then serve the corner search;
 // - the corners toward the target over a corridor of ground polygons: the same funnel over the same portals
-//   with the same float operations, each polygon looked up once;
+//   with the same float operations, each polygon looked up once (the navigation data's path search takes
+//   its path's points from the same funnel);
 // - the line-of-sight shortening of a short corridor whose ray runs through the corridor's own polygons
 //   in order into its last: the library's merge of the ray's polygons would give the corridor back;
 // - checks whose answer cannot change while the mesh stays as it is (the navigation data counts every
@@ -153,6 +154,13 @@ namespace CrowdCorridor
 		uint64 ValidAtChange = 0;
 		unsigned short IncludeFlags = 0, ExcludeFlags = 0;
 	};
+
+	// Writes what dtNavMeshQuery::findStraightPath would for this path from StartPos to EndPos (without
+	// options) and returns the point count, or -1 as FindCorners does where only the library can tell;
+	// the other arguments are those of FindCorners.
+	int32 FindStraightPath(const dtPolyRef* Path, int32 NumPolys, const float* StartPos, const float* EndPos, const FMeshPolys& Mesh,
+		const dtNavMeshQuery* Query, const FCorridorPolys* Known, bool bStartInFirstPolygon, FEndCheck* EndCheck, uint64 MeshChange,
+		float* Verts, unsigned char* Flags, dtPolyRef* Refs, int32 MaxPoints);
 
 	// Writes what dtPathCorridor::findCorners would with the same arguments and returns the corner count,
 	// or returns -1 having written nothing useful where the corridor is not plain ground the funnel can

@@ -359,10 +359,20 @@ FPathFindingResult ARecastNavMesh::FindPath(const FPathFindingQuery& InQuery) co
 	float Straight[MaxStraightPoints * 3];
 	unsigned char StraightFlags[MaxStraightPoints];
 	dtPolyRef StraightRefs[MaxStraightPoints];
-	int32 NumStraight = 0;
-	if (dtStatusFailed(Query->findStraightPath(StartPoint, PathEnd, Polys.data(), NumPolys, Straight, StraightFlags, StraightRefs,
-			&NumStraight, MaxStraightPoints)) || NumStraight <= 0)
-		return FPathFindingResult(ENavigationQueryResult::Fail);
+	// The path's points from the crowd's own funnel, the library's to the bit, where it walks the polygons
+	// alone: the library measures both ends against every edge of their polygons even where they lie
+	// inside, which costs more than the rest of the funnel.
+	const CrowdCorridor::FMeshPolys MeshPolys(*NavMesh);
+	int32 NumStraight = CrowdCorridor::FindStraightPath(Polys.data(), NumPolys, StartPoint, PathEnd, MeshPolys, Query.get(), nullptr, false, nullptr, 0,
+		Straight, StraightFlags, StraightRefs, MaxStraightPoints);
+	if (NumStraight < 0)
+	{
+		NumStraight = 0;
+		if (dtStatusFailed(Query->findStraightPath(StartPoint, PathEnd, Polys.data(), NumPolys, Straight, StraightFlags, StraightRefs, &NumStraight,
+				MaxStraightPoints)))
+			return FPathFindingResult(ENavigationQueryResult::Fail);
+	}
+	if (NumStraight <= 0) return FPathFindingResult(ENavigationQueryResult::Fail);
 
 	auto Path = std::make_shared<FNavigationPath>();
 	TArray<FNavPathPoint>& Points = Path->GetPathPoints();

@@ -2,7 +2,8 @@
 // one polygon by line of sight leaves it as it is, so the crowd skips that ray, and so does a ray leaving
 // the first of two polygons into the second, or running along a straight sight of the target; its own
 // move of the corridor to feet on the first polygon ends exactly where the library's surface walk ends;
-// and its own corners are the library's, to the bit.
+// and its own corners, and the points of a path search along the same polygons, are the library's, to
+// the bit.
 #include "Engine/Navigation/NavigationTestWorld.h"
 
 #include "Engine/Collision/BoxComponent.h"
@@ -308,7 +309,7 @@ TEST_F(NavigationCrowdCorridorMesh, CornersAreTheLibrarys)
 	dtPathCorridor Corridor;
 	ASSERT_TRUE(Corridor.init(256));
 	TArray<dtPolyRef> Path(256);
-	int32 Compared = 0, Ours = 0, OnPortal = 0, Valid = 0;
+	int32 Compared = 0, Ours = 0, OnPortal = 0, Valid = 0, StraightPaths = 0, Filled = 0;
 	CrowdCorridor::FEndCheck EndCheck;
 	for (int32 Round = 0; Round < 10000; ++Round)
 	{
@@ -362,6 +363,33 @@ TEST_F(NavigationCrowdCorridorMesh, CornersAreTheLibrarys)
 		const bool bStartInside = Random.RandBool(0.5f) && PointInPolygon(Path[0], Corridor.getPos());
 		const int32 Expected = Corridor.findCorners(Verts[1], Flags[1], Refs[1], MaxCorners, Query, &Filter);
 		++Compared;
+		// The path search's points along the same polygons: the funnel without the corridor's dropping of
+		// points at its position, into lists short enough to fill or not.
+		{
+			constexpr int32 MaxPoints = 12;
+			const int32 Room = Random.RandRange(1, MaxPoints);
+			float PathVerts[2][MaxPoints * 3] = {};
+			unsigned char PathFlags[2][MaxPoints] = {};
+			dtPolyRef PathRefs[2][MaxPoints] = {};
+			int32 LibraryCount = 0;
+			const dtStatus Status = Query->findStraightPath(Corridor.getPos(), Corridor.getTarget(), Corridor.getPath(), Corridor.getPathCount(),
+				PathVerts[1], PathFlags[1], PathRefs[1], &LibraryCount, Room);
+			const int32 Count = CrowdCorridor::FindStraightPath(Corridor.getPath(), Corridor.getPathCount(), Corridor.getPos(), Corridor.getTarget(),
+				*MeshPolys, Query, nullptr, false, nullptr, 0, PathVerts[0], PathFlags[0], PathRefs[0], Room);
+			StraightPaths += Count >= 0;
+			if (Count >= 0)
+			{
+				ASSERT_TRUE(dtStatusSucceed(Status)) << "round " << Round;
+				ASSERT_EQ(Count, LibraryCount) << "round " << Round;
+				Filled += Count == Room;
+				for (int32 i = 0; i < Count; ++i)
+				{
+					ASSERT_EQ(std::memcmp(&PathVerts[0][i * 3], &PathVerts[1][i * 3], sizeof(float) * 3), 0) << "round " << Round << " point " << i;
+					ASSERT_EQ(PathFlags[0][i], PathFlags[1][i]) << "round " << Round << " point " << i;
+					ASSERT_EQ(PathRefs[0][i], PathRefs[1][i]) << "round " << Round << " point " << i;
+				}
+			}
+		}
 		// Twice: the second time the target's check kept from an earlier round or the first time is used.
 		for (int32 Pass = 0; Pass < 2; ++Pass)
 		{
@@ -385,6 +413,8 @@ TEST_F(NavigationCrowdCorridorMesh, CornersAreTheLibrarys)
 	EXPECT_GT(OnPortal, 500);
 	EXPECT_GT(Valid, Compared / 4);
 	EXPECT_LT(Valid, Compared * 3 / 4);
+	EXPECT_GT(StraightPaths, Compared * 9 / 10);
+	EXPECT_GT(Filled, 300);
 }
 
 TEST_F(NavigationCrowdCorridorMesh, IdleShortcutLeavesTwoPolygonsAsTheyAre)
