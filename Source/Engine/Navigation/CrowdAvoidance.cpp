@@ -280,25 +280,18 @@ void FCrowdAvoidance::ProcessFourLanes(const float* CandidateX, const float* Can
 		CircleLanes.data(), NumCircles, bCirclesMayOverlap, SegmentLanes.data(), NumSegments, CandidateX, CandidateZ, Count, In, Out);
 }
 
-// One agent's sampling: its pattern of samples, the round's candidates and their costs, the best so far.
-struct FCrowdAvoidance::FSampling
+// One agent's sampling: its pattern of samples, the round's candidates and their costs, the best so far
+// (FCrowdSampleRounds), and what it was asked.
+struct FCrowdAvoidance::FSampling : FCrowdSampleRounds
 {
-	static constexpr int32 MaxSamples = FCrowdSampleCosts::MaxSamples;
 	const FQuery& Query;
 	const dtObstacleAvoidanceParams& Params;
 	const FCrowdSampleInputs Inputs;
-	// Rings of samples around the desired direction; X and Z apart, so that a round's samples are
-	// placed four at a time.
-	float PatternX[MaxSamples], PatternZ[MaxSamples];
 	int32 Count = 0;
 	// Placed up to the widest lanes' last, which the costs read.
 	int32 Placed = 0;
 	int32 Depth = 0;
-	float Spread = 0.f;
-	float Result[3];
 	const bool bBarFallsWithBest;
-	float CandidateX[MaxSamples], CandidateZ[MaxSamples];
-	FCrowdSampleCosts Costs;
 
 	FSampling(const FQuery& Query);
 	// The candidates of the next round, around the best so far.
@@ -566,15 +559,17 @@ bool FCrowdAvoidance::SampleVelocityAdaptivePair(FCrowdAvoidance& First, const F
 		const int32 NumCircles = std::max(First.NumCircles, Second.NumCircles), NumSegments = std::max(First.NumSegments, Second.NumSegments);
 		// Each round's candidates are placed as they are weighed.
 		auto AgentOf = [](FSampling& S, const FCrowdAvoidance& Sampler) {
-			return CrowdWideLanes::FPairAgent{S.PatternX, S.PatternZ, S.Result, &S.Spread, S.CandidateX, S.CandidateZ, &S.Inputs, Sampler.NumCircles, &S.Costs};
+			return CrowdWideLanes::FPairAgent{&S, &S.Inputs, Sampler.NumCircles};
 		};
 		const CrowdWideLanes::FPairAgent Low = AgentOf(A, First), High = AgentOf(B, Second);
-		for (int32 Round = 0; Round < A.Depth; ++Round)
-		{
-			CrowdWideLanes::ProcessPair(First.PairTerms, First.MaxCircles, NumCircles, bMayOverlap, NumSegments, A.Count, Low, High);
-			A.Choose();
-			B.Choose();
-		}
+		FSampling* Both[2] = {&A, &B};
+		CrowdWideLanes::ProcessPair(First.PairTerms, First.MaxCircles, NumCircles, bMayOverlap, NumSegments, A.Count, A.Depth, Low, High,
+			[](void* Context) {
+				FSampling* const* Samplings = static_cast<FSampling* const*>(Context);
+				Samplings[0]->Choose();
+				Samplings[1]->Choose();
+			},
+			Both);
 		dtVcopy(FirstQuery.OutVel, A.Result);
 		dtVcopy(SecondQuery.OutVel, B.Result);
 		return true;

@@ -74,6 +74,19 @@ struct FCrowdSampleCosts
 	float Desired[MaxSamples], Current[MaxSamples], TimeMin[MaxSamples], Total[MaxSamples];
 };
 
+// What an agent's rounds of samples read and write, in one record: rings of samples around the desired
+// direction (X and Z apart, so that a round's samples are placed four or eight at a time), the round's
+// candidates (the best so far plus the pattern times the spread) and their costs.
+struct FCrowdSampleRounds
+{
+	static constexpr int32 MaxSamples = FCrowdSampleCosts::MaxSamples;
+	float PatternX[MaxSamples], PatternZ[MaxSamples];
+	float CandidateX[MaxSamples], CandidateZ[MaxSamples];
+	FCrowdSampleCosts Costs;
+	float Result[3];
+	float Spread = 0.f;
+};
+
 // What the sweep of the samples reads of one circle, worked out once per agent, each value in every lane.
 template <typename FLanes>
 struct TCrowdCircleLanes
@@ -411,21 +424,18 @@ namespace CrowdWideLanes
 	// The costs of both agents' Count samples, each agent's from its own candidates, velocities and speed,
 	// the weights (the same for both) from the first's inputs. Each agent's candidates are placed here
 	// around its best so far (Result plus its pattern times Spread, as a lone agent's are placed) and
-	// written out for the choice. Only samples that are finite numbers may be weighed so: the stand-ins add
-	// nothing to the side penalty of those alone.
+	// written out with their costs for the choice. Only samples that are finite numbers may be weighed so:
+	// the stand-ins add nothing to the side penalty of those alone.
 	struct FPairAgent
 	{
-		const float* PatternX;
-		const float* PatternZ;
-		const float* Result;
-		const float* Spread;
-		float* CandidateX;
-		float* CandidateZ;
+		FCrowdSampleRounds* Rounds;
 		const FCrowdSampleInputs* In;
 		int32 NumCircles;
-		FCrowdSampleCosts* Out;
 	};
-	void ProcessPair(const void* Storage, int32 MaxCircles, int32 NumCircles, bool bMayOverlap, int32 NumSegments, int32 Count, const FPairAgent& First,
-		const FPairAgent& Second);
+	// Rounds rounds of them, one call: after each round ChooseBoth(Context) keeps each agent's best sample
+	// (its Result and Spread, which the next round reads again), so that what stays the same over the
+	// rounds is set up once.
+	void ProcessPair(const void* Storage, int32 MaxCircles, int32 NumCircles, bool bMayOverlap, int32 NumSegments, int32 Count, int32 Rounds,
+		const FPairAgent& First, const FPairAgent& Second, void (*ChooseBoth)(void* Context), void* Context);
 }
 #endif

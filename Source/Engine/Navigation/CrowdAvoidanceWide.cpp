@@ -150,33 +150,31 @@ bool CrowdWideLanes::PreparePair(void* Storage, int32 MaxCircles, const FPairObs
 	return bMayOverlap;
 }
 
-void CrowdWideLanes::ProcessPair(const void* Storage, int32 MaxCircles, int32 NumCircles, bool bMayOverlap, int32 NumSegments, int32 Count,
-	const FPairAgent& First, const FPairAgent& Second)
+void CrowdWideLanes::ProcessPair(const void* Storage, int32 MaxCircles, int32 NumCircles, bool bMayOverlap, int32 NumSegments, int32 Count, int32 Rounds,
+	const FPairAgent& First, const FPairAgent& Second, void (*ChooseBoth)(void* Context), void* Context)
 {
 	constexpr int32 HalfWidth = FWideLanes::Width / 2;
-	// The agents held by value: the stores of the costs could otherwise be writing over them, as far
-	// as the compiler knows, which has them read again after each.
 	struct FGroups
 	{
-		const FPairAgent L;
-		const FPairAgent H;
+		FCrowdSampleRounds* L;
+		FCrowdSampleRounds* H;
 		const FWideLanes ResultX, ResultZ, Spread;
 		// Each agent's candidates around its best so far, placed as a lone agent's are.
 		void Load(int32 Group, FWideLanes& X, FWideLanes& Z) const
 		{
 			const int32 At = Group * HalfWidth;
-			X = ResultX + JoinLoads(L.PatternX + At, H.PatternX + At) * Spread;
-			Z = ResultZ + JoinLoads(L.PatternZ + At, H.PatternZ + At) * Spread;
-			StoreHalves(X, L.CandidateX + At, H.CandidateX + At);
-			StoreHalves(Z, L.CandidateZ + At, H.CandidateZ + At);
+			X = ResultX + JoinLoads(L->PatternX + At, H->PatternX + At) * Spread;
+			Z = ResultZ + JoinLoads(L->PatternZ + At, H->PatternZ + At) * Spread;
+			StoreHalves(X, L->CandidateX + At, H->CandidateX + At);
+			StoreHalves(Z, L->CandidateZ + At, H->CandidateZ + At);
 		}
 		void Store(int32 Group, FWideLanes Desired, FWideLanes Current, FWideLanes TimeMin, FWideLanes Total) const
 		{
 			const int32 At = Group * HalfWidth;
-			StoreHalves(Desired, L.Out->Desired + At, H.Out->Desired + At);
-			StoreHalves(Current, L.Out->Current + At, H.Out->Current + At);
-			StoreHalves(TimeMin, L.Out->TimeMin + At, H.Out->TimeMin + At);
-			StoreHalves(Total, L.Out->Total + At, H.Out->Total + At);
+			StoreHalves(Desired, L->Costs.Desired + At, H->Costs.Desired + At);
+			StoreHalves(Current, L->Costs.Current + At, H->Costs.Current + At);
+			StoreHalves(TimeMin, L->Costs.TimeMin + At, H->Costs.TimeMin + At);
+			StoreHalves(Total, L->Costs.Total + At, H->Costs.Total + At);
 		}
 	};
 	const FCrowdSampleInputs& L = *First.In;
@@ -184,8 +182,14 @@ void CrowdWideLanes::ProcessPair(const void* Storage, int32 MaxCircles, int32 Nu
 	using FAgentLanes = TCrowdAgentLanes<FWideLanes>;
 	const FAgentLanes Agents{Both(L.VelX, H.VelX), Both(L.VelZ, H.VelZ), Both(L.DesiredX, H.DesiredX), Both(L.DesiredZ, H.DesiredZ), Both(L.InvMaxSpeed, H.InvMaxSpeed),
 		Both(FAgentLanes::SideScaleOf(First.NumCircles), FAgentLanes::SideScaleOf(Second.NumCircles)), Both(L.Limit, H.Limit)};
-	WeighCrowdSampleGroups<FWideLanes>(CirclesOf(Storage), NumCircles, bMayOverlap, SegmentsOf(Storage, MaxCircles), NumSegments, L, Agents,
-		(Count + HalfWidth - 1) / HalfWidth,
-		FGroups{First, Second, Both(First.Result[0], Second.Result[0]), Both(First.Result[2], Second.Result[2]), Both(*First.Spread, *Second.Spread)});
+	const int32 NumGroups = (Count + HalfWidth - 1) / HalfWidth;
+	for (int32 Round = 0; Round < Rounds; ++Round)
+	{
+		const FCrowdSampleRounds& Low = *First.Rounds;
+		const FCrowdSampleRounds& High = *Second.Rounds;
+		WeighCrowdSampleGroups<FWideLanes>(CirclesOf(Storage), NumCircles, bMayOverlap, SegmentsOf(Storage, MaxCircles), NumSegments, L, Agents, NumGroups,
+			FGroups{First.Rounds, Second.Rounds, Both(Low.Result[0], High.Result[0]), Both(Low.Result[2], High.Result[2]), Both(Low.Spread, High.Spread)});
+		ChooseBoth(Context);
+	}
 }
 #endif
