@@ -8,10 +8,11 @@
 // ties between equally near agents by it, and only an answer longer than MaxHits is ordered at all.
 //
 // FindNearest gives the nearest of such an answer to the footprints' centres without weighing most of
-// it. Where the walk meets no more footprints than fit before it is past the rows that can hold a centre
-// near enough, only the cells that can hold one are weighed. Otherwise which hits make the answer is
-// settled by counting, and the rows are then weighed from the middle outward, stopping on a side once
-// the centres of every row beyond lie farther than the nearest found so far.
+// it: only the window of cells that can hold a centre near enough is weighed, row after row. Which of
+// its rows the answer holds is read from counts where the walk meets no more footprints than fit before
+// it is past the window, and settled by counting the walk's rows otherwise. (Where centres lie away from
+// their footprints, or no table of rows and columns is kept, the rows are weighed from the middle
+// outward, stopping on a side once the centres of every row beyond lie farther than the nearest found.)
 // Where a row's footprints from a column on begin is read from a table of rows and columns, where that
 // table is small against the footprints, instead of searched for. Footprints whose rows lie too far apart
 // for tables of rows are kept as added, and every query weighs them all.
@@ -147,7 +148,7 @@ private:
 	// The first footprint of the row that starts in Column or right of it.
 	const FItem* RowFrom(int32 Row, int64 Column) const;
 	// A column's place in each row of the table of where rows go on (columns beyond it take its ends).
-	size_t CellPlace(int64 Column) const { return static_cast<size_t>(std::clamp<int64>(Column - CellsFirstColumn, 0, ColumnStride - 1)); }
+	__attribute__((always_inline)) size_t CellPlace(int64 Column) const { return static_cast<size_t>(std::clamp<int64>(Column - CellsFirstColumn, 0, ColumnStride - 1)); }
 	// Hands the hits of the rows over to Visit (all of them, or the first of them that fit), counting
 	// them in Met; false once MaxHits were met.
 	template <typename FVisit>
@@ -446,43 +447,45 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 		for (; It < End; ++It)
 			if (It->MaxX >= QMinX && It->MaxY >= QMinY) Weigh(*It, [&] { return OrderOf(*It, RowCells, QMinX); });
 	};
-	if (Cells && bCentresInside)
-	{
-		// Where the walk meets no more footprints than fit before it is past every row that can hold a
-		// centre within WithinSqr, the answer holds all of them: then only the rows and columns that can
-		// hold such a centre are weighed, one after another.
-		FWindow Window{SpanFirst, FromRow, SpanEnd, static_cast<int64>(LastRow) + 1};
-		NarrowAround(X, Y, WithinSqr, Window);
-		if (Window.EndRow <= Window.FirstRow || Window.EndColumn <= Window.FirstColumn) return 0;
-		const int32 WindowFirstRow = static_cast<int32>(Window.FirstRow), WindowLastRow = static_cast<int32>(Window.EndRow - 1);
-		const int64 WindowFirstColumn = Window.FirstColumn;
-		// (The rows up to the box's first, met together in its first row of cells, end no later: the
-		// window reaches at least the row of (X, Y).)
-		if (AtMostFit(FromRow, WindowLastRow, FirstPlace, EndPlace, MaxHits))
+	// With the table and every centre in its footprint, only the rows and columns that can hold a centre
+	// within WithinSqr need weighing: a window of cells, its rows weighed one after another.
+	const bool bWindow = Cells && bCentresInside;
+	FWindow Window{SpanFirst, FromRow, SpanEnd, static_cast<int64>(LastRow) + 1};
+	if (bWindow) NarrowAround(X, Y, WithinSqr, Window);
+	if (Window.EndRow <= Window.FirstRow || Window.EndColumn <= Window.FirstColumn) return 0;
+	const int32 WindowFirstRow = static_cast<int32>(Window.FirstRow), WindowLastRow = static_cast<int32>(Window.EndRow - 1);
+	auto WeighWindowRows = [&](int32 First, int32 Last) __attribute__((always_inline)) {
+		if (Last < First) return;
+		// Each row's part of the window, from the same places in every row of the table.
+		const size_t FromPlace = CellPlace(Window.FirstColumn), Across = CellPlace(Window.EndColumn) - FromPlace;
+		const int32* Starts = Cells + static_cast<size_t>(First - FirstRow) * Stride + FromPlace;
+		if (First >= QMinY && Window.FirstColumn >= QMinX)
 		{
-			// Each row's part of the window, from the same places in every row of the table.
-			const size_t FromPlace = CellPlace(WindowFirstColumn), Across = CellPlace(Window.EndColumn) - FromPlace;
-			const int32* Starts = Cells + static_cast<size_t>(WindowFirstRow - FirstRow) * Stride + FromPlace;
-			if (WindowFirstRow >= QMinY && WindowFirstColumn >= QMinX)
-			{
-				// Most windows lie inside the box, where every footprint of their rows reaches into it.
-				const int32* const StartsEnd = Starts + static_cast<size_t>(WindowLastRow - WindowFirstRow + 1) * Stride;
-				for (; Starts != StartsEnd; Starts += Stride)
-					for (const FItem *It = ItemsBegin + Starts[0], *End = ItemsBegin + Starts[Across]; It < End; ++It)
-						Weigh(*It, [&] { return OrderOf(*It, static_cast<uint64>(It->MinY - QMinY) * Width, QMinX); });
-				return NumNear;
-			}
-			for (int32 Row = WindowFirstRow; Row <= WindowLastRow; ++Row, Starts += Stride)
-				WeighSpan(Row, ItemsBegin + Starts[0], ItemsBegin + Starts[Across], WindowFirstColumn);
-			return NumNear;
+			// Most windows lie inside the box, where every footprint of their rows reaches into it.
+			const int32* const StartsEnd = Starts + static_cast<size_t>(Last - First + 1) * Stride;
+			for (; Starts != StartsEnd; Starts += Stride)
+				for (const FItem *It = ItemsBegin + Starts[0], *End = ItemsBegin + Starts[Across]; It < End; ++It)
+					Weigh(*It, [&] { return OrderOf(*It, static_cast<uint64>(It->MinY - QMinY) * Width, QMinX); });
+			return;
 		}
+		for (int32 Row = First; Row <= Last; ++Row, Starts += Stride)
+			WeighSpan(Row, ItemsBegin + Starts[0], ItemsBegin + Starts[Across], Window.FirstColumn);
+	};
+	// Where the walk meets no more footprints than fit before it is past the window's last row, the
+	// answer holds all of the window's (the rows up to the box's first, met together in its first row of
+	// cells, end no later: the window reaches at least the row of (X, Y)).
+	if (bWindow && AtMostFit(FromRow, WindowLastRow, FirstPlace, EndPlace, MaxHits))
+	{
+		WeighWindowRows(WindowFirstRow, WindowLastRow);
+		return NumNear;
 	}
-	bool bCounted = RowStarts[static_cast<size_t>(LastRow - FirstRow) + 1] - RowStarts[static_cast<size_t>(FromRow - FirstRow)] > MaxHits;
-	// Past the box's first row, once every row from here on lies too far below, nothing more can be
-	// weighed: the answer matters only up to the row before, and needs no counting when those rows' spans
-	// (where the table tells them at once) hold no more footprints than fit.
-	int32 UsefulLast = LastRow;
-	if (bCounted)
+	// Otherwise the walk is counted, up to the window's last row: past it nothing can be weighed.
+	bool bCounted = bWindow || RowStarts[static_cast<size_t>(LastRow - FirstRow) + 1] - RowStarts[static_cast<size_t>(FromRow - FirstRow)] > MaxHits;
+	// Without a window: past the box's first row, once every row from here on lies too far below, nothing
+	// more can be weighed: the answer matters only up to the row before, and needs no counting when those
+	// rows' spans (where the table tells them at once) hold no more footprints than fit.
+	int32 UsefulLast = bWindow ? WindowLastRow : LastRow;
+	if (bCounted && !bWindow)
 	{
 		// The lowest centre of the rows from one on only grows row by row, so whether they all lie too far
 		// below turns once, from no to yes: the search starts at the row just past the farthest that can
@@ -581,24 +584,34 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 		}
 		WeighSpan(Row, It, End, Columns.FirstColumn);
 	};
-	const int32 Middle = std::clamp(Cell(Y) - FromRow, 0, std::max(NumWhole - 1, 0));
-	for (int32 Up = NumWhole > 0 ? Middle : -1, Down = Middle + 1; Up >= 0 || Down < NumWhole;)
+	if (bWindow)
 	{
-		if (Up >= 0)
+		// The window's rows the answer takes whole, and the cut ones only where they lie in the window.
+		WeighWindowRows(WindowFirstRow, std::min(FromRow + NumWhole - 1, WindowLastRow));
+		if (CutEnd <= static_cast<size_t>(NumWhole) || FromRow + static_cast<int32>(CutEnd) - 1 < WindowFirstRow || FromRow + NumWhole > WindowLastRow)
+			return NumNear;
+	}
+	else
+	{
+		const int32 Middle = std::clamp(Cell(Y) - FromRow, 0, std::max(NumWhole - 1, 0));
+		for (int32 Up = NumWhole > 0 ? Middle : -1, Down = Middle + 1; Up >= 0 || Down < NumWhole;)
 		{
-			const float High = MaxCentreUpTo[Up] - Y;
-			if (TooFar(High < 0.f ? Square(High) : 0.f))
-				Up = -1;
-			else
-				WeighRow(Up--);
-		}
-		if (Down < NumWhole)
-		{
-			const float Low = MinCentreFrom[Down] - Y;
-			if (TooFar(Low > 0.f ? Square(Low) : 0.f))
-				Down = NumWhole;
-			else
-				WeighRow(Down++);
+			if (Up >= 0)
+			{
+				const float High = MaxCentreUpTo[Up] - Y;
+				if (TooFar(High < 0.f ? Square(High) : 0.f))
+					Up = -1;
+				else
+					WeighRow(Up--);
+			}
+			if (Down < NumWhole)
+			{
+				const float Low = MinCentreFrom[Down] - Y;
+				if (TooFar(Low > 0.f ? Square(Low) : 0.f))
+					Down = NumWhole;
+				else
+					WeighRow(Down++);
+			}
 		}
 	}
 	if (CutEnd == static_cast<size_t>(NumWhole) + 1 && FromRow + NumWhole >= QMinY)
