@@ -190,8 +190,22 @@ void UCollisionScene::MarkPrimitiveDirty(UPrimitiveComponent* Primitive)
 	const int32 Index = FindBodyOf(Primitive->GetUniqueID());
 	if (Index == INDEX_NONE) return;
 	FBody& Body = Bodies[Index];
+	Body.bMovedOnly = false;
 	if (Body.bDirty) return;
 	Body.bDirty = true;
+	DirtyBodies.push_back(Index);
+}
+
+void UCollisionScene::MarkPrimitiveMoved(UPrimitiveComponent* Primitive)
+{
+	if (!Primitive) return;
+	const int32 Index = FindBodyOf(Primitive->GetUniqueID());
+	if (Index == INDEX_NONE) return;
+	FBody& Body = Bodies[Index];
+	// A body already dirty in full stays so.
+	if (Body.bDirty) return;
+	Body.bDirty = true;
+	Body.bMovedOnly = true;
 	DirtyBodies.push_back(Index);
 }
 
@@ -214,6 +228,8 @@ void UCollisionScene::UpdateBody(int32 Index)
 {
 	FBody& Body = Bodies[Index];
 	Body.bDirty = false;
+	const bool bMovedOnly = Body.bMovedOnly;
+	Body.bMovedOnly = false;
 	// A new body's record starts out as WorldStatic: a body added counts as a static one changing.
 	const bool bWasStatic = Body.ObjectType == ECC_WorldStatic;
 	// The surface queries met before: with the solid and its bounds (compared below, before they are
@@ -235,12 +251,17 @@ void UCollisionScene::UpdateBody(int32 Index)
 		const FVector OldLocation = Body.Location;
 		const FQuat OldRotation = Body.Rotation;
 		Body.Shape = Primitive->GetCollisionShape();
-		Body.ObjectType = Primitive->GetCollisionObjectType();
+		// A body that has only moved keeps the settings it copied: each of their changes marks it dirty
+		// in full, and a unit's body moves on every step.
+		if (!bMovedOnly)
+		{
+			Body.ObjectType = Primitive->GetCollisionObjectType();
+			Body.Responses = Primitive->GetCollisionResponseToChannels();
+			Body.bQueryEnabled = Primitive->IsQueryCollisionEnabled();
+			Body.Owner = Primitive->GetOwner();
+			Body.OwnerId = Body.Owner ? Body.Owner->GetUniqueID() : 0;
+		}
 		if (bWasStatic || Body.ObjectType == ECC_WorldStatic) ReviseStatic();
-		Body.Responses = Primitive->GetCollisionResponseToChannels();
-		Body.bQueryEnabled = Primitive->IsQueryCollisionEnabled();
-		Body.Owner = Primitive->GetOwner();
-		Body.OwnerId = Body.Owner ? Body.Owner->GetUniqueID() : 0;
 		if (Primitive->GetAttachParent())
 		{
 			const FTransform Transform = Primitive->GetComponentTransform();

@@ -130,6 +130,9 @@ public:
 	void AddPrimitive(UPrimitiveComponent* Primitive);
 	void RemovePrimitive(UPrimitiveComponent* Primitive);
 	void MarkPrimitiveDirty(UPrimitiveComponent* Primitive);
+	// A primitive that has only moved (its transform changed, nothing of its collision settings): its
+	// update reads its place and shape again, and keeps the settings it last copied.
+	void MarkPrimitiveMoved(UPrimitiveComponent* Primitive);
 	bool ContainsPrimitive(const UPrimitiveComponent* Primitive) const;
 
 	// Overlap events. A change to a primitive (move, size, collision settings) asks for an update: at once,

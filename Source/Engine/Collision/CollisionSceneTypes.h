@@ -279,6 +279,9 @@ struct UCollisionScene::FBody
 	bool bInGrid = false;
 	bool bOversize = false;
 	bool bDirty = false;
+	// Dirty only because its component moved since its last update: every collision setting change
+	// marks it dirty in full (MarkPrimitiveDirty), so the settings copied then still stand.
+	bool bMovedOnly = false;
 };
 
 // Inline: every query runs it for every body it gathers, and in a crowd that is several per query (the

@@ -41,7 +41,7 @@ void UShapeComponent::OnUpdateTransform(ETeleportType Teleport)
 	Super::OnUpdateTransform(Teleport);
 	UCollisionScene* Scene = CollisionScene.Get();
 	if (!Scene) return;
-	Scene->MarkPrimitiveDirty(this);
+	Scene->MarkPrimitiveMoved(this);
 	Scene->RequestOverlapUpdate(this, true);
 }
 

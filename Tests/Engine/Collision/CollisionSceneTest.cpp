@@ -601,6 +601,53 @@ TEST_F(CollisionChannels, ResponsesObjectTypesAndIgnoredActorsDecideWhatIsMet)
 	EXPECT_EQ(Unit->GetCollisionResponseToChannel(ECC_WorldStatic), ECR_Block);
 }
 
+// A body that has only moved keeps the collision settings it copied: a setting changed in the same
+// frame as a move, before it or after it, is still met with the move.
+TEST_F(CollisionChannels, SettingsChangedAlongsideAMoveAreMetWithIt)
+{
+	MakeArena();
+	struct FCase
+	{
+		const char* What;
+		std::function<void(UCapsuleComponent&)> Change;
+		bool bMetAfter;
+	};
+	const FCase Cases[] = {
+		{"response", [](UCapsuleComponent& Unit) { Unit.SetCollisionResponseToChannel(ECC_Visibility, ECR_Ignore); }, false},
+		{"object type", [](UCapsuleComponent& Unit) { Unit.SetCollisionObjectType(ECC_WorldDynamic); }, false},
+		{"collision switch", [](UCapsuleComponent& Unit) { Unit.SetCollisionEnabled(ECollisionEnabled::PhysicsOnly); }, false},
+		{"actor's switch", [](UCapsuleComponent& Unit) { Unit.GetOwner()->SetActorEnableCollision(false); }, false},
+		{"nothing", [](UCapsuleComponent&) {}, true},
+	};
+	FCollisionObjectQueryParams Pawns(ECC_Pawn);
+	FCollisionQueryParams Params;
+	FHitResult Hit;
+	double Y = -1000;
+	for (const FCase& Case : Cases)
+		for (const bool bChangeFirst : {true, false})
+		{
+			Y += 300;
+			UCapsuleComponent* Unit = AddCapsule(FVector(1000, Y, 92), 40, 90);
+			Unit->SetCollisionResponseToChannel(ECC_Visibility, ECR_Block);
+			const FVector Start(800, Y + 100, 92), End(1200, Y + 100, 92);
+			// Seen where it stands, so that its body is up to date before the frame's changes.
+			ASSERT_FALSE(World->LineTraceTestByChannel(Start, End, ECC_Visibility)) << Case.What;
+			{
+				UCollisionScene::FScopedOverlapUpdateDeferral Deferral(World);
+				if (bChangeFirst) Case.Change(*Unit);
+				Unit->GetOwner()->SetActorLocation(FVector(1000, Y + 100, 92));
+				if (!bChangeFirst) Case.Change(*Unit);
+			}
+			const bool bByChannel = World->LineTraceSingleByChannel(Hit, Start, End, ECC_Visibility);
+			const bool bByType = World->LineTraceSingleByObjectType(Hit, Start, End, Pawns, Params);
+			EXPECT_EQ(bByChannel && bByType, Case.bMetAfter) << Case.What << (bChangeFirst ? ", changed first" : ", moved first");
+			if (Case.bMetAfter)
+			{
+				EXPECT_NEAR(Hit.ImpactPoint.X, 960, 1e-3) << Case.What;
+			}
+		}
+}
+
 TEST_F(CollisionBadInput, MeetsNothingAndNeverFails)
 {
 	MakeArena();
