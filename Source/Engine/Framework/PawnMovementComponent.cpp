@@ -130,8 +130,8 @@ namespace
 		return std::memcmp(&A, &B, sizeof(FVector)) == 0;
 	}
 
-	// The tenth of a unit a blocked move stops short of its contact, and a hair for roundings.
-	constexpr double StopReach = 0.1 + 1.e-4;
+	// How far short of its contact a blocked move stops, and a hair for roundings.
+	constexpr double StopReach = UPrimitiveComponent::MovePullBack + 1.e-4;
 	// How far from touching a round body stays kept: one pushed back a little is often pressed into again.
 	constexpr double KeptReach = 1.0;
 

@@ -7,6 +7,8 @@
 #include "Engine/Object/MulticastDelegate.h"
 #include "Engine/World/SceneComponent.h"
 
+#include <algorithm>
+
 class UMaterialInterface;
 class UMaterialInstanceDynamic;
 struct FCollisionShape;
@@ -85,6 +87,8 @@ public:
 
 	// The simple shape queries meet (grown by Inflation); a line for a primitive without one.
 	virtual FCollisionShape GetCollisionShape(float Inflation = 0.f) const;
+	// A blocked move stops this far short of the contact, so the next move does not start touching.
+	static constexpr double MovePullBack = 0.1;
 	// Moves by Delta and turns to NewRotation. With bSweep the shape sweeps against what blocks its object
 	// type and stops just short of the first blocking hit (OutHit); false when it could not move at all.
 	virtual bool MoveComponent(const FVector& Delta, const FQuat& NewRotation, bool bSweep, FHitResult* OutHit = nullptr,
@@ -165,4 +169,6 @@ private:
 
 	// Whether the last swept move met something: a character pressing into a crowd is likely to again.
 	bool bLastSweptMoveBlocked = false;
+	// The share of a move of Length that a blocked move keeps, its first blocking hit met at HitTime.
+	static double TimeShortOfHit(double HitTime, double Length) { return std::max(0.0, HitTime - MovePullBack / Length); }
 };

@@ -13,9 +13,6 @@
 
 namespace
 {
-	// A blocked move stops this far short of the contact, so the next move does not start touching.
-	constexpr double MovePullBack = 0.1;
-
 	bool IsFiniteVector(const FVector& V)
 	{
 		return std::isfinite(V.X) && std::isfinite(V.Y) && std::isfinite(V.Z);
@@ -146,7 +143,7 @@ bool UPrimitiveComponent::MoveComponent(const FVector& Delta, const FQuat& NewRo
 		return false;
 	}
 	const double Length = Delta.Size();
-	const double Time = std::max(0.0, Hit.Time - MovePullBack / Length);
+	const double Time = TimeShortOfHit(Hit.Time, Length);
 	Hit.Time = static_cast<float>(Time);
 	Hit.Distance = static_cast<float>(Time * Length);
 	Hit.Location = Start + Delta * Time;
@@ -163,7 +160,7 @@ bool UPrimitiveComponent::IsMoveStoppedAtOnceBy(const UPrimitiveComponent& Body,
 	if (Shape.IsLine() || Shape.IsNearlyZero()) return false;
 	const FVector Start = GetComponentLocation();
 	if (!SweepAgainst(Body, OutHit, Start, Start + Delta, NewRotation, Shape) || OutHit.bStartPenetrating) return false;
-	if (OutHit.Time - MovePullBack / Delta.Size() > 0.0) return false;
+	if (TimeShortOfHit(OutHit.Time, Delta.Size()) > 0.0) return false;
 	OutHit.Time = 0.f;
 	OutHit.Distance = 0.f;
 	OutHit.Location = Start;
