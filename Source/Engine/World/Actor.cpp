@@ -447,8 +447,9 @@ void AActor::AddOwnedComponent(UActorComponent* Component)
 {
 	if (!Component) return;
 	if (std::find(OwnedComponents.begin(), OwnedComponents.end(), Component) == OwnedComponents.end()) OwnedComponents.push_back(Component);
-	// The root is a plain pointer that only its owner clears.
-	if (AActor* Previous = Component->GetOwner(); Previous && Previous != this) Previous->ForgetRootComponent(Component);
+	// A component has one owner: the previous one lets go of it (and of it as its root), so that owner's walks over
+	// its components (registration, play, collision switches, a finder) no longer reach one that now belongs here.
+	if (AActor* Previous = Component->GetOwner(); Previous && Previous != this) Previous->RemoveOwnedComponent(Component);
 	Component->SetOwnerInternal(this);
 }
 

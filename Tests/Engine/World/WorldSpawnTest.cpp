@@ -212,6 +212,13 @@ namespace
 		Second->AddOwnedComponent(Moved);
 		EXPECT_EQ(Moved->GetOwner(), Second);
 		EXPECT_EQ(First->GetRootComponent(), nullptr);
+		auto Lists = [](AActor* Owner, UActorComponent* Component)
+		{
+			const auto& Components = Owner->GetComponents();
+			return std::find(Components.begin(), Components.end(), Component) != Components.end();
+		};
+		EXPECT_TRUE(Lists(Second, Moved));
+		EXPECT_FALSE(Lists(First, Moved)) << "the previous owner lets go of a component handed on";
 		EXPECT_EQ(Second->GetRootComponent(), Second->Root);
 		First->AddOwnedComponent(Moved);
 		Second->RemoveOwnedComponent(Moved);
