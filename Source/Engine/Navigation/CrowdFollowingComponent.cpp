@@ -61,7 +61,7 @@ bool UCrowdFollowingComponent::IsCrowdAgentRegistered() const
 void UCrowdFollowingComponent::SetCrowdSimulationState(ECrowdSimulationState NewState)
 {
 	if (NewState == Steering.State) return;
-	Steering.State = NewState;
+	SetSteering(&FCrowdAgentSettings::State, NewState);
 	UpdateCrowdAgentParams();
 	// A move under way switches between crowd steering and plain following.
 	if (GetStatus() != EPathFollowingStatus::Idle) OnNewPath();
@@ -69,61 +69,61 @@ void UCrowdFollowingComponent::SetCrowdSimulationState(ECrowdSimulationState New
 
 void UCrowdFollowingComponent::SetCrowdAvoidanceQuality(ECrowdAvoidanceQuality::Type Quality, bool bUpdateAgent)
 {
-	Steering.AvoidanceQuality = Quality;
+	SetSteering(&FCrowdAgentSettings::AvoidanceQuality, Quality);
 	if (bUpdateAgent) UpdateCrowdAgentParams();
 }
 
 void UCrowdFollowingComponent::SetCrowdSeparation(bool bEnable, bool bUpdateAgent)
 {
-	Steering.bSeparation = bEnable;
+	SetSteering(&FCrowdAgentSettings::bSeparation, bEnable);
 	if (bUpdateAgent) UpdateCrowdAgentParams();
 }
 
 void UCrowdFollowingComponent::SetCrowdSeparationWeight(float Weight, bool bUpdateAgent)
 {
-	Steering.SeparationWeight = std::max(Weight, 0.f);
+	SetSteering(&FCrowdAgentSettings::SeparationWeight, std::max(Weight, 0.f));
 	if (bUpdateAgent) UpdateCrowdAgentParams();
 }
 
 void UCrowdFollowingComponent::SetCrowdAvoidanceRangeMultiplier(float Multiplier, bool bUpdateAgent)
 {
-	Steering.AvoidanceRangeMultiplier = std::max(Multiplier, 0.f);
+	SetSteering(&FCrowdAgentSettings::AvoidanceRangeMultiplier, std::max(Multiplier, 0.f));
 	if (bUpdateAgent) UpdateCrowdAgentParams();
 }
 
 void UCrowdFollowingComponent::SetCrowdObstacleAvoidance(bool bEnable, bool bUpdateAgent)
 {
-	Steering.bObstacleAvoidance = bEnable;
+	SetSteering(&FCrowdAgentSettings::bObstacleAvoidance, bEnable);
 	if (bUpdateAgent) UpdateCrowdAgentParams();
 }
 
 void UCrowdFollowingComponent::SetCrowdAnticipateTurns(bool bEnable, bool bUpdateAgent)
 {
-	Steering.bAnticipateTurns = bEnable;
+	SetSteering(&FCrowdAgentSettings::bAnticipateTurns, bEnable);
 	if (bUpdateAgent) UpdateCrowdAgentParams();
 }
 
 void UCrowdFollowingComponent::SetCrowdOptimizeVisibility(bool bEnable, bool bUpdateAgent)
 {
-	Steering.bOptimizeVisibility = bEnable;
+	SetSteering(&FCrowdAgentSettings::bOptimizeVisibility, bEnable);
 	if (bUpdateAgent) UpdateCrowdAgentParams();
 }
 
 void UCrowdFollowingComponent::SetCrowdOptimizeTopology(bool bEnable, bool bUpdateAgent)
 {
-	Steering.bOptimizeTopology = bEnable;
+	SetSteering(&FCrowdAgentSettings::bOptimizeTopology, bEnable);
 	if (bUpdateAgent) UpdateCrowdAgentParams();
 }
 
 void UCrowdFollowingComponent::SetAvoidanceGroup(int32 GroupMask, bool bUpdateAgent)
 {
-	Steering.AvoidanceGroup = GroupMask;
+	SetSteering(&FCrowdAgentSettings::AvoidanceGroup, GroupMask);
 	if (bUpdateAgent) UpdateCrowdAgentParams();
 }
 
 void UCrowdFollowingComponent::SetGroupsToIgnore(int32 GroupMask, bool bUpdateAgent)
 {
-	Steering.GroupsToIgnore = GroupMask;
+	SetSteering(&FCrowdAgentSettings::GroupsToIgnore, GroupMask);
 	if (bUpdateAgent) UpdateCrowdAgentParams();
 }
 
@@ -143,33 +143,49 @@ int32 UCrowdFollowingComponent::GetGroupsToIgnore() const
 
 FCrowdAgentSettings UCrowdFollowingComponent::GetCrowdAgentSettings() const
 {
-	FVector Feet, Velocity;
-	return ReadCrowdAgentState(Feet, Velocity);
+	return MakeCrowdAgentSettings(ReadCrowdAgentState());
 }
 
-FCrowdAgentSettings UCrowdFollowingComponent::ReadCrowdAgentState(FVector& OutFeetLocation, FVector& OutVelocity) const
+FCrowdAgentState UCrowdFollowingComponent::ReadCrowdAgentState() const
 {
 	// The movement component, the pawn that owns it and the pawn's shape are each looked up once: the
 	// pawn is the movement component's owner, as GetPawn finds it.
-	FCrowdAgentSettings OutSettings = Steering;
+	FCrowdAgentState State;
+	State.SteeringChanges = SteeringChanges;
+	State.MaxSpeed = Steering.MaxSpeed;
+	State.MaxAcceleration = Steering.MaxAcceleration;
+	State.AvoidanceGroup = Steering.AvoidanceGroup;
+	State.GroupsToIgnore = Steering.GroupsToIgnore;
 	float Radius = 0.f, HalfHeight = 0.f;
-	OutFeetLocation = OutVelocity = FVector::ZeroVector;
 	const UPawnMovementComponent* Movement = GetMovementComponent();
 	if (const APawn* Pawn = Movement ? Movement->GetPawnOwner() : nullptr)
 	{
 		Pawn->GetSimpleCollisionCylinder(Radius, HalfHeight);
-		OutFeetLocation = Pawn->GetActorLocation() - FVector(0, 0, HalfHeight);
-		OutVelocity = Pawn->GetVelocity();
+		State.FeetLocation = Pawn->GetActorLocation() - FVector(0, 0, HalfHeight);
+		State.Velocity = Pawn->GetVelocity();
 	}
-	OutSettings.Radius = std::max(Radius, 1.f);
-	OutSettings.Height = std::max(HalfHeight * 2.f, 1.f);
-	if (Movement) OutSettings.MaxSpeed = Movement->GetMaxSpeed();
-	if (const auto* Character = Cast<UCharacterMovementComponent>(Movement))
+	State.Radius = std::max(Radius, 1.f);
+	State.Height = std::max(HalfHeight * 2.f, 1.f);
+	if (!Movement) return State;
+	State.MaxSpeed = Movement->GetMaxSpeed();
+	if (const UCharacterMovementComponent* Character = CharacterMovement)
 	{
-		OutSettings.MaxAcceleration = std::max(Character->MaxAcceleration, 1.f);
-		ReadMovementMasks(Character, OutSettings.AvoidanceGroup, OutSettings.GroupsToIgnore);
+		State.MaxAcceleration = std::max(Character->MaxAcceleration, 1.f);
+		ReadMovementMasks(Character, State.AvoidanceGroup, State.GroupsToIgnore);
 	}
-	return OutSettings;
+	return State;
+}
+
+FCrowdAgentSettings UCrowdFollowingComponent::MakeCrowdAgentSettings(const FCrowdAgentState& State) const
+{
+	FCrowdAgentSettings Settings = Steering;
+	Settings.Radius = State.Radius;
+	Settings.Height = State.Height;
+	Settings.MaxSpeed = State.MaxSpeed;
+	Settings.MaxAcceleration = State.MaxAcceleration;
+	Settings.AvoidanceGroup = State.AvoidanceGroup;
+	Settings.GroupsToIgnore = State.GroupsToIgnore;
+	return Settings;
 }
 
 bool UCrowdFollowingComponent::WantsCrowdSteering() const
@@ -185,6 +201,7 @@ bool UCrowdFollowingComponent::IsCrowdSteering() const
 void UCrowdFollowingComponent::SetMovementComponent(UPawnMovementComponent* MoveComp)
 {
 	Super::SetMovementComponent(MoveComp);
+	CharacterMovement = Cast<UCharacterMovementComponent>(MoveComp);
 	CrowdMoveDirection = FVector::ZeroVector;
 	RefreshRegistration();
 }

@@ -6,6 +6,8 @@
 // groups-to-ignore mask, while they may still avoid it.
 #include "Engine/Navigation/PathFollowingComponent.h"
 
+class UCharacterMovementComponent;
+
 enum class ECrowdSimulationState : uint8
 {
 	// Steered by the crowd and avoided by other agents.
@@ -49,6 +51,30 @@ struct FCrowdAgentSettings
 	bool operator==(const FCrowdAgentSettings& O) const = default;
 };
 
+// What the crowd reads of an agent every step: where the pawn's feet are and how fast it moves, the
+// settings taken from the pawn and its movement (shape, speed, acceleration, masks), and how many times
+// the component's own steering choices have changed. While that count stays, the steering choices
+// compare equal to those last read, so a step compares these few values instead of every setting.
+struct FCrowdAgentState
+{
+	FVector FeetLocation = FVector::ZeroVector;
+	FVector Velocity = FVector::ZeroVector;
+	float Radius = 1.f;
+	float Height = 1.f;
+	float MaxSpeed = 0.f;
+	float MaxAcceleration = 0.f;
+	int32 AvoidanceGroup = 0;
+	int32 GroupsToIgnore = 0;
+	uint32 SteeringChanges = 0;
+
+	// Whether Settings hold this state's values of the pawn and its movement.
+	bool HoldsPawnValues(const FCrowdAgentSettings& Settings) const
+	{
+		return Settings.Radius == Radius && Settings.Height == Height && Settings.MaxSpeed == MaxSpeed &&
+			Settings.MaxAcceleration == MaxAcceleration && Settings.AvoidanceGroup == AvoidanceGroup && Settings.GroupsToIgnore == GroupsToIgnore;
+	}
+};
+
 class UCrowdFollowingComponent : public UPathFollowingComponent
 {
 	VORN_CLASS(UCrowdFollowingComponent, UPathFollowingComponent)
@@ -82,9 +108,9 @@ public:
 	// Sends the current settings (shape, speed, masks, steering options) to the crowd now.
 	void UpdateCrowdAgentParams() const;
 	FCrowdAgentSettings GetCrowdAgentSettings() const;
-	// The settings with where the pawn's feet are and how fast it moves, as the crowd reads them each step
-	// (the settings returned, so that they are made in place rather than made and then overwritten).
-	FCrowdAgentSettings ReadCrowdAgentState(FVector& OutFeetLocation, FVector& OutVelocity) const;
+	// What the crowd reads each step, and the whole settings made of it with the steering choices.
+	FCrowdAgentState ReadCrowdAgentState() const;
+	FCrowdAgentSettings MakeCrowdAgentSettings(const FCrowdAgentState& State) const;
 	bool IsCrowdAgentRegistered() const;
 
 	// Called by the crowd manager after each crowd step with the agent's new velocity.
@@ -108,6 +134,13 @@ protected:
 
 private:
 	void RefreshRegistration() const;
+	// Every steering choice is written here, which counts the writes that change it (a value that is no
+	// number always counts: it never compares equal).
+	template <class T> void SetSteering(T FCrowdAgentSettings::*Field, T Value)
+	{
+		if (!(Steering.*Field == Value)) ++SteeringChanges;
+		Steering.*Field = Value;
+	}
 
 	// The crowd marks its agents as it takes and drops them, so that the per-tick question whether this
 	// move is steered needs no look-up in the crowd.
@@ -115,6 +148,10 @@ private:
 	bool bInCrowd = false;
 	// The steering choices of this agent; its shape and speed are read from the pawn when sent.
 	FCrowdAgentSettings Steering;
+	uint32 SteeringChanges = 0;
+	// The movement component as a character's, cast once when it is set; read only while
+	// GetMovementComponent answers, which is then the same object.
+	const UCharacterMovementComponent* CharacterMovement = nullptr;
 	bool bRotateToVelocity = true;
 	FVector CrowdMoveDirection = FVector::ZeroVector;
 };

@@ -116,6 +116,8 @@ struct UCrowdManager::FAgent
 	TWeakObjectPtr<UCrowdFollowingComponent> Owner;
 	const UCrowdFollowingComponent* Key = nullptr;
 	FCrowdAgentSettings Settings;
+	// The component's count of steering changes when Settings were last compared with its own.
+	uint32 SteeringChanges = 0;
 	bool bSettingsApplied = false;
 	dtPathCorridor Corridor;
 	CrowdCorridor::FLocalBoundary Boundary;
@@ -230,7 +232,9 @@ void UCrowdManager::UpdateAgentParams(const UCrowdFollowingComponent* Agent)
 {
 	FAgent* Found = FindAgent(Agent);
 	if (!Found) return;
-	Found->Settings = Agent->GetCrowdAgentSettings();
+	const FCrowdAgentState State = Agent->ReadCrowdAgentState();
+	Found->Settings = Agent->MakeCrowdAgentSettings(State);
+	Found->SteeringChanges = State.SteeringChanges;
 	ApplySettings(*Found);
 }
 
@@ -393,18 +397,25 @@ bool UCrowdManager::Replan(FAgent& Agent)
 void UCrowdManager::SyncAgent(FAgent& Agent)
 {
 	const UCrowdFollowingComponent* Owner = Agent.Owner.Get();
-	FVector FeetLocation, Velocity;
-	const FCrowdAgentSettings Settings = Owner->ReadCrowdAgentState(FeetLocation, Velocity);
-	if (!Agent.bSettingsApplied || !(Settings == Agent.Settings))
+	const FCrowdAgentState State = Owner->ReadCrowdAgentState();
+	// With no change of the steering choices since they were last compared, the settings are those
+	// applied when the pawn's values are: only those are compared. Otherwise all are, as a choice set
+	// again to what it was, or changed and changed back, changes nothing.
+	if (!Agent.bSettingsApplied || State.SteeringChanges != Agent.SteeringChanges || !State.HoldsPawnValues(Agent.Settings))
 	{
-		Agent.Settings = Settings;
-		ApplySettings(Agent);
+		const FCrowdAgentSettings Settings = Owner->MakeCrowdAgentSettings(State);
+		Agent.SteeringChanges = State.SteeringChanges;
+		if (!Agent.bSettingsApplied || !(Settings == Agent.Settings))
+		{
+			Agent.Settings = Settings;
+			ApplySettings(Agent);
+		}
 	}
-	FNavigationMath::ToRecast(FVector(Velocity.X, Velocity.Y, 0), Agent.Vel);
+	FNavigationMath::ToRecast(FVector(State.Velocity.X, State.Velocity.Y, 0), Agent.Vel);
 	const dtQueryFilter* Filter = Agent.GetFilter(*Nav);
 
 	float Feet[3];
-	FNavigationMath::ToRecast(FeetLocation, Feet);
+	FNavigationMath::ToRecast(State.FeetLocation, Feet);
 	Agent.bMovedWithinFirstPolygon = false;
 	CrowdCorridor::FPolyOnMesh First;
 	bool bPlaced = Agent.bOnMesh && (Filter ? CrowdCorridor::LookUpValid(*Nav->Polys, Agent.Corridor.getFirstPoly(), *Filter, First)

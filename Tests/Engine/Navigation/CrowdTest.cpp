@@ -1,8 +1,8 @@
 // Crowd steering: walkers that meet head-on swerve around each other unless their avoidance masks say
-// one ignores the other; overlapping walkers are pushed apart; agent settings follow their pawns; agents
-// sampled two at a time walk as agents sampled alone; agents that every neighbour passes for walk as
-// agents that test each neighbour; a walker walks on over a mesh built anew, and one chasing a goal
-// follows it there.
+// one ignores the other; overlapping walkers are pushed apart; agent settings follow their pawns, and
+// settings changed between steps reach the crowd at the next; agents sampled two at a time walk as
+// agents sampled alone; agents that every neighbour passes for walk as agents that test each neighbour;
+// a walker walks on over a mesh built anew, and one chasing a goal follows it there.
 #include "Engine/Navigation/NavigationTestWorld.h"
 
 #include "Engine/Collision/CapsuleComponent.h"
@@ -256,6 +256,50 @@ TEST_F(NavigationCrowd, AgentSettingsFollowThePawnAndItsComponent)
 	EXPECT_EQ(Manager->GetNumAgents(), 1);
 	ControllerOf(Walker)->UnPossess();
 	EXPECT_EQ(Manager->GetNumAgents(), 0);
+}
+
+// Settings changed without updating the agent reach the crowd at its next step: the component's steering
+// choices, and the pawn's own shape. A walker steers along Y beside a standing one that its look (twelve
+// radii, 408) does or does not reach; a wider look, a wider pawn, or masks that ignore the other's group
+// make it a neighbour or not from the step after the change.
+TEST_F(NavigationCrowd, SettingsChangedBetweenStepsReachTheCrowdAtTheNextStep)
+{
+	struct FCase
+	{
+		const char* Name;
+		double Apart;
+		void (*Change)(UCrowdFollowingComponent& Crowd, ACharacter& Walker);
+		bool bNeighbourAfter;
+	};
+	const FCase Cases[] = {
+		{"a look half as wide again", 500.0, [](UCrowdFollowingComponent& Crowd, ACharacter&) { Crowd.SetCrowdAvoidanceRangeMultiplier(1.5f, false); }, true},
+		{"a pawn of radius 45", 500.0, [](UCrowdFollowingComponent&, ACharacter& Walker) { Walker.GetCapsuleComponent()->SetCapsuleSize(45.f, 88.f); }, true},
+		{"masks that ignore the other's group", 300.0, [](UCrowdFollowingComponent& Crowd, ACharacter&) { Crowd.SetGroupsToIgnore(1, false); }, false},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		TearDown();
+		SetUp();
+		LoadArena();
+		ACharacter* Walker = SpawnWalker(-1000, -1000, ANavigationTestCrowdController::StaticClass());
+		ACharacter* Other = SpawnWalker(-1000 + Case.Apart, -1000, ANavigationTestCrowdController::StaticClass());
+		ASSERT_TRUE(Walker && Other);
+		UCrowdFollowingComponent* Crowd = CrowdOf(ControllerOf(Walker));
+		UCrowdManager* Manager = UCrowdManager::GetCurrent(World);
+		ASSERT_TRUE(Crowd && Manager);
+		ASSERT_EQ(ControllerOf(Walker)->MoveToLocation(Ground(-1000, 1000), 30.f), EPathFollowingRequestResult::RequestSuccessful);
+		auto IsNeighbour = [&]() {
+			const TArray<const UCrowdFollowingComponent*> Neighbours = Manager->GetAgentNeighbours(Crowd);
+			return std::find(Neighbours.begin(), Neighbours.end(), CrowdOf(ControllerOf(Other))) != Neighbours.end();
+		};
+		World->Tick(1.f / 30.f);
+		ASSERT_TRUE(Crowd->IsCrowdSteering());
+		EXPECT_EQ(IsNeighbour(), !Case.bNeighbourAfter);
+		Case.Change(*Crowd, *Walker);
+		World->Tick(1.f / 30.f);
+		EXPECT_EQ(IsNeighbour(), Case.bNeighbourAfter);
+	}
 }
 
 // The crowd samples consecutive steering agents two at a time, the first waiting for the next: which
