@@ -116,19 +116,26 @@ void UVornCharacterMovement::HandleImpact(const FHitResult& Hit, float TimeSlice
 	}
 }
 
-FRotator UVornCharacterMovement::ComputeOrientToMovementRotation(const FRotator& CurrentRotation, float) const
+[[gnu::always_inline]] inline bool UVornCharacterMovement::FindTurnYaw(double CurrentYaw, double& OutYaw) const
 {
-	if (GetWorldNow() < RotationLockUntil) return CurrentRotation;
+	if (GetWorldNow() < RotationLockUntil) return false;
 	// Standing units and units that only drift keep their facing.
 	const double SmoothedSpeed = SmoothedMoveDirection.Size2D();
-	if (SmoothedSpeed < MinTurnSpeed) return CurrentRotation;
-	if (Velocity.Size2D() < 25.0 && SmoothedSpeed < 0.5 * GetMaxSpeed()) return CurrentRotation;
+	if (SmoothedSpeed < MinTurnSpeed) return false;
+	if (Velocity.Size2D() < 25.0 && SmoothedSpeed < 0.5 * GetMaxSpeed()) return false;
 	// Walking about the way it faces: inside the dead band, told without measuring the wanted yaw.
-	FacingBand.Set(CurrentRotation.Yaw, TurnDeadbandDegrees);
-	if (FacingBand.SurelyWithin(SmoothedMoveDirection.X, SmoothedMoveDirection.Y)) return CurrentRotation;
+	FacingBand.Set(CurrentYaw, TurnDeadbandDegrees);
+	if (FacingBand.SurelyWithin(SmoothedMoveDirection.X, SmoothedMoveDirection.Y)) return false;
 	const double DesiredYaw = YawOf(SmoothedMoveDirection);
-	if (std::fabs(FMath::UnwindDegrees(DesiredYaw - CurrentRotation.Yaw)) < TurnDeadbandDegrees) return CurrentRotation;
-	return FRotator(0.0, DesiredYaw, 0.0);
+	if (std::fabs(FMath::UnwindDegrees(DesiredYaw - CurrentYaw)) < TurnDeadbandDegrees) return false;
+	OutYaw = DesiredYaw;
+	return true;
+}
+
+FRotator UVornCharacterMovement::ComputeOrientToMovementRotation(const FRotator& CurrentRotation, float) const
+{
+	double DesiredYaw = 0.0;
+	return FindTurnYaw(CurrentRotation.Yaw, DesiredYaw) ? FRotator(0.0, DesiredYaw, 0.0) : CurrentRotation;
 }
 
 void UVornCharacterMovement::PhysicsRotation(float DeltaTime)
@@ -172,22 +179,19 @@ void UVornCharacterMovement::PhysicsRotation(float DeltaTime)
 		Super::PhysicsRotation(DeltaTime);
 		return;
 	}
-	const double DesiredYaw = UVornCharacterMovement::ComputeOrientToMovementRotation(FRotator(0.0, CurrentYaw, 0.0), DeltaTime).Yaw;
+	double DesiredYaw = CurrentYaw;
+	FindTurnYaw(CurrentYaw, DesiredYaw);
 	if (DesiredYaw == CurrentYaw) return;
 	const double MaxStep = RotationRate.Yaw >= 0.0 ? std::min(RotationRate.Yaw * DeltaTime, 360.0) : 360.0;
 	const double Turn = VornFacing::TurnToward(CurrentYaw, DesiredYaw, MaxStep);
 	if (Turn != 0.0) VornFacing::WriteUprightYaw(*Updated, CurrentYaw + Turn);
 }
 
-double UVornCharacterMovement::SmoothingAlphaFor(float DeltaTime)
+void UVornCharacterMovement::WorkOutSmoothingAlpha(float DeltaTime)
 {
-	if (DeltaTime != SmoothingAlphaDeltaTime || DirectionSmoothingTime != SmoothingAlphaTimeConstant)
-	{
-		SmoothingAlphaDeltaTime = DeltaTime;
-		SmoothingAlphaTimeConstant = DirectionSmoothingTime;
-		SmoothingAlpha = 1.0 - std::exp(-static_cast<double>(DeltaTime) / std::max(static_cast<double>(DirectionSmoothingTime), 0.01));
-	}
-	return SmoothingAlpha;
+	SmoothingAlphaDeltaTime = DeltaTime;
+	SmoothingAlphaTimeConstant = DirectionSmoothingTime;
+	SmoothingAlpha = 1.0 - std::exp(-static_cast<double>(DeltaTime) / std::max(static_cast<double>(DirectionSmoothingTime), 0.01));
 }
 
 void UVornCharacterMovement::ServerMove_HandleMoveData(const FCharacterNetworkMoveData&)

@@ -65,10 +65,21 @@ private:
 	// The commander's yield step (the tick asks first whether its owner is a commander).
 	void UpdateAllyYield(AVornUnitBase* Commander, float DeltaTime);
 	float GetWorldNow() const;
+	// The yaw the unit turns toward from CurrentYaw, or false (OutYaw untouched) where it keeps its
+	// facing: the rule of ComputeOrientToMovementRotation, which the upright turn reads in line without
+	// a rotator.
+	bool FindTurnYaw(double CurrentYaw, double& OutYaw) const;
 
 	// The smoothing's share of one frame, kept for the frame time and time constant it was worked out
 	// for: frames of one length follow each other, and the exponential is the same each time.
-	double SmoothingAlphaFor(float DeltaTime);
+	// In line: every unit asks each frame, and the answer is almost always the kept one.
+	double SmoothingAlphaFor(float DeltaTime)
+	{
+		if (DeltaTime != SmoothingAlphaDeltaTime || DirectionSmoothingTime != SmoothingAlphaTimeConstant) [[unlikely]]
+			WorkOutSmoothingAlpha(DeltaTime);
+		return SmoothingAlpha;
+	}
+	void WorkOutSmoothingAlpha(float DeltaTime);
 	float SmoothingAlphaDeltaTime = -1.f;
 	float SmoothingAlphaTimeConstant = -1.f;
 	double SmoothingAlpha = 0.0;
