@@ -124,6 +124,9 @@ void FCrowdNeighbourGrid::Sort()
 			}
 		}
 	}
+	// The bounds of the rows' centres serve only searches that cannot keep to a window of cells: with the
+	// table and every centre in its footprint, every search does (and a footprint added sorts again).
+	if (bCellStarts && bCentresInside) return;
 	// An empty row lies beyond every distance.
 	RowsMaxCentreUpTo.assign(static_cast<size_t>(Rows), -std::numeric_limits<float>::infinity());
 	RowsMinCentreFrom.assign(static_cast<size_t>(Rows), std::numeric_limits<float>::infinity());
@@ -148,7 +151,18 @@ void FCrowdNeighbourGrid::CountCellsBefore()
 		const int32* RowCells = CellStarts.data() + Row * Stride;
 		const int32* Above = CellsBefore.data() + Row * Stride;
 		int32* Below = CellsBefore.data() + (Row + 1) * Stride;
-		for (size_t Place = 0; Place < Stride; ++Place) Below[Place] = Above[Place] + RowCells[Place] - RowStarts[Row];
+		size_t Place = 0;
+#if defined(__SSE2__)
+		// Four places at a time: the table is as wide as the crowd, and made once a step.
+		const __m128i RowStart = _mm_set1_epi32(RowStarts[Row]);
+		for (; Place + 4 <= Stride; Place += 4)
+		{
+			const __m128i Sum = _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Above + Place)),
+				_mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(RowCells + Place)), RowStart));
+			_mm_storeu_si128(reinterpret_cast<__m128i*>(Below + Place), Sum);
+		}
+#endif
+		for (; Place < Stride; ++Place) Below[Place] = Above[Place] + RowCells[Place] - RowStarts[Row];
 	}
 	bCellsBefore = true;
 }
