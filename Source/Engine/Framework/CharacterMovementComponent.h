@@ -228,7 +228,10 @@ private:
 	bool FindFloorOnLevelGround(const FFloorCheck& Check, const FVector& CapsuleLocation, float SweepDistance, FFindFloorResult& OutFloorResult) const;
 	// Whether the terrain under the square of half side Radius around Location stands level, wholly on the
 	// field (OutLevel: its height in the world).
-	bool IsLevelUnder(const ALandscape& Landscape, const FVector& Location, double Radius, double& OutLevel) const;
+	// In line at the floor check: nearly every step stays on the rectangle kept from the one before.
+	[[gnu::always_inline]] inline bool IsLevelUnder(const ALandscape& Landscape, const FVector& Location, double Radius, double& OutLevel) const;
+	// The same for the square MinX..MaxX by MinY..MaxY, read from the field (and kept for the steps after).
+	bool ReadLevelUnder(const ALandscape& Landscape, double MinX, double MinY, double MaxX, double MaxY, double& OutLevel) const;
 	// A rectangle of the field found level last time, for the steps after it: a walk over level ground
 	// reads the field's heights again only as it leaves the rectangle.
 	struct FLevelGround

@@ -176,15 +176,21 @@ namespace
 
 bool UCharacterMovementComponent::IsLevelUnder(const ALandscape& Landscape, const FVector& Location, double Radius, double& OutLevel) const
 {
-	const FHeightField& Field = Landscape.GetHeightField();
 	const double MinX = Location.X - Radius, MinY = Location.Y - Radius, MaxX = Location.X + Radius, MaxY = Location.Y + Radius;
-	FLevelGround& Kept = LevelGround;
+	const FLevelGround& Kept = LevelGround;
 	if (Kept.Landscape.Get() == &Landscape && Kept.FieldChanges == Landscape.GetHeightFieldChanges() && MinX >= Kept.MinX && MinY >= Kept.MinY &&
 		MaxX <= Kept.MaxX && MaxY <= Kept.MaxY)
 	{
 		OutLevel = Kept.Level;
 		return true;
 	}
+	return ReadLevelUnder(Landscape, MinX, MinY, MaxX, MaxY, OutLevel);
+}
+
+bool UCharacterMovementComponent::ReadLevelUnder(const ALandscape& Landscape, double MinX, double MinY, double MaxX, double MaxY, double& OutLevel) const
+{
+	const FHeightField& Field = Landscape.GetHeightField();
+	FLevelGround& Kept = LevelGround;
 	if (!Field.ContainsXY(MinX, MinY) || !Field.ContainsXY(MaxX, MaxY)) return false;
 	const int32 C0 = static_cast<int32>(Field.ToGridX(MinX)), R0 = static_cast<int32>(Field.ToGridY(MinY));
 	const int32 C1 = std::min(static_cast<int32>(Field.ToGridX(MaxX)), Field.Columns - 2);
@@ -216,7 +222,12 @@ bool UCharacterMovementComponent::FindFloorOnLevelGround(const FFloorCheck& Chec
 	if (!bAnswerFloorFromLevelGround || !Check.bCapsule || !Check.Scene || !IsMovingOnGround()) return false;
 	// The terrain the last floor stood on (read before the result, which may be that floor, is written).
 	if (!CurrentFloor.IsWalkableFloor() || CurrentFloor.bLineTrace || CurrentFloor.HitResult.ImpactNormal.Z != 1.0) return false;
-	ALandscape* Landscape = Cast<ALandscape>(CurrentFloor.HitResult.Actor.Get());
+	// Kept aside: the result written below may be that floor.
+	const TWeakObjectPtr<AActor> Ground = CurrentFloor.HitResult.Actor;
+	AActor* GroundActor = Ground.Get();
+	// Nearly always the terrain of the level rectangle kept from the step before, which needs no cast.
+	const ALandscape* KeptLandscape = LevelGround.Landscape.Get();
+	const ALandscape* Landscape = GroundActor && GroundActor == KeptLandscape ? KeptLandscape : Cast<ALandscape>(GroundActor);
 	if (!Landscape || !Landscape->GetActorEnableCollision()) return false;
 	const float Radius = Check.Radius, HalfHeight = Check.HalfHeight;
 	if (!(Radius > 0.f)) return false;
@@ -250,7 +261,7 @@ bool UCharacterMovementComponent::FindFloorOnLevelGround(const FFloorCheck& Chec
 	bool bClear = false;
 	WithFloorQuery(*Check.Primitive, GetOwner(), Shape, [&](const FCollisionQuery& Query) {
 		const ECollisionResponse ToGround = Query.Responses.GetResponse(ECC_WorldStatic);
-		if (ToGround != ECR_Block || Query.Params->bIgnoreBlocks || Query.Params->IsActorIgnored(Landscape)) return;
+		if (ToGround != ECR_Block || Query.Params->bIgnoreBlocks || Query.Params->IsActorIdIgnored(Landscape->GetUniqueID())) return;
 		bClear = Check.Scene->IsSweepClear(Start, Start - FVector(0, 0, Gap - LevelGroundProofBand), Query);
 	});
 	if (!bClear) return false;
@@ -260,7 +271,9 @@ bool UCharacterMovementComponent::FindFloorOnLevelGround(const FFloorCheck& Chec
 	Hit.Init(Start, End);
 	Hit.bBlockingHit = true;
 	Hit.Time = HitTime;
-	Hit.Distance = static_cast<float>(Time * Delta.Size());
+	// The move is straight down (its X and Y exact zeros), and the square root of a square rounded to the
+	// nearest is that number's size again, bit for bit: Delta.Size() without the root.
+	Hit.Distance = static_cast<float>(Time * std::fabs(Delta.Z));
 	Hit.Location = Start + Delta * Time;
 	Hit.ImpactPoint = FVector(Bottom.X, Bottom.Y, Level);
 	Hit.Normal = Hit.ImpactNormal = FVector(0, 0, 1);
@@ -268,7 +281,7 @@ bool UCharacterMovementComponent::FindFloorOnLevelGround(const FFloorCheck& Chec
 	const int32 Column = std::min(static_cast<int32>(Field.ToGridX(Bottom.X)), Field.Columns - 2);
 	const int32 Row = std::min(static_cast<int32>(Field.ToGridY(Bottom.Y)), Field.Rows - 2);
 	Hit.Item = Row * (Field.Columns - 1) + Column;
-	Hit.Actor = Landscape;
+	Hit.Actor = Ground;
 	if (!IsWalkable(Hit)) return false;
 	OutFloorResult.SetFromSweep(Hit, SweepResult, true);
 	++NumLevelGroundFloors;
