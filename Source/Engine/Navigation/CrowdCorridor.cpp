@@ -27,17 +27,28 @@ namespace
 
 	// The crossing test the library's edge distances make too (its point-in-polygon test, with the same
 	// float operations), reading the polygon's corners where the tile keeps them instead of copying them.
+	// Each corner is read once: the one before is kept from the edge before (every agent moving on its
+	// polygon asks this each step).
 	bool IsInside(const FCorridorPoly& Found, const float* Pos)
 	{
 		const float* TileVerts = Found.Tile->verts;
 		const unsigned short* Corners = Found.Poly->verts;
 		const int32 Count = Found.Poly->vertCount;
+		if (Count <= 0) return false;
+		const float X = Pos[0], Z = Pos[2];
+		const float* Last = &TileVerts[Corners[Count - 1] * 3];
+		float JX = Last[0], JZ = Last[2];
+		bool bJAbove = JZ > Z;
 		bool bInside = false;
-		for (int32 i = 0, j = Count - 1; i < Count; j = i++)
+		for (int32 i = 0; i < Count; ++i)
 		{
 			const float* Vi = &TileVerts[Corners[i] * 3];
-			const float* Vj = &TileVerts[Corners[j] * 3];
-			if (((Vi[2] > Pos[2]) != (Vj[2] > Pos[2])) && (Pos[0] < (Vj[0] - Vi[0]) * (Pos[2] - Vi[2]) / (Vj[2] - Vi[2]) + Vi[0])) bInside = !bInside;
+			const float IX = Vi[0], IZ = Vi[2];
+			const bool bIAbove = IZ > Z;
+			if (bIAbove != bJAbove && X < (JX - IX) * (Z - IZ) / (JZ - IZ) + IX) bInside = !bInside;
+			JX = IX;
+			JZ = IZ;
+			bJAbove = bIAbove;
 		}
 		return bInside;
 	}
@@ -321,8 +332,7 @@ namespace
 					// Starting right on the first portal, the funnel starts past it.
 					if (i == 0)
 					{
-						float T;
-						if (dtDistancePtSegSqr2D(Apex, Left, Right, T) < dtSqr(0.001f)) continue;
+						if (CrowdCorridor::DistancePtSegSqr2D(Apex, Left, Right) < dtSqr(0.001f)) continue;
 					}
 				}
 				else

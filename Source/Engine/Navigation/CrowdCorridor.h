@@ -36,6 +36,27 @@ namespace CrowdCorridor
 		return (Poly.flags & Filter.getIncludeFlags()) != 0 && (Poly.flags & Filter.getExcludeFlags()) == 0;
 	}
 
+	// The library's squared plan distance from a point to a segment (dtDistancePtSegSqr2D), with its float
+	// operations in its order, in line: the corner search asks it of every agent's first portal, and the
+	// library keeps it out of line. (Built, as the library is, without fused multiply-adds.)
+	inline float DistancePtSegSqr2D(const float* Point, const float* P, const float* Q)
+	{
+		const float PQX = Q[0] - P[0];
+		const float PQZ = Q[2] - P[2];
+		float DX = Point[0] - P[0];
+		float DZ = Point[2] - P[2];
+		const float D = PQX * PQX + PQZ * PQZ;
+		float T = PQX * DX + PQZ * DZ;
+		if (D > 0) T /= D;
+		if (T < 0)
+			T = 0;
+		else if (T > 1)
+			T = 1;
+		DX = P[0] + T * PQX - Point[0];
+		DZ = P[2] + T * PQZ - Point[2];
+		return DX * DX + DZ * DZ;
+	}
+
 	// The longest corridor whose corners are found here.
 	constexpr int32 MaxFunnelPolys = 64;
 

@@ -2,8 +2,8 @@
 // one polygon by line of sight leaves it as it is, so the crowd skips that ray, and so does a ray leaving
 // the first of two polygons into the second, or running along a straight sight of the target; its own
 // move of the corridor to feet on the first polygon ends exactly where the library's surface walk ends;
-// and its own corners, and the points of a path search along the same polygons, are the library's, to
-// the bit.
+// and its own corners, the points of a path search along the same polygons, and its plan distance to a
+// segment are the library's, to the bit.
 #include "Engine/Navigation/NavigationTestWorld.h"
 
 #include "Engine/Collision/BoxComponent.h"
@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <optional>
 
 using NavigationCrowdCorridor = FNavigationTest;
@@ -467,6 +468,58 @@ TEST_F(NavigationCrowdCorridorMesh, IdleShortcutLeavesTwoPolygonsAsTheyAre)
 	EXPECT_GT(Idle, 1000);
 	EXPECT_GT(Asked, 500);
 	EXPECT_GT(Changed, 100);
+}
+
+// The corner search's own plan distance to its first portal gives the library's to the bit: on the
+// segment and at its ends, beyond them, from segments of no length, far from the origin (where the floats
+// are coarse), and from seeded points and segments at every scale.
+TEST(NavigationCrowdCorridorDistance, DistanceToASegmentIsTheLibrarys)
+{
+	auto ExpectSame = [](const float* Point, const float* P, const float* Q) {
+		float T;
+		const float Expected = dtDistancePtSegSqr2D(Point, P, Q, T);
+		const float Actual = CrowdCorridor::DistancePtSegSqr2D(Point, P, Q);
+		if (std::isnan(Expected))
+			EXPECT_TRUE(std::isnan(Actual));
+		else
+			EXPECT_EQ(std::memcmp(&Expected, &Actual, sizeof(float)), 0) << Actual << ", not " << Expected;
+	};
+	struct FCase
+	{
+		const char* Name;
+		float Point[3], P[3], Q[3];
+	};
+	const float Inf = std::numeric_limits<float>::infinity();
+	const FCase Cases[] = {
+		{"at an end", {1, 5, 2}, {1, 0, 2}, {4, 0, 6}},
+		{"at the other end", {4, 0, 6}, {1, 0, 2}, {4, 0, 6}},
+		{"on the segment", {2.5f, 0, 4}, {1, 0, 2}, {4, 0, 6}},
+		{"beyond an end", {-3, 0, -1}, {1, 0, 2}, {4, 0, 6}},
+		{"beyond the other end", {9, 0, 9}, {1, 0, 2}, {4, 0, 6}},
+		{"beside the segment", {0, 0, 5}, {1, 0, 2}, {4, 0, 6}},
+		{"a segment of no length", {3, 0, 3}, {1, 0, 2}, {1, 0, 2}},
+		{"on a segment of no length", {1, 0, 2}, {1, 0, 2}, {1, 0, 2}},
+		{"far from the origin, a thousandth from the segment", {12000.f, 0, -8000.001f}, {11990.f, 0, -8000.f}, {12010.f, 0, -8000.f}},
+		{"a segment of no number", {0, 0, 0}, {std::nanf(""), 0, 0}, {1, 0, 1}},
+		{"a point at infinity", {Inf, 0, 0}, {0, 0, 0}, {1, 0, 1}},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		ExpectSame(Case.Point, Case.P, Case.Q);
+	}
+	FRandomStream Random(4409);
+	for (int32 Round = 0; Round < 20000; ++Round)
+	{
+		const float Scale = std::pow(10.f, static_cast<float>(Random.RandRange(-3, 5)));
+		float Points[3][3];
+		for (float (&Point)[3] : Points)
+			for (float& Coordinate : Point) Coordinate = Random.FRandRange(-Scale, Scale);
+		// Points on the segment, where the distance is a rounding away from zero.
+		if (Random.RandBool(0.3f)) dtVlerp(Points[0], Points[1], Points[2], Random.FRand());
+		ExpectSame(Points[0], Points[1], Points[2]);
+		if (HasFailure()) break;
+	}
 }
 
 TEST_F(NavigationCrowdCorridorMesh, SegmentExitIsTheLibrarys)
