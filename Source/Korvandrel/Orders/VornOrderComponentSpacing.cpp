@@ -27,6 +27,12 @@ namespace
 		return Kind == EVornUnitKind::LaneCreep || Kind == EVornUnitKind::SquadSoldier;
 	}
 
+	// A living fighter of Unit's side other than Unit.
+	bool IsFightingAlly(const AVornUnitBase* Unit, const AVornUnitBase* Other)
+	{
+		return Other != Unit && !Other->bIsDead && FVornFighterPlaces::IsFighterKind(Other->UnitKind) && Other->GetTeam() == Unit->GetTeam();
+	}
+
 	FVector Flat(const FVector& V)
 	{
 		return FVector(V.X, V.Y, 0.0);
@@ -371,9 +377,7 @@ bool UVornOrderComponent::ComputeApproachSlot(AVornUnitBase* Target, const FEnga
 		// that cannot be told, all of them are read.
 		const FApproachPoints Points = MakeApproachPoints(TargetLocation, Direction, Ring, Spacing);
 		const UWorld* World = GetWorld();
-		auto IsAlly = [&](const AVornUnitBase* Other) {
-			return Other != Unit && !Other->bIsDead && FVornFighterPlaces::IsFighterKind(Other->UnitKind) && Other->GetTeam() == Unit->GetTeam();
-		};
+		auto IsAlly = [Unit](const AVornUnitBase* Other) { return IsFightingAlly(Unit, Other); };
 		auto ShowsSlot = [Now](const UVornOrderComponent* Orders) {
 			// The time first: most slots are long past, and the target's weak pointer costs a lookup.
 			return Orders && Now - Orders->ArrivalSlotTime <= SlotShownSeconds && Orders->ArrivalSlotTarget.IsValid();
@@ -636,18 +640,24 @@ bool UVornOrderComponent::SidestepStep(AVornUnitBase* Target, const FEngagePlace
 	NextSidestepCheckTime = Now + 0.25f;
 
 	const FVector& Location = Places.Unit;
+	// The allies whose places lie within Radius and a margin of the unit's body (its capsule's edge) in
+	// plan view: the room of the points beside it is measured from their places alone, so they are read
+	// from the file of fighters rather than by their bodies from the world's overlap, and at any height.
+	// Among allies built alike, a block of riflemen, these are on level ground the very allies whose
+	// bodies meet a sphere of Radius and the margin round the unit's centre.
 	TArray<FVector>& Allies = PlaceBuffer();
 	double Nearest = std::numeric_limits<double>::infinity();
 	FVector Push = FVector::ZeroVector;
-	for (AVornUnitBase* Other : GatherUnits(GetWorld(), Location, static_cast<float>(Radius + 200.0)))
-	{
-		if (Other == Unit || Other->bIsDead || !FVornFighterPlaces::IsFighterKind(Other->UnitKind) || Other->GetTeam() != Unit->GetTeam()) continue;
+	const double Reach = Radius + 200.0 + GetCapsuleRadius(Unit);
+	FVornFighterPlaces::Get(GetWorld()).ForEachNear(Location, Reach, [&](const AVornUnitBase* Other) {
+		if (!IsFightingAlly(Unit, Other)) return;
 		const FVector Place = Other->GetActorLocation();
-		Allies.push_back(Place);
 		const double Distance = FVector::Dist2D(Location, Place);
+		if (!(Distance < Reach)) return;
+		Allies.push_back(Place);
 		Nearest = std::min(Nearest, Distance);
 		if (Distance < Radius) Push += Flat(Location - Place).GetSafeNormal() * (Radius - Distance);
-	}
+	});
 	const FVector& TargetLocation = Places.Target;
 	const double ToTarget = Places.Distance;
 	if (!(Nearest < Radius) || ToTarget < 1.0) return false;
