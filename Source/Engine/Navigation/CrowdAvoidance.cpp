@@ -161,6 +161,23 @@ namespace
 	// Whether the bar that a sample's time of impact must beat falls as the best so far grows dearer: it
 	// does while the weight of the impact keeps its sign and the horizon is a finite time ahead.
 	bool ImpactBarFallsWithBest(float WeightImpact, float HorizTime) { return WeightImpact >= 0.f && HorizTime > 0.f && WeightImpact + HorizTime <= FLT_MAX; }
+
+	// What a sampling takes from its parameters alone, worked out once for two agents sampled with the
+	// same parameters.
+	struct FSamplingPlan
+	{
+		int32 Divs, Rings, Depth;
+		const FStepAngles* Angles;
+		float InvHorizTime;
+		bool bBarFallsWithBest;
+
+		explicit FSamplingPlan(const dtObstacleAvoidanceParams& Params)
+			: Divs(dtClamp(static_cast<int32>(Params.adaptiveDivs), 1, DT_MAX_PATTERN_DIVS)),
+			  Rings(dtClamp(static_cast<int32>(Params.adaptiveRings), 1, DT_MAX_PATTERN_RINGS)), Depth(static_cast<int32>(Params.adaptiveDepth)),
+			  Angles(&StepAngles(Divs)), InvHorizTime(1.0f / Params.horizTime), bBarFallsWithBest(ImpactBarFallsWithBest(Params.weightToi, Params.horizTime))
+		{
+		}
+	};
 }
 
 struct FCrowdAvoidance::FCircleLanes : TCrowdCircleLanes<FLanes>
@@ -293,7 +310,7 @@ struct FCrowdAvoidance::FSampling : FCrowdSampleRounds
 	int32 Depth = 0;
 	const bool bBarFallsWithBest;
 
-	FSampling(const FQuery& Query);
+	FSampling(const FQuery& Query, const FSamplingPlan& Plan);
 	// The candidates of the next round, around the best so far.
 	void Place();
 	// The best of the round's candidates by their costs, around which the next round samples.
@@ -310,12 +327,12 @@ struct FCrowdAvoidance::FSampling : FCrowdSampleRounds
 	}
 };
 
-FCrowdAvoidance::FSampling::FSampling(const FQuery& InQuery)
+__attribute__((always_inline)) inline FCrowdAvoidance::FSampling::FSampling(const FQuery& InQuery, const FSamplingPlan& Plan)
 	: Query(InQuery), Params(*InQuery.Params),
 	  Inputs{InQuery.Vel[0], InQuery.Vel[2], InQuery.DesiredVel[0], InQuery.DesiredVel[2], InQuery.MaxSpeed > 0 ? 1.0f / InQuery.MaxSpeed : FLT_MAX,
-		  Params.weightDesVel, Params.weightCurVel, Params.weightSide, Params.weightToi, Params.horizTime, 1.0f / Params.horizTime,
+		  Params.weightDesVel, Params.weightCurVel, Params.weightSide, Params.weightToi, Params.horizTime, Plan.InvHorizTime,
 		  dtSqr(InQuery.MaxSpeed + 0.001f)},
-	  bBarFallsWithBest(ImpactBarFallsWithBest(Params.weightToi, Params.horizTime))
+	  Depth(Plan.Depth), bBarFallsWithBest(Plan.bBarFallsWithBest)
 {
 	const float* DesiredVel = Query.DesiredVel;
 	const float MaxSpeed = Query.MaxSpeed;
@@ -323,10 +340,9 @@ FCrowdAvoidance::FSampling::FSampling(const FQuery& InQuery)
 
 	// Rings of samples around the desired direction, every other ring turned by half a step.
 	constexpr int32 MaxPattern = DT_MAX_PATTERN_DIVS * DT_MAX_PATTERN_RINGS + 1;
-	const int32 Divs = dtClamp(static_cast<int32>(Params.adaptiveDivs), 1, DT_MAX_PATTERN_DIVS);
-	const int32 Rings = dtClamp(static_cast<int32>(Params.adaptiveRings), 1, DT_MAX_PATTERN_RINGS);
-	Depth = static_cast<int32>(Params.adaptiveDepth);
-	const FStepAngles& Angles = StepAngles(Divs);
+	const int32 Divs = Plan.Divs;
+	const int32 Rings = Plan.Rings;
+	const FStepAngles& Angles = *Plan.Angles;
 	const float CosStep = Angles.CosStep;
 	const float SinStep = Angles.SinStep;
 	// The desired direction, and the same turned by half a step.
@@ -490,7 +506,7 @@ namespace
 	}
 }
 
-void FCrowdAvoidance::FSampling::Choose()
+__attribute__((always_inline)) inline void FCrowdAvoidance::FSampling::Choose()
 {
 	// With none, the agent stands.
 	const int32 Best = ChooseSampleOf(Costs, Count, Params.weightToi, Params.horizTime, bBarFallsWithBest);
@@ -509,7 +525,7 @@ int32 FCrowdAvoidance::ChooseSample(const FCrowdSampleCosts& Costs, int32 Count,
 void FCrowdAvoidance::SampleVelocityAdaptive(const FQuery& Query, int32* OutSamples)
 {
 	Prepare(Query.Pos, Query.Radius, Query.DesiredVel);
-	FSampling Sampling(Query);
+	FSampling Sampling(Query, FSamplingPlan(*Query.Params));
 	SamplePrepared(Sampling, OutSamples);
 }
 
@@ -538,7 +554,8 @@ bool FCrowdAvoidance::SampleVelocityAdaptivePair(FCrowdAvoidance& First, const F
 {
 	First.PrepareSegments(FirstQuery.Pos);
 	Second.PrepareSegments(SecondQuery.Pos);
-	FSampling A(FirstQuery), B(SecondQuery);
+	const FSamplingPlan Plan(*FirstQuery.Params);
+	FSampling A(FirstQuery, Plan), B(SecondQuery, FirstQuery.Params == SecondQuery.Params ? Plan : FSamplingPlan(*SecondQuery.Params));
 #if defined(VORN_CROWD_WIDE_LANES)
 	const dtObstacleAvoidanceParams& P = A.Params;
 	const dtObstacleAvoidanceParams& Q = B.Params;

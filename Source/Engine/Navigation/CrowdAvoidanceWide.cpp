@@ -115,8 +115,11 @@ bool CrowdWideLanes::PreparePair(void* Storage, int32 MaxCircles, const FPairObs
 	// circle up to the last spread over its half.
 	for (int32 From = 0; From < NumCircles; From += HalfWidth)
 	{
+		// (Four circles from a multiple of four lie in one block, each value of theirs a block's row apart.)
+		const float* const Low = First.Circles->At(0, From);
+		const float* const High = Second.Circles->At(0, From);
 		FCircle Joined = CrowdCircleTermsOf(CrowdCircleValuesOf<FWideLanes>([&](int32 Value) {
-			return JoinLoads(First.Circles->At(Value, From), Second.Circles->At(Value, From));
+			return JoinLoads(Low + Value * FCrowdCircleColumns::BlockCircles, High + Value * FCrowdCircleColumns::BlockCircles);
 		}),
 			Agents);
 		const FWideLanes Added = Less(FWideLanes::Splat(static_cast<float>(From)) + InQuarter, Counts);

@@ -136,8 +136,9 @@ namespace
 	}
 
 	// Each scene's obstacles added to its own sampler, the two sampled as a pair; tells whether they were
-	// weighed together.
-	bool SampleTogether(FCrowdAvoidance& First, FCrowdAvoidance& Second, const FScene (&Scenes)[2], float (&Out)[2][3])
+	// weighed together. With bOneParams, both queries point at the first scene's parameters, as the crowd's
+	// agents of one quality do (what a sampling takes from them is then worked out once).
+	bool SampleTogether(FCrowdAvoidance& First, FCrowdAvoidance& Second, const FScene (&Scenes)[2], float (&Out)[2][3], bool bOneParams = false)
 	{
 		FCrowdAvoidance* const Samplers[2] = {&First, &Second};
 		FCrowdAvoidance::FQuery Queries[2];
@@ -146,7 +147,7 @@ namespace
 			const FScene& S = Scenes[i];
 			Samplers[i]->Reset();
 			S.AddTo(*Samplers[i]);
-			Queries[i] = {S.Pos, S.Radius, S.MaxSpeed, S.Vel, S.DesiredVel, Out[i], &S.Params};
+			Queries[i] = {S.Pos, S.Radius, S.MaxSpeed, S.Vel, S.DesiredVel, Out[i], bOneParams ? &Scenes[0].Params : &S.Params};
 		}
 		return FCrowdAvoidance::SampleVelocityAdaptivePair(First, Queries[0], Second, Queries[1]);
 	}
@@ -219,7 +220,8 @@ TEST(CrowdAvoidance, TwoAgentsSampledTogetherChooseAsEachAlone)
 			// Mostly agents that sample alike (the same pattern, no wall touching them), which are weighed
 			// together, and some that are not.
 			FScene Scenes[2] = {RandomScene(Random, MaxCircles, MaxSegments, 0.02f), RandomScene(Random, MaxCircles, MaxSegments, 0.02f)};
-			if (Random.RandBool(0.8f)) Scenes[1].Params = Scenes[0].Params;
+			const bool bSameParams = Random.RandBool(0.8f);
+			if (bSameParams) Scenes[1].Params = Scenes[0].Params;
 			if (Random.RandBool(0.02f)) Scenes[1].DesiredVel[0] = 1e30f;
 			// A top speed at the float range's end and a desired velocity near it, with as many circles as
 			// the other agent or not: such samples are weighed together only where no stand-ins are.
@@ -237,7 +239,7 @@ TEST(CrowdAvoidance, TwoAgentsSampledTogetherChooseAsEachAlone)
 				S.AddTo(Alone);
 				Alone.SampleVelocityAdaptive(S.Pos, S.Radius, S.MaxSpeed, S.Vel, S.DesiredVel, OutAlone[i], S.Params);
 			}
-			if (SampleTogether(First, Second, Scenes, OutTogether)) ++Together;
+			if (SampleTogether(First, Second, Scenes, OutTogether, bSameParams && Random.RandBool(0.5f))) ++Together;
 			const bool bSame = std::memcmp(OutAlone, OutTogether, sizeof(OutAlone)) == 0;
 			EXPECT_TRUE(bSame) << "round " << Round << ": alone (" << OutAlone[0][0] << ", " << OutAlone[0][2] << ") and (" << OutAlone[1][0] << ", "
 							   << OutAlone[1][2] << "), together (" << OutTogether[0][0] << ", " << OutTogether[0][2] << ") and (" << OutTogether[1][0]
