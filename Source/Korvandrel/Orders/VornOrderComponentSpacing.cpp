@@ -38,11 +38,15 @@ namespace
 		return FVector(V.X, V.Y, 0.0);
 	}
 
+	// Direction turned in plan view by the angle whose cosine and sine are C and S.
+	FVector RotateFlat(const FVector& Direction, double C, double S)
+	{
+		return FVector(Direction.X * C - Direction.Y * S, Direction.X * S + Direction.Y * C, 0.0);
+	}
+
 	FVector RotateFlat(const FVector& Direction, double Radians)
 	{
-		const double C = std::cos(Radians);
-		const double S = std::sin(Radians);
-		return FVector(Direction.X * C - Direction.Y * S, Direction.X * S + Direction.Y * C, 0.0);
+		return RotateFlat(Direction, std::cos(Radians), std::sin(Radians));
 	}
 
 	// Smallest 2D distance from Point to any of Places; infinite without places.
@@ -76,16 +80,42 @@ namespace
 	constexpr int32 ApproachPointCount = 7;
 	using FApproachPoints = std::array<FVector, ApproachPointCount>;
 
-	FApproachPoints MakeApproachPoints(const FVector& TargetLocation, const FVector& Direction, double Ring, float Spacing)
+	// The cosines and sines of the turns from straight ahead to each approach point, for one step between
+	// points. The step follows from the spacing and the ring, which troops of a kind share, so a few steps
+	// kept serve nearly every choice: the same step gives the same turns, to the bit.
+	struct FApproachTurns
 	{
-		const double Step = Spacing * 1.1 / Ring;
-		FApproachPoints Points;
+		double Step = std::numeric_limits<double>::quiet_NaN();
+		std::array<double, ApproachPointCount> Cos{};
+		std::array<double, ApproachPointCount> Sin{};
+	};
+
+	const FApproachTurns& ApproachTurnsFor(double Step)
+	{
+		// Game thread only, like the spacing buffers.
+		static std::array<FApproachTurns, 4> Kept;
+		static size_t Oldest = 0;
+		for (const FApproachTurns& Turns : Kept)
+			if (Turns.Step == Step) return Turns;
+		FApproachTurns& Turns = Kept[Oldest];
+		Oldest = (Oldest + 1) % Kept.size();
+		Turns.Step = Step;
 		for (int32 Index = 0; Index < ApproachPointCount; ++Index)
 		{
 			const int32 Multiple = (Index + 1) / 2;
-			const double Angle = (Index % 2 == 1 ? 1.0 : -1.0) * Multiple * Step;
-			Points[Index] = TargetLocation + RotateFlat(Direction, Index == 0 ? 0.0 : Angle) * Ring;
+			const double Angle = Index == 0 ? 0.0 : (Index % 2 == 1 ? 1.0 : -1.0) * Multiple * Step;
+			Turns.Cos[Index] = std::cos(Angle);
+			Turns.Sin[Index] = std::sin(Angle);
 		}
+		return Turns;
+	}
+
+	FApproachPoints MakeApproachPoints(const FVector& TargetLocation, const FVector& Direction, double Ring, float Spacing)
+	{
+		const FApproachTurns& Turns = ApproachTurnsFor(Spacing * 1.1 / Ring);
+		FApproachPoints Points;
+		for (int32 Index = 0; Index < ApproachPointCount; ++Index)
+			Points[Index] = TargetLocation + RotateFlat(Direction, Turns.Cos[Index], Turns.Sin[Index]) * Ring;
 		return Points;
 	}
 
@@ -117,6 +147,9 @@ namespace
 		TWeakObjectPtr<UVornOrderComponent> Orders;
 		FVector Point = FVector::ZeroVector;
 		float Time = 0.f;
+		// The holder's world when the slot was taken, compared and never read: a search from that world
+		// tells with its own clock whether the slot still stands, without reaching the holder's world.
+		const UWorld* World = nullptr;
 	};
 
 	class FSlotFile
@@ -128,13 +161,14 @@ namespace
 		{
 			// A point off every grid never decides a room (no distance to it is smaller than another).
 			if (!std::isfinite(Point.X) || !std::isfinite(Point.Y)) return;
-			Cells[Key(Coord(Point.X), Coord(Point.Y))].push_back({Orders, Point, Time});
+			Cells[Key(Coord(Point.X), Coord(Point.Y))].push_back({Orders, Point, Time, Orders->GetWorld()});
 			if (++Count > 2 * CountAfterSweep + 1024) Sweep();
 		}
 
 		// Calls Visit with each component whose current slot may lie in Region (plan view) at a point
 		// Wanted takes, and drops the entries looked at that no longer stand (the rest go at a sweep).
-		template <class FWanted, class FVisit> void ForEachIn(const FBox& Region, FWanted&& Wanted, FVisit&& Visit)
+		// World is the searcher's and Now its clock.
+		template <class FWanted, class FVisit> void ForEachIn(const FBox& Region, const UWorld* World, float Now, FWanted&& Wanted, FVisit&& Visit)
 		{
 			const int64 X0 = Coord(Region.Min.X), X1 = Coord(Region.Max.X);
 			const int64 Y0 = Coord(Region.Min.Y), Y1 = Coord(Region.Max.Y);
@@ -153,7 +187,7 @@ namespace
 						while (Index < Size && !Wanted(Data[Index].Point)) ++Index;
 						if (Index == Size) break;
 						UVornOrderComponent* Orders = Entries[Index].Orders.Get();
-						if (!Stands(Entries[Index], Orders))
+						if (!Stands(Entries[Index], Orders, World, Now))
 						{
 							Entries[Index] = Entries.back();
 							Entries.pop_back();
@@ -177,10 +211,13 @@ namespace
 			return static_cast<int64>((static_cast<uint64>(X) << 32) ^ (static_cast<uint64>(Y) & 0xffffffffull));
 		}
 		// The component still holds the filed slot, and its world's clock has not yet passed the time the
-		// slot shows for (the clock never goes back, so a slot past it stays out for good).
-		static bool Stands(const FFiledSlot& Entry, const UVornOrderComponent* Orders)
+		// slot shows for (the clock never goes back, so a slot past it stays out for good). A living
+		// holder is in the world it took the slot in, so where that is the searcher's world (Known, whose
+		// clock reads KnownNow) its clock is the searcher's.
+		static bool Stands(const FFiledSlot& Entry, const UVornOrderComponent* Orders, const UWorld* Known = nullptr, float KnownNow = 0.f)
 		{
 			if (!Orders || Orders->ArrivalSlotTime != Entry.Time || !(Orders->ArrivalSlotPoint == Entry.Point)) return false;
+			if (Known && Entry.World == Known) return KnownNow - Entry.Time <= SlotShownSeconds;
 			const UWorld* World = Orders->GetWorld();
 			return World && static_cast<float>(World->GetTimeSeconds()) - Entry.Time <= SlotShownSeconds;
 		}
@@ -449,7 +486,7 @@ bool UVornOrderComponent::ComputeApproachSlot(AVornUnitBase* Target, const FEnga
 			// Slots taken by the point, wherever their holders stand (a standing entry's point is its
 			// holder's slot).
 			const FBox Region(Candidate - FVector(Margin, Margin, 0.0), Candidate + FVector(Margin, Margin, 0.0));
-			FiledSlots().ForEachIn(Region, Kept, [&](UVornOrderComponent* Orders) {
+			FiledSlots().ForEachIn(Region, World, Now, Kept, [&](UVornOrderComponent* Orders) {
 				// Half the slots by a point are the enemies': the unit's own fields tell them apart first.
 				const AVornUnitBase* Other = Orders->GetUnit();
 				if (!Other || !IsAlly(Other) || Other->GetWorld() != World || Other->GetOrderComponent() != Orders || !ShowsSlot(Orders)) return;
