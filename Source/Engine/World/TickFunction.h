@@ -11,17 +11,12 @@ class UActorComponent;
 
 struct FTickFunction
 {
-	// Set directly before registration; on a registered function through SetTickGroup, which has the
-	// world file it again.
-	ETickingGroup TickGroup = TG_PrePhysics;
 	// Without it the function is never registered and enabling it does nothing.
 	bool bCanEverTick = false;
 	// Enabled state at registration, unless SetTickFunctionEnable chose one before.
 	bool bStartWithTickEnabled = true;
 	bool bTickEvenWhenPaused = false;
 	bool bAllowTickOnDedicatedServer = true;
-	// Seconds between runs; 0 or less runs every frame.
-	float TickInterval = 0.f;
 
 	FTickFunction(const FTickFunction&) = delete;
 	FTickFunction& operator=(const FTickFunction&) = delete;
@@ -53,16 +48,30 @@ protected:
 
 private:
 	friend class UWorld;
-	ETarget TargetKind;
-	UWorld* RegisteredWorld = nullptr;
+	int8 EnableRequest = -1; // -1 none, 0 off, 1 on (asked before registration)
 	int32 SlotIndex = INDEX_NONE;
+	UWorld* RegisteredWorld = nullptr;
 	// Where the world's list for this frame's walk holds the function (null when it is in none), so
 	// that unregistering empties that place at once.
 	FTickFunction** BucketPlace = nullptr;
-	bool bTickEnabled = false;
-	int8 EnableRequest = -1; // -1 none, 0 off, 1 on (asked before registration)
-	bool bHasTickedSinceEnabled = false;
 	double Cooldown = 0.0;
+
+	// What the world's walk reads and writes of every function every frame comes last, together, so
+	// that with the target of the derived kinds right after it, it mostly fills one cache line instead
+	// of the two or three the whole record spans: a frame walks thousands of these, each in its own
+	// actor or component.
+public:
+	// Set directly before registration; on a registered function through SetTickGroup, which has the
+	// world file it again.
+	ETickingGroup TickGroup = TG_PrePhysics;
+private:
+	ETarget TargetKind;
+	bool bTickEnabled = false;
+	bool bHasTickedSinceEnabled = false;
+public:
+	// Seconds between runs; 0 or less runs every frame.
+	float TickInterval = 0.f;
+private:
 	double AccumulatedDelta = 0.0;
 	double LastTickGameTimeSeconds = -1.0;
 };
