@@ -12,13 +12,13 @@ void FCrowdNeighbourGrid::Clear()
 	// An empty grid answers nothing, not the rows of the last step.
 	RowStarts.clear();
 	FirstRow = 0;
-	bSorted = true;
+	bSorted.store(true, std::memory_order_relaxed);
 	bWeighByRows = true;
 	bCentresInside = true;
 	MaxSpanX = 1;
 	MaxSpanY = 1;
 	bCellStarts = false;
-	bCellsBefore = false;
+	bCellsBefore.store(false, std::memory_order_relaxed);
 	bRowsApart = false;
 }
 
@@ -45,8 +45,7 @@ void FCrowdNeighbourGrid::Sort()
 	const int64 RowSpan = static_cast<int64>(HighRow) - LowRow + 1;
 	bRowsApart = RowSpan > static_cast<int64>(Items.size()) * 16 + 1024;
 	bCellStarts = false;
-	bCellsBefore = false;
-	bSorted = true;
+	bCellsBefore.store(false, std::memory_order_relaxed);
 	if (bRowsApart)
 	{
 		RowStarts.clear();
@@ -164,36 +163,45 @@ void FCrowdNeighbourGrid::CountCellsBefore()
 #endif
 		for (; Place < Stride; ++Place) Below[Place] = Above[Place] + RowCells[Place] - RowStarts[Row];
 	}
-	bCellsBefore = true;
 }
 
-void FCrowdNeighbourGrid::GatherFirst(const FSpan* RowSpans, size_t NumSpans, int32 QMinX, int32 QMinY, size_t Room)
+void FCrowdNeighbourGrid::MakeOnce(std::atomic<bool>& bMade, void (FCrowdNeighbourGrid::*Make)()) const
+{
+	const std::lock_guard<std::mutex> Lock(MakeLock);
+	if (bMade.load(std::memory_order_relaxed)) return;
+	// What the grid makes for its queries, it makes once for all of them; no query reads it before the
+	// flag says it is made, and none changes it after.
+	(const_cast<FCrowdNeighbourGrid*>(this)->*Make)();
+	bMade.store(true, std::memory_order_release);
+}
+
+void FCrowdNeighbourGrid::GatherFirst(const FSpan* RowSpans, size_t NumSpans, int32 QMinX, int32 QMinY, size_t Room, TArray<FFound>& Found) const
 {
 	Found.clear();
 	for (size_t i = 0; i < NumSpans; ++i)
 		for (const FItem* It = RowSpans[i].Begin; It != RowSpans[i].End && It->MinX <= RowSpans[i].QMaxX; ++It)
 			if (It->MaxX >= QMinX && It->MaxY >= QMinY) Found.push_back({OrderOf(*It, RowSpans[i].RowCells, QMinX), It});
-	KeepFirstFound(Room);
+	KeepFirstFound(Room, Found);
 }
 
-void FCrowdNeighbourGrid::GatherApart(int32 QMinX, int32 QMinY, int32 QMaxX, int32 QMaxY, size_t Room)
+void FCrowdNeighbourGrid::GatherApart(int32 QMinX, int32 QMinY, int32 QMaxX, int32 QMaxY, size_t Room, TArray<FFound>& Found) const
 {
 	const uint64 Width = static_cast<uint64>(static_cast<int64>(QMaxX) - QMinX + 1);
 	Found.clear();
 	for (const FItem& Item : Items)
 		if (Item.MinX <= QMaxX && Item.MaxX >= QMinX && Item.MinY <= QMaxY && Item.MaxY >= QMinY)
 			Found.push_back({OrderOf(Item, static_cast<uint64>(static_cast<int64>(std::max(Item.MinY, QMinY)) - QMinY) * Width, QMinX), &Item});
-	KeepFirstFound(Room);
+	KeepFirstFound(Room, Found);
 }
 
-void FCrowdNeighbourGrid::KeepFirstFound(size_t Room)
+void FCrowdNeighbourGrid::KeepFirstFound(size_t Room, TArray<FFound>& Found)
 {
 	if (Found.size() <= Room) return;
 	std::nth_element(Found.begin(), Found.begin() + static_cast<std::ptrdiff_t>(Room), Found.end(), ByOrder);
 	Found.resize(Room);
 }
 
-int32 FCrowdNeighbourGrid::QueryItems(float MinX, float MinY, float MaxX, float MaxY, FHit* OutHits, int32 MaxHits)
+int32 FCrowdNeighbourGrid::QueryItems(float MinX, float MinY, float MaxX, float MaxY, FHit* OutHits, int32 MaxHits) const
 {
 	int32 Count = 0;
 	VisitItems(MinX, MinY, MaxX, MaxY, MaxHits, [&](int32 Id, uint64 Order) { OutHits[Count++] = {Order, Id}; });

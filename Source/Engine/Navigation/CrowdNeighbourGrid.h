@@ -16,12 +16,18 @@
 // Where a row's footprints from a column on begin is read from a table of rows and columns, where that
 // table is small against the footprints, instead of searched for. Footprints whose rows lie too far apart
 // for tables of rows are kept as added, and every query weighs them all.
+//
+// Queries change nothing a query reads once the grid is sorted, so threads may query one grid at once
+// (footprints are added and the grid cleared by one thread, while none queries): the first query after
+// footprints were added sorts them, under a lock the others wait on.
 #include "Engine/Core/CoreTypes.h"
 #include "Engine/Core/Math.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <mutex>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -55,11 +61,11 @@ public:
 	// In line: every agent of the crowd is added each step.
 	void AddItem(int32 Id, float MinX, float MinY, float MaxX, float MaxY, float CentreX, float CentreY);
 	// Writes at most MaxHits hits, in no particular order, and returns how many.
-	int32 QueryItems(float MinX, float MinY, float MaxX, float MaxY, FHit* OutHits, int32 MaxHits);
+	int32 QueryItems(float MinX, float MinY, float MaxX, float MaxY, FHit* OutHits, int32 MaxHits) const;
 	// Hands the same answer to Visit(Id, Order), one hit at a time in no particular order, without
 	// writing it out.
 	template <typename FVisit>
-	void VisitItems(float MinX, float MinY, float MaxX, float MaxY, int32 MaxHits, FVisit&& Visit);
+	void VisitItems(float MinX, float MinY, float MaxX, float MaxY, int32 MaxHits, FVisit&& Visit) const;
 	// Of the answer for the box of half-size Range around (X, Y), the at most MaxNear hits nearest to it
 	// (their centres' (CX - X)^2 + (CY - Y)^2, rounded as written, at most Range^2) that Accept(Id) takes,
 	// nearest first; returns how many. The same as weighing every hit of the answer in turn.
@@ -69,7 +75,7 @@ public:
 	// guess, only its cost differs.
 	template <typename FAccept>
 	int32 FindNearest(float X, float Y, float Range, int32 MaxHits, FNear* OutNear, int32 MaxNear, FAccept&& Accept,
-		float LikelyWithinSqr = std::numeric_limits<float>::infinity());
+		float LikelyWithinSqr = std::numeric_limits<float>::infinity()) const;
 
 	// The cells of a box's four coordinates (MinX, MinY, MaxX, MaxY), each as one coordinate's cell is
 	// found (see Cell), worked out together: every footprint added and every query asks for four.
@@ -86,6 +92,14 @@ private:
 	// (the first for no number) instead of an undefined conversion.
 	int32 Cell(float Coordinate) const { return FMath::FloorToIntClamped(Coordinate * InvCellSize, INT32_MIN, INT32_MAX); }
 	void Sort();
+	// Sorts the footprints added since the last query (see Sort).
+	void Prepare() const
+	{
+		if (!bSorted.load(std::memory_order_acquire)) MakeOnce(bSorted, &FCrowdNeighbourGrid::Sort);
+	}
+	// Runs Make, which bMade tells has not yet run, once of all the threads that ask at once: the others
+	// wait for it and then read what it made.
+	void MakeOnce(std::atomic<bool>& bMade, void (FCrowdNeighbourGrid::*Make)()) const;
 	struct FSpan
 	{
 		const FItem* Begin;
@@ -131,13 +145,13 @@ private:
 	}
 	// With the table of where rows go on, whether the rows from First to Last hold no more than MaxHits
 	// footprints that start in the table's places from FromPlace up to EndPlace.
-	bool AtMostFit(int32 First, int32 Last, size_t FromPlace, size_t EndPlace, int32 MaxHits);
+	bool AtMostFit(int32 First, int32 Last, size_t FromPlace, size_t EndPlace, int32 MaxHits) const;
 	// FindNearest weighing only hits at most WithinSqr far (squared), no farther than Range.
 	template <typename FAccept>
-	int32 FindNearestWithin(float X, float Y, float Range, float WithinSqr, int32 MaxHits, FNear* OutNear, int32 MaxNear, FAccept& Accept);
+	int32 FindNearestWithin(float X, float Y, float Range, float WithinSqr, int32 MaxHits, FNear* OutNear, int32 MaxNear, FAccept& Accept) const;
 	// VisitItems handing over each hit's footprint.
 	template <typename FVisit>
-	void WalkItems(float MinX, float MinY, float MaxX, float MaxY, int32 MaxHits, FVisit&& Visit);
+	void WalkItems(float MinX, float MinY, float MaxX, float MaxY, int32 MaxHits, FVisit&& Visit) const;
 	// The footprints of a row that may reach into the box: they start at most a span short of it (or
 	// from FromColumn on, when given).
 	FSpan SpanOf(int32 Row, int32 QMinX, int32 QMinY, int32 QMaxX, uint64 Width) const { return SpanFrom(Row, FirstReaching(QMinX, MaxSpanX), QMinY, QMaxX, Width); }
@@ -152,19 +166,35 @@ private:
 	// Hands the hits of the rows over to Visit (all of them, or the first of them that fit), counting
 	// them in Met; false once MaxHits were met.
 	template <typename FVisit>
-	bool VisitSpans(FSpan* RowSpans, size_t NumSpans, int32 QMinX, int32 QMinY, int32 MaxHits, int32& Met, FVisit& Visit);
+	bool VisitSpans(FSpan* RowSpans, size_t NumSpans, int32 QMinX, int32 QMinY, int32 MaxHits, int32& Met, FVisit& Visit) const;
 	void CountCellsBefore();
 	// The first Room hits of the rows' spans in walk order, in Found in no particular order.
-	void GatherFirst(const FSpan* RowSpans, size_t NumSpans, int32 QMinX, int32 QMinY, size_t Room);
+	void GatherFirst(const FSpan* RowSpans, size_t NumSpans, int32 QMinX, int32 QMinY, size_t Room, TArray<FFound>& Found) const;
 	// The same of the whole box, from every footprint of a grid whose rows lie far apart.
-	void GatherApart(int32 QMinX, int32 QMinY, int32 QMaxX, int32 QMaxY, size_t Room);
+	void GatherApart(int32 QMinX, int32 QMinY, int32 QMaxX, int32 QMaxY, size_t Room, TArray<FFound>& Found) const;
 	// Cuts Found to the first Room hits in walk order.
-	void KeepFirstFound(size_t Room);
+	static void KeepFirstFound(size_t Room, TArray<FFound>& Found);
+	// A query's spans of rows: on the stack for the few rows of a box, on the heap beyond them.
+	class FSpanRows
+	{
+	public:
+		explicit FSpanRows(size_t Count)
+		{
+			if (Count > std::size(Local)) More.resize(Count);
+			Rows = Count > std::size(Local) ? More.data() : Local;
+		}
+		FSpan& operator[](size_t Index) { return Rows[Index]; }
+		FSpan* Data() { return Rows; }
+
+	private:
+		FSpan Local[32];
+		TArray<FSpan> More;
+		FSpan* Rows;
+	};
 
 	float InvCellSize;
 	// Sorted by first row, then first column, once per step, on the first query (unless rows lie apart).
 	TArray<FItem> Items;
-	TArray<FFound> Found;
 	// The highest centre of the footprints of the rows up to each, and the lowest of the rows from each on.
 	TArray<float> RowsMaxCentreUpTo, RowsMinCentreFrom;
 	// Whether distances can be weighed row by row: not where a centre that is not a finite number makes
@@ -173,8 +203,6 @@ private:
 	bool bWeighByRows = true;
 	// Whether every centre lies in its footprint, so that its column tells where it is.
 	bool bCentresInside = true;
-	// The rows up to a query box's first, which fold into its first row of cells.
-	TArray<FSpan> Spans;
 	// Where each row's footprints begin in the sorted list.
 	TArray<int32> RowStarts;
 	// Where each row's footprints from each column on begin, over the columns footprints start in (and
@@ -184,7 +212,7 @@ private:
 	// places (one row more than the table): those of a block of rows within a band of columns are then
 	// counted from four entries. Made on the first query that counts, as few do in a sparse crowd.
 	TArray<int32> CellsBefore;
-	bool bCellsBefore = false;
+	mutable std::atomic<bool> bCellsBefore = false;
 	int64 CellsFirstColumn = 0;
 	int64 ColumnStride = 0;
 	bool bCellStarts = false;
@@ -194,7 +222,8 @@ private:
 	int32 FirstRow = 0;
 	int64 MaxSpanX = 1;
 	int64 MaxSpanY = 1;
-	bool bSorted = true;
+	mutable std::atomic<bool> bSorted = true;
+	mutable std::mutex MakeLock;
 	// Rows too far apart for tables of rows: left unsorted, every footprint weighed by each query.
 	bool bRowsApart = false;
 };
@@ -239,26 +268,27 @@ inline void FCrowdNeighbourGrid::AddItem(int32 Id, float MinX, float MinY, float
 	MaxSpanX = std::max(MaxSpanX, static_cast<int64>(Item.MaxX) - Item.MinX + 1);
 	MaxSpanY = std::max(MaxSpanY, static_cast<int64>(Item.MaxY) - Item.MinY + 1);
 	Items.push_back(Item);
-	bSorted = false;
+	bSorted.store(false, std::memory_order_relaxed);
 }
 
 template <typename FVisit>
-void FCrowdNeighbourGrid::VisitItems(float MinX, float MinY, float MaxX, float MaxY, int32 MaxHits, FVisit&& Visit)
+void FCrowdNeighbourGrid::VisitItems(float MinX, float MinY, float MaxX, float MaxY, int32 MaxHits, FVisit&& Visit) const
 {
 	WalkItems(MinX, MinY, MaxX, MaxY, MaxHits, [&](const FItem& Item, uint64 Order) __attribute__((always_inline)) { Visit(Item.Id, Order); });
 }
 
 template <typename FVisit>
-void FCrowdNeighbourGrid::WalkItems(float MinX, float MinY, float MaxX, float MaxY, int32 MaxHits, FVisit&& Visit)
+void FCrowdNeighbourGrid::WalkItems(float MinX, float MinY, float MaxX, float MaxY, int32 MaxHits, FVisit&& Visit) const
 {
-	if (!bSorted) Sort();
+	Prepare();
 	int32 Box[4];
 	CellsOf(MinX, MinY, MaxX, MaxY, Box);
 	const int32 QMinX = Box[0], QMinY = Box[1], QMaxX = Box[2], QMaxY = Box[3];
 	if (QMaxX < QMinX || QMaxY < QMinY || MaxHits <= 0) return;
 	if (bRowsApart)
 	{
-		GatherApart(QMinX, QMinY, QMaxX, QMaxY, static_cast<size_t>(MaxHits));
+		TArray<FFound> Found;
+		GatherApart(QMinX, QMinY, QMaxX, QMaxY, static_cast<size_t>(MaxHits), Found);
 		for (const FFound& Hit : Found) Visit(*Hit.Item, Hit.Order);
 		return;
 	}
@@ -270,9 +300,10 @@ void FCrowdNeighbourGrid::WalkItems(float MinX, float MinY, float MaxX, float Ma
 	const int32 FromRow = std::max(FirstReaching(QMinY, MaxSpanY), FirstRow);
 	const int32 LastRow = std::min(QMaxY, FirstRow + static_cast<int32>(RowStarts.size()) - 2);
 	int32 Met = 0;
-	Spans.clear();
-	for (int32 Row = FromRow; Row <= std::min(QMinY, LastRow); ++Row) Spans.push_back(SpanOf(Row, QMinX, QMinY, QMaxX, Width));
-	if (!Spans.empty() && !VisitSpans(Spans.data(), Spans.size(), QMinX, QMinY, MaxHits, Met, Visit)) return;
+	const int32 FoldedRows = std::max(std::min(QMinY, LastRow) - FromRow + 1, 0);
+	FSpanRows Spans(static_cast<size_t>(FoldedRows));
+	for (int32 Row = FromRow; Row < FromRow + FoldedRows; ++Row) Spans[static_cast<size_t>(Row - FromRow)] = SpanOf(Row, QMinX, QMinY, QMaxX, Width);
+	if (FoldedRows > 0 && !VisitSpans(Spans.Data(), static_cast<size_t>(FoldedRows), QMinX, QMinY, MaxHits, Met, Visit)) return;
 	for (int32 Row = std::max(FromRow, QMinY + 1); Row <= LastRow; ++Row)
 	{
 		FSpan Span = SpanOf(Row, QMinX, QMinY, QMaxX, Width);
@@ -302,12 +333,12 @@ inline FCrowdNeighbourGrid::FSpan FCrowdNeighbourGrid::SpanFrom(int32 Row, int32
 	return Span;
 }
 
-inline bool FCrowdNeighbourGrid::AtMostFit(int32 First, int32 Last, size_t FromPlace, size_t EndPlace, int32 MaxHits)
+inline bool FCrowdNeighbourGrid::AtMostFit(int32 First, int32 Last, size_t FromPlace, size_t EndPlace, int32 MaxHits) const
 {
 	const size_t FirstIndex = static_cast<size_t>(First - FirstRow), EndIndex = static_cast<size_t>(Last - FirstRow) + 1;
 	if (RowStarts[EndIndex] - RowStarts[FirstIndex] <= MaxHits) return true;
 	// The footprints of the rows' spans, from the counts of those before them.
-	if (!bCellsBefore) CountCellsBefore();
+	if (!bCellsBefore.load(std::memory_order_acquire)) MakeOnce(bCellsBefore, &FCrowdNeighbourGrid::CountCellsBefore);
 	const int32* const Before = CellsBefore.data();
 	const size_t Stride = static_cast<size_t>(ColumnStride);
 	auto CountBefore = [&](size_t RowIndex, size_t Place) __attribute__((always_inline)) { return static_cast<int64>(Before[RowIndex * Stride + Place]); };
@@ -316,7 +347,7 @@ inline bool FCrowdNeighbourGrid::AtMostFit(int32 First, int32 Last, size_t FromP
 
 template <typename FVisit>
 __attribute__((always_inline)) inline bool FCrowdNeighbourGrid::VisitSpans(
-	FSpan* RowSpans, size_t NumSpans, int32 QMinX, int32 QMinY, int32 MaxHits, int32& Met, FVisit& Visit)
+	FSpan* RowSpans, size_t NumSpans, int32 QMinX, int32 QMinY, int32 MaxHits, int32& Met, FVisit& Visit) const
 {
 	const size_t Room = static_cast<size_t>(MaxHits - Met);
 	size_t Bound = 0;
@@ -335,7 +366,8 @@ __attribute__((always_inline)) inline bool FCrowdNeighbourGrid::VisitSpans(
 	}
 	if (!bFits)
 	{
-		GatherFirst(RowSpans, NumSpans, QMinX, QMinY, Room);
+		TArray<FFound> Found;
+		GatherFirst(RowSpans, NumSpans, QMinX, QMinY, Room, Found);
 		for (const FFound& Hit : Found) Visit(*Hit.Item, Hit.Order);
 		Met += static_cast<int32>(Found.size());
 		return Met < MaxHits;
@@ -351,7 +383,7 @@ __attribute__((always_inline)) inline bool FCrowdNeighbourGrid::VisitSpans(
 }
 
 template <typename FAccept>
-int32 FCrowdNeighbourGrid::FindNearest(float X, float Y, float Range, int32 MaxHits, FNear* OutNear, int32 MaxNear, FAccept&& Accept, float LikelyWithinSqr)
+int32 FCrowdNeighbourGrid::FindNearest(float X, float Y, float Range, int32 MaxHits, FNear* OutNear, int32 MaxNear, FAccept&& Accept, float LikelyWithinSqr) const
 {
 	// A point that is nowhere has no nearest (distances from it would not be ordered).
 	if (!std::isfinite(X) || !std::isfinite(Y)) return 0;
@@ -366,7 +398,7 @@ int32 FCrowdNeighbourGrid::FindNearest(float X, float Y, float Range, int32 MaxH
 }
 
 template <typename FAccept>
-int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, float WithinSqr, int32 MaxHits, FNear* OutNear, int32 MaxNear, FAccept& Accept)
+int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, float WithinSqr, int32 MaxHits, FNear* OutNear, int32 MaxNear, FAccept& Accept) const
 {
 	if (MaxNear <= 0) return 0;
 	const float RangeSqr = Range * Range;
@@ -398,7 +430,7 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 		if (NumNear == MaxNear) Farthest = OutNear[MaxNear - 1].DistSqr;
 	};
 	auto WeighFound = [&](const FItem& Item, uint64 Order) __attribute__((always_inline)) { Weigh(Item, [Order] { return Order; }); };
-	if (!bSorted) Sort();
+	Prepare();
 	// (FindNearest answers a point that is nowhere before it comes here.)
 	if (!bWeighByRows || !std::isfinite(Range))
 	{
@@ -507,11 +539,11 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 			if (!bCounted) NumWhole = UsefulLast - FromRow + 1;
 		}
 	}
+	FSpanRows Spans(bCounted ? static_cast<size_t>(LastRow - FromRow + 1) : 0);
 	if (bCounted)
 	{
 		int32 GroupHits = 0;
 		NumWhole = 0;
-		if (Spans.size() < static_cast<size_t>(LastRow - FromRow + 1)) Spans.resize(static_cast<size_t>(LastRow - FromRow + 1));
 		for (int32 Row = FromRow; Row <= UsefulLast; ++Row)
 		{
 			FSpan& Span = Spans[static_cast<size_t>(Row - FromRow)];
@@ -629,7 +661,8 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 		{
 			// The footprints reaching in from the left share the box's first column: rare, gathered.
 			const FSpan First{It, FirstColumnEnd, QMinX, Span.RowCells};
-			GatherFirst(&First, 1, QMinX, QMinY, static_cast<size_t>(Room));
+			TArray<FFound> Found;
+			GatherFirst(&First, 1, QMinX, QMinY, static_cast<size_t>(Room), Found);
 			for (const FFound& Hit : Found) WeighFound(*Hit.Item, Hit.Order);
 			return NumNear;
 		}
@@ -647,7 +680,8 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 	}
 	else if (CutEnd > static_cast<size_t>(NumWhole))
 	{
-		GatherFirst(Spans.data() + NumWhole, CutEnd - static_cast<size_t>(NumWhole), QMinX, QMinY, static_cast<size_t>(MaxHits - Met));
+		TArray<FFound> Found;
+		GatherFirst(Spans.Data() + NumWhole, CutEnd - static_cast<size_t>(NumWhole), QMinX, QMinY, static_cast<size_t>(MaxHits - Met), Found);
 		for (const FFound& Hit : Found) WeighFound(*Hit.Item, Hit.Order);
 	}
 	return NumNear;

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <latch>
 #include <set>
+#include <thread>
 
 namespace
 {
@@ -290,5 +292,50 @@ TEST(CrowdNeighbourGrid, BoxCellsAreEachCoordinatesOwnFloorClampedToTheIntegers)
 			Grid.CellsOf(Box[0], Box[1], Box[2], Box[3], Cells);
 			for (int32 i = 0; i < 4; ++i) ASSERT_EQ(Cells[i], Expected(Box[i])) << "cell size " << Size << ", coordinate " << Box[i];
 		}
+	}
+}
+
+TEST(CrowdNeighbourGrid, ThreadsQueryingAtOnceGetTheAnswersOfOneQueryingAlone)
+{
+	// The first queries after the footprints were added race to sort them; crowded fields cut answers,
+	// so the spans and hits a query gathers for itself are at stake too.
+	FRandomStream Random(6211);
+	FCrowdNeighbourGrid Alone(CellSize), Shared(CellSize);
+	auto Accept = [](int32 Id) { return Id % 5 != 0; };
+	for (int32 Round = 0; Round < 40; ++Round)
+	{
+		const int32 Seed = Random.RandRange(0, 1 << 30);
+		FRandomStream FieldRandom(Seed), SharedFieldRandom(Seed);
+		const FField Field = FillField(FieldRandom, Alone, false);
+		FillField(SharedFieldRandom, Shared, false);
+		TArray<FCentre> Queries;
+		for (int32 QueryIndex = 0; QueryIndex < 64; ++QueryIndex)
+			Queries.push_back({Random.FRandRange(-Field.Extent, Field.Extent), Random.FRandRange(-Field.Extent, Field.Extent)});
+		auto AnswerAll = [&](FCrowdNeighbourGrid& Grid, size_t First, size_t Step) {
+			TArray<TArray<int32>> Answers(Queries.size());
+			for (size_t Index = First; Index < Queries.size(); Index += Step)
+			{
+				const FCentre& Q = Queries[Index];
+				Answers[Index] = FindNearestIds(Grid, Q, 480.f, 64, 6, Accept, Index % 2 ? 40000.f : std::numeric_limits<float>::infinity());
+				for (const FCrowdNeighbourGrid::FHit& Hit : Answer(Grid, {Q.X - 300.f, Q.Y - 300.f, Q.X + 300.f, Q.Y + 300.f}, 24)) Answers[Index].push_back(Hit.Id);
+			}
+			return Answers;
+		};
+		const TArray<TArray<int32>> Expected = AnswerAll(Alone, 0, 1);
+		constexpr size_t NumThreads = 4;
+		TArray<TArray<TArray<int32>>> Got(NumThreads);
+		{
+			// All at once, so that the first queries meet the grid unsorted together.
+			std::latch Start(NumThreads);
+			TArray<std::thread> Threads;
+			for (size_t Thread = 0; Thread < NumThreads; ++Thread)
+				Threads.emplace_back([&, Thread] {
+					Start.arrive_and_wait();
+					Got[Thread] = AnswerAll(Shared, Thread, NumThreads);
+				});
+			for (std::thread& Thread : Threads) Thread.join();
+		}
+		for (size_t Index = 0; Index < Queries.size(); ++Index)
+			ASSERT_EQ(Got[Index % NumThreads][Index], Expected[Index]) << "round " << Round << ", query " << Index;
 	}
 }
