@@ -188,9 +188,9 @@ bool UPawnMovementComponent::AnswerFromKeptContact(const FVector& Delta, const F
 		}
 		if (Contact.Answers >= MaxKeptContactAnswers) continue;
 		const FVector BodyLocation = GetWorldLocationOf(*Body);
-		const FQuat BodyRotation = Body->GetComponentQuat();
 		const bool bFromItsSpot = SameBits(Start, Contact.Hit.TraceStart);
-		if (bFromItsSpot && SameBits(BodyLocation, Contact.BodyLocation) && BodyRotation.Equals(Contact.BodyRotation, 0.0))
+		// The body's turn only where it tells: most kept bodies have moved, and are told by their place.
+		if (bFromItsSpot && SameBits(BodyLocation, Contact.BodyLocation) && Body->GetComponentQuat().Equals(Contact.BodyRotation, 0.0))
 		{
 			// Heading into the body, not along it (a slide along what it was blocked by walks on).
 			const double Into = -(Delta | Contact.Hit.Normal);
@@ -215,7 +215,7 @@ bool UPawnMovementComponent::AnswerFromKeptContact(const FVector& Delta, const F
 			// The contact as it now is: from this spot the next move into it is answered as above.
 			Contact.Hit = OutHit;
 			Contact.BodyLocation = BodyLocation;
-			Contact.BodyRotation = BodyRotation;
+			Contact.BodyRotation = Body->GetComponentQuat();
 		}
 		++Contact.Answers;
 		++NumKeptContactAnswers;

@@ -24,6 +24,17 @@ namespace
 			Q.X * Q.X + Q.Y * Q.Y + Q.Z * Q.Z + Q.W * Q.W > 0.25;
 	}
 
+	// Whether a move asks for the very rotation the component has (Current, to the bit), of unit length
+	// within a ten-billionth: normalised, such a rotation moves by less than a billionth in every part,
+	// so the move is no turn and its rotation is finite, told without the norm's root. Nearly every move
+	// of a walk is asked so.
+	bool IsSameUnitRotation(const FQuat& NewRotation, const FQuat& Current)
+	{
+		if (std::memcmp(&NewRotation, &Current, sizeof(FQuat)) != 0) return false;
+		const double SquareSum = Current.X * Current.X + Current.Y * Current.Y + Current.Z * Current.Z + Current.W * Current.W;
+		return std::fabs(SquareSum - 1.0) <= 1.e-10;
+	}
+
 	template <class T> void SetIgnored(TArray<TWeakObjectPtr<T>>& List, T* Object, bool bIgnore)
 	{
 		List.erase(std::remove_if(List.begin(), List.end(), [Object](const TWeakObjectPtr<T>& Entry) { return !Entry.IsValid() || Entry.Get() == Object; }),
@@ -89,14 +100,16 @@ bool UPrimitiveComponent::MoveComponent(const FVector& Delta, const FQuat& NewRo
 	auto MetNothing = [OutHit, &Start, &End] {
 		if (OutHit) OutHit->Init(Start, End);
 	};
-	if (!IsFiniteVector(Delta) || !IsFiniteQuat(NewRotation))
+	const FQuat Current = GetComponentQuat();
+	const bool bSameRotation = IsSameUnitRotation(NewRotation, Current);
+	if (!IsFiniteVector(Delta) || (!bSameRotation && !IsFiniteQuat(NewRotation)))
 	{
 		MetNothing();
 		return false;
 	}
 	// Only a real turn rewrites the rotation, so a plain move keeps the rotator as it was given.
-	const FQuat Rotation = NewRotation.GetNormalized();
-	const bool bTurns = !GetComponentQuat().Equals(Rotation, 1.e-9);
+	const FQuat Rotation = bSameRotation ? Current : NewRotation.GetNormalized();
+	const bool bTurns = !bSameRotation && !Current.Equals(Rotation, 1.e-9);
 	auto Place = [this, bTurns, &Rotation, &Start](const FVector& Location) {
 		if (!bTurns)
 		{

@@ -5,6 +5,8 @@
 #include "Engine/Core/RandomStream.h"
 
 #include <cmath>
+#include <cstring>
+#include <string>
 
 class PrimitiveComponentCollision : public FCollisionTestWorld
 {
@@ -72,4 +74,55 @@ TEST_F(PrimitiveComponentCollision, AMoveOfNothingFromInsideOrWithoutAShapeIsNev
 	EXPECT_FALSE(Moving->IsMoveStoppedAtOnceBy(*Inside, FVector(-5, 0, 0), FQuat::Identity, Hit));
 	Moving->SetCapsuleSize(0.f, 0.f);
 	EXPECT_FALSE(Moving->IsMoveStoppedAtOnceBy(*Touching, FVector(5, 0, 0), FQuat::Identity, Hit));
+}
+
+// A move asked with the rotation the component has, to the bit or within rounding of it (scaled a
+// hair or much, or negated: the same turn), moves without rewriting the rotator it was given; one of
+// another yaw turns it, and a rotation that is no number refuses the move. Open ground, so that each
+// move is taken whole.
+TEST_F(PrimitiveComponentCollision, OnlyAMoveWithAnotherTurnRewritesTheRotator)
+{
+	MakeArena(NM_DedicatedServer);
+	const FVector Origin(-1200, -1200, 120);
+	UCapsuleComponent* Moving = AddCapsule(Origin, 34.f, 88.f);
+	struct FCase
+	{
+		const char* Name;
+		double Scale;
+		double ExtraYaw;
+		bool bNaN;
+	};
+	const FCase Cases[] = {
+		{"its very rotation", 1.0, 0.0, false},
+		{"scaled by a hair", 1.0 + 4.e-11, 0.0, false},
+		{"scaled beyond the hair", 1.0 + 1.e-9, 0.0, false},
+		{"scaled by half again", 1.5, 0.0, false},
+		{"negated", -1.0, 0.0, false},
+		{"ten degrees on", 1.0, 10.0, false},
+		{"no number", 1.0, 0.0, true},
+	};
+	const FVector Delta(7.5, -3.25, 0.0);
+	for (const double Yaw : {0.0, 37.3, -121.7, 179.9})
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(std::string(Case.Name) + " at yaw " + std::to_string(Yaw));
+			const FRotator Given(0.0, Yaw, 0.0);
+			Moving->SetWorldLocation(Origin);
+			Moving->SetRelativeRotation(Given);
+			const FQuat Own = Moving->GetComponentQuat();
+			FQuat Asked = Case.ExtraYaw != 0.0 ? FRotator(0.0, Yaw + Case.ExtraYaw, 0.0).Quaternion() : Own;
+			Asked = FQuat(Asked.X * Case.Scale, Asked.Y * Case.Scale, Asked.Z * Case.Scale, Asked.W * Case.Scale);
+			if (Case.bNaN) Asked.Z = std::nan("");
+			FHitResult Hit;
+			const bool bMoved = Moving->MoveComponent(Delta, Asked, true, &Hit);
+			EXPECT_EQ(bMoved, !Case.bNaN);
+			EXPECT_FALSE(Hit.bBlockingHit);
+			EXPECT_EQ(Moving->GetComponentLocation(), Case.bNaN ? Origin : Origin + Delta);
+			if (Case.ExtraYaw == 0.0)
+			{
+				EXPECT_EQ(std::memcmp(&Moving->GetRelativeRotation(), &Given, sizeof(FRotator)), 0) << Moving->GetRelativeRotation().ToString();
+				continue;
+			}
+			EXPECT_NEAR(FMath::UnwindDegrees(Moving->GetRelativeRotation().Yaw - (Yaw + Case.ExtraYaw)), 0.0, 1.e-6);
+		}
 }
