@@ -143,13 +143,22 @@ public:
 	// Brings the primitive's overlaps up to date now, broadcasting what began and ended.
 	void UpdateOverlaps(UPrimitiveComponent* Primitive);
 	void BeginDeferOverlapUpdates() { ++OverlapDeferDepth; }
-	void EndDeferOverlapUpdates();
+	// In line: a character's every move ends a deferral, and many of them (a unit standing or only
+	// turning in place) asked for nothing.
+	void EndDeferOverlapUpdates()
+	{
+		if (OverlapDeferDepth <= 0 || --OverlapDeferDepth > 0 || PendingOverlapUpdates.empty()) return;
+		RunPendingOverlapUpdates();
+	}
 	// Defers the overlap updates of a world's scene for as long as it lives.
 	class FScopedOverlapUpdateDeferral
 	{
 	public:
 		explicit FScopedOverlapUpdateDeferral(const UWorld* World);
-		~FScopedOverlapUpdateDeferral();
+		~FScopedOverlapUpdateDeferral()
+		{
+			if (UCollisionScene* Target = Scene.Get()) Target->EndDeferOverlapUpdates();
+		}
 		FScopedOverlapUpdateDeferral(const FScopedOverlapUpdateDeferral&) = delete;
 		FScopedOverlapUpdateDeferral& operator=(const FScopedOverlapUpdateDeferral&) = delete;
 
@@ -184,6 +193,8 @@ protected:
 private:
 	struct FBody;
 	struct FCell;
+	// The updates asked for while deferred, run once the outermost deferral ends.
+	void RunPendingOverlapUpdates();
 	// Runs a requested update, skipping a move that left the body as its overlaps last saw it.
 	void RunRequestedOverlapUpdate(UPrimitiveComponent* Primitive);
 	// FlushedBodyIndex: the primitive's body, the scene flushed since it was looked up; INDEX_NONE to

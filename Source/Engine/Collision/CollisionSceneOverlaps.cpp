@@ -10,8 +10,9 @@
 namespace
 {
 	// Whether the primitive has overlaps at all right now. An actor's primitives join once the actor is
-	// initialised (its spawn has finished setting it up) and leave as soon as it is being destroyed.
-	bool TakesPartInOverlaps(const UPrimitiveComponent* Primitive)
+	// initialised (its spawn has finished setting it up) and leave as soon as it is being destroyed. In
+	// line: every moving unit's update asks it of its own body.
+	[[gnu::always_inline]] inline bool TakesPartInOverlaps(const UPrimitiveComponent* Primitive)
 	{
 		if (!Primitive || !Primitive->GetGenerateOverlapEvents() || !Primitive->IsRegistered() || Primitive->IsBeingDestroyed() ||
 			!Primitive->IsQueryCollisionEnabled())
@@ -102,19 +103,16 @@ namespace
 	}
 }
 
-UCollisionScene::FScopedOverlapUpdateDeferral::FScopedOverlapUpdateDeferral(const UWorld* World) : Scene(UCollisionScene::Get(World))
+UCollisionScene::FScopedOverlapUpdateDeferral::FScopedOverlapUpdateDeferral(const UWorld* World)
 {
-	if (UCollisionScene* Target = Scene.Get()) Target->BeginDeferOverlapUpdates();
+	UCollisionScene* Target = UCollisionScene::Get(World);
+	if (!Target) return;
+	Scene = Target;
+	Target->BeginDeferOverlapUpdates();
 }
 
-UCollisionScene::FScopedOverlapUpdateDeferral::~FScopedOverlapUpdateDeferral()
+void UCollisionScene::RunPendingOverlapUpdates()
 {
-	if (UCollisionScene* Target = Scene.Get()) Target->EndDeferOverlapUpdates();
-}
-
-void UCollisionScene::EndDeferOverlapUpdates()
-{
-	if (OverlapDeferDepth <= 0 || --OverlapDeferDepth > 0) return;
 	// Handlers run at depth 0 and update at once; one that defers and ends again walks this same list
 	// (some primitives are then updated twice, none is missed).
 	for (size_t I = 0; I < PendingOverlapUpdates.size(); ++I)
@@ -143,40 +141,25 @@ void UCollisionScene::RequestOverlapUpdate(UPrimitiveComponent* Primitive, bool 
 
 void UCollisionScene::RunRequestedOverlapUpdate(UPrimitiveComponent* Primitive)
 {
+	int32 Index = INDEX_NONE;
 	if (!Primitive->bOverlapFullUpdateWanted)
 	{
 		// The other side of every pair updates both lists when it moves or changes, so a body that is
 		// where and as it was has the same overlaps.
 		FlushDirtyBodies();
-		const int32 Index = FindBodyOf(Primitive->GetUniqueID());
+		Index = FindBodyOf(Primitive->GetUniqueID());
 		if (Index != INDEX_NONE)
 		{
 			const FBody& Body = Bodies[Index];
 			if (Body.bOverlapConvexValid && SameConvex(Body.Convex, Body.OverlapConvex)) return;
-			// Flushed and found already: the update starts from this body.
-			UpdateOverlaps(Primitive, Index);
-			return;
 		}
 	}
-	UpdateOverlaps(Primitive);
+	// Flushed and found already (or found missing): the update starts from there.
+	UpdateOverlaps(Primitive, Index);
 }
 
-void UCollisionScene::UpdateOverlaps(UPrimitiveComponent* Primitive)
-{
-	UpdateOverlaps(Primitive, INDEX_NONE);
-}
-
-void UCollisionScene::UpdateOverlaps(UPrimitiveComponent* Primitive, int32 FlushedBodyIndex)
-{
-	if (!Primitive) return;
-	Primitive->bOverlapFullUpdateWanted = false;
-	TArray<UPrimitiveComponent*> NewOverlaps;
-	if (TakesPartInOverlaps(Primitive)) ComputeOverlaps(Primitive, NewOverlaps, FlushedBodyIndex);
-	if (NewOverlaps.empty() && Primitive->OverlappingComponents.empty()) return;
-	ApplyOverlaps(Primitive, NewOverlaps);
-}
-
-bool UCollisionScene::ComputeOverlaps(const UPrimitiveComponent* Primitive, TArray<UPrimitiveComponent*>& OutOverlaps, int32 FlushedBodyIndex)
+// In line at its one caller, the update that follows nearly every step of a walking unit.
+[[gnu::always_inline]] inline bool UCollisionScene::ComputeOverlaps(const UPrimitiveComponent* Primitive, TArray<UPrimitiveComponent*>& OutOverlaps, int32 FlushedBodyIndex)
 {
 	OutOverlaps.clear();
 	int32 SelfIndex = FlushedBodyIndex;
@@ -209,6 +192,21 @@ bool UCollisionScene::ComputeOverlaps(const UPrimitiveComponent* Primitive, TArr
 		return false;
 	});
 	return true;
+}
+
+void UCollisionScene::UpdateOverlaps(UPrimitiveComponent* Primitive)
+{
+	UpdateOverlaps(Primitive, INDEX_NONE);
+}
+
+void UCollisionScene::UpdateOverlaps(UPrimitiveComponent* Primitive, int32 FlushedBodyIndex)
+{
+	if (!Primitive) return;
+	Primitive->bOverlapFullUpdateWanted = false;
+	TArray<UPrimitiveComponent*> NewOverlaps;
+	if (TakesPartInOverlaps(Primitive)) ComputeOverlaps(Primitive, NewOverlaps, FlushedBodyIndex);
+	if (NewOverlaps.empty() && Primitive->OverlappingComponents.empty()) return;
+	ApplyOverlaps(Primitive, NewOverlaps);
 }
 
 void UCollisionScene::ApplyOverlaps(UPrimitiveComponent* Primitive, const TArray<UPrimitiveComponent*>& NewOverlaps)

@@ -467,3 +467,48 @@ namespace
 		EXPECT_EQ(TakeLog(), (Strings{"Zone-" + Mover->GetName()}));
 	}
 }
+
+namespace
+{
+	// A move made of many steps updates its overlaps once, when the outermost deferral ends, and a
+	// handler that defers and moves something else while those updates run still has it updated.
+	TEST_F(OverlapEvents, DeferredUpdatesRunOnceWhenTheOutermostDeferralEnds)
+	{
+		AOverlapTestZone* Zone = Spawn<AOverlapTestZone>("Zone", ZoneSpot);
+		AOverlapTestUnit* First = Spawn<AOverlapTestUnit>("First", Outside());
+		AOverlapTestUnit* Second = Spawn<AOverlapTestUnit>("Second", Outside() + FVector(0, 400, 0));
+		EXPECT_TRUE(TakeLog().empty());
+		{
+			const UCollisionScene::FScopedOverlapUpdateDeferral Outer(World);
+			First->SetActorLocation(ZoneSpot);
+			{
+				const UCollisionScene::FScopedOverlapUpdateDeferral Inner(World);
+				First->SetActorLocation(ZoneSpot + FVector(10, 0, 0));
+			}
+			EXPECT_TRUE(TakeLog().empty());
+			EXPECT_FALSE(Zone->IsOverlappingActor(First));
+			// In and out again before the end: nothing to tell.
+			Second->SetActorLocation(ZoneSpot);
+			Second->SetActorLocation(Outside() + FVector(0, 400, 0));
+		}
+		EXPECT_EQ(TakeLog(), (Strings{"First+Zone", "Zone+First"}));
+		{
+			// A deferral that nothing asks of changes nothing.
+			const UCollisionScene::FScopedOverlapUpdateDeferral Idle(World);
+		}
+		EXPECT_TRUE(TakeLog().empty());
+
+		Zone->OnActorEndOverlap.AddLambda([&](AActor*, AActor* Other) {
+			if (Other != First) return;
+			const UCollisionScene::FScopedOverlapUpdateDeferral Nested(World);
+			Second->SetActorLocation(ZoneSpot);
+		});
+		{
+			const UCollisionScene::FScopedOverlapUpdateDeferral Outer(World);
+			First->SetActorLocation(Outside());
+		}
+		EXPECT_EQ(TakeLog(), (Strings{"First-Zone", "Second+Zone", "Zone+Second", "Zone-First"}));
+		EXPECT_TRUE(Zone->IsOverlappingActor(Second));
+		EXPECT_FALSE(Zone->IsOverlappingActor(First));
+	}
+}
