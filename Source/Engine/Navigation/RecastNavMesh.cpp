@@ -77,12 +77,14 @@ namespace
 					dtVcopy(NearestPoint, Closest);
 					NearestSqr = Distance;
 					NearestRef = Refs[i];
+					bNearestOverPoly = bOverPoly;
 				}
 			}
 		}
 
 		dtPolyRef GetNearestRef() const { return NearestRef; }
 		const float* GetNearestPoint() const { return NearestPoint; }
+		bool IsNearestOverPoly() const { return bNearestOverPoly; }
 
 	private:
 		// False only when every point Detour can find on the polygon is at least the best distance away: the
@@ -115,8 +117,33 @@ namespace
 		const float* Center;
 		float NearestSqr = FLT_MAX;
 		dtPolyRef NearestRef = 0;
+		bool bNearestOverPoly = false;
 		float NearestPoint[3] = {};
 	};
+
+	// Whether Point lies inside the convex polygon in plan view, farther from each of its edges than a unit
+	// and a part in a hundred thousand of its place (far beyond the rounding of Detour's tests of which
+	// polygon a point lies over).
+	bool IsWellInside(const dtMeshTile& Tile, const dtPoly& Poly, const float* Point)
+	{
+		if (Poly.vertCount < 3) return false;
+		const double Margin = 1.0 + 1e-5 * std::max(std::fabs(Point[0]), std::fabs(Point[2]));
+		const double MarginSquared = Margin * Margin;
+		double Side = 0.0;
+		const float* A = &Tile.verts[Poly.verts[Poly.vertCount - 1] * 3];
+		for (int32 j = 0; j < Poly.vertCount; ++j)
+		{
+			const float* B = &Tile.verts[Poly.verts[j] * 3];
+			const double EdgeX = static_cast<double>(B[0]) - A[0], EdgeZ = static_cast<double>(B[2]) - A[2];
+			const double Cross = EdgeX * (static_cast<double>(Point[2]) - A[2]) - EdgeZ * (static_cast<double>(Point[0]) - A[0]);
+			// The cross product is the distance from the edge's line times the edge's length.
+			if (!(Cross * Cross > MarginSquared * (EdgeX * EdgeX + EdgeZ * EdgeZ))) return false;
+			if (Side == 0.0) Side = Cross;
+			else if ((Cross > 0.0) != (Side > 0.0)) return false;
+			A = B;
+		}
+		return true;
+	}
 }
 
 void ARecastNavMesh::FQueryDeleter::operator()(dtNavMeshQuery* Q) const
@@ -256,10 +283,8 @@ bool ARecastNavMesh::FindNearestPoly(const float* Center, const float* HalfExten
 	float* OutPoint) const
 {
 	if (!Filter) return false;
-	// The box is compared bit for bit: a negative zero is a different question (its sign can reach the point).
 	FNearestAnswer& Last = LastNearest;
-	if (Last.bValid && Last.ChangeCount == GetChangeCount() && std::memcmp(Last.Center, Center, sizeof(Last.Center)) == 0 &&
-		std::memcmp(Last.HalfExtents, HalfExtents, sizeof(Last.HalfExtents)) == 0 && IsAnswerFor(Last, *Filter))
+	if (IsLastAnswerFor(Center, HalfExtents, *Filter))
 	{
 		OutRef = Last.Ref;
 		std::memcpy(OutPoint, Last.Point, sizeof(Last.Point));
@@ -277,9 +302,42 @@ bool ARecastNavMesh::FindNearestPoly(const float* Center, const float* HalfExten
 	Last.ChangeCount = GetChangeCount();
 	Last.Ref = Ref;
 	std::memcpy(Last.Point, Point, sizeof(Last.Point));
+	Last.bOverPoly = Nearest.IsNearestOverPoly();
 	Last.bValid = true;
 	OutRef = Ref;
 	std::memcpy(OutPoint, Point, sizeof(Last.Point));
+	return true;
+}
+
+bool ARecastNavMesh::IsLastAnswerFor(const float* Center, const float* HalfExtents, const dtQueryFilter& Filter) const
+{
+	FNearestAnswer& Last = LastNearest;
+	if (!Last.bValid || Last.ChangeCount != GetChangeCount()) return false;
+	// Boxes and points are compared bit for bit: a negative zero is a different question (its sign can
+	// reach the point).
+	const bool bSameBox = std::memcmp(Last.Center, Center, sizeof(Last.Center)) == 0 &&
+		std::memcmp(Last.HalfExtents, HalfExtents, sizeof(Last.HalfExtents)) == 0;
+	if (bSameBox) return IsAnswerFor(Last, Filter);
+	// A box of any size centred on the point found over its polygon, as a mover asks of the goal it has
+	// just projected, has the same answer: Detour takes the first polygon in its order at no distance from
+	// the centre (over it and within a climb of its height), the answer's polygon is that far from its own
+	// point, and its height there is worked out from the point's plan place alone, as it was. No other
+	// polygon is at no distance from the point where it lies well inside its polygon: a neighbour across
+	// an edge lies beside it, and a floor over the same spot stands an agent's height above or below it
+	// (the mesh keeps no floor without that headroom), more than two climbs.
+	if (!Last.bOverPoly || std::memcmp(Last.Point, Center, sizeof(Last.Point)) != 0 || !(HalfExtents[0] >= 0.f) || !(HalfExtents[1] >= 0.f) ||
+		!(HalfExtents[2] >= 0.f))
+		return false;
+	// The polygon was found on this very mesh (its change count is the answer's).
+	const dtMeshTile* Tile = nullptr;
+	const dtPoly* Poly = nullptr;
+	NavMesh->getTileAndPolyByRefUnsafe(static_cast<dtPolyRef>(Last.Ref), &Tile, &Poly);
+	if (Poly->getType() != DT_POLYTYPE_GROUND || !(Tile->header->walkableHeight > 2.f * Tile->header->walkableClimb) ||
+		!IsWellInside(*Tile, *Poly, Last.Point) || !IsAnswerFor(Last, Filter))
+		return false;
+	// The same answer for this box: the path search that follows a mover's projection asks it again.
+	std::memcpy(Last.Center, Center, sizeof(Last.Center));
+	std::memcpy(Last.HalfExtents, HalfExtents, sizeof(Last.HalfExtents));
 	return true;
 }
 

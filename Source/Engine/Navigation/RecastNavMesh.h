@@ -78,8 +78,9 @@ private:
 	bool FindNearestPoly(const float* Center, const float* HalfExtents, const dtQueryFilter* Filter, uint64& OutRef, float* OutPoint) const;
 
 	// The last nearest polygon found: a mover that has just projected its goal and the path search that
-	// follows ask the same question. The answer stands while the box and the mesh's change count are
-	// those it was found for, for a filter that IsAnswerFor accepts.
+	// follows ask the same question, or ask it again about the point found. The answer stands while the
+	// mesh's change count is the one it was found for, for a filter that IsAnswerFor accepts, and for the
+	// box it was found for or (where the point lies over its polygon) any box centred on its point.
 	struct FNearestAnswer
 	{
 		float Center[3] = {};
@@ -89,9 +90,14 @@ private:
 		uint64 ChangeCount = 0;
 		uint64 Ref = 0;
 		float Point[3] = {};
+		// The point is the polygon's own, straight below or above the centre asked.
+		bool bOverPoly = false;
 		bool bValid = false;
 	};
 
+	// Whether the last answer found answers the box about Center for Filter; one found to answer it from
+	// its point is kept for that box.
+	bool IsLastAnswerFor(const float* Center, const float* HalfExtents, const dtQueryFilter& Filter) const;
 	// The answer's own filter flags, or flags that pass no polygon the answer's did not, and the answer's.
 	bool IsAnswerFor(const FNearestAnswer& Answer, const dtQueryFilter& Filter) const;
 

@@ -351,7 +351,7 @@ TEST_F(NavigationQueryOnPosts, ProjectionFindsWhatDetoursNearestPolygonSearchFin
 		}
 	}
 
-	int32 Found = 0, Missed = 0;
+	int32 Found = 0, Missed = 0, AskedAgain = 0;
 	for (const FVector& Point : Points)
 		for (const FVector& Extent : Extents)
 			for (const FSharedConstNavQueryFilter& Filter : Filters)
@@ -377,9 +377,42 @@ TEST_F(NavigationQueryOnPosts, ProjectionFindsWhatDetoursNearestPolygonSearchFin
 				EXPECT_EQ(Projected.Location.X, Expected.X) << Point.ToString() << " " << Extent.ToString();
 				EXPECT_EQ(Projected.Location.Y, Expected.Y) << Point.ToString() << " " << Extent.ToString();
 				EXPECT_EQ(Projected.Location.Z, Expected.Z) << Point.ToString() << " " << Extent.ToString();
+
+				// The point found and points near it (a mover's goal just projected, its feet on the same
+				// polygon), asked at once with boxes of several sizes, are answered as Detour answers them:
+				// on corners and edges as well, and within and beyond a climb of the ground.
+				struct FAgain
+				{
+					FVector Offset;
+					FVector Extent;
+				};
+				const FAgain Agains[] = {{FVector(0, 0, 0), FVector(50, 50, 250)}, {FVector(0, 0, 0), FVector(5, 5, 40)},
+					{FVector(0, 0, 0), FVector(400, 400, 250)}, {FVector(3, -2, 0), FVector(50, 50, 250)}, {FVector(-7, 5, 30), FVector(50, 50, 250)},
+					{FVector(12, 9, -45), FVector(5, 5, 40)}, {FVector(-1, 0, 70), FVector(50, 50, 250)}};
+				for (const FAgain& Again : Agains)
+				{
+					const FVector Asked = Projected.Location + Again.Offset;
+					float AgainCenter[3], AgainExtent[3], AgainNearest[3];
+					FNavigationMath::ToRecast(Asked, AgainCenter);
+					FNavigationMath::ToRecast(Again.Extent, AgainExtent);
+					dtPolyRef AgainRef = 0;
+					ASSERT_TRUE(dtStatusSucceed(Reference->findNearestPoly(AgainCenter, AgainExtent, Filter->GetDetourFilter(), &AgainRef, AgainNearest)));
+					const FVector AgainExpected = FNavigationMath::FromRecast(AgainNearest);
+					const bool bAgainHit = AgainRef != 0 && std::fabs(AgainExpected.X - Asked.X) <= Again.Extent.X + 1.0 &&
+						std::fabs(AgainExpected.Y - Asked.Y) <= Again.Extent.Y + 1.0 && std::fabs(AgainExpected.Z - Asked.Z) <= Again.Extent.Z + 1.0;
+					FNavLocation Reprojected;
+					ASSERT_EQ(Mesh->ProjectPoint(Asked, Reprojected, Again.Extent, Filter), bAgainHit) << Asked.ToString() << " after " << Point.ToString();
+					if (!bAgainHit) continue;
+					++AskedAgain;
+					EXPECT_EQ(Reprojected.NodeRef, AgainRef) << Asked.ToString() << " " << Again.Extent.ToString() << " after " << Point.ToString();
+					EXPECT_EQ(Reprojected.Location.X, AgainExpected.X) << Asked.ToString() << " " << Again.Extent.ToString() << " after " << Point.ToString();
+					EXPECT_EQ(Reprojected.Location.Y, AgainExpected.Y) << Asked.ToString() << " " << Again.Extent.ToString() << " after " << Point.ToString();
+					EXPECT_EQ(Reprojected.Location.Z, AgainExpected.Z) << Asked.ToString() << " " << Again.Extent.ToString() << " after " << Point.ToString();
+				}
 			}
 	EXPECT_GT(Found, 1000);
 	EXPECT_GT(Missed, 1000);
+	EXPECT_GT(AskedAgain, 3 * Found);
 }
 
 TEST_F(NavigationQueryOnPosts, PathSearchesOfAnySizeMatchDetoursOnAFullPool)
