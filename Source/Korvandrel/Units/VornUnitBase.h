@@ -164,6 +164,38 @@ public:
 	EVornTeam Team = EVornTeam::None;
 	// Replicated.
 	EVornUnitKind UnitKind = EVornUnitKind::LaneCreep;
+	// What the unit's tick reads of it on every frame, kept together after the kind it reads first: the
+	// record spans some seventy cache lines, and these fields, declared with the state each belongs to,
+	// met a dozen of them on every unit on every frame. Among them are the marks of the tick's rare work
+	// (water, blood, a thrown or dissolving body, a falling weapon), so that a unit with none to do reads
+	// nothing else to learn it.
+	// Replicated.
+	bool bIsDead = false;
+	// This machine hides the unit because the local team does not see it.
+	bool bHiddenByFog = false;
+	// The unit shows a skeletal body.
+	bool bUsesSkeletalBody = false;
+	bool bBloodDropAnchored = false;
+	bool bWeaponFalling = false;
+	bool bDissolving = false;
+	EVornAttackPhase AttackPhase = EVornAttackPhase::Idle;
+	float AttackTimer = 0.f;
+	float TerrainCheckTimer = 0.f;
+	// Starts full so that the first tick runs the check.
+	float VisionCheckTimer = 0.2f;
+	// Time gathered toward the next step of regeneration.
+	float RegenAccumulator = 0.f;
+	float DissolveAmount = 0.f;
+	// -1: no throw running.
+	float CorpseThrowStartTime = -1.f;
+	// Wanted and current sinking depth of the body into water.
+	float WaterSinkTarget = 0.f;
+	float WaterSink = 0.f;
+	// 0..1.
+	float RippleStrength = 0.f;
+	// Enemy this unit was called to attack, until AggroExpiryTime.
+	float AggroExpiryTime = 0.f;
+	TWeakObjectPtr<AVornUnitBase> AggroTarget;
 	// Balance values of the class.
 	FVornUnitStats Stats;
 	// The unit's own abilities; the index is the ability slot 0 to 9.
@@ -194,16 +226,12 @@ public:
 	int32 VisualSeed = 0;
 	// The player who owns the unit, none for creeps and structures; replicated.
 	TObjectPtr<AVornPlayerState> OwningPlayerState;
-	// Replicated.
-	bool bIsDead = false;
 	// Replicated; 1 to MaxLevel.
 	int32 Level = 1;
 	// Made at begin play on machines that render.
 	TObjectPtr<UVornStatusFXComponent> StatusFX;
 
 	// Run-time fields (not replicated).
-	// This machine hides the unit because the local team does not see it.
-	bool bHiddenByFog = false;
 	// Structures: the health fraction last pushed to the network.
 	float CachedHealthFraction = -1.f;
 	// Extra walk-speed factor (squad formation).
@@ -363,8 +391,6 @@ public:
 	// The grant of an own ability slot 0 to 9; null when none.
 	FGameplayAbilitySpec* FindOwnAbilitySpec(int32 Slot) const;
 
-	float RegenAccumulator = 0.f;
-
 	// =====================================================================================================
 	// Damage
 	// =====================================================================================================
@@ -446,8 +472,6 @@ public:
 	static void SetForcedDeathAnimation(const FString& NameFilter);
 	static const FString& GetForcedDeathAnimation();
 
-	// The unit shows a skeletal body.
-	bool bUsesSkeletalBody = false;
 	bool bRagdoll = false;
 	FVector FallDirection = FVector::ZeroVector;
 	// Where and when the last shot that reached this unit came from.
@@ -456,24 +480,18 @@ public:
 	// Velocity while alive, kept by the tick.
 	FVector CachedVelocity = FVector::ZeroVector;
 	bool bWeaponDropped = false;
-	bool bWeaponFalling = false;
 	float WeaponDropStartTime = 0.f;
 	FVector WeaponDropFrom = FVector::ZeroVector;
 	FRotator WeaponDropFromRotation = FRotator::ZeroRotator;
 	FVector WeaponDropTo = FVector::ZeroVector;
 	FRotator WeaponDropToRotation = FRotator::ZeroRotator;
 	bool bCorpseShadowsOff = false;
-	bool bDissolving = false;
 	float DissolveStartTime = 0.f;
-	float DissolveAmount = 0.f;
 	FVector CorpseThrowOffset = FVector::ZeroVector;
-	// -1: no throw running.
-	float CorpseThrowStartTime = -1.f;
 	bool IsCorpseThrowRunning() const { return !(CorpseThrowStartTime < 0.f); }
 	FVector CorpseMeshOffset = FVector::ZeroVector;
 	float LastMistTime = -100.f;
 	FVector BloodDropAnchor = FVector::ZeroVector;
-	bool bBloodDropAnchored = false;
 	// When this machine started the destruction sequence.
 	float LocalDeathTime = -100.f;
 	FTimerHandle DissolveTimerHandle;
@@ -513,22 +531,18 @@ public:
 	float GetAttackIntervalSeconds() const;
 	float GetBackswingSeconds() const;
 
-	EVornAttackPhase AttackPhase = EVornAttackPhase::Idle;
-	float AttackTimer = 0.f;
+	// The attack's phase and timer, with the tick's other fields, follow UnitKind.
 	// World time before which no new windup starts; 0: at once.
 	float NextAttackTime = 0.f;
 	TWeakObjectPtr<AVornUnitBase> AttackTarget;
 	// Landed basic attacks.
 	int32 AttackCount = 0;
-	float TerrainCheckTimer = 0.f;
 	// The yaw toward the offset TurnToward last aimed along, kept for its exact bits: a unit and a target
 	// that both stand still aim along the same offset frame after frame. It starts as the zero offset, whose
 	// arc tangent is exactly zero.
 	double AimOffsetX = 0.0;
 	double AimOffsetY = 0.0;
 	double AimOffsetYaw = 0.0;
-	// Starts full so that the first tick runs the check.
-	float VisionCheckTimer = 0.2f;
 	bool bInTrenchShown = false;
 
 	// =====================================================================================================
@@ -550,10 +564,6 @@ public:
 	void SetAggroTarget(AVornUnitBase* Unit, float Seconds);
 	// The aggro target while it lives and is hostile.
 	AVornUnitBase* GetAggroTarget() const;
-
-	// Enemy this unit was called to attack, until AggroExpiryTime.
-	TWeakObjectPtr<AVornUnitBase> AggroTarget;
-	float AggroExpiryTime = 0.f;
 
 	// =====================================================================================================
 	// Combat broadcasts and shot effects
@@ -641,15 +651,10 @@ public:
 	mutable TWeakObjectPtr<const UVornVisionSubsystem> KeptVision;
 	// The ground material under the unit now (null for none, or one that names no terrain kind).
 	const UVornPhysicalMaterial* FindGroundMaterial();
-	// Wanted and current sinking depth of the body into water.
-	float WaterSinkTarget = 0.f;
-	float WaterSink = 0.f;
 	// Height of the water surface found by the last check.
 	float WaterSurfaceZ = 0.f;
 	FVector LastWaterCheckLocation = FVector::ZeroVector;
 	float LastSplashTime = -100.f;
-	// 0..1.
-	float RippleStrength = 0.f;
 	// How near its target the body's sink counts as there, and the water depth from which a unit ripples.
 	static constexpr float WaterSinkSettledGap = 0.05f;
 	static constexpr float RippleMinDepth = 1.f;

@@ -124,20 +124,12 @@ void AVornUnitBase::PrefetchForTick() const
 	Super::PrefetchForTick();
 	// One hint per group of fields that lie together, in the order Tick reads them; fields next to these
 	// come along in the same lines.
+	// The fields every frame reads, kept together from UnitKind to AggroTarget, take the first two.
 	FPrefetch::Line(&UnitKind);
-	FPrefetch::Line(&bIsDead);
-	FPrefetch::Line(&TerrainCheckTimer);
+	FPrefetch::Line(&AggroTarget);
 	FPrefetch::Line(&Visuals.bExplodeOnDeath);
-	FPrefetch::Line(&bUsesSkeletalBody);
 	FPrefetch::Line(&CachedVelocity);
-	FPrefetch::Line(&bDissolving);
-	FPrefetch::Line(&CorpseThrowStartTime);
-	FPrefetch::Line(&bBloodDropAnchored);
-	FPrefetch::Line(&RegenAccumulator);
-	FPrefetch::Line(&AttackPhase);
 	FPrefetch::Line(&AimTarget);
-	FPrefetch::Line(&WaterSinkTarget);
-	FPrefetch::Line(&RippleStrength);
 	FPrefetch::Line(&CurrentAnimState);
 	FPrefetch::Line(&Attributes);
 	FPrefetch::Line(&WeaponMeshComponent);
