@@ -1,5 +1,7 @@
 #include "Engine/Navigation/CrowdManager.h"
 
+#include "Engine/Core/Config.h"
+#include "Engine/Core/ParallelFor.h"
 #include "Engine/Framework/Pawn.h"
 #include "Engine/Navigation/CrowdAvoidance.h"
 #include "Engine/Navigation/CrowdCorridor.h"
@@ -22,6 +24,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <thread>
 
 VORN_IMPLEMENT_CLASS(UCrowdManager)
 
@@ -38,6 +41,11 @@ namespace
 	constexpr float CollisionResolveFactor = 0.7f;
 	constexpr float TopologyOptimizationInterval = 0.5f;
 	constexpr float GridCellSize = 100.f;
+	// Agents one share of the steering and sampling takes: enough that handing shares out costs little
+	// beside their work, few enough that the threads' loads even out.
+	constexpr int32 AgentsPerShare = 24;
+	// Where the engine configuration names the crowd's worker threads.
+	constexpr const char* CrowdSettingsSection = "/Script/Engine.CrowdManager";
 
 	struct FQueryDeleter { void operator()(dtNavMeshQuery* P) const { dtFreeNavMeshQuery(P); } };
 	// The walls near an agent that its avoidance weighs, at most.
@@ -62,11 +70,21 @@ namespace
 
 }
 
-struct UCrowdManager::FNavState
+// What one thread's share of an agent's steering writes as it goes: a query's search nodes, the samplers.
+struct UCrowdManager::FThreadScratch
 {
 	std::unique_ptr<dtNavMeshQuery, FQueryDeleter> Query{dtAllocNavMeshQuery()};
 	// Two samplers, so that two agents' velocities are sampled together.
 	FCrowdAvoidance Avoidance[2] = {{MaxNeighbours, MaxAvoidanceSegments}, {MaxNeighbours, MaxAvoidanceSegments}};
+};
+
+struct UCrowdManager::FNavState
+{
+	// The game thread's scratch first, then each worker thread's; every query is made on the mesh the
+	// navigation is prepared on, with the same search nodes, so that each answers as the game thread's.
+	TArray<std::unique_ptr<FThreadScratch>> Threads;
+	// The game thread's query.
+	dtNavMeshQuery* Query = nullptr;
 	FCrowdNeighbourGrid Grid{GridCellSize};
 	// What the neighbour search, the avoidance and the overlap pushes read of every agent, side by side
 	// for the step, so that an agent's neighbours are read without touching their whole records.
@@ -75,8 +93,9 @@ struct UCrowdManager::FNavState
 		float Pos[3];
 		float Height;
 		float Radius;
-		// The velocity at the start of the step, and the desired velocity as last steered.
-		float Vel[3], DVel[3];
+		// The velocity at the start of the step, and the desired velocity as last steered, before this
+		// step's steering; and as this step's steering left it (the same where the agent does not steer).
+		float Vel[3], DVel[3], SteeredDVel[3];
 		// Where the step moves the agent, and the push the overlap pass gives it.
 		float NPos[3], Disp[3];
 		int32 AvoidanceGroup;
@@ -147,6 +166,8 @@ struct UCrowdManager::FAgent
 	unsigned char CornerFlags[MaxCorners] = {};
 	dtPolyRef CornerPolys[MaxCorners] = {};
 	int32 NumCorners = 0;
+	// Whether this step's steering gathered obstacles for the agent's velocity to be sampled.
+	bool bSamples = false;
 	// Once steered this step, the places past NumNeighbours name the place past the last agent.
 	int32 Neighbours[MaxNeighbours] = {};
 	int32 NumNeighbours = 0;
@@ -161,8 +182,51 @@ struct UCrowdManager::FAgent
 	}
 };
 
-UCrowdManager::UCrowdManager() : Nav(std::make_unique<FNavState>()) {}
-UCrowdManager::~UCrowdManager() = default;
+UCrowdManager::UCrowdManager() : Nav(std::make_unique<FNavState>())
+{
+	Nav->Threads.push_back(std::make_unique<FThreadScratch>());
+	Nav->Query = Nav->Threads[0]->Query.get();
+}
+
+UCrowdManager::~UCrowdManager()
+{
+	// The workers are joined before the scratch they use goes.
+	Pool.reset();
+}
+
+void UCrowdManager::SetWorkerThreads(int32 Count)
+{
+	WorkerThreads = std::max(Count, 0);
+	if (Pool && Pool->GetNumWorkers() != WorkerThreads) Pool.reset();
+}
+
+FParallelForPool* UCrowdManager::PrepareWorkers()
+{
+	if (WorkerThreads < 0)
+	{
+		// Read once, on the game thread, from the crowd's section of the engine configuration (a server's
+		// command line may set them with -ini:Engine:...): no workers unless set.
+		int32 Configured = 0;
+		FConfigSectionReader Reader(FConfigCache::Get("Engine"), CrowdSettingsSection);
+		Reader.Read("WorkerThreads", Configured);
+		Reader.Read("MinSteeringForWorkers", MinSteeringForWorkers);
+		WorkerThreads = std::clamp(Configured, 0, static_cast<int32>(std::max(std::thread::hardware_concurrency(), 1u)) - 1);
+	}
+	if (WorkerThreads == 0) return nullptr;
+	if (!Pool)
+	{
+		// Each worker's query is made on the mesh the game thread's is on, as PrepareNavigation makes
+		// them all again on a new mesh.
+		while (static_cast<int32>(Nav->Threads.size()) < WorkerThreads + 1)
+		{
+			auto Scratch = std::make_unique<FThreadScratch>();
+			if (!Scratch->Query || dtStatusFailed(Scratch->Query->init(Nav->Mesh, CrowdSearchNodes))) return nullptr;
+			Nav->Threads.push_back(std::move(Scratch));
+		}
+		Pool = std::make_unique<FParallelForPool>(WorkerThreads);
+	}
+	return Pool.get();
+}
 
 UCrowdManager* UCrowdManager::GetCurrent(const UWorld* World)
 {
@@ -177,6 +241,7 @@ bool UCrowdManager::ShouldCreateSubsystem(UObject* Outer) const
 
 void UCrowdManager::Deinitialize()
 {
+	Pool.reset();
 	for (const std::unique_ptr<FAgent>& Agent : Agents)
 		if (UCrowdFollowingComponent* Owner = Agent->Owner.Get()) Owner->bInCrowd = false;
 	Agents.clear();
@@ -297,7 +362,7 @@ void UCrowdManager::UpdateAgentMoveTarget(const UCrowdFollowingComponent* Agent,
 	// frame. Preparing it for a new mesh takes every agent off the mesh, this one too, as an earlier
 	// call for a target that stayed would have.
 	if (!PrepareNavigation() || !Found->bOnMesh) return;
-	if (Found->Corridor.moveTargetPosition(Target, Nav->Query.get(), Found->GetFilter(*Nav)))
+	if (Found->Corridor.moveTargetPosition(Target, Nav->Query, Found->GetFilter(*Nav)))
 	{
 		dtVcopy(Found->TargetPos, Found->Corridor.getTarget());
 		Found->TargetRef = Found->Corridor.getLastPoly();
@@ -321,7 +386,8 @@ bool UCrowdManager::PrepareNavigation()
 	if (!Mesh || !Nav->Query) return false;
 	if (Nav->Mesh != Mesh || Nav->Generation != NavMesh->GetBuildGeneration() || Nav->NavData.Get() != NavMesh)
 	{
-		if (dtStatusFailed(Nav->Query->init(Mesh, CrowdSearchNodes))) return false;
+		for (const std::unique_ptr<FThreadScratch>& Thread : Nav->Threads)
+			if (dtStatusFailed(Thread->Query->init(Mesh, CrowdSearchNodes))) return false;
 		Nav->Mesh = Mesh;
 		Nav->Generation = NavMesh->GetBuildGeneration();
 		Nav->NavData = NavMesh;
@@ -363,16 +429,16 @@ bool UCrowdManager::PlaceOnMesh(FAgent& Agent)
 	return true;
 }
 
-bool UCrowdManager::Replan(FAgent& Agent)
+bool UCrowdManager::Replan(FAgent& Agent, dtNavMeshQuery& Query)
 {
 	if (!Agent.bHasTarget || !Agent.bOnMesh) return false;
 	const dtQueryFilter* Filter = Agent.GetFilter(*Nav);
-	if (!Nav->Query->isValidPolyRef(Agent.TargetRef, Filter))
+	if (!Query.isValidPolyRef(Agent.TargetRef, Filter))
 	{
 		float Extent[3] = {100.f, 250.f, 100.f};
 		float Nearest[3];
 		dtPolyRef Ref = 0;
-		Nav->Query->findNearestPoly(Agent.TargetPos, Extent, Filter, &Ref, Nearest);
+		Query.findNearestPoly(Agent.TargetPos, Extent, Filter, &Ref, Nearest);
 		if (Ref == 0)
 		{
 			Agent.bHasTarget = false;
@@ -383,12 +449,12 @@ bool UCrowdManager::Replan(FAgent& Agent)
 	}
 	static thread_local TArray<dtPolyRef> Polys(MaxCorridorPolys);
 	int32 NumPolys = 0;
-	Nav->Query->findPath(Agent.Corridor.getFirstPoly(), Agent.TargetRef, Agent.Corridor.getPos(), Agent.TargetPos, Filter, Polys.data(),
+	Query.findPath(Agent.Corridor.getFirstPoly(), Agent.TargetRef, Agent.Corridor.getPos(), Agent.TargetPos, Filter, Polys.data(),
 		&NumPolys, MaxCorridorPolys);
 	if (NumPolys <= 0) return false;
 	float End[3];
 	dtVcopy(End, Agent.TargetPos);
-	if (Polys[NumPolys - 1] != Agent.TargetRef) Nav->Query->closestPointOnPoly(Polys[NumPolys - 1], Agent.TargetPos, End, nullptr);
+	if (Polys[NumPolys - 1] != Agent.TargetRef) Query.closestPointOnPoly(Polys[NumPolys - 1], Agent.TargetPos, End, nullptr);
 	Agent.Corridor.setCorridor(End, Polys.data(), NumPolys);
 	Agent.Boundary.reset();
 	return true;
@@ -431,7 +497,7 @@ void UCrowdManager::SyncAgent(FAgent& Agent)
 		{
 			Agent.bMovedWithinFirstPolygon =
 				CrowdCorridor::MoveWithinFirstPolygon(Agent.Corridor, Feet, *Nav->Query, Filter, Filter ? &First : nullptr, &Agent.FirstLevel, Nav->MeshChange);
-			if (!Agent.bMovedWithinFirstPolygon) Agent.Corridor.movePosition(Feet, Nav->Query.get(), Filter);
+			if (!Agent.bMovedWithinFirstPolygon) Agent.Corridor.movePosition(Feet, Nav->Query, Filter);
 			Pos = Agent.Corridor.getPos();
 			// Only a move that ended exactly at the feet (inside a polygon) repeats itself exactly.
 			Agent.bPositionSynced = Pos[0] == Feet[0] && Pos[2] == Feet[2];
@@ -445,7 +511,7 @@ void UCrowdManager::SyncAgent(FAgent& Agent)
 	if (!bPlaced)
 	{
 		Agent.bPositionSynced = false;
-		if (PlaceOnMesh(Agent) && Agent.bHasTarget) Replan(Agent);
+		if (PlaceOnMesh(Agent) && Agent.bHasTarget) Replan(Agent, *Nav->Query);
 	}
 	dtVcopy(Agent.Pos, Agent.bOnMesh ? Agent.Corridor.getPos() : Feet);
 }
@@ -492,9 +558,9 @@ void UCrowdManager::FindNeighbours(int32 Index, float DeltaTime)
 	Agent.FarthestNeighbourSqr = NumNearest == MaxNeighbours ? Nearest[NumNearest - 1].DistSqr : -1.f;
 }
 
-bool UCrowdManager::SteerAgent(FAgent& Agent, float DeltaTime, FCrowdAvoidance& Avoidance)
+bool UCrowdManager::SteerAgent(FAgent& Agent, float DeltaTime, dtNavMeshQuery& ThreadQuery)
 {
-	dtNavMeshQuery* Query = Nav->Query.get();
+	dtNavMeshQuery* Query = &ThreadQuery;
 	const dtQueryFilter* Filter = Agent.GetFilter(*Nav);
 	const FCrowdAgentSettings& S = Agent.Settings;
 
@@ -504,7 +570,7 @@ bool UCrowdManager::SteerAgent(FAgent& Agent, float DeltaTime, FCrowdAvoidance& 
 	if (!bValid)
 	{
 		Agent.Corridor.trimInvalidPath(Agent.Corridor.getFirstPoly(), Agent.Pos, Query, Filter);
-		Replan(Agent);
+		Replan(Agent, ThreadQuery);
 	}
 	auto FindCorners = [&](const CrowdCorridor::FCorridorPolys* Known) {
 		// The position the surface walk of this step left on the first polygon lies on it still.
@@ -520,7 +586,7 @@ bool UCrowdManager::SteerAgent(FAgent& Agent, float DeltaTime, FCrowdAvoidance& 
 	// A corridor cut short (longer than it can hold) is planned on from its end.
 	if (Agent.NumCorners > 0 && (Agent.CornerFlags[Agent.NumCorners - 1] & DT_STRAIGHTPATH_END) &&
 		Agent.Corridor.getLastPoly() != Agent.TargetRef &&
-		dtVdist2DSqr(Agent.Pos, &Agent.Corners[(Agent.NumCorners - 1) * 3]) < dtSqr(S.Radius * 4.f) && Replan(Agent))
+		dtVdist2DSqr(Agent.Pos, &Agent.Corners[(Agent.NumCorners - 1) * 3]) < dtSqr(S.Radius * 4.f) && Replan(Agent, ThreadQuery))
 	{
 		Known = nullptr;
 		Agent.NumCorners = FindCorners(nullptr);
@@ -610,11 +676,24 @@ bool UCrowdManager::SteerAgent(FAgent& Agent, float DeltaTime, FCrowdAvoidance& 
 		dtVcopy(Agent.NVel, Agent.DVel);
 		return false;
 	}
+	return true;
+}
+
+// In line where the agent is steered (its only caller): the agent's record is at hand there.
+__attribute__((always_inline)) inline void UCrowdManager::GatherObstacles(int32 Index, dtNavMeshQuery& ThreadQuery, FCrowdAvoidance& Avoidance)
+{
+	FAgent& Agent = *Agents[Index];
+	dtNavMeshQuery* Query = &ThreadQuery;
+	const dtQueryFilter* Filter = Agent.GetFilter(*Nav);
 	Avoidance.Reset();
+	// An agent sees the desired velocities of the agents before it in the list as this step steered
+	// them, and of those after it as the last step left them, as when the agents were steered one after
+	// another (and so whatever thread steered which).
 	for (int32 i = 0; i < Agent.NumNeighbours; ++i)
 	{
-		const FNavState::FNeighbourInfo& Other = Nav->Neighbourhood[static_cast<size_t>(Agent.Neighbours[i])];
-		Avoidance.AddCircle(Other.Pos, Other.Radius, Other.Vel, Other.DVel);
+		const int32 OtherIndex = Agent.Neighbours[i];
+		const FNavState::FNeighbourInfo& Other = Nav->Neighbourhood[static_cast<size_t>(OtherIndex)];
+		Avoidance.AddCircle(Other.Pos, Other.Radius, Other.Vel, OtherIndex < Index ? Other.SteeredDVel : Other.DVel);
 	}
 	if (dtVdist2DSqr(Agent.Pos, Agent.Boundary.getCenter()) > dtSqr(Agent.CollisionQueryRange * 0.25f) ||
 		!Agent.Boundary.isValid(Query, Filter, Nav->MeshChange))
@@ -626,7 +705,6 @@ bool UCrowdManager::SteerAgent(FAgent& Agent, float DeltaTime, FCrowdAvoidance& 
 		if (dtTriArea2D(Agent.Pos, Segment, Segment + 3) < 0.f) continue;
 		Avoidance.AddSegment(Segment, Segment + 3);
 	}
-	return true;
 }
 
 void UCrowdManager::Tick(float DeltaTime)
@@ -649,6 +727,7 @@ void UCrowdManager::Tick(float DeltaTime)
 	TArray<FNavState::FNeighbourInfo>& Infos = Nav->Neighbourhood;
 	FNavState::FNeighbourBounds& Bounds = Nav->Bounds;
 	Bounds = {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(), 0};
+	int32 NumSteering = 0;
 	for (int32 i = 0; i < Count; ++i)
 	{
 		FAgent& Agent = *Agents[i];
@@ -663,6 +742,9 @@ void UCrowdManager::Tick(float DeltaTime)
 		Info.Radius = Agent.Settings.Radius;
 		dtVcopy(Info.Vel, Agent.Vel);
 		dtVcopy(Info.DVel, Agent.DVel);
+		dtVcopy(Info.SteeredDVel, Agent.DVel);
+		dtVcopy(Info.NPos, Agent.Pos);
+		NumSteering += Agent.bSteering;
 		Info.AvoidanceGroup = Agent.Settings.AvoidanceGroup;
 		Info.bOnMesh = Agent.bOnMesh;
 		Info.bSteering = Agent.bSteering;
@@ -676,13 +758,11 @@ void UCrowdManager::Tick(float DeltaTime)
 		Bounds.Groups |= Info.AvoidanceGroup;
 	}
 
-	// One agent after another: those steered later see the desired velocities of those steered before.
-	// Its new velocity and place are worked out once sampled: the others see its velocity as the step
-	// began.
-	auto Move = [&](int32 Index) {
+	// Velocities change no faster than the agent can accelerate; an agent's new velocity and place are
+	// worked out once sampled, and the others see its velocity as the step began.
+	auto Move = [&](int32 Index) __attribute__((always_inline)) {
 		FAgent& Agent = *Agents[Index];
 		FNavState::FNeighbourInfo& Info = Infos[static_cast<size_t>(Index)];
-		// Velocities change no faster than the agent can accelerate.
 		float Change[3];
 		dtVsub(Change, Agent.NVel, Agent.Vel);
 		const float ChangeLen = dtVlen(Change);
@@ -698,39 +778,69 @@ void UCrowdManager::Tick(float DeltaTime)
 		const FCrowdAgentSettings& S = Agent.Settings;
 		return FCrowdAvoidance::FQuery{Agent.Pos, S.Radius, S.MaxSpeed, Agent.Vel, Agent.DVel, Agent.NVel, &Nav->AvoidanceParams[std::clamp<int32>(S.AvoidanceQuality, 0, 3)]};
 	};
-	// What an agent samples depends on no other agent's new velocity, only on the desired ones: so an
-	// agent whose obstacles are gathered waits for the next such, and the two are sampled together.
-	int32 Waiting = -1;
+
+	// The neighbours, on the game thread: the grid's search keeps scratch of its own.
 	for (int32 i = 0; i < Count; ++i)
-	{
-		FAgent& Agent = *Agents[i];
-		FNavState::FNeighbourInfo& Info = Infos[static_cast<size_t>(i)];
-		dtVcopy(Info.NPos, Agent.Pos);
-		if (!Agent.bSteering) continue;
-		FindNeighbours(i, DeltaTime);
-		const bool bSamples = SteerAgent(Agent, DeltaTime, Nav->Avoidance[Waiting < 0 ? 0 : 1]);
-		dtVcopy(Info.DVel, Agent.DVel);
-		if (!bSamples)
-			Move(i);
-		else if (!bSampleAgentsInPairs)
+		if (Agents[i]->bSteering) FindNeighbours(i, DeltaTime);
+
+	// The steering and the sampling are the crowd's own arithmetic over what the step began with, each
+	// agent writing only its own record: with enough agents the game thread shares them out to the
+	// crowd's worker threads and waits for them, so that every object and event is still the game
+	// thread's alone. Shares are runs of agents in list order; the outcome is the same to the bit however
+	// they are shared out.
+	FParallelForPool* Workers = NumSteering >= MinSteeringForWorkers ? PrepareWorkers() : nullptr;
+	// Steers and (or) samples the agents from Begin up to End. Steering reads of the others only their
+	// places; sampling also their desired velocities, of those before the agent in the list as this step
+	// steered them, so that an agent is sampled only once every agent before it is steered. What an
+	// agent samples depends on no other agent's new velocity: an agent whose obstacles are gathered waits
+	// for the next such of its run, and the two are sampled together (which gives each what it would be
+	// given alone).
+	auto Step = [&](int32 Begin, int32 End, int32 Thread, bool bSteer, bool bSample) {
+		FThreadScratch& Scratch = *Nav->Threads[static_cast<size_t>(Thread)];
+		int32 Waiting = -1;
+		for (int32 i = Begin; i < End; ++i)
 		{
-			Nav->Avoidance[0].SampleVelocityAdaptive(QueryOf(Agent));
-			Move(i);
+			FAgent& Agent = *Agents[i];
+			if (!Agent.bSteering) continue;
+			if (bSteer)
+			{
+				Agent.bSamples = SteerAgent(Agent, DeltaTime, *Scratch.Query);
+				dtVcopy(Infos[static_cast<size_t>(i)].SteeredDVel, Agent.DVel);
+				if (!Agent.bSamples) Move(i);
+			}
+			if (!bSample || !Agent.bSamples) continue;
+			GatherObstacles(i, *Scratch.Query, Scratch.Avoidance[Waiting < 0 ? 0 : 1]);
+			if (!bSampleAgentsInPairs)
+			{
+				Scratch.Avoidance[0].SampleVelocityAdaptive(QueryOf(Agent));
+				Move(i);
+			}
+			else if (Waiting < 0)
+				Waiting = i;
+			else
+			{
+				FCrowdAvoidance::SampleVelocityAdaptivePair(Scratch.Avoidance[0], QueryOf(*Agents[Waiting]), Scratch.Avoidance[1], QueryOf(Agent));
+				Move(Waiting);
+				Move(i);
+				Waiting = -1;
+			}
 		}
-		else if (Waiting < 0)
-			Waiting = i;
-		else
+		if (Waiting >= 0)
 		{
-			FCrowdAvoidance::SampleVelocityAdaptivePair(Nav->Avoidance[0], QueryOf(*Agents[Waiting]), Nav->Avoidance[1], QueryOf(Agent));
+			Scratch.Avoidance[0].SampleVelocityAdaptive(QueryOf(*Agents[Waiting]));
 			Move(Waiting);
-			Move(i);
-			Waiting = -1;
 		}
-	}
-	if (Waiting >= 0)
+	};
+	if (!Workers)
+		Step(0, Count, 0, true, true);
+	else
 	{
-		Nav->Avoidance[0].SampleVelocityAdaptive(QueryOf(*Agents[Waiting]));
-		Move(Waiting);
+		// Runs of agents in list order, every one steered before any is sampled.
+		const int32 NumShares = (Count + AgentsPerShare - 1) / AgentsPerShare;
+		for (const bool bSteer : {true, false})
+			Workers->ParallelFor(NumShares, [&](int32 Share, int32 Thread) {
+				Step(Share * AgentsPerShare, std::min(Count, (Share + 1) * AgentsPerShare), Thread, bSteer, !bSteer);
+			});
 	}
 
 	// Overlapping agents push each other apart, each only from the agents it does not ignore. A pass

@@ -11,6 +11,12 @@
 // avoidance groups: here agent A ignores agent B when (A.GroupsToIgnore & B.AvoidanceGroup) != 0, which
 // may hold one way only. A corridor whose feet stay on its first polygon is moved there without the
 // library's surface walk (CrowdCorridor), which would end at the same point.
+//
+// A crowd of many steering agents shares its steering and sampling out to worker threads of its own
+// (FParallelForPool) and waits for them: the result is the same to the bit with any number of them.
+// "WorkerThreads" under [/Script/Engine.CrowdManager] of the engine configuration sets how many, up to
+// one fewer than the machine's threads; none unless set (everything then runs on the game thread).
+// "MinSteeringForWorkers" there sets the smallest crowd that uses them.
 #include "Engine/Navigation/NavigationTypes.h"
 #include "Engine/World/TickableWorldSubsystem.h"
 
@@ -18,6 +24,8 @@
 #include <unordered_map>
 
 class FCrowdAvoidance;
+class FParallelForPool;
+class dtNavMeshQuery;
 class FNavigationPath;
 class UCrowdFollowingComponent;
 class ARecastNavMesh;
@@ -36,6 +44,10 @@ public:
 	static constexpr int32 MaxNeighbours = 6;
 	// Agents beyond this are refused (with one warning).
 	int32 MaxAgents = 1024;
+	// Crowds steering fewer agents are stepped on the game thread alone: in the unit fights on a shared
+	// host, 300 units (some 280 steering) stepped no faster with workers, as each share's data has to come
+	// over from the game thread's cache (a worker took about twice as long over a share).
+	int32 MinSteeringForWorkers = 600;
 	// Off, every agent samples its velocity alone as soon as it has steered, none waiting to be sampled
 	// with the next (tests compare both).
 	static bool bSampleAgentsInPairs;
@@ -60,25 +72,35 @@ public:
 	void UpdateAgentMoveTarget(const UCrowdFollowingComponent* Agent, const FVector& NewTarget);
 	// The agents another agent took into account in the last step (tests and debugging).
 	TArray<const UCrowdFollowingComponent*> GetAgentNeighbours(const UCrowdFollowingComponent* Agent) const;
+	// Sets the worker threads the crowd's step shares its work with, instead of the configuration's.
+	void SetWorkerThreads(int32 Count);
 
 private:
 	struct FAgent;
 	struct FNavState;
+	struct FThreadScratch;
 
 	FAgent* FindAgent(const UCrowdFollowingComponent* Agent) const;
 	bool PrepareNavigation();
 	void SyncAgent(FAgent& Agent);
 	void ApplySettings(FAgent& Agent);
 	bool PlaceOnMesh(FAgent& Agent);
-	bool Replan(FAgent& Agent);
+	bool Replan(FAgent& Agent, dtNavMeshQuery& Query);
 	void FindNeighbours(int32 Index, float DeltaTime);
-	// Steers the agent up to its avoidance: true when its obstacles are gathered in Avoidance, its
-	// velocity to be sampled, false when it takes the desired velocity as it is.
-	bool SteerAgent(FAgent& Agent, float DeltaTime, FCrowdAvoidance& Avoidance);
+	// Steers the agent up to its avoidance, with the query of the thread it runs on: true when its
+	// velocity is to be sampled, false when it takes the desired velocity as it is.
+	bool SteerAgent(FAgent& Agent, float DeltaTime, dtNavMeshQuery& Query);
+	// Puts the agent's neighbours and walls in Avoidance, for its velocity to be sampled.
+	void GatherObstacles(int32 Index, dtNavMeshQuery& Query, FCrowdAvoidance& Avoidance);
+	// The pool the step shares its work with, made when first needed; null for none.
+	FParallelForPool* PrepareWorkers();
 
 	TArray<std::unique_ptr<FAgent>> Agents;
 	// The agent of each component, so that the per-tick calls of every agent find theirs at once.
 	std::unordered_map<const UCrowdFollowingComponent*, FAgent*> AgentsByKey;
 	std::unique_ptr<FNavState> Nav;
 	bool bWarnedFull = false;
+	// Below 0 until read from the configuration.
+	int32 WorkerThreads = -1;
+	std::unique_ptr<FParallelForPool> Pool;
 };

@@ -350,6 +350,66 @@ TEST_F(NavigationCrowd, AgentsSampledInPairsWalkAsAgentsSampledAlone)
 	EXPECT_GT(FVector::Dist2D(Alone[Alone.size() - 14], Alone[0]), 300.0);
 }
 
+// A crowd of a few hundred shares its steering and sampling out to worker threads: two blocks that walk
+// through each other and around the arena's block in the middle (neighbours, pushes, walls), half of
+// them sent elsewhere midway (new paths), must get the very same velocities from the crowd with any
+// number of workers as on the game thread alone.
+TEST_F(NavigationCrowd, ACrowdSteeredOnWorkerThreadsWalksAsOnTheGameThreadAlone)
+{
+	auto Walk = [&](int32 Workers) {
+		TearDown();
+		SetUp();
+		LoadArena();
+		UCrowdManager* Manager = UCrowdManager::GetCurrent(World);
+		if (!Manager)
+		{
+			ADD_FAILURE() << "no crowd";
+			return TArray<FVector>{};
+		}
+		Manager->SetWorkerThreads(Workers);
+		// Shared out however few steer.
+		Manager->MinSteeringForWorkers = 1;
+		TArray<ACharacter*> Walkers;
+		for (int32 Side = 0; Side < 2; ++Side)
+			for (int32 Row = 0; Row < 12; ++Row)
+				for (int32 Column = 0; Column < 10; ++Column)
+				{
+					const double Sign = Side ? 1.0 : -1.0;
+					const double X = Sign * (700.0 + 80.0 * Column), Y = -440.0 + 80.0 * Row;
+					ACharacter* Walker = SpawnWalker(X, Y, ACrowdTestRecordingController::StaticClass());
+					if (!Walker || !CrowdOf(ControllerOf(Walker)))
+					{
+						ADD_FAILURE() << "no crowd walker at " << X << ", " << Y;
+						return TArray<FVector>{};
+					}
+					Walker->GetCapsuleComponent()->SetCollisionEnabled(ECollisionEnabled::NoCollision);
+					EXPECT_EQ(ControllerOf(Walker)->MoveToLocation(Ground(-X, Y * 0.5), 30.f), EPathFollowingRequestResult::RequestSuccessful);
+					Walkers.push_back(Walker);
+				}
+		TArray<FVector> Track;
+		for (int32 Frame = 0; Frame < 90; ++Frame)
+		{
+			if (Frame == 45)
+				for (size_t i = 0; i < Walkers.size(); i += 2)
+					ControllerOf(Walkers[i])->MoveToLocation(Ground(Walkers[i]->GetActorLocation().X * 0.5, -Walkers[i]->GetActorLocation().Y), 30.f);
+			World->Tick(1.f / 30.f);
+			for (ACharacter* Walker : Walkers)
+				Track.push_back(static_cast<const UCrowdTestRecordingFollower*>(CrowdOf(ControllerOf(Walker)))->LastVelocity);
+		}
+		EXPECT_EQ(Manager->GetNumAgents(), static_cast<int32>(Walkers.size()));
+		return Track;
+	};
+	const TArray<FVector> Alone = Walk(0);
+	ASSERT_FALSE(Alone.empty());
+	for (const int32 Workers : {1, 3})
+	{
+		SCOPED_TRACE(Workers);
+		EXPECT_TRUE(SameRecords(Alone, Walk(Workers)));
+	}
+	// They walked all along.
+	EXPECT_GT(Alone[Alone.size() / 2].Size2D(), 100.0);
+}
+
 TEST_F(NavigationCrowd, AgentsWhoseNeighboursAllPassWalkAsAgentsTestingEach)
 {
 	struct FCase
