@@ -42,6 +42,10 @@ public:
 		uint64 Order;
 		int32 Id;
 	};
+private:
+	struct FItem;
+
+public:
 	// A hit weighed by its centre's squared distance in the plane; of two as near, the one the walk meets
 	// first comes first.
 	struct FNear
@@ -49,8 +53,9 @@ public:
 		// The id beside the distance: sixteen bytes, moved at once while the nearest are kept in order.
 		float DistSqr;
 		int32 Id;
-		uint64 Order;
-		bool operator<(const FNear& Other) const { return DistSqr < Other.DistSqr || (DistSqr == Other.DistSqr && Order < Other.Order); }
+		// The hit's footprint in the grid, for the search alone: ties of distance are rare, so the hit's
+		// place in the walk is worked out from it only when two as near are weighed against each other.
+		const FItem* Item;
 	};
 
 	explicit FCrowdNeighbourGrid(float CellSize);
@@ -146,6 +151,30 @@ private:
 	// With the table of where rows go on, whether the rows from First to Last hold no more than MaxHits
 	// footprints that start in the table's places from FromPlace up to EndPlace.
 	bool AtMostFit(int32 First, int32 Last, size_t FromPlace, size_t EndPlace, int32 MaxHits) const;
+	// The nearest found so far by a search around (X, Y), and how they are weighed.
+	template <typename FAccept>
+	struct FKeep;
+	// A search's box: its first column and row of cells, and how many columns it spans.
+	struct FSearchBox
+	{
+		int32 QMinX, QMinY;
+		uint64 Width;
+		// A footprint's place in the walk of the box, as the walk gives it.
+		uint64 Order(const FItem& Item) const
+		{
+			return OrderOf(Item, static_cast<uint64>(static_cast<int64>(std::max(Item.MinY, QMinY)) - QMinY) * Width, QMinX);
+		}
+	};
+	// Weighs the footprints of a row from It up to End, which start in FromColumn or right of it.
+	template <typename FKeepOf>
+	void WeighSpan(FKeepOf& Keep, int32 Row, const FItem* It, const FItem* End, int64 FromColumn, const FSearchBox& Box) const;
+	// Weighs the rows from First to Last of a window of the table of rows and columns.
+	template <typename FKeepOf>
+	void WeighWindowRows(FKeepOf& Keep, int32 First, int32 Last, const FWindow& Window, const FSearchBox& Box) const;
+	// FindNearestWithin where the answer holds the whole window of cells that can hold a centre near
+	// enough, with the table and every centre in its footprint; -1 where it does not (or holds nothing).
+	template <typename FAccept>
+	int32 FindNearestInWindow(float X, float Y, float Range, float WithinSqr, int32 MaxHits, FNear* OutNear, int32 MaxNear, FAccept& Accept) const;
 	// FindNearest weighing only hits at most WithinSqr far (squared), no farther than Range.
 	template <typename FAccept>
 	int32 FindNearestWithin(float X, float Y, float Range, float WithinSqr, int32 MaxHits, FNear* OutNear, int32 MaxNear, FAccept& Accept) const;
@@ -398,52 +427,136 @@ int32 FCrowdNeighbourGrid::FindNearest(float X, float Y, float Range, int32 MaxH
 }
 
 template <typename FAccept>
-int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, float WithinSqr, int32 MaxHits, FNear* OutNear, int32 MaxNear, FAccept& Accept) const
+struct FCrowdNeighbourGrid::FKeep
 {
-	if (MaxNear <= 0) return 0;
-	const float RangeSqr = Range * Range;
-	const float MinX = X - Range, MinY = Y - Range, MaxX = X + Range, MaxY = Y + Range;
+	float X, Y;
+	FNear* OutNear;
+	int32 MaxNear;
+	FAccept& Accept;
+	// How far a hit may lie and still be kept: the farthest kept once MaxNear are, else the search's
+	// bound (which no hit kept lies beyond, so a hit farther than the farthest kept is beyond it too).
+	float Farthest;
+	FSearchBox Box;
 	int32 NumNear = 0;
-	// How far a hit may lie and still be kept: the farthest kept once MaxNear are, else WithinSqr (which
-	// no hit kept lies beyond, so a hit farther than the farthest kept is farther than WithinSqr too).
-	float Farthest = WithinSqr;
+
+	// Whether a hit at DistSqr of Item comes before Kept: nearer, or as near and met first in the walk.
+	__attribute__((always_inline)) bool Before(float DistSqr, const FItem& Item, const FNear& Kept) const
+	{
+		return DistSqr < Kept.DistSqr || (DistSqr == Kept.DistSqr && Box.Order(Item) < Box.Order(*Kept.Item));
+	}
 	// Keeps the nearest so far sorted. Which hits are weighed first does not change the outcome, as long
 	// as distances are ordered; the cheap tests come first, and a hit's place in the walk is worked out
-	// only where it can decide (a tie with the farthest kept) or once the hit is kept.
-	auto Weigh = [&](const FItem& Item, auto&& OrderOfItem) __attribute__((always_inline)) {
+	// only where it can decide (a tie of distance).
+	__attribute__((always_inline)) void Weigh(const FItem& Item)
+	{
 		const float Dx = Item.CentreX - X;
 		const float Dy = Item.CentreY - Y;
 		const float DistSqr = Dx * Dx + Dy * Dy;
 		if (DistSqr > Farthest) return;
-		if (NumNear == MaxNear && !(DistSqr < OutNear[MaxNear - 1].DistSqr) &&
-			!(DistSqr == OutNear[MaxNear - 1].DistSqr && OrderOfItem() < OutNear[MaxNear - 1].Order))
-			return;
+		if (NumNear == MaxNear && !Before(DistSqr, Item, OutNear[MaxNear - 1])) return;
 		if (!Accept(Item.Id)) return;
-		const FNear Candidate{DistSqr, Item.Id, OrderOfItem()};
 		int32 Slot = NumNear;
 		if (Slot == MaxNear)
 			--Slot;
 		else
 			++NumNear;
-		for (; Slot > 0 && Candidate < OutNear[Slot - 1]; --Slot) OutNear[Slot] = OutNear[Slot - 1];
-		OutNear[Slot] = Candidate;
+		for (; Slot > 0 && Before(DistSqr, Item, OutNear[Slot - 1]); --Slot) OutNear[Slot] = OutNear[Slot - 1];
+		OutNear[Slot] = {DistSqr, Item.Id, &Item};
 		if (NumNear == MaxNear) Farthest = OutNear[MaxNear - 1].DistSqr;
-	};
-	auto WeighFound = [&](const FItem& Item, uint64 Order) __attribute__((always_inline)) { Weigh(Item, [Order] { return Order; }); };
+	}
+};
+
+template <typename FKeepOf>
+__attribute__((always_inline)) inline void FCrowdNeighbourGrid::WeighSpan(
+	FKeepOf& Keep, int32 Row, const FItem* It, const FItem* End, int64 FromColumn, const FSearchBox& Box) const
+{
+	// From the box's first row and column on, every footprint of the row reaches into the box.
+	if (Row >= Box.QMinY && FromColumn >= Box.QMinX)
+	{
+		for (; It < End; ++It) Keep.Weigh(*It);
+		return;
+	}
+	for (; It < End; ++It)
+		if (It->MaxX >= Box.QMinX && It->MaxY >= Box.QMinY) Keep.Weigh(*It);
+}
+
+template <typename FKeepOf>
+__attribute__((always_inline)) inline void FCrowdNeighbourGrid::WeighWindowRows(FKeepOf& Keep, int32 First, int32 Last, const FWindow& Window, const FSearchBox& Box) const
+{
+	if (Last < First) return;
+	// Each row's part of the window, from the same places in every row of the table.
+	const FItem* const ItemsBegin = Items.data();
+	const size_t Stride = static_cast<size_t>(ColumnStride);
+	const size_t FromPlace = CellPlace(Window.FirstColumn), Across = CellPlace(Window.EndColumn) - FromPlace;
+	const int32* Starts = CellStarts.data() + static_cast<size_t>(First - FirstRow) * Stride + FromPlace;
+	if (First >= Box.QMinY && Window.FirstColumn >= Box.QMinX)
+	{
+		// Most windows lie inside the box, where every footprint of their rows reaches into it.
+		const int32* const StartsEnd = Starts + static_cast<size_t>(Last - First + 1) * Stride;
+		for (; Starts != StartsEnd; Starts += Stride)
+			for (const FItem *It = ItemsBegin + Starts[0], *End = ItemsBegin + Starts[Across]; It < End; ++It)
+				Keep.Weigh(*It);
+		return;
+	}
+	for (int32 Row = First; Row <= Last; ++Row, Starts += Stride)
+		WeighSpan(Keep, Row, ItemsBegin + Starts[0], ItemsBegin + Starts[Across], Window.FirstColumn, Box);
+}
+
+template <typename FAccept>
+__attribute__((noinline)) int32 FCrowdNeighbourGrid::FindNearestInWindow(
+	float X, float Y, float Range, float WithinSqr, int32 MaxHits, FNear* OutNear, int32 MaxNear, FAccept& Accept) const
+{
+	// As FindNearestWithin works out its window and whether the answer holds it whole.
+	int32 BoxCells[4];
+	CellsOf(X - Range, Y - Range, X + Range, Y + Range, BoxCells);
+	const int32 QMinX = BoxCells[0], QMinY = BoxCells[1], QMaxX = BoxCells[2], QMaxY = BoxCells[3];
+	if (QMaxX < QMinX || QMaxY < QMinY) return -1;
+	const int32 FromRow = std::max(FirstReaching(QMinY, MaxSpanY), FirstRow);
+	const int32 LastRow = std::min(QMaxY, FirstRow + static_cast<int32>(RowStarts.size()) - 2);
+	if (LastRow < FromRow) return -1;
+	const int64 SpanFirst = static_cast<int64>(QMinX) - MaxSpanX + 1, SpanEnd = static_cast<int64>(QMaxX) + 1;
+	FWindow Window{SpanFirst, FromRow, SpanEnd, static_cast<int64>(LastRow) + 1};
+	NarrowAround(X, Y, WithinSqr, Window);
+	if (Window.EndRow <= Window.FirstRow || Window.EndColumn <= Window.FirstColumn) return -1;
+	const int32 WindowFirstRow = static_cast<int32>(Window.FirstRow), WindowLastRow = static_cast<int32>(Window.EndRow - 1);
+	if (!AtMostFit(FromRow, WindowLastRow, CellPlace(SpanFirst), CellPlace(SpanEnd), MaxHits)) return -1;
+	FKeep<FAccept> Keep{X, Y, OutNear, MaxNear, Accept, WithinSqr, {QMinX, QMinY, static_cast<uint64>(static_cast<int64>(QMaxX) - QMinX + 1)}};
+	WeighWindowRows(Keep, WindowFirstRow, WindowLastRow, Window, Keep.Box);
+	return Keep.NumNear;
+}
+
+template <typename FAccept>
+int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, float WithinSqr, int32 MaxHits, FNear* OutNear, int32 MaxNear, FAccept& Accept) const
+{
+	if (MaxNear <= 0) return 0;
+	const float RangeSqr = Range * Range;
+	const float MinX = X - Range, MinY = Y - Range, MaxX = X + Range, MaxY = Y + Range;
 	Prepare();
+	// Most searches keep to a window the answer holds whole: they are answered apart, with no more
+	// worked out than they need (the search below then starts over).
+	if (bWeighByRows && bCellStarts && bCentresInside && std::isfinite(Range) && MaxHits > 0)
+	{
+		const int32 InWindow = FindNearestInWindow(X, Y, Range, WithinSqr, MaxHits, OutNear, MaxNear, Accept);
+		if (InWindow >= 0) return InWindow;
+	}
+	int32 BoxCells[4];
+	CellsOf(MinX, MinY, MaxX, MaxY, BoxCells);
+	const int32 QMinX = BoxCells[0], QMinY = BoxCells[1], QMaxX = BoxCells[2], QMaxY = BoxCells[3];
+	if (QMaxX < QMinX || QMaxY < QMinY || MaxHits <= 0) return 0;
+	const uint64 Width = static_cast<uint64>(static_cast<int64>(QMaxX) - QMinX + 1);
+	const FSearchBox Box{QMinX, QMinY, Width};
+	FKeep<FAccept> Keep{X, Y, OutNear, MaxNear, Accept, WithinSqr, Box};
+	auto Weigh = [&](const FItem& Item) __attribute__((always_inline)) { Keep.Weigh(Item); };
+	// The walk's own order of a hit is the one its footprint gives.
+	auto WeighFound = [&](const FItem& Item, uint64) __attribute__((always_inline)) { Keep.Weigh(Item); };
 	// (FindNearest answers a point that is nowhere before it comes here.)
 	if (!bWeighByRows || !std::isfinite(Range))
 	{
 		// Distances unordered (or rows without tables): only the whole answer tells.
 		if (WithinSqr != RangeSqr) return 0;
 		WalkItems(MinX, MinY, MaxX, MaxY, MaxHits, WeighFound);
-		return NumNear;
+		return Keep.NumNear;
 	}
-	int32 Box[4];
-	CellsOf(MinX, MinY, MaxX, MaxY, Box);
-	const int32 QMinX = Box[0], QMinY = Box[1], QMaxX = Box[2], QMaxY = Box[3];
-	if (QMaxX < QMinX || QMaxY < QMinY || MaxHits <= 0) return 0;
-	const uint64 Width = static_cast<uint64>(static_cast<int64>(QMaxX) - QMinX + 1);
 	const int32 FromRow = std::max(FirstReaching(QMinY, MaxSpanY), FirstRow);
 	const int32 LastRow = std::min(QMaxY, FirstRow + static_cast<int32>(RowStarts.size()) - 2);
 	if (LastRow < FromRow) return 0;
@@ -467,18 +580,6 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 	size_t CutEnd = 0;
 	const int64 SpanFirst = static_cast<int64>(QMinX) - MaxSpanX + 1, SpanEnd = static_cast<int64>(QMaxX) + 1;
 	const size_t FirstPlace = TablePlace(SpanFirst), EndPlace = TablePlace(SpanEnd);
-	// Weighs the footprints of a row from It up to End, which start in FromColumn or right of it.
-	auto WeighSpan = [&](int32 Row, const FItem* It, const FItem* End, int64 FromColumn) __attribute__((always_inline)) {
-		const uint64 RowCells = static_cast<uint64>(std::max(Row, QMinY) - QMinY) * Width;
-		// From the box's first row and column on, every footprint of the row reaches into the box.
-		if (Row >= QMinY && FromColumn >= QMinX)
-		{
-			for (; It < End; ++It) Weigh(*It, [&] { return OrderOf(*It, RowCells, QMinX); });
-			return;
-		}
-		for (; It < End; ++It)
-			if (It->MaxX >= QMinX && It->MaxY >= QMinY) Weigh(*It, [&] { return OrderOf(*It, RowCells, QMinX); });
-	};
 	// With the table and every centre in its footprint, only the rows and columns that can hold a centre
 	// within WithinSqr need weighing: a window of cells, its rows weighed one after another.
 	const bool bWindow = Cells && bCentresInside;
@@ -486,30 +587,13 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 	if (bWindow) NarrowAround(X, Y, WithinSqr, Window);
 	if (Window.EndRow <= Window.FirstRow || Window.EndColumn <= Window.FirstColumn) return 0;
 	const int32 WindowFirstRow = static_cast<int32>(Window.FirstRow), WindowLastRow = static_cast<int32>(Window.EndRow - 1);
-	auto WeighWindowRows = [&](int32 First, int32 Last) __attribute__((always_inline)) {
-		if (Last < First) return;
-		// Each row's part of the window, from the same places in every row of the table.
-		const size_t FromPlace = CellPlace(Window.FirstColumn), Across = CellPlace(Window.EndColumn) - FromPlace;
-		const int32* Starts = Cells + static_cast<size_t>(First - FirstRow) * Stride + FromPlace;
-		if (First >= QMinY && Window.FirstColumn >= QMinX)
-		{
-			// Most windows lie inside the box, where every footprint of their rows reaches into it.
-			const int32* const StartsEnd = Starts + static_cast<size_t>(Last - First + 1) * Stride;
-			for (; Starts != StartsEnd; Starts += Stride)
-				for (const FItem *It = ItemsBegin + Starts[0], *End = ItemsBegin + Starts[Across]; It < End; ++It)
-					Weigh(*It, [&] { return OrderOf(*It, static_cast<uint64>(It->MinY - QMinY) * Width, QMinX); });
-			return;
-		}
-		for (int32 Row = First; Row <= Last; ++Row, Starts += Stride)
-			WeighSpan(Row, ItemsBegin + Starts[0], ItemsBegin + Starts[Across], Window.FirstColumn);
-	};
 	// Where the walk meets no more footprints than fit before it is past the window's last row, the
 	// answer holds all of the window's (the rows up to the box's first, met together in its first row of
 	// cells, end no later: the window reaches at least the row of (X, Y)).
 	if (bWindow && AtMostFit(FromRow, WindowLastRow, FirstPlace, EndPlace, MaxHits))
 	{
-		WeighWindowRows(WindowFirstRow, WindowLastRow);
-		return NumNear;
+		WeighWindowRows(Keep, WindowFirstRow, WindowLastRow, Window, Box);
+		return Keep.NumNear;
 	}
 	// Otherwise the walk is counted, up to the window's last row: past it nothing can be weighed.
 	bool bCounted = bWindow || RowStarts[static_cast<size_t>(LastRow - FirstRow) + 1] - RowStarts[static_cast<size_t>(FromRow - FirstRow)] > MaxHits;
@@ -578,7 +662,7 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 
 	// The rows taken whole from the middle outward; the walk stops on a side once every row beyond lies
 	// too far (rounding keeps the order).
-	auto TooFar = [&](float Nearest) __attribute__((always_inline)) { return Nearest > Farthest; };
+	auto TooFar = [&](float Nearest) __attribute__((always_inline)) { return Nearest > Keep.Farthest; };
 	auto Square = [](float D) __attribute__((always_inline)) { return D * D; };
 	// Once the nearest are found, only the columns whose centres may lie nearer than the farthest of them
 	// (the walk has its own stops for rows).
@@ -587,9 +671,9 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 	size_t FromPlace = FirstPlace, ToPlace = EndPlace;
 	float WindowFarthest = -1.f;
 	auto Narrow = [&]() __attribute__((always_inline)) {
-		if (!bCentresInside || Farthest == WindowFarthest) return;
-		WindowFarthest = Farthest;
-		NarrowAround(X, Y, Farthest, Columns);
+		if (!bCentresInside || Keep.Farthest == WindowFarthest) return;
+		WindowFarthest = Keep.Farthest;
+		NarrowAround(X, Y, Keep.Farthest, Columns);
 		FromPlace = TablePlace(Columns.FirstColumn);
 		ToPlace = TablePlace(Columns.EndColumn);
 	};
@@ -614,14 +698,14 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 			It = RowFrom(Row, Columns.FirstColumn);
 			End = RowFrom(Row, Columns.EndColumn);
 		}
-		WeighSpan(Row, It, End, Columns.FirstColumn);
+		WeighSpan(Keep, Row, It, End, Columns.FirstColumn, Box);
 	};
 	if (bWindow)
 	{
 		// The window's rows the answer takes whole, and the cut ones only where they lie in the window.
-		WeighWindowRows(WindowFirstRow, std::min(FromRow + NumWhole - 1, WindowLastRow));
+		WeighWindowRows(Keep, WindowFirstRow, std::min(FromRow + NumWhole - 1, WindowLastRow), Window, Box);
 		if (CutEnd <= static_cast<size_t>(NumWhole) || FromRow + static_cast<int32>(CutEnd) - 1 < WindowFirstRow || FromRow + NumWhole > WindowLastRow)
-			return NumNear;
+			return Keep.NumNear;
 	}
 	else
 	{
@@ -664,10 +748,10 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 			TArray<FFound> Found;
 			GatherFirst(&First, 1, QMinX, QMinY, static_cast<size_t>(Room), Found);
 			for (const FFound& Hit : Found) WeighFound(*Hit.Item, Hit.Order);
-			return NumNear;
+			return Keep.NumNear;
 		}
 		for (; It != FirstColumnEnd; ++It)
-			if (It->MaxX >= QMinX) Weigh(*It, [&] { return OrderOf(*It, Span.RowCells, QMinX); });
+			if (It->MaxX >= QMinX) Weigh(*It);
 		Room -= FirstColumnHits;
 		while (It != Span.End && Room > 0)
 		{
@@ -675,7 +759,7 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 			while (ColumnEnd != Span.End && ColumnEnd->MinX == It->MinX) ++ColumnEnd;
 			if (ColumnEnd - It > Room) It = ColumnEnd - Room;
 			Room -= static_cast<int32>(ColumnEnd - It);
-			for (; It != ColumnEnd; ++It) Weigh(*It, [&] { return OrderOf(*It, Span.RowCells, QMinX); });
+			for (; It != ColumnEnd; ++It) Weigh(*It);
 		}
 	}
 	else if (CutEnd > static_cast<size_t>(NumWhole))
@@ -684,5 +768,5 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 		GatherFirst(Spans.Data() + NumWhole, CutEnd - static_cast<size_t>(NumWhole), QMinX, QMinY, static_cast<size_t>(MaxHits - Met), Found);
 		for (const FFound& Hit : Found) WeighFound(*Hit.Item, Hit.Order);
 	}
-	return NumNear;
+	return Keep.NumNear;
 }

@@ -102,26 +102,36 @@ namespace
 		return Hits;
 	}
 
-	TArray<int32> IdsOf(const TArray<FCrowdNeighbourGrid::FNear>& Nearest)
+	// A hit of the model: of two as near, the one the walk meets first comes first.
+	struct FModelNear
+	{
+		float DistSqr;
+		int32 Id;
+		uint64 Order;
+		bool operator<(const FModelNear& Other) const { return DistSqr < Other.DistSqr || (DistSqr == Other.DistSqr && Order < Other.Order); }
+	};
+
+	template <typename FNearOf>
+	TArray<int32> IdsOf(const TArray<FNearOf>& Nearest)
 	{
 		TArray<int32> Ids;
-		for (const FCrowdNeighbourGrid::FNear& Near : Nearest) Ids.push_back(Near.Id);
+		for (const FNearOf& Near : Nearest) Ids.push_back(Near.Id);
 		return Ids;
 	}
 
 	// The model of FindNearest: every hit of the answer weighed in walk order, kept sorted as it comes; a
 	// point that is no number has none.
 	template <typename FAccept>
-	TArray<FCrowdNeighbourGrid::FNear> NearestOfTheAnswer(
+	TArray<FModelNear> NearestOfTheAnswer(
 		FCrowdNeighbourGrid& Grid, const TArray<FCentre>& Centres, const FCentre& Q, float Range, int32 MaxHits, int32 MaxNear, const FAccept& Accept)
 	{
-		TArray<FCrowdNeighbourGrid::FNear> Expected;
+		TArray<FModelNear> Expected;
 		const bool bQueryFinite = std::isfinite(Q.X) && std::isfinite(Q.Y);
 		for (const FCrowdNeighbourGrid::FHit& Hit : Answer(Grid, {Q.X - Range, Q.Y - Range, Q.X + Range, Q.Y + Range}, bQueryFinite ? MaxHits : 0))
 		{
 			const FCentre& C = Centres[static_cast<size_t>(Hit.Id)];
 			const float Dx = C.X - Q.X, Dy = C.Y - Q.Y;
-			const FCrowdNeighbourGrid::FNear Candidate{Dx * Dx + Dy * Dy, Hit.Id, Hit.Order};
+			const FModelNear Candidate{Dx * Dx + Dy * Dy, Hit.Id, Hit.Order};
 			if (Candidate.DistSqr > Range * Range || !Accept(Hit.Id)) continue;
 			if (static_cast<int32>(Expected.size()) == MaxNear)
 			{
@@ -185,7 +195,7 @@ TEST(CrowdNeighbourGrid, NearestAreThoseOfWeighingTheWholeAnswerInWalkOrder)
 			const int32 Refused = Random.RandRange(2, 7);
 			auto Accept = [&](int32 Id) { return Id % Refused != 0; };
 
-			const TArray<FCrowdNeighbourGrid::FNear> Expected = NearestOfTheAnswer(Grid, Field.Centres, Q, Range, MaxHits, MaxNear, Accept);
+			const TArray<FModelNear> Expected = NearestOfTheAnswer(Grid, Field.Centres, Q, Range, MaxHits, MaxNear, Accept);
 
 			// A guess of how far the nearest lie changes nothing, whether it is right, too near (the search
 			// goes on beyond it), too far or no number.
