@@ -106,9 +106,10 @@ void UCollisionScene::Deinitialize()
 			Primitive->OverlappingComponents.clear();
 			Primitive->bOverlapUpdatePending = false;
 		}
-	for (const TWeakObjectPtr<UPrimitiveComponent>& Pending : PendingOverlapUpdates)
-		if (UPrimitiveComponent* Primitive = Pending.Get()) Primitive->bOverlapUpdatePending = false;
+	for (int32 I = 0; I < NumPendingOverlapUpdates; ++I)
+		if (UPrimitiveComponent* Primitive = PendingOverlapUpdates[I].Get()) Primitive->bOverlapUpdatePending = false;
 	PendingOverlapUpdates.clear();
+	NumPendingOverlapUpdates = 0;
 	OverlapDeferDepth = 0;
 	Bodies.clear();
 	BodyCulls.clear();

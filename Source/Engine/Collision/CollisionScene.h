@@ -147,7 +147,7 @@ public:
 	// turning in place) asked for nothing.
 	void EndDeferOverlapUpdates()
 	{
-		if (OverlapDeferDepth <= 0 || --OverlapDeferDepth > 0 || PendingOverlapUpdates.empty()) return;
+		if (OverlapDeferDepth <= 0 || --OverlapDeferDepth > 0 || NumPendingOverlapUpdates == 0) return;
 		RunPendingOverlapUpdates();
 	}
 	// Defers the overlap updates of a world's scene for as long as it lives.
@@ -335,7 +335,11 @@ private:
 	TArray<FCandidate> ScratchCandidates;
 	TArray<int32> ScratchOverlapBodies;
 	int32 OverlapDeferDepth = 0;
+	// The first NumPendingOverlapUpdates entries are the updates asked for while deferred; the room
+	// stays between deferrals, so asking writes a slot and grows nothing.
 	TArray<TWeakObjectPtr<UPrimitiveComponent>> PendingOverlapUpdates;
+	int32 NumPendingOverlapUpdates = 0;
+	void GrowPendingOverlapUpdates();
 	// Revisions for query footprints, all drawn from one counter: each body's shape, each grid cell's
 	// list of bodies (kept after the cell empties), the list of oversize bodies, terrains and cell
 	// size together, and any change to the grid at all.

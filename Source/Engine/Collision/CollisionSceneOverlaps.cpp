@@ -115,14 +115,21 @@ void UCollisionScene::RunPendingOverlapUpdates()
 {
 	// Handlers run at depth 0 and update at once; one that defers and ends again walks this same list
 	// (some primitives are then updated twice, none is missed).
-	for (size_t I = 0; I < PendingOverlapUpdates.size(); ++I)
+	for (int32 I = 0; I < NumPendingOverlapUpdates; ++I)
 	{
 		UPrimitiveComponent* Primitive = PendingOverlapUpdates[I].Get();
 		if (!Primitive) continue;
 		Primitive->bOverlapUpdatePending = false;
 		RunRequestedOverlapUpdate(Primitive);
 	}
-	PendingOverlapUpdates.clear();
+	NumPendingOverlapUpdates = 0;
+}
+
+// Out of line and cold: growing is rare, and kept beside the slot written it would make every request
+// save and restore the registers it needs.
+[[gnu::cold, gnu::noinline]] void UCollisionScene::GrowPendingOverlapUpdates()
+{
+	PendingOverlapUpdates.resize(std::max<size_t>(16, PendingOverlapUpdates.size() * 2));
 }
 
 void UCollisionScene::RequestOverlapUpdate(UPrimitiveComponent* Primitive, bool bMoveOnly)
@@ -133,7 +140,8 @@ void UCollisionScene::RequestOverlapUpdate(UPrimitiveComponent* Primitive, bool 
 	{
 		if (Primitive->bOverlapUpdatePending) return;
 		Primitive->bOverlapUpdatePending = true;
-		PendingOverlapUpdates.push_back(Primitive);
+		if (NumPendingOverlapUpdates == static_cast<int32>(PendingOverlapUpdates.size())) GrowPendingOverlapUpdates();
+		PendingOverlapUpdates[NumPendingOverlapUpdates++] = Primitive;
 		return;
 	}
 	RunRequestedOverlapUpdate(Primitive);

@@ -510,5 +510,15 @@ namespace
 		EXPECT_EQ(TakeLog(), (Strings{"First-Zone", "Second+Zone", "Zone+Second", "Zone-First"}));
 		EXPECT_TRUE(Zone->IsOverlappingActor(Second));
 		EXPECT_FALSE(Zone->IsOverlappingActor(First));
+
+		// A crowd moved in under one deferral: every body asked for is updated, however many there are.
+		TArray<UCapsuleComponent*> Crowd;
+		for (int32 I = 0; I < 40; ++I) Crowd.push_back(AddCapsule(Outside() + FVector(0, 100.0 * I, 0), 10, 20));
+		{
+			const UCollisionScene::FScopedOverlapUpdateDeferral Outer(World);
+			for (int32 I = 0; I < 40; ++I) Crowd[I]->SetWorldLocation(ZoneSpot + FVector(I % 8 * 20.0 - 70.0, I / 8 * 20.0 - 40.0, 0));
+			EXPECT_FALSE(Zone->Zone->IsOverlappingComponent(Crowd.back()));
+		}
+		for (const UCapsuleComponent* Member : Crowd) EXPECT_TRUE(Zone->Zone->IsOverlappingComponent(Member));
 	}
 }
