@@ -344,6 +344,7 @@ void UCollisionScene::UpdateBody(int32 Index)
 
 void UCollisionScene::UpdateDirtyBodies()
 {
+	++NumBodyUpdateRounds;
 	// Updating may free bodies (their component is gone), which never adds to the list.
 	for (size_t I = 0; I < DirtyBodies.size(); ++I)
 	{
@@ -676,6 +677,10 @@ namespace
 	// sweep's contact distance and the rounding of its own tests.
 	constexpr double GroundClearance = 0.01;
 
+	// How far below its swept box a clear move's check also looks, for the floor check straight down from
+	// the move's end that follows it: a walking character keeps its feet a few units over the ground.
+	constexpr double ClearMoveReachBelow = 5.0;
+
 	// How much wider than the trace's own box the swept box of an upright capsule is taken, so that the
 	// rounding of the trace's placing of the capsule can never leave a body outside it.
 	constexpr double SweptBoxMargin = 1.e-3;
@@ -690,17 +695,19 @@ namespace
 	// A box holding everything the trace's own swept box holds. An upright capsule reaches its radius
 	// sideways and its half height up and down, so its box is written down directly; any other shape
 	// takes the trace's own.
+	[[gnu::always_inline]] inline FBox UprightCapsuleSweptBox(double Radius, double HalfHeight, const FVector& Start, const FVector& End)
+	{
+		const double Side = Radius + SweptBoxMargin;
+		const FVector Reach(Side, Side, std::max(Radius, HalfHeight) + SweptBoxMargin);
+		const FVector Low(std::min(Start.X, End.X), std::min(Start.Y, End.Y), std::min(Start.Z, End.Z));
+		const FVector High(std::max(Start.X, End.X), std::max(Start.Y, End.Y), std::max(Start.Z, End.Z));
+		return FBox(Low - Reach, High + Reach);
+	}
+
 	FBox SweptBox(const FCollisionQuery& Query, const FVector& Start, const FVector& End)
 	{
 		const FCollisionShape& Shape = Query.Shape;
-		if (IsUprightCapsule(Query))
-		{
-			const double Side = Shape.Size.X + SweptBoxMargin;
-			const FVector Reach(Side, Side, std::max(Shape.Size.X, Shape.Size.Z) + SweptBoxMargin);
-			const FVector Low(std::min(Start.X, End.X), std::min(Start.Y, End.Y), std::min(Start.Z, End.Z));
-			const FVector High(std::max(Start.X, End.X), std::max(Start.Y, End.Y), std::max(Start.Z, End.Z));
-			return FBox(Low - Reach, High + Reach);
-		}
+		if (IsUprightCapsule(Query)) return UprightCapsuleSweptBox(Shape.Size.X, Shape.Size.Z, Start, End);
 		const FConvexPrimitive Moving = FConvexPrimitive::FromShape(Shape, Start, Query.Rotation.GetNormalized());
 		return Moving.GetSweptBounds(End - Start);
 	}
@@ -722,7 +729,49 @@ namespace
 	}
 }
 
-bool UCollisionScene::IsSweepClear(const FVector& Start, const FVector& End, const FCollisionQuery& Query)
+bool UCollisionScene::IsClearOfTerrain(const FBox& Region, const FCollisionQuery* Query)
+{
+	for (const FTerrain& Terrain : Terrains)
+	{
+		const ALandscape* Landscape = Terrain.Landscape.Get();
+		if (!Landscape) continue;
+		const FHeightField& Field = Landscape->GetHeightField();
+		// A field changed since the scene last looked, or one the scene cannot use, is the trace's to judge.
+		if (!Terrain.Bounds.bIsValid || !Terrain.IsCurrentFor(Field, Landscape->GetHeightFieldChanges())) return false;
+		// Above the highest point of the whole field (any flat map) no cell needs looking at, whatever the
+		// ground answers the query.
+		if (Terrain.Bounds.Max.Z < Region.Min.Z - GroundClearance) continue;
+		ECollisionResponse Response = ECR_Ignore;
+		ALandscape* Resolved = nullptr;
+		if (Query && !ResolveTerrain(Terrain, *Query, Response, Resolved)) continue;
+		if (!IsGroundBelow(Field, Region)) return false;
+	}
+	return true;
+}
+
+void UCollisionScene::KeepClearMove(const FVector& End, const FBox& Shown, const FCollisionQuery& Query, const FQueryOwner& QueryOwner)
+{
+	FClearMove& Move = ClearMove;
+	// Told only of an upright capsule's move by channel that ignores its own actor alone, as every
+	// walking character's is.
+	const FCollisionQueryParams& Params = *Query.Params;
+	Move.bValid = IsUprightCapsule(Query) && !Query.bByObjectType && QueryOwner.bKnown && Params.GetIgnoredActors().size() == 1 &&
+		Params.GetIgnoredComponents().empty() && !Params.bIgnoreBlocks && !Params.bIgnoreTouches;
+	if (!Move.bValid) return;
+	Move.Shown = Shown;
+	Move.End = End;
+	Move.Radius = Query.Shape.Size.X;
+	Move.Channel = Query.Channel;
+	Move.Responses = Query.Responses;
+	Move.OwnerId = QueryOwner.ActorId;
+	Move.Revision = NextRevision;
+	Move.StaticRevision = StaticRevision;
+	Move.BodyUpdateRounds = NumBodyUpdateRounds;
+}
+
+bool UCollisionScene::bAnswerFromClearMove = true;
+
+bool UCollisionScene::IsSweepClear(const FVector& Start, const FVector& End, const FCollisionQuery& Query, bool bKeepProof)
 {
 	// What the trace turns away is not judged here either.
 	if (!IsQueryUsable(Query, false) || !IsFiniteVector(Start) || !IsFiniteVector(End)) return false;
@@ -736,33 +785,64 @@ bool UCollisionScene::IsSweepClear(const FVector& Start, const FVector& End, con
 	const bool bUpright = IsUprightCapsule(Query);
 	const double Reach = Query.Shape.Size.X + RoundBodyClearance;
 	const FQueryOwner QueryOwner(Query);
-	const bool bMayBlock = VisitBodiesNear(Region, ScratchBodies, [&](int32 Index) __attribute__((always_inline)) {
+	// A move keeping its proof also looks at what lies a little below its box, for the sweep straight
+	// down from its end: a body there that might block does not stop the move, only the proof's reach.
+	const bool bLookBelow = bKeepProof && bUpright;
+	FBox Visited = Region;
+	if (bLookBelow) Visited.Min.Z -= ClearMoveReachBelow;
+	bool bClearBelow = true;
+	const bool bMayBlock = VisitBodiesNear(Visited, ScratchBodies, [&](int32 Index) __attribute__((always_inline)) {
 		// The moving character itself first (met by every sweep of its move, and ignored by it), then a
-		// neighbour clear of the path, and only then what the query makes of the body.
+		// neighbour clear of the path (and so of the path's end), and only then what the query makes of
+		// the body.
 		const FBody& Body = Bodies[Index];
 		if (Body.IsOwnBodyOf(QueryOwner)) return false;
 		if (bUpright && IsRoundBodyOffPath(Body.Convex, Start, End, Reach)) return false;
 		ECollisionResponse Response = ECR_Ignore;
 		AActor* Actor = nullptr;
 		UPrimitiveComponent* Component = nullptr;
-		return ScreenBody(Body, Query, Response, Actor) && Response == ECR_Block && ResolveComponent(Body, Component);
+		if (!ScreenBody(Body, Query, Response, Actor) || Response != ECR_Block || !ResolveComponent(Body, Component)) return false;
+		if (!bLookBelow || BodyCulls[Index].Bounds.Max.Z >= Region.Min.Z) return true;
+		bClearBelow = false;
+		return false;
 	});
-	if (bMayBlock) return false;
-	for (const FTerrain& Terrain : Terrains)
+	if (bMayBlock || !IsClearOfTerrain(Region, &Query)) return false;
+	if (bKeepProof) KeepClearMove(End, bLookBelow && bClearBelow ? Visited : Region, Query, QueryOwner);
+	return true;
+}
+
+bool UCollisionScene::IsDropClearAfterMove(const FVector& Start, const FVector& End, double Radius, double HalfHeight, ECollisionChannel Channel,
+	const FCollisionResponseContainer& Responses, const AActor& Owner)
+{
+	const FClearMove& Move = ClearMove;
+	if (!Move.bValid || !bAnswerFromClearMove) return false;
+	// Straight down from the move's end (a point of its path seen from above), as an upright capsule no
+	// wider than the move's: a round body clear of the move's path by the move's reach is clear of this
+	// one's by its own.
+	if (Start.X != Move.End.X || Start.Y != Move.End.Y || End.X != Start.X || End.Y != Start.Y || End.Z > Start.Z || !(Radius > 0.0) ||
+		Radius > Move.Radius || !(HalfHeight > 0.0))
+		return false;
+	// The same query but for its shape.
+	if (Owner.GetUniqueID() != Move.OwnerId || Channel != Move.Channel || std::memcmp(&Responses, &Move.Responses, sizeof(FCollisionResponseContainer)) != 0)
+		return false;
+	// Nothing changed since: no body added, removed, reshaped or moved in the grid, no map geometry or
+	// terrain revised, no marked body brought up to date (which is when a changed setting or place lands);
+	// and what is marked since is a body of the query's own actor that has only moved, which it ignores.
+	if (Move.Revision != NextRevision || Move.StaticRevision != StaticRevision || Move.BodyUpdateRounds != NumBodyUpdateRounds) return false;
+	for (const int32 Index : DirtyBodies)
 	{
-		const ALandscape* Landscape = Terrain.Landscape.Get();
-		if (!Landscape) continue;
-		const FHeightField& Field = Landscape->GetHeightField();
-		// A field changed since the scene last looked, or one the scene cannot use, is the trace's to judge.
-		if (!Terrain.Bounds.bIsValid || !Terrain.IsCurrentFor(Field, Landscape->GetHeightFieldChanges())) return false;
-		// Above the highest point of the whole field (any flat map) no cell needs looking at, whatever the
-		// ground answers the query.
-		if (Terrain.Bounds.Max.Z < Region.Min.Z - GroundClearance) continue;
-		ECollisionResponse Response = ECR_Ignore;
-		ALandscape* Resolved = nullptr;
-		if (!ResolveTerrain(Terrain, Query, Response, Resolved)) continue;
-		if (!IsGroundBelow(Field, Region)) return false;
+		const FBody& Body = Bodies[Index];
+		if (!Body.bUsed || !Body.bMovedOnly || !Body.Owner || Body.OwnerId != Move.OwnerId) return false;
 	}
+	// Every body this sweep could meet was within the box the move showed clear.
+	const FBox Region = UprightCapsuleSweptBox(Radius, HalfHeight, Start, End);
+	const FBox& Shown = Move.Shown;
+	if (!(Region.Min.X >= Shown.Min.X && Region.Min.Y >= Shown.Min.Y && Region.Min.Z >= Shown.Min.Z && Region.Max.X <= Shown.Max.X &&
+			Region.Max.Y <= Shown.Max.Y && Region.Max.Z <= Shown.Max.Z))
+		return false;
+	// The ground under it, whatever the query makes of it.
+	if (!IsClearOfTerrain(Region, nullptr)) return false;
+	++NumClearMoveAnswers;
 	return true;
 }
 

@@ -32,6 +32,7 @@ struct FOverlapResult;
 struct FConvexPrimitive;
 struct FSweepContact;
 struct FHeightField;
+struct FQueryOwner;
 
 // One query as the scene runs it: the shape and what it meets.
 struct FCollisionQuery
@@ -92,7 +93,19 @@ public:
 	// True only when a Single trace of the same sweep certainly finds no blocking hit: nothing the query
 	// blocks on has bounds meeting the swept box, and the ground under the box stays below it. False
 	// means "maybe": the trace answers. A move through open ground is placed without the full sweep.
-	bool IsSweepClear(const FVector& Start, const FVector& End, const FCollisionQuery& Query);
+	// KeepProof: a move asking keeps what a true answer showed, with a look a little below its box, for
+	// the check straight down from its end that follows (IsDropClearAfterMove).
+	bool IsSweepClear(const FVector& Start, const FVector& End, const FCollisionQuery& Query, bool bKeepProof = false);
+	// True only when IsSweepClear would be for the sweep straight down from Start to End of an upright
+	// capsule (Radius, HalfHeight) by Channel with Responses, ignoring Owner alone: told without looking
+	// at the bodies, from the proof the last clear move kept, where that move was the same query's (but
+	// for its shape) ending at Start and nothing has changed since but Owner's bodies moving. A walking
+	// character's floor check right after its step. False means "maybe": IsSweepClear answers.
+	bool IsDropClearAfterMove(const FVector& Start, const FVector& End, double Radius, double HalfHeight, ECollisionChannel Channel,
+		const FCollisionResponseContainer& Responses, const AActor& Owner);
+	// Off, no check is answered from a clear move's proof (tests compare both answers); how many were.
+	static bool bAnswerFromClearMove;
+	uint64 GetNumClearMoveAnswers() const { return NumClearMoveAnswers; }
 	// Off, a Single trace straight down onto a flat field takes the general way (tests compare both
 	// answers); how many such traces were answered from the field's one height.
 	static bool bAnswerDownOntoFlatField;
@@ -219,6 +232,8 @@ private:
 		if (!DirtyBodies.empty()) UpdateDirtyBodies();
 	}
 	void UpdateDirtyBodies();
+	// How many times marked bodies were brought up to date: the moment their new settings and places land.
+	uint64 NumBodyUpdateRounds = 0;
 	void InsertIntoGrid(int32 Index);
 	void RemoveFromGrid(int32 Index);
 	// Where the body sits in the list of the cell (X, Y) it covers.
@@ -351,6 +366,32 @@ private:
 	// Drawn from one count for every scene, so that a scene made anew never repeats an earlier one's.
 	uint64 StaticRevision = 0;
 	void ReviseStatic();
+
+	// What the last clear check asked to keep its proof showed (IsSweepClear): every body whose bounds meet
+	// Shown was its query's own, a round body clear of the path to End (by the query's radius and the
+	// bodies' clearance, seen from above), or one the query does not block on, as the scene stood then.
+	struct FClearMove
+	{
+		FBox Shown;
+		FVector End = FVector::ZeroVector;
+		double Radius = 0.0;
+		// The query (by channel, ignoring its own actor alone).
+		ECollisionChannel Channel = ECC_Visibility;
+		FCollisionResponseContainer Responses;
+		uint32 OwnerId = 0;
+		// The scene then: its revisions, and how often marked bodies had been brought up to date.
+		uint64 Revision = 0;
+		uint64 StaticRevision = 0;
+		uint64 BodyUpdateRounds = 0;
+		bool bValid = false;
+	};
+	FClearMove ClearMove;
+	uint64 NumClearMoveAnswers = 0;
+	// Both in line where they are used (CollisionScene.cpp): every step of a walking character runs them.
+	[[gnu::always_inline]] inline void KeepClearMove(const FVector& End, const FBox& Shown, const FCollisionQuery& Query, const FQueryOwner& QueryOwner);
+	// The terrain half of IsSweepClear: no ground the query blocks on (any ground without a query)
+	// reaches into Region.
+	[[gnu::always_inline]] inline bool IsClearOfTerrain(const FBox& Region, const FCollisionQuery* Query);
 
 	// A walking character's neighbourhood, kept for the queries of its next move (CollisionSceneKeptBodies.cpp).
 public:

@@ -258,12 +258,22 @@ bool UCharacterMovementComponent::FindFloorOnLevelGround(const FFloorCheck& Chec
 	// into the space from the capsule down to just above the ground (a neighbour beside it counts only
 	// within a hair of touching), and no other ground rises into it. What lies lower than the proof's band
 	// is left unseen, and could put the floor at most that band higher.
-	bool bClear = false;
-	WithFloorQuery(*Check.Primitive, GetOwner(), Shape, [&](const FCollisionQuery& Query) {
-		const ECollisionResponse ToGround = Query.Responses.GetResponse(ECC_WorldStatic);
-		if (ToGround != ECR_Block || Query.Params->bIgnoreBlocks || Query.Params->IsActorIdIgnored(Landscape->GetUniqueID())) return;
-		bClear = Check.Scene->IsSweepClear(Start, Start - FVector(0, 0, Gap - LevelGroundProofBand), Query);
-	});
+	// Right after a clear step, the move's own check has shown that space but for a little below its feet,
+	// which it looked at too: the scene answers from that for the query the floor sweep makes (the
+	// capsule's channel and responses, its actor alone ignored) without looking at the bodies again.
+	const FVector ProofEnd = Start - FVector(0, 0, Gap - LevelGroundProofBand);
+	const UPrimitiveComponent& Primitive = *Check.Primitive;
+	const AActor* Owner = GetOwner();
+	const FCollisionResponseContainer& Responses = Primitive.GetCollisionResponseToChannels();
+	bool bClear = Owner && Primitive.GetOwner() == Owner && Primitive.GetMoveIgnoreActors().empty() && Primitive.GetMoveIgnoreComponents().empty() &&
+		Responses.GetResponse(ECC_WorldStatic) == ECR_Block && Landscape->GetUniqueID() != Owner->GetUniqueID() &&
+		Check.Scene->IsDropClearAfterMove(Start, ProofEnd, Shape.Size.X, Shape.Size.Z, Primitive.GetCollisionObjectType(), Responses, *Owner);
+	if (!bClear)
+		WithFloorQuery(Primitive, Owner, Shape, [&](const FCollisionQuery& Query) {
+			const ECollisionResponse ToGround = Query.Responses.GetResponse(ECC_WorldStatic);
+			if (ToGround != ECR_Block || Query.Params->bIgnoreBlocks || Query.Params->IsActorIdIgnored(Landscape->GetUniqueID())) return;
+			bClear = Check.Scene->IsSweepClear(Start, ProofEnd, Query);
+		});
 	if (!bClear) return false;
 
 	// The hit as the scene makes it of that contact.

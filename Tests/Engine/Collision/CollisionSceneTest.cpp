@@ -14,6 +14,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <string>
@@ -434,6 +435,94 @@ TEST_F(CollisionSweep, AClearSweepIsOneTheTraceFindsNothingOn)
 	SetTerrainHeights(Heights);
 	EXPECT_FALSE(Scene->IsSweepClear(Start, End, Query));
 	EXPECT_TRUE(Scene->Trace(UCollisionScene::EQueryMode::Single, Hits, Start, End, Query));
+}
+
+// A check straight down from the end of a clear move that kept its proof (a walking character's floor
+// check right after its step) is answered from what the move's check showed only where the full check
+// finds it clear, whatever lies under and beside the capsule (a low block under its feet or rim, a
+// sheet on the ground, a neighbour apart or a hair apart, ground rising a little) and whatever changed
+// since the move (a block put there, a neighbour come closer or turned solid, the ground); and never for
+// another query.
+TEST_F(CollisionSweep, ACheckDownFromAClearMoveIsAnsweredOnlyWhereTheFullCheckIsClear)
+{
+	const FVector Spot(1200, -1200, 92);
+	const FVector Step(30, 10, 0);
+	const FVector End = Spot + Step;
+	struct FCase
+	{
+		const char* Name;
+		// Sets the scene up before the move, and changes it after (either may be empty).
+		std::function<void()> Before, After;
+		// Whether the move's proof answers, and what the full check answers.
+		bool bShown, bClear;
+	};
+	UCapsuleComponent* Neighbour = nullptr;
+	auto Raise = [this](int32 Column, int32 Row, float Height) {
+		TArray<float> Heights(17 * 17, 0.f);
+		Heights[Row * 17 + Column] = Height;
+		SetTerrainHeights(Heights);
+	};
+	const FCase Cases[] = {
+		{"open ground", nullptr, nullptr, true, true},
+		{"a unit a little apart", [&] { AddCapsule(End + FVector(57, 57, 0), 40, 90); }, nullptr, true, true},
+		{"a unit a hair apart", [&] { AddCapsule(End + FVector(56.572, 56.572, 0), 40, 90); }, nullptr, false, false},
+		{"a low block under its feet", [&] { AddBox(FVector(End.X, End.Y, 1.0), FVector(10, 10, 0.9)); }, nullptr, false, false},
+		{"a low block under its rim", [&] { AddBox(End + FVector(35, 0, 1.0 - End.Z), FVector(10, 10, 0.9)); }, nullptr, false, false},
+		{"a low block beside it", [&] { AddBox(End + FVector(60, 0, 1.0 - End.Z), FVector(10, 10, 0.9)); }, nullptr, true, true},
+		{"a sheet lower than the band", [&] { AddBox(FVector(End.X, End.Y, 0.015), FVector(20, 20, 0.015)); }, nullptr, false, true},
+		{"ground rising a little under it", [&] { Raise(13, 3, 1.f); }, nullptr, false, false},
+		{"a block put under it since", nullptr, [&] { AddBox(FVector(End.X, End.Y, 1.0), FVector(10, 10, 0.9)); }, false, false},
+		{"a unit come closer since", [&] { Neighbour = AddCapsule(End + FVector(300, 0, 0), 40, 90); },
+			[&] { Neighbour->SetWorldLocation(End + FVector(48, 48, 0)); }, false, false},
+		{"a unit turned solid since", [&] { Neighbour = AddCapsule(End + FVector(48, 48, 0), 40, 90, FName("OverlapAllDynamic")); },
+			[&] { Neighbour->SetCollisionProfileName(FName("Pawn")); }, false, false},
+		{"the ground changed since", nullptr, [&] { Raise(13, 3, 1.f); }, false, false},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		MakeArena();
+		// A capsule standing two units over the ground, as a walking character does.
+		UCapsuleComponent* Walker = AddCapsule(Spot, 40, 90);
+		if (Case.Before) Case.Before();
+		// As inside a character's move, where the overlaps wait for its end.
+		const UCollisionScene::FScopedOverlapUpdateDeferral Defer(World);
+		Walker->MoveComponent(Step, Walker->GetComponentQuat(), true);
+		ASSERT_EQ(Walker->GetComponentLocation(), End);
+		if (Case.After) Case.After();
+
+		// The floor check's: a shorter capsule, down to just above the ground.
+		const AActor& Owner = *Walker->GetOwner();
+		const ECollisionChannel Channel = Walker->GetCollisionObjectType();
+		const FCollisionResponseContainer& Responses = Walker->GetCollisionResponseToChannels();
+		const FVector Down = End - FVector(0, 0, 6.95);
+		const uint64 ShownBefore = Scene->GetNumClearMoveAnswers();
+		const bool bShown = Scene->IsDropClearAfterMove(End, Down, 40, 85, Channel, Responses, Owner);
+		EXPECT_EQ(Scene->GetNumClearMoveAnswers() - ShownBefore, bShown ? 1u : 0u);
+		EXPECT_EQ(bShown, Case.bShown);
+		// Nor for another query: a wider shape, another channel, other responses, another actor's.
+		FCollisionResponseContainer Others = Responses;
+		Others.SetResponse(ECC_Camera, Others.GetResponse(ECC_Camera) == ECR_Block ? ECR_Ignore : ECR_Block);
+		EXPECT_FALSE(Scene->IsDropClearAfterMove(End, Down, 40.5, 85, Channel, Responses, Owner));
+		EXPECT_FALSE(Scene->IsDropClearAfterMove(End, Down, 40, 85, ECC_Camera, Responses, Owner));
+		EXPECT_FALSE(Scene->IsDropClearAfterMove(End, Down, 40, 85, Channel, Others, Owner));
+		EXPECT_FALSE(Scene->IsDropClearAfterMove(End, Down, 40, 85, Channel, Responses, *GetLandscape()));
+		// Nor from somewhere else, or down too far.
+		EXPECT_FALSE(Scene->IsDropClearAfterMove(End + FVector(1, 0, 0), Down + FVector(1, 0, 0), 40, 85, Channel, Responses, Owner));
+		EXPECT_FALSE(Scene->IsDropClearAfterMove(End, Down - FVector(0, 0, 6), 40, 85, Channel, Responses, Owner));
+
+		FCollisionQueryParams Params(FName("Floor"));
+		Params.AddIgnoredActor(&Owner);
+		const FCollisionQuery Query =
+			FCollisionQuery::ByChannel(Channel, FCollisionShape::MakeCapsule(40, 85), FQuat::Identity, Params, FCollisionResponseParams(Responses));
+		EXPECT_EQ(Scene->IsSweepClear(End, Down, Query), Case.bClear);
+		FHitResult Hit;
+		if (Case.bClear)
+		{
+			EXPECT_FALSE(Scene->TraceSingle(Hit, End, Down, Query));
+		}
+		TearDown();
+	}
 }
 
 // A query passes over the body of the actor it ignores first (a character's own capsule, met by every

@@ -2,12 +2,14 @@
 // stopping, teleports, falling, flying, and nothing at all on a client.
 #include "Engine/Collision/CollisionTestWorld.h"
 
+#include "Engine/Collision/CollisionScene.h"
 #include "Engine/Framework/Character.h"
 #include "Engine/Framework/CharacterMovementComponent.h"
 #include "Engine/Framework/Pawn.h"
 #include "Engine/Object/Property.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <iterator>
 
@@ -603,6 +605,46 @@ TEST_F(CharacterMovement, FindsItsFloorOnLevelGroundAsTheSweepsFindIt)
 		}
 		TearDown();
 	}
+}
+
+// A walk over level ground past what a step's floor check must see (a sheet lower than the floor's band,
+// a low block the feet come down onto, a low block under the rim only, a step up, a unit standing beside
+// the way, another crossing it) and up a slope takes the very same path, to the bit, whether the floor
+// after a clear step is told from what the step's own check showed or looked at again.
+TEST_F(CharacterMovement, WalksPastLowBodiesStepsAndUnitsAsWithoutTheStepsProof)
+{
+	std::vector<FVector> Paths[2];
+	uint64 Answered[2] = {};
+	for (int32 Pass = 0; Pass < 2; ++Pass)
+	{
+		UCollisionScene::bAnswerFromClearMove = Pass == 0;
+		MakeArena(NM_DedicatedServer);
+		MakeRamp(8.0, 11);
+		AddBox(FVector(-1450, -800, 0.015), FVector(30, 30, 0.015));
+		AddBox(FVector(-1250, -790, 0.8), FVector(20, 20, 0.8));
+		AddBox(FVector(-1050, -810, 1.0), FVector(10, 10, 1.0));
+		AddBox(FVector(-850, -800, 10), FVector(60, 200, 10));
+		SpawnWalker(FVector(-400, -730, StandingHeight));
+		ACollisionTestWalker* Crossing = SpawnWalker(FVector(100, -1300, StandingHeight), 90.0);
+		ACollisionTestWalker* Walker = SpawnWalker(FVector(-1700, -800, StandingHeight));
+		Walk(Walker, FVector(300, 8, 0), 10.f, [&](int32 I) {
+			if (I < 150) Crossing->Movement->RequestDirectMove(FVector(0, 100, 0), false);
+			Paths[Pass].push_back(Walker->GetActorLocation());
+			Paths[Pass].push_back(Crossing->GetActorLocation());
+		});
+		Answered[Pass] = Scene->GetNumClearMoveAnswers();
+		EXPECT_EQ(Walker->Movement->MovementMode, MOVE_Walking);
+		// Up the slope in the end.
+		EXPECT_GT(Walker->GetActorLocation().Z, StandingHeight + 20.0);
+		TearDown();
+	}
+	UCollisionScene::bAnswerFromClearMove = true;
+	ASSERT_EQ(Paths[0].size(), Paths[1].size());
+	for (size_t I = 0; I < Paths[0].size(); ++I)
+		ASSERT_EQ(std::memcmp(&Paths[0][I], &Paths[1][I], sizeof(FVector)), 0) << I << ": " << Paths[0][I].ToString() << " and " << Paths[1][I].ToString();
+	// Most steps were told from their proof.
+	EXPECT_GT(Answered[0], Paths[0].size() / 4);
+	EXPECT_EQ(Answered[1], 0u);
 }
 
 // The walk of a unit over a round hill and then along the block, as the walker has always taken it:

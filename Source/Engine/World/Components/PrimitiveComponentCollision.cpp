@@ -144,8 +144,10 @@ bool UPrimitiveComponent::MoveComponent(const FVector& Delta, const FQuat& NewRo
 	FCollisionQuery Query = FCollisionQuery::ByChannel(ObjectType, Shape, NewRotation, Params, FCollisionResponseParams(CollisionResponses));
 	Query.bIgnoreInitialOverlapsMovingOut = true;
 	// Through open ground (most steps of a walk) nothing can stop the move and the full sweep is skipped;
-	// right after a blocked move the sweep is asked at once, as the way is seldom clear then.
-	if (!bLastSweptMoveBlocked && Scene->IsSweepClear(Start, End, Query)) return MoveUnblocked();
+	// right after a blocked move the sweep is asked at once, as the way is seldom clear then. What the
+	// check showed is kept for the floor check straight down from the move's end.
+	constexpr bool bKeepProof = true;
+	if (!bLastSweptMoveBlocked && Scene->IsSweepClear(Start, End, Query, bKeepProof)) return MoveUnblocked();
 	FHitResult Hit;
 	bLastSweptMoveBlocked = Scene->TraceSingle(Hit, Start, End, Query);
 	if (!bLastSweptMoveBlocked) return MoveUnblocked();
