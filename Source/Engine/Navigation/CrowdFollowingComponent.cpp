@@ -149,7 +149,10 @@ FCrowdAgentSettings UCrowdFollowingComponent::GetCrowdAgentSettings() const
 FCrowdAgentState UCrowdFollowingComponent::ReadCrowdAgentState() const
 {
 	// The movement component, the pawn that owns it and the pawn's shape are each looked up once: the
-	// pawn is the movement component's owner, as GetPawn finds it.
+	// pawn is the movement component's owner, as GetPawn finds it. The velocity is the one of the
+	// movement the crowd steers, read from it in place: the pawn's own answer would search its
+	// components for its first movement, which is this one (the controller hands the follower the
+	// pawn's movement at possession).
 	FCrowdAgentState State;
 	State.SteeringChanges = SteeringChanges;
 	State.MaxSpeed = Steering.MaxSpeed;
@@ -162,7 +165,7 @@ FCrowdAgentState UCrowdFollowingComponent::ReadCrowdAgentState() const
 	{
 		Pawn->GetSimpleCollisionCylinder(Radius, HalfHeight);
 		State.FeetLocation = Pawn->GetActorLocation() - FVector(0, 0, HalfHeight);
-		State.Velocity = Pawn->GetVelocity();
+		State.Velocity = Movement->Velocity;
 	}
 	State.Radius = std::max(Radius, 1.f);
 	State.Height = std::max(HalfHeight * 2.f, 1.f);
