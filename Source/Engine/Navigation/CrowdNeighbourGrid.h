@@ -519,6 +519,9 @@ __attribute__((noinline)) int32 FCrowdNeighbourGrid::FindNearestInWindow(
 	NarrowAround(X, Y, WithinSqr, Window);
 	if (Window.EndRow <= Window.FirstRow || Window.EndColumn <= Window.FirstColumn) return -1;
 	const int32 WindowFirstRow = static_cast<int32>(Window.FirstRow), WindowLastRow = static_cast<int32>(Window.EndRow - 1);
+	// Where the walk meets no more footprints than fit before it is past the window's last row, the
+	// answer holds all of the window's (the rows up to the box's first, met together in its first row of
+	// cells, end no later: the window reaches at least the row of (X, Y)).
 	if (!AtMostFit(FromRow, WindowLastRow, CellPlace(SpanFirst), CellPlace(SpanEnd), MaxHits)) return -1;
 	FKeep<FAccept> Keep{X, Y, OutNear, MaxNear, Accept, WithinSqr, {QMinX, QMinY, static_cast<uint64>(static_cast<int64>(QMaxX) - QMinX + 1)}};
 	WeighWindowRows(Keep, WindowFirstRow, WindowLastRow, Window, Keep.Box);
@@ -533,7 +536,7 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 	const float MinX = X - Range, MinY = Y - Range, MaxX = X + Range, MaxY = Y + Range;
 	Prepare();
 	// Most searches keep to a window the answer holds whole: they are answered apart, with no more
-	// worked out than they need (the search below then starts over).
+	// worked out than they need (the search below then starts over, knowing the window is not whole).
 	if (bWeighByRows && bCellStarts && bCentresInside && std::isfinite(Range) && MaxHits > 0)
 	{
 		const int32 InWindow = FindNearestInWindow(X, Y, Range, WithinSqr, MaxHits, OutNear, MaxNear, Accept);
@@ -587,15 +590,8 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 	if (bWindow) NarrowAround(X, Y, WithinSqr, Window);
 	if (Window.EndRow <= Window.FirstRow || Window.EndColumn <= Window.FirstColumn) return 0;
 	const int32 WindowFirstRow = static_cast<int32>(Window.FirstRow), WindowLastRow = static_cast<int32>(Window.EndRow - 1);
-	// Where the walk meets no more footprints than fit before it is past the window's last row, the
-	// answer holds all of the window's (the rows up to the box's first, met together in its first row of
-	// cells, end no later: the window reaches at least the row of (X, Y)).
-	if (bWindow && AtMostFit(FromRow, WindowLastRow, FirstPlace, EndPlace, MaxHits))
-	{
-		WeighWindowRows(Keep, WindowFirstRow, WindowLastRow, Window, Box);
-		return Keep.NumNear;
-	}
-	// Otherwise the walk is counted, up to the window's last row: past it nothing can be weighed.
+	// With a window, FindNearestInWindow found that the answer does not hold it whole: the walk is
+	// counted, up to the window's last row (past it nothing can be weighed).
 	bool bCounted = bWindow || RowStarts[static_cast<size_t>(LastRow - FirstRow) + 1] - RowStarts[static_cast<size_t>(FromRow - FirstRow)] > MaxHits;
 	// Without a window: past the box's first row, once every row from here on lies too far below, nothing
 	// more can be weighed: the answer matters only up to the row before, and needs no counting when those
