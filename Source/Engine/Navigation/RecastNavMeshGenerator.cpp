@@ -364,7 +364,7 @@ bool FRecastNavMeshGenerator::ReplaceTile(dtNavMesh& NavMesh, int32 TileX, int32
 
 bool FRecastNavMeshGenerator::BuildTile(int32 TileX, int32 TileY, FTileData& OutData) const
 {
-	++TotalBuiltTileCount;
+	TotalBuiltTileCount.fetch_add(1, std::memory_order_relaxed);
 	const FRecastBuildSettings& S = Settings;
 	const FBox TileBox = GetTileBounds(TileX, TileY);
 	bool bOverlapsBounds = false;

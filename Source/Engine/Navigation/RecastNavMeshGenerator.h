@@ -11,6 +11,7 @@
 #include "Engine/Assets/HeightField.h"
 #include "Engine/Core/Math.h"
 
+#include <atomic>
 #include <memory>
 
 class dtNavMesh;
@@ -102,7 +103,7 @@ public:
 	int32 GetNumTilesY() const { return TilesY; }
 	// Tiles rebuilt by the last RebuildDirtyTiles, and ever.
 	int32 GetLastRebuiltTileCount() const { return LastRebuiltTileCount; }
-	int64 GetTotalBuiltTileCount() const { return TotalBuiltTileCount; }
+	int64 GetTotalBuiltTileCount() const { return TotalBuiltTileCount.load(std::memory_order_relaxed); }
 	FBox GetTileBounds(int32 TileX, int32 TileY) const;
 
 private:
@@ -132,5 +133,6 @@ private:
 	double OriginX = 0, OriginY = 0, TileWorldSize = 0;
 	int32 TilesX = 0, TilesY = 0;
 	int32 LastRebuiltTileCount = 0;
-	mutable int64 TotalBuiltTileCount = 0;
+	// Counted by every tile build, and the full build runs several at once.
+	mutable std::atomic<int64> TotalBuiltTileCount{0};
 };

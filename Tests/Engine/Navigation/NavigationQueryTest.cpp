@@ -617,6 +617,19 @@ TEST(NavigationSystem, IsNotMadeForClientWorlds)
 	Server->DestroyWorld();
 }
 
+// The full build spreads its tiles over several threads: every tile it builds is counted, once.
+TEST(NavigationGenerator, AFullBuildCountsEveryTileOnce)
+{
+	FRecastNavMeshGenerator Generator(FRecastBuildSettings(), 1);
+	Generator.SetBounds({FBox(FVector(0, 0, -500), FVector(40000, 40000, 500))});
+	FDetourNavMeshPtr Mesh;
+	for (int32 Build = 1; Build <= 3; ++Build)
+	{
+		ASSERT_TRUE(Generator.BuildAll(Mesh));
+		EXPECT_EQ(Generator.GetTotalBuiltTileCount(), Build * static_cast<int64>(Generator.GetNumTilesX()) * Generator.GetNumTilesY());
+	}
+}
+
 // Bounds far wider than the tiles refuse the build with one error at once: the tile count is never
 // overflowed into a small number, a loop without end or a giant allocation.
 TEST(NavigationGenerator, BoundsNeedingTooManyTilesAreRefusedAtOnce)
