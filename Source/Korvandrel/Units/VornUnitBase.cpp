@@ -260,6 +260,9 @@ void AVornUnitBase::BeginPlay()
 		AbilitySystem->InitAbilityActorInfo(this, this);
 		MoveSpeedChangedHandle = AbilitySystem->GetGameplayAttributeValueChangeDelegate(UVornAttributeSet::GetMoveSpeedAttribute())
 			.AddUObject(this, &AVornUnitBase::OnMoveSpeedAttributeChanged);
+		if (!StateTagsChangedHandle.IsValid())
+			StateTagsChangedHandle = AbilitySystem->RegisterGenericGameplayTagEvent().AddUObject(this, &AVornUnitBase::OnStateTagsChanged);
+		bMayHoldStateTags = !AbilitySystem->GetOwnedGameplayTags().IsEmpty();
 	}
 
 	if (UVornGameSettings::Get()->bLegacyBalance) ApplyLegacyBalance();
@@ -509,9 +512,25 @@ bool AVornUnitBase::CanSee(const AVornUnitBase* Other) const
 bool AVornUnitBase::HasStateTag(FGameplayTag Tag) const
 {
 	// Every count comes from a tag the unit holds itself (a parent counts through its children), and most
-	// units hold none most of the time: an empty set answers first, without a lookup or a look at the tag.
+	// units hold none most of the time: an empty set answers first, without a lookup or a look at the tag,
+	// and the unit's own mark of an empty set before that, without a look at the ability system.
+	if (!bMayHoldStateTags) return false;
 	const UVornAbilitySystemComponent* System = AbilitySystem.Get();
 	return System && !System->GetOwnedGameplayTags().IsEmpty() && Tag.IsValid() && System->HasMatchingGameplayTag(Tag);
+}
+
+void AVornUnitBase::OnStateTagsChanged(const FGameplayTag, int32 NewCount)
+{
+	// Every tag that comes to be held has some count rise from none (its own, at least, while the set was
+	// empty), which tells this at once; the set is looked at only when a count fell to none. A set emptied
+	// without telling only leaves the mark on, which costs the look it would have saved.
+	if (NewCount > 0)
+	{
+		bMayHoldStateTags = true;
+		return;
+	}
+	const UVornAbilitySystemComponent* System = AbilitySystem.Get();
+	bMayHoldStateTags = System && !System->GetOwnedGameplayTags().IsEmpty();
 }
 
 bool AVornUnitBase::IsStunned() const { return HasStateTag(TAG_State_Stunned); }

@@ -178,6 +178,9 @@ public:
 	bool bBloodDropAnchored = false;
 	bool bWeaponFalling = false;
 	bool bDissolving = false;
+	// False only while the ability system is known to hold no tag, which most units are most of the time:
+	// HasStateTag then answers without reaching the ability system (OnStateTagsChanged keeps it).
+	bool bMayHoldStateTags = true;
 	EVornAttackPhase AttackPhase = EVornAttackPhase::Idle;
 	float AttackTimer = 0.f;
 	float TerrainCheckTimer = 0.f;
@@ -764,6 +767,7 @@ public:
 protected:
 	void OnMoveSpeedAttributeChanged(const FOnAttributeChangeData& Data);
 	void OnVisibilityTagChanged(const FGameplayTag Tag, int32 NewCount);
+	void OnStateTagsChanged(const FGameplayTag Tag, int32 NewCount);
 
 private:
 	// Applied damage steps that do not depend on the unit class: the chain of multipliers.
@@ -775,6 +779,7 @@ private:
 	FDelegateHandle MoveSpeedChangedHandle;
 	FDelegateHandle InvisibleTagHandle;
 	FDelegateHandle RevealedTagHandle;
+	FDelegateHandle StateTagsChangedHandle;
 
 	// ---- Ticks a death pauses (VornUnitBaseDeath.cpp) ----------------------------------------------------
 	// A dead unit's order and walking ticks have nothing to do until it is revived: death switches off

@@ -3,6 +3,7 @@
 #include "Korvandrel/VornTestWorld.h"
 
 #include "Engine/Collision/CapsuleComponent.h"
+#include "Engine/Core/RandomStream.h"
 #include "Engine/Framework/CharacterMovementComponent.h"
 #include "Engine/Net/LifetimeProperty.h"
 #include "Engine/World/Components/StaticMeshComponent.h"
@@ -282,4 +283,40 @@ TEST_F(VornUnitBase, SightAndFacingQueries)
 	EXPECT_TRUE(West->IsFacingPoint(FVector(0, 500, 0), 1.f));
 	EXPECT_FALSE(West->IsFacingPoint(FVector(500, 0, 0), 45.f));
 	EXPECT_TRUE(West->IsFacingPoint(West->GetActorLocation(), 0.f)) << "a point on the unit is always faced";
+}
+
+TEST_F(VornUnitBase, StateTagsAnswerAsTheAbilitySystem)
+{
+	// The unit answers "none" from its own mark while its ability system holds no tag; seeded adds and
+	// removals (some removing more than is held) of tags and of tags under one parent check after every
+	// step that the answer is the ability system's, for the tags held, their parents and tags never held.
+	AVornUnitBase* Unit = SpawnUnit(EVornTeam::West, EVornUnitKind::LaneCreep);
+	ASSERT_NE(Unit, nullptr);
+	UVornAbilitySystemComponent* System = Unit->AbilitySystem.Get();
+	ASSERT_NE(System, nullptr);
+	const FGameplayTag Changed[] = {TAG_State_Stunned, TAG_State_InTrench, TAG_State_Carrying_Intel, TAG_State_Rooted};
+	const FGameplayTag Asked[] = {TAG_State_Stunned, TAG_State_InTrench, TAG_State_Carrying_Intel, TAG_State_Rooted,
+		FGameplayTag::RequestGameplayTag(FName("State.Carrying"), false), TAG_State_Silenced, FGameplayTag()};
+	const auto ExpectSameAnswers = [&](int32 Step)
+	{
+		for (const FGameplayTag& Tag : Asked)
+			ASSERT_EQ(Unit->HasStateTag(Tag), Tag.IsValid() && System->HasMatchingGameplayTag(Tag)) << "step " << Step << ", tag " << Tag.ToString();
+	};
+	ExpectSameAnswers(-1);
+	FRandomStream Random(17);
+	for (int32 Step = 0; Step < 400; ++Step)
+	{
+		const FGameplayTag& Tag = Changed[Random.RandRange(0, 3)];
+		const int32 Count = Random.RandRange(1, 2);
+		if (Random.FRand() < 0.5f)
+			System->AddLooseGameplayTag(Tag, Count);
+		else
+			System->RemoveLooseGameplayTag(Tag, Count);
+		ExpectSameAnswers(Step);
+	}
+	for (const FGameplayTag& Tag : Changed) System->RemoveLooseGameplayTag(Tag, 100);
+	EXPECT_TRUE(System->GetOwnedGameplayTags().IsEmpty());
+	ExpectSameAnswers(400);
+	System->AddLooseGameplayTag(TAG_State_Carrying_Intel);
+	EXPECT_TRUE(Unit->HasStateTag(TAG_State_Carrying_Intel)) << "a tag held again after the set emptied";
 }
