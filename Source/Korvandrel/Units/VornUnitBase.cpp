@@ -509,12 +509,11 @@ bool AVornUnitBase::CanSee(const AVornUnitBase* Other) const
 	return Vision->IsUnitVisibleToTeam(Other, Team);
 }
 
-bool AVornUnitBase::HasStateTag(FGameplayTag Tag) const
+bool AVornUnitBase::HasHeldStateTag(FGameplayTag Tag) const
 {
 	// Every count comes from a tag the unit holds itself (a parent counts through its children), and most
-	// units hold none most of the time: an empty set answers first, without a lookup or a look at the tag,
-	// and the unit's own mark of an empty set before that, without a look at the ability system.
-	if (!bMayHoldStateTags) return false;
+	// units hold none most of the time: an empty set answers first, without a lookup or a look at the tag
+	// (HasStateTag's mark has answered before for a set known to be empty).
 	const UVornAbilitySystemComponent* System = AbilitySystem.Get();
 	return System && !System->GetOwnedGameplayTags().IsEmpty() && Tag.IsValid() && System->HasMatchingGameplayTag(Tag);
 }

@@ -277,8 +277,9 @@ public:
 	bool IsControlledBy(const AVornPlayerState* InPlayerState) const;
 	// West and East ask the vision subsystem; every other side (or a world without it) sees everything.
 	bool CanSee(const AVornUnitBase* Other) const;
-	// False without a component or for an empty tag.
-	bool HasStateTag(FGameplayTag Tag) const;
+	// False without a component or for an empty tag. The unit's own mark of an empty set answers in line,
+	// without a call: sight, orders and the trench check ask it about a million times in a 300-unit fight.
+	bool HasStateTag(FGameplayTag Tag) const { return bMayHoldStateTags && HasHeldStateTag(Tag); }
 	bool IsStunned() const;
 	bool IsSilenced() const;
 	bool IsRooted() const;
@@ -768,6 +769,8 @@ protected:
 	void OnMoveSpeedAttributeChanged(const FOnAttributeChangeData& Data);
 	void OnVisibilityTagChanged(const FGameplayTag Tag, int32 NewCount);
 	void OnStateTagsChanged(const FGameplayTag Tag, int32 NewCount);
+	// HasStateTag where the set may hold tags: the ability system's answer.
+	bool HasHeldStateTag(FGameplayTag Tag) const;
 
 private:
 	// Applied damage steps that do not depend on the unit class: the chain of multipliers.

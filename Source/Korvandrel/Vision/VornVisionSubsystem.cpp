@@ -170,17 +170,14 @@ float UVornVisionSubsystem::GetCellHeight(int32 CellX, int32 CellY) const
 	const int32 Cell = CellIndexOf(Unit.GetActorLocation());
 	if (Cell < 0) return false;
 	// The three layers are sized together by every update, so a cell of the grid lies in each of them.
+	// Each layer is read only where the answer needs it (the layers lie apart in memory, and a unit seen
+	// from the ground needs no other): camouflage hides from everything but detection, smoke only from
+	// the air.
 	const size_t Word = static_cast<size_t>(Cell) >> 5;
 	const uint32 Bit = 1u << (Cell & 31);
-	const bool bGround = (Grids->Ground.Words[Word] & Bit) != 0;
-	const bool bAerial = (Grids->Aerial.Words[Word] & Bit) != 0;
-	const bool bDetected = (Grids->Detection.Words[Word] & Bit) != 0;
-	if (!bGround && !bAerial && !bDetected) return false;
-	// Seen from the ground and detected there: seen, camouflaged or not.
-	if (bGround && bDetected) return true;
-	// Camouflage hides from everything but detection; smoke hides only from the air.
-	if (Unit.HasStateTag(TAG_State_Invisible) && !Unit.HasStateTag(TAG_State_Revealed)) return bDetected;
-	return bGround || (bAerial && !Unit.HasStateTag(TAG_State_InSmoke));
+	if (Unit.HasStateTag(TAG_State_Invisible) && !Unit.HasStateTag(TAG_State_Revealed)) return (Grids->Detection.Words[Word] & Bit) != 0;
+	if ((Grids->Ground.Words[Word] & Bit) != 0) return true;
+	return (Grids->Aerial.Words[Word] & Bit) != 0 && !Unit.HasStateTag(TAG_State_InSmoke);
 }
 
 bool UVornVisionSubsystem::IsUnitVisibleToTeam(const AVornUnitBase* Unit, EVornTeam Team) const
