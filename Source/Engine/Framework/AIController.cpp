@@ -29,11 +29,6 @@ void AAIController::BindPathFollowing()
 		Component->OnRequestFinished.AddUObject(this, &AAIController::OnMoveCompleted);
 }
 
-UPathFollowingComponent* AAIController::GetPathFollowingComponent() const
-{
-	return PathFollowingComponent.Get();
-}
-
 void AAIController::SetPathFollowingComponent(UPathFollowingComponent* NewComponent)
 {
 	UPathFollowingComponent* Old = PathFollowingComponent.Get();

@@ -8,9 +8,9 @@
 #include "Engine/Framework/Controller.h"
 #include "Engine/Navigation/AITypes.h"
 #include "Engine/Navigation/NavigationTypes.h"
+#include "Engine/Navigation/PathFollowingComponent.h"
 
 class UNavigationQueryFilter;
-class UPathFollowingComponent;
 
 class AAIController : public AController
 {
@@ -65,7 +65,8 @@ public:
 	FAIRequestID GetCurrentMoveRequestID() const;
 	// The end of the segment being walked, or the pawn's location when not moving.
 	FVector GetImmediateMoveDestination() const;
-	UPathFollowingComponent* GetPathFollowingComponent() const;
+	// In line: the movement of every walking unit asks for it on each step.
+	UPathFollowingComponent* GetPathFollowingComponent() const { return PathFollowingComponent.Get(); }
 	// Replaces the path follower (the old one's move ends first).
 	void SetPathFollowingComponent(UPathFollowingComponent* NewComponent);
 

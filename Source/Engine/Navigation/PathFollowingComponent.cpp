@@ -31,17 +31,6 @@ UPathFollowingComponent::UPathFollowingComponent()
 	PrimaryComponentTick.TickGroup = TG_PrePhysics;
 }
 
-APawn* UPathFollowingComponent::GetPawn() const
-{
-	const UPawnMovementComponent* Movement = MovementComp.Get();
-	return Movement ? Movement->GetPawnOwner() : nullptr;
-}
-
-UPawnMovementComponent* UPathFollowingComponent::GetMovementComponent() const
-{
-	return MovementComp.Get();
-}
-
 void UPathFollowingComponent::SetMovementComponent(UPawnMovementComponent* MoveComp)
 {
 	MovementComp = MoveComp;

@@ -6,6 +6,7 @@
 // when the navigation mesh under its path is rebuilt, reports a pawn that stops making progress as
 // Blocked, and tells OnRequestFinished how each request ended.
 #include "Engine/Object/MulticastDelegate.h"
+#include "Engine/Framework/PawnMovementComponent.h"
 #include "Engine/Navigation/AITypes.h"
 #include "Engine/Navigation/NavigationTypes.h"
 #include "Engine/World/ActorComponent.h"
@@ -13,7 +14,6 @@
 #include <optional>
 
 class APawn;
-class UPawnMovementComponent;
 
 class UPathFollowingComponent : public UActorComponent
 {
@@ -72,8 +72,13 @@ public:
 
 	// The movement component of the pawn being driven (the controller sets it at possession).
 	virtual void SetMovementComponent(UPawnMovementComponent* MoveComp);
-	UPawnMovementComponent* GetMovementComponent() const;
-	APawn* GetPawn() const;
+	// Both in line: every tick, every crowd read of the agent and every velocity request ask for them.
+	UPawnMovementComponent* GetMovementComponent() const { return MovementComp.Get(); }
+	APawn* GetPawn() const
+	{
+		const UPawnMovementComponent* Movement = MovementComp.Get();
+		return Movement ? Movement->GetPawnOwner() : nullptr;
+	}
 	// Where the pawn stands on the ground (the bottom of its collision cylinder).
 	FVector GetAgentFeetLocation() const;
 	float GetAgentRadius() const;
