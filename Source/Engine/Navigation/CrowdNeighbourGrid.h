@@ -626,21 +626,18 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 		NumWhole = 0;
 		for (int32 Row = FromRow; Row <= UsefulLast; ++Row)
 		{
-			FSpan& Span = Spans[static_cast<size_t>(Row - FromRow)];
-			Span.Begin = RowAt(Row, SpanFirst, FirstPlace);
-			Span.End = RowAt(Row, SpanEnd, EndPlace);
-			Span.QMaxX = QMaxX;
-			Span.RowCells = static_cast<uint64>(std::max(Row, QMinY) - QMinY) * Width;
+			const FItem* const Begin = RowAt(Row, SpanFirst, FirstPlace);
+			const FItem* const End = RowAt(Row, SpanEnd, EndPlace);
 			// Every footprint of the span reaches into the box but those starting left of it that end
 			// before it, and those of the rows above its first that end above it.
-			int32 Hits = static_cast<int32>(Span.End - Span.Begin);
+			int32 Hits = static_cast<int32>(End - Begin);
 			if (Row < QMinY)
 			{
-				for (const FItem* It = Span.Begin; It != Span.End; ++It) Hits -= (It->MaxX < QMinX) | (It->MaxY < QMinY);
+				for (const FItem* It = Begin; It != End; ++It) Hits -= (It->MaxX < QMinX) | (It->MaxY < QMinY);
 			}
 			else
 			{
-				for (const FItem* It = Span.Begin; It != Span.End && It->MinX < QMinX; ++It) Hits -= It->MaxX < QMinX;
+				for (const FItem* It = Begin; It != End && It->MinX < QMinX; ++It) Hits -= It->MaxX < QMinX;
 			}
 			GroupHits += Hits;
 			if (Row < QMinY && Row < LastRow) continue;
@@ -653,6 +650,12 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 			GroupHits = 0;
 			NumWhole = Row - FromRow + 1;
 			if (Met == MaxHits) break;
+		}
+		// Only the rows the answer cuts are walked again, by their spans.
+		for (size_t Index = static_cast<size_t>(NumWhole); Index < CutEnd; ++Index)
+		{
+			const int32 Row = FromRow + static_cast<int32>(Index);
+			Spans[Index] = {RowAt(Row, SpanFirst, FirstPlace), RowAt(Row, SpanEnd, EndPlace), QMaxX, static_cast<uint64>(std::max(Row, QMinY) - QMinY) * Width};
 		}
 	}
 
