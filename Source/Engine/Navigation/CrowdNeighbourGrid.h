@@ -678,8 +678,9 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 	};
 	// The rows' tables and bounds from the first row of the walk on.
 	const size_t WalkFirst = static_cast<size_t>(FromRow - FirstRow);
-	const float* const MaxCentreUpTo = RowsMaxCentreUpTo.data() + WalkFirst;
-	const float* const MinCentreFrom = RowsMinCentreFrom.data() + WalkFirst;
+	// (Not made while no search has needed them: then there is nothing to point into.)
+	const float* const MaxCentreUpTo = RowsMaxCentreUpTo.empty() ? nullptr : RowsMaxCentreUpTo.data() + WalkFirst;
+	const float* const MinCentreFrom = RowsMinCentreFrom.empty() ? nullptr : RowsMinCentreFrom.data() + WalkFirst;
 	const int32* const WalkCells = Cells ? Cells + WalkFirst * Stride : nullptr;
 	auto WeighRow = [&](int32 Index) __attribute__((always_inline)) {
 		const int32 Row = FromRow + Index;
