@@ -249,50 +249,16 @@ bool CrowdCorridor::IsValid(const dtPathCorridor& Corridor, int32 MaxLookAhead, 
 
 namespace
 {
-	// The funnel of FindStraightPath, in line in FindCorners too: the crowd finds corners for every agent
-	// it steers, and a call with all these arguments costs it more than the call saves.
-	__attribute__((always_inline)) inline int32 WalkFunnel(const dtPolyRef* Path, int32 NumPolys, const float* StartPos, const float* EndPos,
-		const CrowdCorridor::FMeshPolys& Mesh, const dtNavMeshQuery* Query, const CrowdCorridor::FCorridorPolys* Known, bool bStartInFirstPolygon,
-		CrowdCorridor::FEndCheck* EndCheck, uint64 MeshChange, float* CornerVerts, unsigned char* CornerFlags, dtPolyRef* CornerPolys, int32 MaxCorners)
+	// The funnel from ClosestStart to ClosestEnd over the path's portals, each asked of PortalOf(i, Left,
+	// Right) (false where the library would cut the corridor short: -1 then), in line where it is walked.
+	template <typename FPortalOf>
+	__attribute__((always_inline)) inline int32 RunFunnel(const dtPolyRef* Path, int32 NumPolys, const float* ClosestStart, const float* ClosestEnd,
+		FPortalOf&& PortalOf, float* CornerVerts, unsigned char* CornerFlags, dtPolyRef* CornerPolys, int32 MaxCorners)
 	{
-		using CrowdCorridor::MaxFunnelPolys;
-		if (NumPolys <= 0 || NumPolys > MaxFunnelPolys || MaxCorners <= 0 || !Path[0] || !dtVisfinite(StartPos) || !dtVisfinite(EndPos)) return -1;
-		// Every polygon is looked up once (or was, for the validity check); the funnel may come back to a portal
-		// after it moves its apex.
-		FCorridorPoly Found[MaxFunnelPolys];
-		const bool bKnown = Known && Known->Num == NumPolys;
-		const FCorridorPoly* const Polys = bKnown ? Known->Polys : Found;
-		for (int32 i = 0; i < NumPolys; ++i)
-		{
-			if (!bKnown && !Mesh.LookUp(Path[i], Found[i])) return -1;
-			if (Polys[i].Poly->getType() != DT_POLYTYPE_GROUND) return -1;
-		}
-		const dtPolyRef LastPoly = Path[NumPolys - 1];
-		bool bEndInside;
-		if (EndCheck && EndCheck->bKnown && EndCheck->Poly == LastPoly && EndCheck->MeshChange == MeshChange && std::memcmp(EndCheck->Pos, EndPos, sizeof(EndCheck->Pos)) == 0)
-			bEndInside = EndCheck->bInside;
-		else
-		{
-			bEndInside = IsInside(Polys[NumPolys - 1], EndPos);
-			if (EndCheck)
-			{
-				EndCheck->Poly = LastPoly;
-				dtVcopy(EndCheck->Pos, EndPos);
-				EndCheck->MeshChange = MeshChange;
-				EndCheck->bKnown = true;
-				EndCheck->bInside = bEndInside;
-			}
-		}
-		float ClosestStart[3], ClosestEnd[3];
-		ClosestPointOnBoundary(Path[0], StartPos, bStartInFirstPolygon || IsInside(Polys[0], StartPos), Query, ClosestStart);
-		ClosestPointOnBoundary(LastPoly, EndPos, bEndInside, Query, ClosestEnd);
-
 		FStraightPath Out{CornerVerts, CornerFlags, CornerPolys, MaxCorners};
 		bool bOpen = Out.Append(ClosestStart, DT_STRAIGHTPATH_START, Path[0]);
 		if (bOpen && NumPolys > 1)
 		{
-			float Portals[MaxFunnelPolys][2][3];
-			bool bPortalKnown[MaxFunnelPolys] = {};
 			float Apex[3], PortalLeft[3], PortalRight[3];
 			dtVcopy(Apex, ClosestStart);
 			dtVcopy(PortalLeft, Apex);
@@ -321,14 +287,7 @@ namespace
 				const float* Right;
 				if (i + 1 < NumPolys)
 				{
-					if (!bPortalKnown[i])
-					{
-						// A corridor whose polygons no longer link is cut short by the library: left to it.
-						if (!GetPortal(Polys[i], Path[i + 1], Portals[i][0], Portals[i][1])) return -1;
-						bPortalKnown[i] = true;
-					}
-					Left = Portals[i][0];
-					Right = Portals[i][1];
+					if (!PortalOf(i, Left, Right)) return -1;
 					// Starting right on the first portal, the funnel starts past it.
 					if (i == 0)
 					{
@@ -376,41 +335,142 @@ namespace
 		if (bOpen) Out.Append(ClosestEnd, DT_STRAIGHTPATH_END, 0);
 		return Out.Count;
 	}
+
+	// The funnel of FindStraightPath, in line in FindCorners too: the crowd finds corners for every agent
+	// it steers, and a call with all these arguments costs it more than the call saves. Keep, when given
+	// with KeepFilter, is filled as FindCorners says.
+	__attribute__((always_inline)) inline int32 WalkFunnel(const dtPolyRef* Path, int32 NumPolys, const float* StartPos, const float* EndPos,
+		const CrowdCorridor::FMeshPolys& Mesh, const dtNavMeshQuery* Query, const CrowdCorridor::FCorridorPolys* Known, bool bStartInFirstPolygon,
+		CrowdCorridor::FEndCheck* EndCheck, uint64 MeshChange, float* CornerVerts, unsigned char* CornerFlags, dtPolyRef* CornerPolys, int32 MaxCorners,
+		CrowdCorridor::FCornerKeep* Keep, const dtQueryFilter* KeepFilter)
+	{
+		using CrowdCorridor::MaxFunnelPolys;
+		if (NumPolys <= 0 || NumPolys > MaxFunnelPolys || MaxCorners <= 0 || !Path[0] || !dtVisfinite(StartPos) || !dtVisfinite(EndPos)) return -1;
+		// Every polygon is looked up once (or was, for the validity check); the funnel may come back to a portal
+		// after it moves its apex.
+		FCorridorPoly Found[MaxFunnelPolys];
+		const bool bKnown = Known && Known->Num == NumPolys;
+		const FCorridorPoly* const Polys = bKnown ? Known->Polys : Found;
+		for (int32 i = 0; i < NumPolys; ++i)
+		{
+			if (!bKnown && !Mesh.LookUp(Path[i], Found[i])) return -1;
+			if (Polys[i].Poly->getType() != DT_POLYTYPE_GROUND) return -1;
+		}
+		const dtPolyRef LastPoly = Path[NumPolys - 1];
+		bool bEndInside;
+		if (EndCheck && EndCheck->bKnown && EndCheck->Poly == LastPoly && EndCheck->MeshChange == MeshChange && std::memcmp(EndCheck->Pos, EndPos, sizeof(EndCheck->Pos)) == 0)
+			bEndInside = EndCheck->bInside;
+		else
+		{
+			bEndInside = IsInside(Polys[NumPolys - 1], EndPos);
+			if (EndCheck)
+			{
+				EndCheck->Poly = LastPoly;
+				dtVcopy(EndCheck->Pos, EndPos);
+				EndCheck->MeshChange = MeshChange;
+				EndCheck->bKnown = true;
+				EndCheck->bInside = bEndInside;
+			}
+		}
+		float ClosestStart[3], ClosestEnd[3];
+		ClosestPointOnBoundary(Path[0], StartPos, bStartInFirstPolygon || IsInside(Polys[0], StartPos), Query, ClosestStart);
+		ClosestPointOnBoundary(LastPoly, EndPos, bEndInside, Query, ClosestEnd);
+
+		float Portals[MaxFunnelPolys][2][3];
+		bool bPortalKnown[MaxFunnelPolys] = {};
+		auto PortalOf = [&](int32 i, const float*& Left, const float*& Right) __attribute__((always_inline)) {
+			if (!bPortalKnown[i])
+			{
+				// A corridor whose polygons no longer link is cut short by the library: left to it.
+				if (!GetPortal(Polys[i], Path[i + 1], Portals[i][0], Portals[i][1])) return false;
+				bPortalKnown[i] = true;
+			}
+			Left = Portals[i][0];
+			Right = Portals[i][1];
+			return true;
+		};
+		const int32 Count = RunFunnel(Path, NumPolys, ClosestStart, ClosestEnd, PortalOf, CornerVerts, CornerFlags, CornerPolys, MaxCorners);
+		if (Count < 0 || !Keep || !KeepFilter || NumPolys > CrowdCorridor::FCornerKeep::MaxPolys) return Count;
+		// What the next searches of the same corridor need: every portal (the funnel from another position may
+		// reach further), and every polygon passing the filter, as the validity check would find them.
+		for (int32 i = 0; i < NumPolys; ++i)
+		{
+			const float* Left;
+			const float* Right;
+			if (!CrowdCorridor::PassesFilter(*KeepFilter, *Polys[i].Poly) || (i + 1 < NumPolys && !PortalOf(i, Left, Right))) return Count;
+		}
+		Keep->NumPolys = NumPolys;
+		std::memcpy(Keep->Path, Path, sizeof(dtPolyRef) * static_cast<size_t>(NumPolys));
+		dtVcopy(Keep->Target, EndPos);
+		dtVcopy(Keep->ClosestEnd, ClosestEnd);
+		std::memcpy(Keep->Portals, Portals, sizeof(Keep->Portals[0]) * static_cast<size_t>(NumPolys - 1));
+		Keep->MeshChange = MeshChange;
+		Keep->IncludeFlags = KeepFilter->getIncludeFlags();
+		Keep->ExcludeFlags = KeepFilter->getExcludeFlags();
+		return Count;
+	}
+
+	// The corridor drops corners at its own position, and nothing follows an off-mesh link (there is none
+	// on ground polygons). The test is written as the library writes it, so that the two drop the same
+	// corners whatever the distances.
+	int32 DropCornersAtStart(const float* StartPos, int32 Count, float* CornerVerts, unsigned char* CornerFlags, dtPolyRef* CornerPolys)
+	{
+		constexpr float MinTargetDist = 0.01f;
+		int32 Dropped = 0;
+		while (Dropped < Count && !(CornerFlags[Dropped] & DT_STRAIGHTPATH_OFFMESH_CONNECTION) &&
+			!(dtVdist2DSqr(&CornerVerts[Dropped * 3], StartPos) > dtSqr(MinTargetDist)))
+			++Dropped;
+		const int32 NumCorners = Count - Dropped;
+		if (Dropped > 0)
+			for (int32 i = 0; i < NumCorners; ++i)
+			{
+				CornerFlags[i] = CornerFlags[i + Dropped];
+				CornerPolys[i] = CornerPolys[i + Dropped];
+				dtVcopy(&CornerVerts[i * 3], &CornerVerts[(i + Dropped) * 3]);
+			}
+		return NumCorners;
+	}
 }
 
 int32 CrowdCorridor::FindStraightPath(const dtPolyRef* Path, int32 NumPolys, const float* StartPos, const float* EndPos, const FMeshPolys& Mesh,
 	const dtNavMeshQuery* Query, const FCorridorPolys* Known, bool bStartInFirstPolygon, FEndCheck* EndCheck, uint64 MeshChange, float* Verts,
 	unsigned char* Flags, dtPolyRef* Refs, int32 MaxPoints)
 {
-	return WalkFunnel(Path, NumPolys, StartPos, EndPos, Mesh, Query, Known, bStartInFirstPolygon, EndCheck, MeshChange, Verts, Flags, Refs, MaxPoints);
+	return WalkFunnel(Path, NumPolys, StartPos, EndPos, Mesh, Query, Known, bStartInFirstPolygon, EndCheck, MeshChange, Verts, Flags, Refs, MaxPoints, nullptr,
+		nullptr);
 }
 
 int32 CrowdCorridor::FindCorners(const dtPathCorridor& Corridor, const FMeshPolys& Mesh, const dtNavMeshQuery* Query, const FCorridorPolys* Known,
 	bool bStartInFirstPolygon, FEndCheck* EndCheck, uint64 MeshChange, float* CornerVerts, unsigned char* CornerFlags, dtPolyRef* CornerPolys,
-	int32 MaxCorners)
+	int32 MaxCorners, FCornerKeep* Keep, const dtQueryFilter* KeepFilter)
 {
 	const float* StartPos = Corridor.getPos();
 	const int32 Count = WalkFunnel(Corridor.getPath(), Corridor.getPathCount(), StartPos, Corridor.getTarget(), Mesh, Query, Known,
-		bStartInFirstPolygon, EndCheck, MeshChange, CornerVerts, CornerFlags, CornerPolys, MaxCorners);
-	if (Count < 0) return -1;
+		bStartInFirstPolygon, EndCheck, MeshChange, CornerVerts, CornerFlags, CornerPolys, MaxCorners, Keep, KeepFilter);
+	return Count < 0 ? -1 : DropCornersAtStart(StartPos, Count, CornerVerts, CornerFlags, CornerPolys);
+}
 
-	// The corridor drops corners at its own position, and nothing follows an off-mesh link (there is none
-	// on ground polygons). The test is written as the library writes it, so that the two drop the same
-	// corners whatever the distances.
-	constexpr float MinTargetDist = 0.01f;
-	int32 Dropped = 0;
-	while (Dropped < Count && !(CornerFlags[Dropped] & DT_STRAIGHTPATH_OFFMESH_CONNECTION) &&
-		!(dtVdist2DSqr(&CornerVerts[Dropped * 3], StartPos) > dtSqr(MinTargetDist)))
-		++Dropped;
-	const int32 NumCorners = Count - Dropped;
-	if (Dropped > 0)
-		for (int32 i = 0; i < NumCorners; ++i)
-		{
-			CornerFlags[i] = CornerFlags[i + Dropped];
-			CornerPolys[i] = CornerPolys[i + Dropped];
-			dtVcopy(&CornerVerts[i * 3], &CornerVerts[(i + Dropped) * 3]);
-		}
-	return NumCorners;
+int32 CrowdCorridor::FindKeptCorners(const FCornerKeep& Keep, const dtPathCorridor& Corridor, const FMeshPolys& Mesh, const dtNavMeshQuery* Query,
+	bool bStartInFirstPolygon, float* CornerVerts, unsigned char* CornerFlags, dtPolyRef* CornerPolys, int32 MaxCorners)
+{
+	// The kept search checked the target, the polygons and their portals; only the position is new.
+	const float* StartPos = Corridor.getPos();
+	if (MaxCorners <= 0 || !dtVisfinite(StartPos)) return -1;
+	float ClosestStart[3];
+	if (!bStartInFirstPolygon)
+	{
+		FCorridorPoly First;
+		if (!Mesh.LookUp(Keep.Path[0], First)) return -1;
+		bStartInFirstPolygon = IsInside(First, StartPos);
+	}
+	ClosestPointOnBoundary(Keep.Path[0], StartPos, bStartInFirstPolygon, Query, ClosestStart);
+	auto PortalOf = [&Keep](int32 i, const float*& Left, const float*& Right) __attribute__((always_inline)) {
+		Left = Keep.Portals[i][0];
+		Right = Keep.Portals[i][1];
+		return true;
+	};
+	const int32 Count = RunFunnel(Keep.Path, Keep.NumPolys, ClosestStart, Keep.ClosestEnd, PortalOf, CornerVerts, CornerFlags, CornerPolys, MaxCorners);
+	return DropCornersAtStart(StartPos, Count, CornerVerts, CornerFlags, CornerPolys);
 }
 
 bool CrowdCorridor::IsVisibilityShortcutIdle(const dtPathCorridor& Corridor, const float* Next, float PathOptimizationRange, const FMeshPolys& Mesh,

@@ -8,20 +8,22 @@
 // - the validity check of the corridor's first polygons, whose lookups then serve the corner search;
 // - the corners toward the target over a corridor of ground polygons: the same funnel over the same portals
 //   with the same float operations, each polygon looked up once (the navigation data's path search takes
-//   its path's points from the same funnel);
+//   its path's points from the same funnel); over a short corridor that stayed as it was (the same polygons
+//   and target), the same funnel over the portals kept from the last search;
 // - the line-of-sight shortening of a short corridor whose ray runs through the corridor's own polygons
 //   in order into its last: the library's merge of the ray's polygons would give the corridor back;
 // - checks whose answer cannot change while the mesh stays as it is (the navigation data counts every
 //   rebuild of its tiles): whether the target lies on the corridor's last polygon, and whether a local
-//   boundary's polygons still pass the filter.
+//   boundary's or a kept corridor's polygons still pass the filter.
 // Each returns "not done" wherever the library's answer could differ, and the caller asks the library.
 #include "Engine/Core/CoreTypes.h"
 
 #include <recastnavigation/DetourLocalBoundary.h>
 #include <recastnavigation/DetourNavMesh.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
+#include <recastnavigation/DetourPathCorridor.h>
 
-class dtPathCorridor;
+#include <cstring>
 
 namespace CrowdCorridor
 {
@@ -176,6 +178,29 @@ namespace CrowdCorridor
 		unsigned short IncludeFlags = 0, ExcludeFlags = 0;
 	};
 
+	// What a corner search over a short corridor of ground polygons found that depends only on the corridor's
+	// polygons, its target, the filter's flags and the mesh, not on its position: that every polygon is on the
+	// mesh and passes the filter, the portals between them and the point the funnel ends at. An agent walking
+	// to its target keeps its corridor for many steps and only moves along it: the next searches walk the
+	// funnel from the new position over the kept portals, and need no validity check of the same polygons.
+	struct FCornerKeep
+	{
+		static constexpr int32 MaxPolys = 6;
+		// None kept while 0.
+		int32 NumPolys = 0;
+		dtPolyRef Path[MaxPolys] = {};
+		float Target[3] = {};
+		float ClosestEnd[3] = {};
+		float Portals[MaxPolys - 1][2][3] = {};
+		uint64 MeshChange = 0;
+		unsigned short IncludeFlags = 0, ExcludeFlags = 0;
+	};
+
+	// Whether Keep was made for this corridor's polygons and target, under this filter's flags, with the mesh
+	// at MeshChange: the corridor is then valid as far as the validity check looks, and FindKeptCorners finds
+	// its corners.
+	inline bool HoldsCorridor(const FCornerKeep& Keep, const dtPathCorridor& Corridor, const dtQueryFilter& Filter, uint64 MeshChange);
+
 	// Writes what dtNavMeshQuery::findStraightPath would for this path from StartPos to EndPos (without
 	// options) and returns the point count, or -1 as FindCorners does where only the library can tell;
 	// the other arguments are those of FindCorners.
@@ -190,9 +215,16 @@ namespace CrowdCorridor
 	// holds the corridor's polygons as it stands; bStartInFirstPolygon says its position is known to lie
 	// on its first polygon (the crossing test the library makes would say so); EndCheck, when given, is
 	// used and kept up for the target with the mesh at MeshChange.
+	// Keep, when given with a filter, is filled for the later searches of the same corridor where its
+	// corners were found here, it is no longer than FCornerKeep::MaxPolys and every polygon passes the filter.
 	int32 FindCorners(const dtPathCorridor& Corridor, const FMeshPolys& Mesh, const dtNavMeshQuery* Query, const FCorridorPolys* Known,
 		bool bStartInFirstPolygon, FEndCheck* EndCheck, uint64 MeshChange, float* CornerVerts, unsigned char* CornerFlags, dtPolyRef* CornerPolys,
-		int32 MaxCorners);
+		int32 MaxCorners, FCornerKeep* Keep = nullptr, const dtQueryFilter* KeepFilter = nullptr);
+
+	// Writes what FindCorners (and so dtPathCorridor::findCorners) would for a corridor that Keep holds (see
+	// HoldsCorridor), from its position as it stands; -1 as FindCorners where only the library can tell.
+	int32 FindKeptCorners(const FCornerKeep& Keep, const dtPathCorridor& Corridor, const FMeshPolys& Mesh, const dtNavMeshQuery* Query,
+		bool bStartInFirstPolygon, float* CornerVerts, unsigned char* CornerFlags, dtPolyRef* CornerPolys, int32 MaxCorners);
 
 	// True when dtPathCorridor::optimizePathVisibility toward Next with this range and filter certainly
 	// leaves the corridor as it is and so need not be asked (its ray runs through the corridor's own
@@ -202,4 +234,12 @@ namespace CrowdCorridor
 	constexpr int32 MaxShortcutPolys = 8;
 	bool IsVisibilityShortcutIdle(const dtPathCorridor& Corridor, const float* Next, float PathOptimizationRange, const FMeshPolys& Mesh,
 		const dtQueryFilter* Filter, const FCorridorPolys* Known);
+
+	inline bool HoldsCorridor(const FCornerKeep& Keep, const dtPathCorridor& Corridor, const dtQueryFilter& Filter, uint64 MeshChange)
+	{
+		const int32 NumPolys = Corridor.getPathCount();
+		return Keep.NumPolys == NumPolys && NumPolys > 0 && Keep.MeshChange == MeshChange && Keep.IncludeFlags == Filter.getIncludeFlags() &&
+			Keep.ExcludeFlags == Filter.getExcludeFlags() && std::memcmp(Keep.Path, Corridor.getPath(), sizeof(dtPolyRef) * static_cast<size_t>(NumPolys)) == 0 &&
+			std::memcmp(Keep.Target, Corridor.getTarget(), sizeof(Keep.Target)) == 0;
+	}
 }

@@ -142,6 +142,7 @@ struct UCrowdManager::FAgent
 	CrowdCorridor::FLocalBoundary Boundary;
 	CrowdCorridor::FEndCheck EndCheck;
 	CrowdCorridor::FLevelCheck FirstLevel;
+	CrowdCorridor::FCornerKeep CornerKeep;
 	FSharedConstNavQueryFilter Filter;
 	float CollisionQueryRange = 400.f;
 	float PathOptimizationRange = 1000.f;
@@ -398,6 +399,7 @@ bool UCrowdManager::PrepareNavigation()
 			Agent->Boundary.reset();
 			Agent->EndCheck.bKnown = false;
 			Agent->FirstLevel.bKnown = false;
+			Agent->CornerKeep.NumPolys = 0;
 		}
 		// What the polygons are looked up in is made once for a mesh: its array of tiles is made with it.
 		Nav->Polys.emplace(*Mesh);
@@ -564,25 +566,33 @@ bool UCrowdManager::SteerAgent(FAgent& Agent, float DeltaTime, dtNavMeshQuery& T
 	const dtQueryFilter* Filter = Agent.GetFilter(*Nav);
 	const FCrowdAgentSettings& S = Agent.Settings;
 
+	// A corridor whose polygons and target are those of the last corner search (most steps of an agent
+	// walking to its goal) was valid then, under the same filter and mesh, and is still.
+	const bool bKept = Filter && CrowdCorridor::HoldsCorridor(Agent.CornerKeep, Agent.Corridor, *Filter, Nav->MeshChange);
 	CrowdCorridor::FCorridorPolys Polys;
-	const bool bValid = Filter ? CrowdCorridor::IsValid(Agent.Corridor, CorridorLookAhead, *Nav->Polys, *Filter, Polys)
-							   : Agent.Corridor.isValid(CorridorLookAhead, Query, Filter);
+	const bool bValid = bKept ||
+		(Filter ? CrowdCorridor::IsValid(Agent.Corridor, CorridorLookAhead, *Nav->Polys, *Filter, Polys) : Agent.Corridor.isValid(CorridorLookAhead, Query, Filter));
 	if (!bValid)
 	{
 		Agent.Corridor.trimInvalidPath(Agent.Corridor.getFirstPoly(), Agent.Pos, Query, Filter);
 		Replan(Agent, ThreadQuery);
 	}
-	auto FindCorners = [&](const CrowdCorridor::FCorridorPolys* Known) {
-		// The position the surface walk of this step left on the first polygon lies on it still.
-		const bool bStartInside = Agent.bMovedWithinFirstPolygon && Agent.Corridor.getFirstPoly() == Agent.SyncedPoly &&
+	// The position the surface walk of this step left on the first polygon lies on it still.
+	auto StartsInside = [&] {
+		return Agent.bMovedWithinFirstPolygon && Agent.Corridor.getFirstPoly() == Agent.SyncedPoly &&
 			std::memcmp(Agent.Corridor.getPos(), Agent.SyncedPos, sizeof(Agent.SyncedPos)) == 0;
-		const int32 Found = CrowdCorridor::FindCorners(
-			Agent.Corridor, *Nav->Polys, Query, Known, bStartInside, &Agent.EndCheck, Nav->MeshChange, Agent.Corners, Agent.CornerFlags, Agent.CornerPolys, MaxCorners);
+	};
+	auto FindCorners = [&](const CrowdCorridor::FCorridorPolys* Known) {
+		const int32 Found = CrowdCorridor::FindCorners(Agent.Corridor, *Nav->Polys, Query, Known, StartsInside(), &Agent.EndCheck, Nav->MeshChange,
+			Agent.Corners, Agent.CornerFlags, Agent.CornerPolys, MaxCorners, &Agent.CornerKeep, Filter);
 		return Found >= 0 ? Found : Agent.Corridor.findCorners(Agent.Corners, Agent.CornerFlags, Agent.CornerPolys, MaxCorners, Query, Filter);
 	};
 	// The polygons the validity check found, while the corridor stays as it checked it.
-	const CrowdCorridor::FCorridorPolys* Known = bValid && Filter ? &Polys : nullptr;
-	Agent.NumCorners = FindCorners(Known);
+	const CrowdCorridor::FCorridorPolys* Known = bValid && Filter && !bKept ? &Polys : nullptr;
+	const int32 KeptCorners = bKept ? CrowdCorridor::FindKeptCorners(Agent.CornerKeep, Agent.Corridor, *Nav->Polys, Query, StartsInside(), Agent.Corners,
+										  Agent.CornerFlags, Agent.CornerPolys, MaxCorners)
+									: -1;
+	Agent.NumCorners = KeptCorners >= 0 ? KeptCorners : FindCorners(Known);
 	// A corridor cut short (longer than it can hold) is planned on from its end.
 	if (Agent.NumCorners > 0 && (Agent.CornerFlags[Agent.NumCorners - 1] & DT_STRAIGHTPATH_END) &&
 		Agent.Corridor.getLastPoly() != Agent.TargetRef &&

@@ -2,8 +2,8 @@
 // one polygon by line of sight leaves it as it is, so the crowd skips that ray, and so does a ray leaving
 // the first of two polygons into the second, or running along a straight sight of the target; its own
 // move of the corridor to feet on the first polygon ends exactly where the library's surface walk ends;
-// and its own corners, the points of a path search along the same polygons, and its plan distance to a
-// segment are the library's, to the bit.
+// and its own corners (also from a corridor's kept portals), the points of a path search along the same
+// polygons, and its plan distance to a segment are the library's, to the bit.
 #include "Engine/Navigation/NavigationTestWorld.h"
 
 #include "Engine/Collision/BoxComponent.h"
@@ -416,6 +416,90 @@ TEST_F(NavigationCrowdCorridorMesh, CornersAreTheLibrarys)
 	EXPECT_LT(Valid, Compared * 3 / 4);
 	EXPECT_GT(StraightPaths, Compared * 9 / 10);
 	EXPECT_GT(Filled, 300);
+}
+
+TEST_F(NavigationCrowdCorridorMesh, KeptCorridorsCornersAreTheLibrarys)
+{
+	dtPathCorridor Corridor;
+	ASSERT_TRUE(Corridor.init(256));
+	TArray<dtPolyRef> Path(256);
+	constexpr uint64 MeshChange = 1;
+	int32 Kept = 0, Refused = 0, Compared = 0, Turns = 0;
+	for (int32 Round = 0; Round < 4000; ++Round)
+	{
+		// Short corridors (one too long to keep among them), some broken or with a polygon the filter does
+		// not pass, toward targets on the last polygon and off it.
+		float Start[3], End[3];
+		int32 NumPolys = FindRandomPath(*Query, Filter, [this](float* Out, dtPolyRef& Ref) { return RandomPoint(Out, Ref); }, Start, End, Path);
+		if (NumPolys <= 0) continue;
+		NumPolys = Random.RandRange(1, std::min(NumPolys, CrowdCorridor::FCornerKeep::MaxPolys + 1));
+		if (NumPolys > 2 && Random.RandBool(0.05f)) std::swap(Path[1], Path[2]);
+		if (Random.RandBool(0.5f)) PointOf(Path[static_cast<size_t>(NumPolys - 1)], End);
+		dtQueryFilter ByFlags;
+		if (Random.RandBool(0.1f)) ByFlags.setExcludeFlags(static_cast<unsigned short>(Random.RandRange(1, 0xffff)));
+		Corridor.reset(Path[0], Start);
+		Corridor.setCorridor(End, Path.data(), NumPolys);
+		float Verts[2][4 * 3] = {};
+		unsigned char Flags[2][4] = {};
+		dtPolyRef Refs[2][4] = {};
+		CrowdCorridor::FCornerKeep Keep;
+		const int32 Found = CrowdCorridor::FindCorners(
+			Corridor, *MeshPolys, Query, nullptr, false, nullptr, MeshChange, Verts[0], Flags[0], Refs[0], 4, &Keep, &ByFlags);
+		// Kept exactly where the search was done here over a corridor short enough that the validity check passes.
+		const bool bKeepable = Found >= 0 && NumPolys <= CrowdCorridor::FCornerKeep::MaxPolys && Corridor.isValid(NumPolys, Query, &ByFlags);
+		ASSERT_EQ(CrowdCorridor::HoldsCorridor(Keep, Corridor, ByFlags, MeshChange), bKeepable) << "round " << Round;
+		if (!bKeepable)
+		{
+			++Refused;
+			continue;
+		}
+		++Kept;
+		// Not held for another mesh, other flags, another target or other polygons.
+		dtQueryFilter Other;
+		Other.setIncludeFlags(static_cast<unsigned short>(ByFlags.getIncludeFlags() ^ 1));
+		EXPECT_FALSE(CrowdCorridor::HoldsCorridor(Keep, Corridor, ByFlags, MeshChange + 1));
+		EXPECT_FALSE(CrowdCorridor::HoldsCorridor(Keep, Corridor, Other, MeshChange));
+		// The same polygons from other places: on the first polygon (its corners and edges, the first
+		// portal), near it or well off it, with the start known to be inside where it is.
+		for (int32 Move = 0; Move < 6; ++Move)
+		{
+			float From[3];
+			PointOf(Path[0], From);
+			if (Random.RandBool(0.3f)) dtVlerp(From, Start, From, Random.FRand());
+			if (Random.RandBool(0.15f)) From[0] += Random.FRandRange(-300.f, 300.f);
+			Corridor.reset(Path[0], From);
+			Corridor.setCorridor(End, Path.data(), NumPolys);
+			ASSERT_TRUE(CrowdCorridor::HoldsCorridor(Keep, Corridor, ByFlags, MeshChange)) << "round " << Round;
+			const int32 MaxCorners = Random.RandRange(1, 4);
+			const bool bStartInside = Random.RandBool(0.5f) && PointInPolygon(Path[0], Corridor.getPos());
+			const int32 Expected = Corridor.findCorners(Verts[1], Flags[1], Refs[1], MaxCorners, Query, &Filter);
+			const int32 Ours =
+				CrowdCorridor::FindKeptCorners(Keep, Corridor, *MeshPolys, Query, bStartInside, Verts[0], Flags[0], Refs[0], MaxCorners);
+			ASSERT_EQ(Ours, Expected) << "round " << Round << " move " << Move;
+			++Compared;
+			Turns += Ours > 0 && !(Flags[1][0] & DT_STRAIGHTPATH_END);
+			for (int32 i = 0; i < Ours; ++i)
+			{
+				ASSERT_EQ(std::memcmp(&Verts[0][i * 3], &Verts[1][i * 3], sizeof(float) * 3), 0) << "round " << Round << " corner " << i;
+				ASSERT_EQ(Flags[0][i], Flags[1][i]) << "round " << Round << " corner " << i;
+				ASSERT_EQ(Refs[0][i], Refs[1][i]) << "round " << Round << " corner " << i;
+			}
+		}
+		float Moved[3];
+		dtVcopy(Moved, End);
+		Moved[0] += 1.f;
+		Corridor.setCorridor(Moved, Path.data(), NumPolys);
+		EXPECT_FALSE(CrowdCorridor::HoldsCorridor(Keep, Corridor, ByFlags, MeshChange));
+		if (NumPolys > 1)
+		{
+			Corridor.setCorridor(End, Path.data(), NumPolys - 1);
+			EXPECT_FALSE(CrowdCorridor::HoldsCorridor(Keep, Corridor, ByFlags, MeshChange));
+		}
+	}
+	// Most corridors are kept; the funnel turns at a corner in about a third of the searches.
+	EXPECT_GT(Kept, 1000);
+	EXPECT_GT(Refused, 100);
+	EXPECT_GT(Turns, Compared / 5);
 }
 
 TEST_F(NavigationCrowdCorridorMesh, IdleShortcutLeavesTwoPolygonsAsTheyAre)
