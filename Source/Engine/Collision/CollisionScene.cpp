@@ -67,7 +67,7 @@ namespace
 
 UCollisionScene::UCollisionScene()
 {
-	ReviseStatic();
+	ReviseTerrain();
 }
 UCollisionScene::~UCollisionScene() = default;
 
@@ -123,7 +123,7 @@ void UCollisionScene::Deinitialize()
 	CellRevisions.clear();
 	Terrains.clear();
 	NumUsedBodies = 0;
-	ReviseStatic();
+	ReviseTerrain();
 	LayoutRevision = GridRevision = ++NextRevision;
 	Super::Deinitialize();
 }
@@ -880,7 +880,7 @@ void UCollisionScene::AddActorGeometry(AActor* Actor)
 		RefreshTerrainBounds(Terrains.back());
 		Terrains.back().RevisedFieldChanges = Terrains.back().FieldChanges;
 		LayoutRevision = ++NextRevision;
-		ReviseStatic();
+		ReviseTerrain();
 		return;
 	}
 	FBody::ESource Source;
@@ -919,7 +919,7 @@ void UCollisionScene::RemoveActorGeometry(AActor* Actor)
 	if (Terrains.size() != NumTerrains)
 	{
 		LayoutRevision = ++NextRevision;
-		ReviseStatic();
+		ReviseTerrain();
 	}
 	const int32 Index = FindBodyOf(Id);
 	if (Index != INDEX_NONE && Bodies[Index].Source != FBody::ESource::Primitive) FreeBody(Index);
@@ -933,7 +933,7 @@ void UCollisionScene::RefreshActorGeometry(AActor* Actor)
 		{
 			// Its collision switch may be what changed.
 			RefreshTerrainBounds(Terrain);
-			ReviseStatic();
+			ReviseTerrain();
 		}
 	const int32 Index = FindBodyOf(Actor->GetUniqueID());
 	if (Index != INDEX_NONE) UpdateBody(Index);
@@ -965,9 +965,14 @@ void UCollisionScene::ReviseStatic()
 	StaticRevision = ++LastStaticRevision;
 }
 
-uint64 UCollisionScene::GetStaticRevision()
+void UCollisionScene::ReviseTerrain()
 {
-	FlushDirtyBodies();
+	ReviseStatic();
+	TerrainRevision = StaticRevision;
+}
+
+void UCollisionScene::NoteFieldChanges()
+{
 	// A field is only ever replaced whole, which its landscape counts; a landscape gone but not yet
 	// removed answers differently from one moment to the next, so it never lets an answer be kept.
 	for (FTerrain& Terrain : Terrains)
@@ -975,9 +980,21 @@ uint64 UCollisionScene::GetStaticRevision()
 		const ALandscape* Landscape = Terrain.Landscape.Get();
 		if (Landscape && Landscape->GetHeightFieldChanges() == Terrain.RevisedFieldChanges) continue;
 		if (Landscape) Terrain.RevisedFieldChanges = Landscape->GetHeightFieldChanges();
-		ReviseStatic();
+		ReviseTerrain();
 	}
+}
+
+uint64 UCollisionScene::GetStaticRevision()
+{
+	FlushDirtyBodies();
+	NoteFieldChanges();
 	return StaticRevision;
+}
+
+uint64 UCollisionScene::GetTerrainRevision()
+{
+	NoteFieldChanges();
+	return TerrainRevision;
 }
 
 // Physical materials ------------------------------------------------------------------------------------
@@ -986,7 +1003,7 @@ void UCollisionScene::SetPhysicalMaterial(FName SurfaceName, UPhysicalMaterial* 
 {
 	if (SurfaceName == NAME_None) return;
 	PhysicalMaterials[SurfaceName] = PhysicalMaterial;
-	ReviseStatic();
+	ReviseTerrain();
 }
 
 UPhysicalMaterial* UCollisionScene::ResolvePhysicalMaterial(FName SurfaceName)

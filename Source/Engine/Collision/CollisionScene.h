@@ -137,6 +137,12 @@ public:
 	// is listed without its shape, so it may move about unnoticed while it stays clear (a crowd beside
 	// a unit standing still); coming within reach changes the footprint.
 	void ComputeQueryFootprint(const FBox& Region, const FCollisionQuery& Query, TArray<uint64>& OutFootprint, const FVector* UprightAxis = nullptr);
+	// Whether no body but the ground can answer a query kept inside Region that moves only straight up and
+	// down through UprightAxis's X and Y with a shape no wider than Radius, ignoring the actor OwnerId
+	// (its own bodies): every body Region meets is that actor's, or a sphere or standing capsule whose axis
+	// stays clear of that reach (as in ComputeQueryFootprint), whatever the query's responses. Told from
+	// the bodies alone: the terrain is GetTerrainRevision's to tell.
+	bool IsUprightAxisClearOfBodies(const FBox& Region, const FVector& UprightAxis, double Radius, uint32 OwnerId);
 
 	// Primitives: shape components join when registered, leave when unregistered, and mark themselves
 	// when they move or change size.
@@ -191,6 +197,10 @@ public:
 	// never the same in another scene), such a query from the same place gives the same answer, so a
 	// caller may keep that answer instead of asking again.
 	uint64 GetStaticRevision();
+	// The same for the terrain alone: a count that moves whenever a query could meet the ground
+	// differently (a terrain added, removed, refreshed or its collision switched, given a new field, a
+	// physical material set), and does not with bodies. Drawn from the same count as the static revision.
+	uint64 GetTerrainRevision();
 	void SetCellSize(double InCellSize);
 	double GetCellSize() const { return CellSize; }
 
@@ -366,6 +376,11 @@ private:
 	// Drawn from one count for every scene, so that a scene made anew never repeats an earlier one's.
 	uint64 StaticRevision = 0;
 	void ReviseStatic();
+	uint64 TerrainRevision = 0;
+	// Revises the terrain and so the static revision too.
+	void ReviseTerrain();
+	// Revises the terrain for each field replaced (or landscape gone) since it last looked.
+	void NoteFieldChanges();
 
 	// What the last clear check asked to keep its proof showed (IsSweepClear): every body whose bounds meet
 	// Shown was its query's own, a round body clear of the path to End (by the query's radius and the

@@ -822,6 +822,17 @@ bool UCollisionScene::ComputeBlockingPenetration(const FVector& Position, const 
 
 // Footprints ------------------------------------------------------------------------------------------
 
+bool UCollisionScene::IsUprightAxisClearOfBodies(const FBox& Region, const FVector& UprightAxis, double Radius, uint32 OwnerId)
+{
+	if (!Region.bIsValid) return false;
+	FlushDirtyBodies();
+	const double Reach = Radius + BeyondUprightSweepGive;
+	return !VisitBodiesNear(Region, ScratchBodies, [&](int32 Index) __attribute__((always_inline)) {
+		const FBody& Body = Bodies[Index];
+		return !(Body.Owner && Body.OwnerId == OwnerId) && !IsRoundBodyOffPath(Body.Convex, UprightAxis, UprightAxis, Reach);
+	});
+}
+
 void UCollisionScene::ComputeQueryFootprint(const FBox& Region, const FCollisionQuery& Query, TArray<uint64>& OutFootprint, const FVector* UprightAxis)
 {
 	OutFootprint.clear();

@@ -164,6 +164,8 @@ public:
 	// how many floors were answered from the level ground instead.
 	static bool bAnswerFloorFromLevelGround;
 	uint64 GetNumLevelGroundFloors() const { return NumLevelGroundFloors; }
+	// How many floors of a character standing still were kept as the ground's, nothing else within reach.
+	uint64 GetNumGroundAloneFloors() const { return NumGroundAloneFloors; }
 
 	// Server: a move a client sent for this character (ACharacter::ServerMovePacked). The server alone
 	// moves characters, so the base applies nothing.
@@ -243,6 +245,7 @@ private:
 	};
 	mutable FLevelGround LevelGround;
 	mutable uint64 NumLevelGroundFloors = 0;
+	mutable uint64 NumGroundAloneFloors = 0;
 	bool FloorSweep(const FFloorCheck& Check, FHitResult& OutHit, const FVector& Start, const FVector& End, float Radius, float HalfHeight) const;
 	void ComputeFloorDist(const FFloorCheck& Check, const FVector& CapsuleLocation, float LineDistance, float SweepDistance,
 		FFindFloorResult& OutFloorResult, float SweepRadius, const FHitResult* DownwardSweepResult) const;
@@ -251,17 +254,28 @@ private:
 	// capsule stays put and the collision scene's footprint of the space the floor checks search is
 	// unchanged (UCollisionScene::ComputeQueryFootprint), so that a standing unit does not sweep for
 	// its floor every frame and still notices a floor that moved, vanished or stopped blocking.
+	// Where the checks then could meet nothing but the ground (IsOverGroundAlone), the footprint is left
+	// out: the floor holds while that is still so and the ground (its terrain revision) and how the checks
+	// answer it are the same.
 	struct FStandingFloor
 	{
 		bool bValid = false;
+		bool bGroundAlone = false;
+		bool bFootprint = false;
+		ECollisionResponse ToGround = ECR_Ignore;
 		FVector Location = FVector::ZeroVector;
 		float Radius = 0.f;
 		float HalfHeight = 0.f;
 		float SweepDistance = 0.f;
 		float WalkableFloorZ = 0.f;
+		uint64 GroundRevision = 0;
 		FFindFloorResult Floor;
 		TArray<uint64> Footprint;
 	};
+	// Whether the floor checks at CapsuleLocation can meet no body at all in Region, only the ground
+	// (UCollisionScene::IsUprightAxisClearOfBodies): they ignore the character's own actor alone. OutToGround:
+	// how they answer the ground.
+	bool IsOverGroundAlone(const FFloorCheck& Check, const FBox& Region, const FVector& CapsuleLocation, ECollisionResponse& OutToGround) const;
 	mutable FStandingFloor StandingFloor;
 	mutable TArray<uint64> ScratchFloorFootprint;
 	// The floor a walking step's step up found on the way, read by that same step: kept here with only

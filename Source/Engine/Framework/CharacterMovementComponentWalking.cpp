@@ -136,14 +136,33 @@ void UCharacterMovementComponent::FindFloorWith(const FFloorCheck& Check, const 
 	const double ReachXY = static_cast<double>(Radius) + 1.0;
 	const double ReachUp = static_cast<double>(std::max(Radius, HalfHeight)) + 1.0;
 	const FBox Region(CapsuleLocation - FVector(ReachXY, ReachXY, ReachUp + SweepDistance), CapsuleLocation + FVector(ReachXY, ReachXY, ReachUp));
-	WithFloorQuery(*Check.Primitive, GetOwner(), FCollisionShape::MakeCapsule(Radius, HalfHeight),
-		[&](const FCollisionQuery& Query) { Scene->ComputeQueryFootprint(Region, Query, ScratchFloorFootprint, &CapsuleLocation); });
 	FStandingFloor& Cache = StandingFloor;
-	if (Cache.bValid && Cache.Location == CapsuleLocation && Cache.Radius == Radius && Cache.HalfHeight == HalfHeight &&
-		Cache.SweepDistance == SweepDistance && Cache.WalkableFloorZ == WalkableFloorZ && Cache.Footprint == ScratchFloorFootprint)
+	const bool bSamePlace = Cache.bValid && Cache.Location == CapsuleLocation && Cache.Radius == Radius && Cache.HalfHeight == HalfHeight &&
+		Cache.SweepDistance == SweepDistance && Cache.WalkableFloorZ == WalkableFloorZ;
+	// Found where the checks could meet the ground alone, and they still can, the same ground answering
+	// them alike (a unit standing in a crowd on open ground): that floor is the ground's, as before. Told
+	// without the footprint, which lists every body about and the ground's heights.
+	ECollisionResponse ToGround = ECR_Ignore;
+	if (bSamePlace && Cache.bGroundAlone && Cache.GroundRevision == Scene->GetTerrainRevision() && IsOverGroundAlone(Check, Region, CapsuleLocation, ToGround) &&
+		ToGround == Cache.ToGround)
 	{
 		OutFloorResult = Cache.Floor;
+		++NumGroundAloneFloors;
 		return;
+	}
+	auto Footprint = [&](TArray<uint64>& Out) {
+		WithFloorQuery(*Check.Primitive, GetOwner(), FCollisionShape::MakeCapsule(Radius, HalfHeight),
+			[&](const FCollisionQuery& Query) { Scene->ComputeQueryFootprint(Region, Query, Out, &CapsuleLocation); });
+	};
+	const bool bFootprintTaken = bSamePlace && Cache.bFootprint;
+	if (bFootprintTaken)
+	{
+		Footprint(ScratchFloorFootprint);
+		if (Cache.Footprint == ScratchFloorFootprint)
+		{
+			OutFloorResult = Cache.Floor;
+			return;
+		}
 	}
 	ComputeFloorDist(Check, CapsuleLocation, SweepDistance, SweepDistance, OutFloorResult, Radius, nullptr);
 	Cache.bValid = true;
@@ -153,7 +172,24 @@ void UCharacterMovementComponent::FindFloorWith(const FFloorCheck& Check, const 
 	Cache.SweepDistance = SweepDistance;
 	Cache.WalkableFloorZ = WalkableFloorZ;
 	Cache.Floor = OutFloorResult;
-	std::swap(Cache.Footprint, ScratchFloorFootprint);
+	Cache.GroundRevision = Scene->GetTerrainRevision();
+	Cache.bGroundAlone = IsOverGroundAlone(Check, Region, CapsuleLocation, Cache.ToGround);
+	// The footprint only where the ground alone cannot tell next time.
+	Cache.bFootprint = !Cache.bGroundAlone;
+	if (!Cache.bFootprint) return;
+	if (bFootprintTaken)
+		std::swap(Cache.Footprint, ScratchFloorFootprint);
+	else
+		Footprint(Cache.Footprint);
+}
+
+bool UCharacterMovementComponent::IsOverGroundAlone(const FFloorCheck& Check, const FBox& Region, const FVector& CapsuleLocation, ECollisionResponse& OutToGround) const
+{
+	const UPrimitiveComponent& Primitive = *Check.Primitive;
+	const AActor* Owner = GetOwner();
+	if (!Owner || !Primitive.GetMoveIgnoreActors().empty() || !Primitive.GetMoveIgnoreComponents().empty()) return false;
+	OutToGround = Primitive.GetCollisionResponseToChannels().GetResponse(ECC_WorldStatic);
+	return Check.Scene->IsUprightAxisClearOfBodies(Region, CapsuleLocation, Check.Radius, Owner->GetUniqueID());
 }
 
 bool UCharacterMovementComponent::bAnswerFloorFromLevelGround = true;

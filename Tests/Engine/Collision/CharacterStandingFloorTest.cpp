@@ -390,3 +390,51 @@ TEST_F(CharacterStandingFloor, KeepsItsFloorWhileBodiesComeAndGoInItsCellAwayFro
 	EXPECT_TRUE(Stander->GetActorLocation() == OnSlab);
 	EXPECT_EQ(Stander->Movement->CurrentFloor.HitResult.GetComponent(), Slab);
 }
+
+// On open ground with nothing but round bodies standing clear of its reach about its feet, a standing
+// unit keeps the ground's floor without listing what is about; anything else coming within reach, or
+// the ground itself changing, has the floor looked for again. Every frame the floor held is the one a
+// fresh check finds.
+TEST_F(CharacterStandingFloor, KeepsTheGroundsFloorWhileNothingElseComesWithinReach)
+{
+	// Reach of the radius-34 floor checks beside a radius-25 capsule or a radius-10 ball: 0.06 beyond
+	// touching.
+	constexpr double CapsuleClear = 34.0 + 25.0 + 0.06;
+	constexpr double BallClear = 34.0 + 10.0 + 0.06;
+	struct FCase
+	{
+		const char* Name;
+		std::function<void(const FVector&)> Change;
+		bool bGroundAlone;
+	};
+	const FCase Cases[] = {
+		{"a neighbour a hair clear of reach", [this](const FVector& At) { AddCapsule(At + FVector(CapsuleClear + 0.02, 0, 0), 25.f, 80.f); }, true},
+		{"a neighbour a hair within reach", [this](const FVector& At) { AddCapsule(At + FVector(0, CapsuleClear - 0.02, 0), 25.f, 80.f); }, false},
+		{"a low ball a hair clear of its feet", [this](const FVector& At) { AddSphere(FVector(At.X - BallClear - 0.02, At.Y, 10), 10.f); }, true},
+		{"a low ball a hair within reach", [this](const FVector& At) { AddSphere(FVector(At.X - BallClear + 0.02, At.Y, 10), 10.f); }, false},
+		{"a ball rolled under its feet", [this](const FVector& At) { AddSphere(FVector(At.X + 5, At.Y, 12), 12.f); }, false},
+		{"a sheet slid under it", [this](const FVector& At) { AddBox(FVector(At.X, At.Y, 0.5), FVector(60, 60, 0.5)); }, false},
+		{"a step under its edge", [this](const FVector& At) { AddBox(FVector(At.X + 50, At.Y, 10), FVector(20, 20, 10)); }, false},
+		{"a crate half a unit beside it, not round", [this](const FVector& At) { AddBox(FVector(At.X, At.Y - 54.5, 20), FVector(20, 20, 20)); }, false},
+		{"the ground tilted into a slope", [this](const FVector&) {
+			 const FHeightField& Field = GetLandscape()->GetHeightField();
+			 TArray<float> Heights(Field.Heights.size());
+			 for (size_t I = 0; I < Heights.size(); ++I) Heights[I] = static_cast<float>(I % Field.Columns) * 12.f;
+			 SetTerrainHeights(Heights);
+		 }, true},
+	};
+	for (const FCase& Case : Cases)
+	{
+		MakeArena();
+		AStandingFloorWalker* Stander = SpawnWalker(FVector(-1250, 1250, StandingHeight));
+		Stand(Stander, 0.5f, "alone");
+		const uint64 Before = Stander->Movement->GetNumGroundAloneFloors();
+		ASSERT_GT(Before, 0u) << Case.Name;
+		Case.Change(Stander->GetActorLocation());
+		Stand(Stander, 0.5f, Case.Name);
+		EXPECT_EQ(Stander->Movement->MovementMode, MOVE_Walking) << Case.Name;
+		// The first frame after a change looks again; the ground alone answers the frames after.
+		EXPECT_EQ(Stander->Movement->GetNumGroundAloneFloors() > Before + 1, Case.bGroundAlone) << Case.Name;
+		TearDown();
+	}
+}
