@@ -163,6 +163,10 @@ void FCrowdNeighbourGrid::CountCellsBefore()
 #endif
 		for (; Place < Stride; ++Place) Below[Place] = Above[Place] + RowCells[Place] - RowStarts[Row];
 	}
+	if (MaxSpanX != 2) return;
+	WideInCells.assign(Rows * Stride, 0);
+	for (const FItem& Item : Items)
+		WideInCells[static_cast<size_t>(Item.MinY - FirstRow) * Stride + static_cast<size_t>(static_cast<int64>(Item.MinX) - CellsFirstColumn)] += Item.MaxX != Item.MinX;
 }
 
 void FCrowdNeighbourGrid::MakeOnce(std::atomic<bool>& bMade, void (FCrowdNeighbourGrid::*Make)()) const

@@ -197,6 +197,11 @@ private:
 	template <typename FVisit>
 	bool VisitSpans(FSpan* RowSpans, size_t NumSpans, int32 QMinX, int32 QMinY, int32 MaxHits, int32& Met, FVisit& Visit) const;
 	void CountCellsBefore();
+	// Makes the counts of footprints that counting searches read (see CellsBefore and WideInCells).
+	void PrepareCounts() const
+	{
+		if (!bCellsBefore.load(std::memory_order_acquire)) MakeOnce(bCellsBefore, &FCrowdNeighbourGrid::CountCellsBefore);
+	}
 	// The first Room hits of the rows' spans in walk order, in Found in no particular order.
 	void GatherFirst(const FSpan* RowSpans, size_t NumSpans, int32 QMinX, int32 QMinY, size_t Room, TArray<FFound>& Found) const;
 	// The same of the whole box, from every footprint of a grid whose rows lie far apart.
@@ -241,6 +246,11 @@ private:
 	// places (one row more than the table): those of a block of rows within a band of columns are then
 	// counted from four entries. Made on the first query that counts, as few do in a sparse crowd.
 	TArray<int32> CellsBefore;
+	// With that table, where no footprint spans more than two columns, how many of those starting in each
+	// cell span two (one entry a cell, as the table): a row's hits from a box's first row on are then
+	// those starting in the box's columns and the two-wide ones of the column before. Made with
+	// CellsBefore.
+	TArray<int32> WideInCells;
 	mutable std::atomic<bool> bCellsBefore = false;
 	int64 CellsFirstColumn = 0;
 	int64 ColumnStride = 0;
@@ -367,7 +377,7 @@ inline bool FCrowdNeighbourGrid::AtMostFit(int32 First, int32 Last, size_t FromP
 	const size_t FirstIndex = static_cast<size_t>(First - FirstRow), EndIndex = static_cast<size_t>(Last - FirstRow) + 1;
 	if (RowStarts[EndIndex] - RowStarts[FirstIndex] <= MaxHits) return true;
 	// The footprints of the rows' spans, from the counts of those before them.
-	if (!bCellsBefore.load(std::memory_order_acquire)) MakeOnce(bCellsBefore, &FCrowdNeighbourGrid::CountCellsBefore);
+	PrepareCounts();
 	const int32* const Before = CellsBefore.data();
 	const size_t Stride = static_cast<size_t>(ColumnStride);
 	auto CountBefore = [&](size_t RowIndex, size_t Place) __attribute__((always_inline)) { return static_cast<int64>(Before[RowIndex * Stride + Place]); };
@@ -624,20 +634,41 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 	{
 		int32 GroupHits = 0;
 		NumWhole = 0;
+		// With footprints at most two columns wide, the hits of a row from the box's first on are read
+		// from the table: those starting in the box's columns, and the two-wide ones of the column before
+		// (none where that column lies before the table's first: its place past the last holds none).
+		const int32* Wide = nullptr;
+		size_t BoxPlace = 0, WidePlace = 0;
+		if (Cells && MaxSpanX == 2)
+		{
+			PrepareCounts();
+			Wide = WideInCells.data();
+			BoxPlace = CellPlace(QMinX);
+			WidePlace = static_cast<int64>(QMinX) - 1 >= CellsFirstColumn ? CellPlace(static_cast<int64>(QMinX) - 1) : Stride - 1;
+		}
 		for (int32 Row = FromRow; Row <= UsefulLast; ++Row)
 		{
-			const FItem* const Begin = RowAt(Row, SpanFirst, FirstPlace);
-			const FItem* const End = RowAt(Row, SpanEnd, EndPlace);
-			// Every footprint of the span reaches into the box but those starting left of it that end
-			// before it, and those of the rows above its first that end above it.
-			int32 Hits = static_cast<int32>(End - Begin);
-			if (Row < QMinY)
+			int32 Hits;
+			if (Wide && Row >= QMinY)
 			{
-				for (const FItem* It = Begin; It != End; ++It) Hits -= (It->MaxX < QMinX) | (It->MaxY < QMinY);
+				const size_t RowIndex = static_cast<size_t>(Row - FirstRow) * Stride;
+				Hits = Cells[RowIndex + EndPlace] - Cells[RowIndex + BoxPlace] + Wide[RowIndex + WidePlace];
 			}
 			else
 			{
-				for (const FItem* It = Begin; It != End && It->MinX < QMinX; ++It) Hits -= It->MaxX < QMinX;
+				const FItem* const Begin = RowAt(Row, SpanFirst, FirstPlace);
+				const FItem* const End = RowAt(Row, SpanEnd, EndPlace);
+				// Every footprint of the span reaches into the box but those starting left of it that end
+				// before it, and those of the rows above its first that end above it.
+				Hits = static_cast<int32>(End - Begin);
+				if (Row < QMinY)
+				{
+					for (const FItem* It = Begin; It != End; ++It) Hits -= (It->MaxX < QMinX) | (It->MaxY < QMinY);
+				}
+				else
+				{
+					for (const FItem* It = Begin; It != End && It->MinX < QMinX; ++It) Hits -= It->MaxX < QMinX;
+				}
 			}
 			GroupHits += Hits;
 			if (Row < QMinY && Row < LastRow) continue;
