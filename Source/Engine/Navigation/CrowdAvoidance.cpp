@@ -436,22 +436,10 @@ void FCrowdAvoidance::FSampling::Place()
 
 namespace
 {
-	// Whether sample i of Costs beats the time of impact below which it could not beat the best so far, at
-	// MinPenalty.
-	inline bool BeatsImpactBar(const FCrowdSampleCosts& Costs, int32 i, float MinPenalty, float WeightImpact, float HorizTime)
-	{
-		const float Remaining = MinPenalty - Costs.Desired[i] - Costs.Current[i];
-		const float Threshold = (WeightImpact / Remaining - 0.1f) * HorizTime;
-		return !(Threshold - HorizTime > -FLT_EPSILON || Costs.TimeMin[i] < Threshold);
-	}
-
-	// The library keeps each sample cheaper than the best so far that beats that bar, in order, so the one
-	// kept last is the cheapest whenever that one is kept. When every other sample costs at least Bar, the
-	// best so far when the cheapest comes costs Bar or more (it is one of them, or FLT_MAX), and a dearer
-	// best so far only lowers the bar while the remaining penalty is a finite number above zero (and the
-	// bar falls with the best at all): the cheapest is kept if it beats the bar set at Bar. Tells the
-	// sample kept, or Undecided where the library's order must decide. The samples lie in NumGroups groups
-	// of four, those past the last costing no number.
+	// The cheapest of the samples where its choice is certain without going through the others (see
+	// CrowdCheapestKept): every other sample costs at least the bar a little above it. Tells the sample
+	// kept, or Undecided where the library's order must decide. The samples lie in NumGroups groups of
+	// four, those past the last costing no number.
 	constexpr int32 Undecided = -2;
 	template <int32 NumGroups>
 	inline int32 ChooseCheapest(const FCrowdSampleCosts& Costs, float WeightImpact, float HorizTime)
@@ -466,15 +454,14 @@ namespace
 		}
 		const float Cheapest = LeastInLanes(Lowest);
 		if (!(Cheapest < FLT_MAX)) return -1;
-		// Far above the roundings of the bar's terms, and below the next sample in all but near ties.
-		const float Bar = std::min(Cheapest * (1.f + 1.f / 65536.f), FLT_MAX);
+		// Below the next sample in all but near ties.
+		const float Bar = CrowdBarAbove(Cheapest);
 		const FLanes BarLanes = FLanes::Splat(Bar);
 		int32 Below = 0;
 		for (int32 Group = 0; Group < NumGroups; ++Group) Below |= LanesSet(Less(Totals[Group], BarLanes)) << (Group * FLanes::Width);
 		if (Below == 0 || (Below & (Below - 1)) != 0) return Undecided;
 		const int32 i = __builtin_ctz(static_cast<unsigned>(Below));
-		const float Remaining = Bar - Costs.Desired[i] - Costs.Current[i];
-		return Remaining > 0.f && Remaining <= FLT_MAX && BeatsImpactBar(Costs, i, Bar, WeightImpact, HorizTime) ? i : Undecided;
+		return CrowdCheapestKept(Costs, i, Bar, WeightImpact, HorizTime) ? i : Undecided;
 	}
 
 	// FCrowdAvoidance::ChooseSample, in line for the sampler's rounds.
@@ -491,35 +478,31 @@ namespace
 			case 6: Cheapest = ChooseCheapest<6>(Costs, WeightImpact, HorizTime); break;
 			default: break;
 			}
-		if (Cheapest != Undecided) return Cheapest;
-
-		float MinPenalty = FLT_MAX;
-		int32 Best = -1;
-		for (int32 i = 0; i < Count; ++i)
-		{
-			// A sample no cheaper than the best so far is passed over whatever its time of impact says.
-			if (!(Costs.Total[i] < MinPenalty) || !BeatsImpactBar(Costs, i, MinPenalty, WeightImpact, HorizTime)) continue;
-			MinPenalty = Costs.Total[i];
-			Best = i;
-		}
-		return Best;
+		return Cheapest != Undecided ? Cheapest : CrowdChooseInOrder(Costs, Count, WeightImpact, HorizTime);
 	}
 }
 
 __attribute__((always_inline)) inline void FCrowdAvoidance::FSampling::Choose()
 {
-	// With none, the agent stands.
-	const int32 Best = ChooseSampleOf(Costs, Count, Params.weightToi, Params.horizTime, bBarFallsWithBest);
-	if (Best < 0)
-		dtVset(Result, 0, 0, 0);
-	else
-		dtVset(Result, CandidateX[Best], 0, CandidateZ[Best]);
-	Spread *= 0.5f;
+	CrowdKeepSample(*this, ChooseSampleOf(Costs, Count, Params.weightToi, Params.horizTime, bBarFallsWithBest));
 }
 
 int32 FCrowdAvoidance::ChooseSample(const FCrowdSampleCosts& Costs, int32 Count, float WeightImpact, float HorizTime)
 {
 	return ChooseSampleOf(Costs, Count, WeightImpact, HorizTime, ImpactBarFallsWithBest(WeightImpact, HorizTime));
+}
+
+void FCrowdAvoidance::ChooseSamples(const FCrowdSampleCosts& First, const FCrowdSampleCosts& Second, int32 Count, float WeightImpact, float HorizTime, int32 (&Best)[2])
+{
+#if defined(VORN_CROWD_WIDE_LANES)
+	if (HasWideLanes())
+	{
+		CrowdWideLanes::ChooseBoth(First, Second, Count, WeightImpact, HorizTime, ImpactBarFallsWithBest(WeightImpact, HorizTime), Best);
+		return;
+	}
+#endif
+	Best[0] = ChooseSample(First, Count, WeightImpact, HorizTime);
+	Best[1] = ChooseSample(Second, Count, WeightImpact, HorizTime);
 }
 
 void FCrowdAvoidance::SampleVelocityAdaptive(const FQuery& Query, int32* OutSamples)
@@ -579,14 +562,7 @@ bool FCrowdAvoidance::SampleVelocityAdaptivePair(FCrowdAvoidance& First, const F
 			return CrowdWideLanes::FPairAgent{&S, &S.Inputs, Sampler.NumCircles};
 		};
 		const CrowdWideLanes::FPairAgent Low = AgentOf(A, First), High = AgentOf(B, Second);
-		FSampling* Both[2] = {&A, &B};
-		CrowdWideLanes::ProcessPair(First.PairTerms, First.MaxCircles, NumCircles, bMayOverlap, NumSegments, A.Count, A.Depth, Low, High,
-			[](void* Context) {
-				FSampling* const* Samplings = static_cast<FSampling* const*>(Context);
-				Samplings[0]->Choose();
-				Samplings[1]->Choose();
-			},
-			Both);
+		CrowdWideLanes::ProcessPair(First.PairTerms, First.MaxCircles, NumCircles, bMayOverlap, NumSegments, A.Count, A.Depth, Plan.bBarFallsWithBest, Low, High);
 		dtVcopy(FirstQuery.OutVel, A.Result);
 		dtVcopy(SecondQuery.OutVel, B.Result);
 		return true;

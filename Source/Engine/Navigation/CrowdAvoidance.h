@@ -94,6 +94,9 @@ public:
 	// another (a sample cheaper than the best so far whose time of impact does not rule it out), or -1 for
 	// none. The costs are read up to the next whole four, and the totals past Count must be no numbers.
 	static int32 ChooseSample(const FCrowdSampleCosts& Costs, int32 Count, float WeightImpact, float HorizTime);
+	// The samples two agents' rounds keep, each as ChooseSample keeps it: a pair's rounds look over both
+	// agents' costs at once in the eight lanes, where the processor has them.
+	static void ChooseSamples(const FCrowdSampleCosts& First, const FCrowdSampleCosts& Second, int32 Count, float WeightImpact, float HorizTime, int32 (&Best)[2]);
 
 private:
 	struct FSampling;

@@ -8,12 +8,14 @@
 // between bodies apart never reads as overlapping.
 //
 // The eight-lane file is built for AVX2. What it shares with the rest of the program must not come out of
-// it compiled so: this header holds only plain structs and templates over the lane type, which each file
-// instantiates with lane types of its own (internal to it), and calls nothing else.
+// it compiled so: this header holds only plain structs, templates over the lane type, which each file
+// instantiates with lane types of its own (internal to it), and functions internal to each file that
+// includes it (static), and calls nothing else.
 #include "Engine/Core/CoreTypes.h"
 
 #include <recastnavigation/DetourObstacleAvoidance.h>
 
+#include <cfloat>
 #include <cstddef>
 
 // The circles as added, eight at a time: each block of eight circles holds each of their values side by
@@ -74,6 +76,48 @@ struct FCrowdSampleCosts
 	float Desired[MaxSamples], Current[MaxSamples], TimeMin[MaxSamples], Total[MaxSamples];
 };
 
+// Whether sample i of Costs beats the time of impact below which it could not beat the best so far, at
+// MinPenalty.
+static inline bool CrowdBeatsImpactBar(const FCrowdSampleCosts& Costs, int32 i, float MinPenalty, float WeightImpact, float HorizTime)
+{
+	const float Remaining = MinPenalty - Costs.Desired[i] - Costs.Current[i];
+	const float Threshold = (WeightImpact / Remaining - 0.1f) * HorizTime;
+	return !(Threshold - HorizTime > -FLT_EPSILON || Costs.TimeMin[i] < Threshold);
+}
+
+// The sample the library keeps among Count samples, going through them in its order: each cheaper than
+// the best so far whose time of impact does not rule it out. -1 for none.
+static inline int32 CrowdChooseInOrder(const FCrowdSampleCosts& Costs, int32 Count, float WeightImpact, float HorizTime)
+{
+	float MinPenalty = FLT_MAX;
+	int32 Best = -1;
+	for (int32 i = 0; i < Count; ++i)
+	{
+		// A sample no cheaper than the best so far is passed over whatever its time of impact says.
+		if (!(Costs.Total[i] < MinPenalty) || !CrowdBeatsImpactBar(Costs, i, MinPenalty, WeightImpact, HorizTime)) continue;
+		MinPenalty = Costs.Total[i];
+		Best = i;
+	}
+	return Best;
+}
+
+// The library keeps each sample cheaper than the best so far that beats that bar, in order, so the one
+// kept last is the cheapest whenever that one is kept. When every other sample costs at least Bar, the
+// best so far when the cheapest comes costs Bar or more (it is one of them, or FLT_MAX), and a dearer
+// best so far only lowers the bar while the remaining penalty is a finite number above zero (and the
+// bar falls with the best at all): the cheapest, sample i, is kept if it beats the bar set at Bar.
+// Bar is the cheapest total a little raised (CrowdBarAbove), far above the roundings of the bar's terms.
+static inline float CrowdBarAbove(float Cheapest)
+{
+	const float Raised = Cheapest * (1.f + 1.f / 65536.f);
+	return FLT_MAX < Raised ? FLT_MAX : Raised;
+}
+static inline bool CrowdCheapestKept(const FCrowdSampleCosts& Costs, int32 i, float Bar, float WeightImpact, float HorizTime)
+{
+	const float Remaining = Bar - Costs.Desired[i] - Costs.Current[i];
+	return Remaining > 0.f && Remaining <= FLT_MAX && CrowdBeatsImpactBar(Costs, i, Bar, WeightImpact, HorizTime);
+}
+
 // What an agent's rounds of samples read and write, in one record: rings of samples around the desired
 // direction (X and Z apart, so that a round's samples are placed four or eight at a time), the round's
 // candidates (the best so far plus the pattern times the spread) and their costs.
@@ -86,6 +130,16 @@ struct FCrowdSampleRounds
 	float Result[3];
 	float Spread = 0.f;
 };
+
+// The next round samples around the sample a round kept (the agent stands where it kept none), at half
+// the spread.
+static inline void CrowdKeepSample(FCrowdSampleRounds& Rounds, int32 Best)
+{
+	Rounds.Result[0] = Best < 0 ? 0.f : Rounds.CandidateX[Best];
+	Rounds.Result[1] = 0.f;
+	Rounds.Result[2] = Best < 0 ? 0.f : Rounds.CandidateZ[Best];
+	Rounds.Spread *= 0.5f;
+}
 
 // What the sweep of the samples reads of one circle, worked out once per agent, each value in every lane.
 template <typename FLanes>
@@ -432,10 +486,14 @@ namespace CrowdWideLanes
 		const FCrowdSampleInputs* In;
 		int32 NumCircles;
 	};
-	// Rounds rounds of them, one call: after each round ChooseBoth(Context) keeps each agent's best sample
-	// (its Result and Spread, which the next round reads again), so that what stays the same over the
-	// rounds is set up once.
+	// Rounds rounds of them, one call: after each round each agent keeps its best sample (ChooseBoth; its
+	// Result and Spread, which the next round reads again), so that what stays the same over the rounds is
+	// set up once. bBarFallsWithBest as for the weights (see FCrowdAvoidance::ChooseSample).
 	void ProcessPair(const void* Storage, int32 MaxCircles, int32 NumCircles, bool bMayOverlap, int32 NumSegments, int32 Count, int32 Rounds,
-		const FPairAgent& First, const FPairAgent& Second, void (*ChooseBoth)(void* Context), void* Context);
+		bool bBarFallsWithBest, const FPairAgent& First, const FPairAgent& Second);
+	// The sample each of two agents keeps among its Count samples, as FCrowdAvoidance::ChooseSample keeps
+	// it, both agents' costs looked over at once.
+	void ChooseBoth(const FCrowdSampleCosts& Low, const FCrowdSampleCosts& High, int32 Count, float WeightImpact, float HorizTime, bool bBarFallsWithBest,
+		int32 (&Best)[2]);
 }
 #endif

@@ -1,6 +1,7 @@
 // The avoidance sampler's penalties eight samples at once, built for AVX2 (see CrowdAvoidanceLanes.h):
-// FCrowdAvoidance calls in here only where the processor has it. Everything below besides the five
-// entry points is internal to this file, so that no code compiled for AVX2 is shared with the rest.
+// FCrowdAvoidance calls in here only where the processor has it. Everything below besides the entry
+// points (CrowdWideLanes) is internal to this file, so that no code compiled for AVX2 is shared with the
+// rest.
 // It uses fused multiplication and addition too (MulAdd), which HasWideLanes asks the processor for as
 // well; the file is built for it, but the compiler fuses nothing on its own (contraction stays off).
 #include "Engine/Navigation/CrowdAvoidanceLanes.h"
@@ -76,6 +77,71 @@ namespace
 	{
 		_mm_storeu_ps(Low, _mm256_castps256_ps128(Lanes.V));
 		_mm_storeu_ps(High, _mm256_extractf128_ps(Lanes.V, 1));
+	}
+
+	// The least of each half's lanes in all four lanes of that half, none of them being no number.
+	FWideLanes LeastInHalves(FWideLanes A)
+	{
+		const FWideLanes Pairs = Min(A, FWideLanes{_mm256_permute_ps(A.V, 0x4E)});
+		return Min(Pairs, FWideLanes{_mm256_permute_ps(Pairs.V, 0xB1)});
+	}
+
+	constexpr int32 Undecided = -2;
+
+	// Each agent's choice where it is certain at once, as the four lanes make it alone (ChooseCheapest in
+	// CrowdAvoidance.cpp, with the same float operations on each total): the cheapest of each agent's
+	// totals and its bar, then the samples below the bar, are found for both agents together, the samples
+	// lying in NumGroups groups of four. Leaves Undecided where the library's order must decide.
+	template <int32 NumGroups>
+	__attribute__((always_inline)) inline void ChooseBothCheapest(
+		const FCrowdSampleCosts& Low, const FCrowdSampleCosts& High, float WeightImpact, float HorizTime, int32 (&Best)[2])
+	{
+		constexpr int32 HalfWidth = FWideLanes::Width / 2;
+		static_assert(NumGroups * FWideLanes::Width <= 64);
+		FWideLanes Totals[NumGroups];
+		FWideLanes Lowest = FWideLanes::Splat(__builtin_inff());
+		for (int32 Group = 0; Group < NumGroups; ++Group)
+		{
+			Totals[Group] = JoinLoads(Low.Total + Group * HalfWidth, High.Total + Group * HalfWidth);
+			// (Min passes over a total that is no number, as the choice does.)
+			Lowest = Min(Totals[Group], Lowest);
+		}
+		const FWideLanes Cheapest = LeastInHalves(Lowest);
+		const float CheapestLow = _mm256_cvtss_f32(Cheapest.V), CheapestHigh = _mm_cvtss_f32(_mm256_extractf128_ps(Cheapest.V, 1));
+		const float BarLow = CrowdBarAbove(CheapestLow), BarHigh = CrowdBarAbove(CheapestHigh);
+		const FWideLanes Bars = Both(BarLow, BarHigh);
+		// Each group's lanes below the bar, eight bits a group, the first agent's in the low four.
+		uint64 Below = 0;
+		for (int32 Group = 0; Group < NumGroups; ++Group)
+			Below |= static_cast<uint64>(_mm256_movemask_ps(Less(Totals[Group], Bars).V)) << (Group * FWideLanes::Width);
+		auto ChooseOne = [&](const FCrowdSampleCosts& Costs, float CheapestOf, float Bar, uint64 Mine) __attribute__((always_inline)) {
+			if (!(CheapestOf < FLT_MAX)) return -1;
+			if (Mine == 0 || (Mine & (Mine - 1)) != 0) return Undecided;
+			const int32 Bit = __builtin_ctzll(Mine);
+			const int32 i = Bit / FWideLanes::Width * HalfWidth + Bit % FWideLanes::Width;
+			return CrowdCheapestKept(Costs, i, Bar, WeightImpact, HorizTime) ? i : Undecided;
+		};
+		constexpr uint64 LowLanes = 0x0F0F0F0F0F0F0F0Full;
+		Best[0] = ChooseOne(Low, CheapestLow, BarLow, Below & LowLanes);
+		Best[1] = ChooseOne(High, CheapestHigh, BarHigh, (Below >> HalfWidth) & LowLanes);
+	}
+
+	// The sample each agent keeps, as FCrowdAvoidance::ChooseSample keeps it.
+	__attribute__((always_inline)) inline void ChooseBothOf(const FCrowdSampleCosts& Low, const FCrowdSampleCosts& High, int32 Count, float WeightImpact,
+		float HorizTime, bool bBarFallsWithBest, int32 (&Best)[2])
+	{
+		Best[0] = Best[1] = Undecided;
+		// The crowd's patterns take three, four or six groups.
+		if (bBarFallsWithBest)
+			switch ((Count + 3) / 4)
+			{
+			case 3: ChooseBothCheapest<3>(Low, High, WeightImpact, HorizTime, Best); break;
+			case 4: ChooseBothCheapest<4>(Low, High, WeightImpact, HorizTime, Best); break;
+			case 6: ChooseBothCheapest<6>(Low, High, WeightImpact, HorizTime, Best); break;
+			default: break;
+			}
+		if (Best[0] == Undecided) Best[0] = CrowdChooseInOrder(Low, Count, WeightImpact, HorizTime);
+		if (Best[1] == Undecided) Best[1] = CrowdChooseInOrder(High, Count, WeightImpact, HorizTime);
 	}
 }
 
@@ -153,8 +219,14 @@ bool CrowdWideLanes::PreparePair(void* Storage, int32 MaxCircles, const FPairObs
 	return bMayOverlap;
 }
 
+void CrowdWideLanes::ChooseBoth(const FCrowdSampleCosts& Low, const FCrowdSampleCosts& High, int32 Count, float WeightImpact, float HorizTime,
+	bool bBarFallsWithBest, int32 (&Best)[2])
+{
+	ChooseBothOf(Low, High, Count, WeightImpact, HorizTime, bBarFallsWithBest, Best);
+}
+
 void CrowdWideLanes::ProcessPair(const void* Storage, int32 MaxCircles, int32 NumCircles, bool bMayOverlap, int32 NumSegments, int32 Count, int32 Rounds,
-	const FPairAgent& First, const FPairAgent& Second, void (*ChooseBoth)(void* Context), void* Context)
+	bool bBarFallsWithBest, const FPairAgent& First, const FPairAgent& Second)
 {
 	constexpr int32 HalfWidth = FWideLanes::Width / 2;
 	struct FGroups
@@ -192,7 +264,10 @@ void CrowdWideLanes::ProcessPair(const void* Storage, int32 MaxCircles, int32 Nu
 		const FCrowdSampleRounds& High = *Second.Rounds;
 		WeighCrowdSampleGroups<FWideLanes>(CirclesOf(Storage), NumCircles, bMayOverlap, SegmentsOf(Storage, MaxCircles), NumSegments, L, Agents, NumGroups,
 			FGroups{First.Rounds, Second.Rounds, Both(Low.Result[0], High.Result[0]), Both(Low.Result[2], High.Result[2]), Both(Low.Spread, High.Spread)});
-		ChooseBoth(Context);
+		int32 Best[2];
+		ChooseBothOf(First.Rounds->Costs, Second.Rounds->Costs, Count, L.WeightImpact, L.HorizTime, bBarFallsWithBest, Best);
+		CrowdKeepSample(*First.Rounds, Best[0]);
+		CrowdKeepSample(*Second.Rounds, Best[1]);
 	}
 }
 #endif

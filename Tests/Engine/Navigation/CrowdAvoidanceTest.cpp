@@ -328,6 +328,7 @@ TEST(CrowdAvoidance, CirclesTouchingTheAgentChooseAsTheLibrary)
 // tell the two apart: a cheapest sample whose time of impact rules it out (so that a dearer one is kept),
 // one right at the bar a best before it sets, ties and near ties, samples beyond the top speed (infinite),
 // totals that are no number or FLT_MAX, and weights under which the bar does not fall as the best grows.
+// Two agents' rounds chosen together (as a pair's are) keep what each keeps alone.
 TEST(CrowdAvoidance, ChoosingTheCheapestAtOnceKeepsWhatTheLibrarysOrderKeeps)
 {
 	auto LibraryChoice = [](const FCrowdSampleCosts& Costs, int32 Count, float WeightImpact, float HorizTime) {
@@ -347,7 +348,7 @@ TEST(CrowdAvoidance, ChoosingTheCheapestAtOnceKeepsWhatTheLibrarysOrderKeeps)
 	};
 	FRandomStream Random(1732);
 	int32 Differences = 0, CheapestPassedOver = 0, AtTheBar = 0, Kept = 0;
-	for (int32 Round = 0; Round < 200000 && Differences < 5; ++Round)
+	for (int32 Round = 0; Round < 100000 && Differences < 5; ++Round)
 	{
 		// The crowd's counts of samples (three, four and six groups of four), and others.
 		const int32 Counts[] = {11, 12, 15, 22, 24, 5, 30};
@@ -360,45 +361,57 @@ TEST(CrowdAvoidance, ChoosingTheCheapestAtOnceKeepsWhatTheLibrarysOrderKeeps)
 		}
 		if (Random.RandBool(0.02f)) WeightImpact = -WeightImpact;
 		if (Random.RandBool(0.02f)) HorizTime = Random.RandBool(0.5f) ? -HorizTime : std::numeric_limits<float>::infinity();
-		FCrowdSampleCosts Costs;
-		for (int32 i = 0; i < FCrowdSampleCosts::MaxSamples; ++i) Costs.Desired[i] = Costs.Current[i] = Costs.TimeMin[i] = Costs.Total[i] = std::nanf("");
-		const bool bConsistent = Random.RandBool(0.7f);
-		for (int32 i = 0; i < Count; ++i)
+		// Two agents' costs of the same count, as a pair's rounds choose them together.
+		FCrowdSampleCosts Pair[2];
+		int32 Expected[2];
+		for (int32 Agent = 0; Agent < 2; ++Agent)
 		{
-			Costs.Desired[i] = Random.FRandRange(0.f, 4.f);
-			Costs.Current[i] = Random.FRandRange(0.f, 1.5f);
-			Costs.TimeMin[i] = Random.RandBool(0.4f) ? HorizTime : Random.FRandRange(0.f, std::max(HorizTime, 0.f));
-			// As the sampler sums them, or costs that its time of impact may rule out.
-			Costs.Total[i] = bConsistent ? Costs.Desired[i] + Costs.Current[i] + Random.FRandRange(0.f, 0.75f) +
-					WeightImpact * (1.f / (0.1f + Costs.TimeMin[i] * (1.f / HorizTime)))
-										 : Random.FRandRange(0.f, 12.f);
-			if (Random.RandBool(0.05f)) Costs.Total[i] = std::numeric_limits<float>::infinity();
-			if (Random.RandBool(0.01f)) Costs.Total[i] = Random.RandBool(0.5f) ? std::nanf("") : FLT_MAX;
+			FCrowdSampleCosts& Costs = Pair[Agent];
+			for (int32 i = 0; i < FCrowdSampleCosts::MaxSamples; ++i) Costs.Desired[i] = Costs.Current[i] = Costs.TimeMin[i] = Costs.Total[i] = std::nanf("");
+			const bool bConsistent = Random.RandBool(0.7f);
+			for (int32 i = 0; i < Count; ++i)
+			{
+				Costs.Desired[i] = Random.FRandRange(0.f, 4.f);
+				Costs.Current[i] = Random.FRandRange(0.f, 1.5f);
+				Costs.TimeMin[i] = Random.RandBool(0.4f) ? HorizTime : Random.FRandRange(0.f, std::max(HorizTime, 0.f));
+				// As the sampler sums them, or costs that its time of impact may rule out.
+				Costs.Total[i] = bConsistent ? Costs.Desired[i] + Costs.Current[i] + Random.FRandRange(0.f, 0.75f) +
+						WeightImpact * (1.f / (0.1f + Costs.TimeMin[i] * (1.f / HorizTime)))
+											 : Random.FRandRange(0.f, 12.f);
+				if (Random.RandBool(0.05f)) Costs.Total[i] = std::numeric_limits<float>::infinity();
+				if (Random.RandBool(0.01f)) Costs.Total[i] = Random.RandBool(0.5f) ? std::nanf("") : FLT_MAX;
+			}
+			const int32 Other = Random.RandRange(0, Count - 1), Cheap = Random.RandRange(0, Count - 1);
+			if (Random.RandBool(0.1f)) Costs.Total[Other] = Costs.Total[Cheap];
+			if (Random.RandBool(0.1f)) Costs.Total[Other] = std::nextafter(Costs.Total[Cheap], Random.RandBool(0.5f) ? 0.f : FLT_MAX);
+			if (Random.RandBool(0.2f) && Other < Cheap)
+			{
+				// The cheapest comes after a best so far (costing Other's total) and sits within a rounding
+				// of the bar that best sets.
+				Costs.Total[Other] = 10.f;
+				Costs.TimeMin[Other] = HorizTime;
+				Costs.Total[Cheap] = Random.FRandRange(0.f, 10.f);
+				float Threshold = (WeightImpact / (Costs.Total[Other] - Costs.Desired[Cheap] - Costs.Current[Cheap]) - 0.1f) * HorizTime;
+				for (int32 Step = Random.RandRange(-2, 2); Step != 0; Step += Step < 0 ? 1 : -1)
+					Threshold = std::nextafter(Threshold, Step < 0 ? -FLT_MAX : FLT_MAX);
+				Costs.TimeMin[Cheap] = Threshold;
+				++AtTheBar;
+			}
+			Expected[Agent] = LibraryChoice(Costs, Count, WeightImpact, HorizTime);
+			const int32 Chosen = FCrowdAvoidance::ChooseSample(Costs, Count, WeightImpact, HorizTime);
+			EXPECT_EQ(Chosen, Expected[Agent]) << "round " << Round << ", " << Count << " samples";
+			if (Chosen != Expected[Agent]) ++Differences;
+			float Cheapest = FLT_MAX;
+			for (int32 i = 0; i < Count; ++i) Cheapest = Costs.Total[i] < Cheapest ? Costs.Total[i] : Cheapest;
+			CheapestPassedOver += Expected[Agent] >= 0 && Costs.Total[Expected[Agent]] != Cheapest;
+			Kept += Expected[Agent] >= 0;
 		}
-		const int32 Other = Random.RandRange(0, Count - 1), Cheap = Random.RandRange(0, Count - 1);
-		if (Random.RandBool(0.1f)) Costs.Total[Other] = Costs.Total[Cheap];
-		if (Random.RandBool(0.1f)) Costs.Total[Other] = std::nextafter(Costs.Total[Cheap], Random.RandBool(0.5f) ? 0.f : FLT_MAX);
-		if (Random.RandBool(0.2f) && Other < Cheap)
-		{
-			// The cheapest comes after a best so far (costing Other's total) and sits within a rounding
-			// of the bar that best sets.
-			Costs.Total[Other] = 10.f;
-			Costs.TimeMin[Other] = HorizTime;
-			Costs.Total[Cheap] = Random.FRandRange(0.f, 10.f);
-			float Threshold = (WeightImpact / (Costs.Total[Other] - Costs.Desired[Cheap] - Costs.Current[Cheap]) - 0.1f) * HorizTime;
-			for (int32 Step = Random.RandRange(-2, 2); Step != 0; Step += Step < 0 ? 1 : -1)
-				Threshold = std::nextafter(Threshold, Step < 0 ? -FLT_MAX : FLT_MAX);
-			Costs.TimeMin[Cheap] = Threshold;
-			++AtTheBar;
-		}
-		const int32 Expected = LibraryChoice(Costs, Count, WeightImpact, HorizTime);
-		const int32 Chosen = FCrowdAvoidance::ChooseSample(Costs, Count, WeightImpact, HorizTime);
-		EXPECT_EQ(Chosen, Expected) << "round " << Round << ", " << Count << " samples";
-		if (Chosen != Expected) ++Differences;
-		float Cheapest = FLT_MAX;
-		for (int32 i = 0; i < Count; ++i) Cheapest = Costs.Total[i] < Cheapest ? Costs.Total[i] : Cheapest;
-		CheapestPassedOver += Expected >= 0 && Costs.Total[Expected] != Cheapest;
-		Kept += Expected >= 0;
+		int32 Together[2];
+		FCrowdAvoidance::ChooseSamples(Pair[0], Pair[1], Count, WeightImpact, HorizTime, Together);
+		EXPECT_TRUE(Together[0] == Expected[0] && Together[1] == Expected[1])
+			<< "round " << Round << ", " << Count << " samples: together " << Together[0] << " and " << Together[1] << ", alone " << Expected[0] << " and "
+			<< Expected[1];
+		if (Together[0] != Expected[0] || Together[1] != Expected[1]) ++Differences;
 	}
 	EXPECT_GT(CheapestPassedOver, 5000);
 	EXPECT_GT(AtTheBar, 5000);
