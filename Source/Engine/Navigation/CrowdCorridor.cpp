@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -51,6 +52,49 @@ namespace
 			bJAbove = bIAbove;
 		}
 		return bInside;
+	}
+
+	// A circle about the polygon's mean corner, short of every edge's line by a margin above any rounding of
+	// the crossing test near it (a unit, and more far from the origin, where floats are coarser): a point
+	// inside it lies as far within every edge, so each crossing's side is told right and the test says
+	// inside. None (a radius squared below zero) for a polygon too thin or whose mean corner is not on the
+	// inner side of every edge.
+	void InnerCircle(const FCorridorPoly& Found, float& OutX, float& OutZ, float& OutRadiusSqr)
+	{
+		OutRadiusSqr = -1.f;
+		const float* TileVerts = Found.Tile->verts;
+		const unsigned short* Corners = Found.Poly->verts;
+		const int32 Count = Found.Poly->vertCount;
+		if (Count < 3) return;
+		double CX = 0.0, CZ = 0.0, Extent = 0.0;
+		for (int32 i = 0; i < Count; ++i)
+		{
+			const float* V = &TileVerts[Corners[i] * 3];
+			CX += V[0];
+			CZ += V[2];
+			Extent = std::max({Extent, std::fabs(static_cast<double>(V[0])), std::fabs(static_cast<double>(V[2]))});
+		}
+		CX /= Count;
+		CZ /= Count;
+		double Nearest = std::numeric_limits<double>::infinity();
+		int32 Side = 0;
+		for (int32 i = 0, j = Count - 1; i < Count; j = i++)
+		{
+			const float* Vi = &TileVerts[Corners[i] * 3];
+			const float* Vj = &TileVerts[Corners[j] * 3];
+			const double EX = static_cast<double>(Vi[0]) - Vj[0], EZ = static_cast<double>(Vi[2]) - Vj[2];
+			const double Length = std::sqrt(EX * EX + EZ * EZ);
+			const double Cross = EX * (CZ - Vj[2]) - EZ * (CX - Vj[0]);
+			const int32 EdgeSide = Cross > 0.0 ? 1 : (Cross < 0.0 ? -1 : 0);
+			if (!(Length > 0.0) || EdgeSide == 0 || (Side != 0 && EdgeSide != Side)) return;
+			Side = EdgeSide;
+			Nearest = std::min(Nearest, std::fabs(Cross) / Length);
+		}
+		const double Radius = Nearest - (1.0 + Extent * 1e-5);
+		if (!(Radius > 0.0) || !std::isfinite(Radius)) return;
+		OutX = static_cast<float>(CX);
+		OutZ = static_cast<float>(CZ);
+		OutRadiusSqr = static_cast<float>(Radius * Radius);
 	}
 
 	// The library's closest point on a polygon's boundary: the point itself where it lies inside, else the
@@ -200,7 +244,9 @@ bool CrowdCorridor::MoveWithinFirstPolygon(dtPathCorridor& Corridor, const float
 		First = *KnownFirst;
 	else if (!LookUp(*Mesh, Path[0], First))
 		return false;
-	if (!IsInside(First, Feet)) return false;
+	const bool bLevelKnown = Level && Level->bKnown && Level->Poly == Path[0] && Level->MeshChange == MeshChange;
+	const bool bWellInside = bLevelKnown && dtSqr(Feet[0] - Level->InnerX) + dtSqr(Feet[2] - Level->InnerZ) < Level->InnerRadiusSqr;
+	if (!bWellInside && !IsInside(First, Feet)) return false;
 	// A corridor that comes back to its first polygon would be cut there by the walk's merge.
 	for (int32 i = 1; i < NumPolys; ++i)
 		if (Path[i] == Path[0]) return false;
@@ -208,7 +254,7 @@ bool CrowdCorridor::MoveWithinFirstPolygon(dtPathCorridor& Corridor, const float
 	dtVcopy(Pos, Feet);
 	float Height = Corridor.getPos()[1];
 	bool bLevel;
-	if (Level && Level->bKnown && Level->Poly == Path[0] && Level->MeshChange == MeshChange)
+	if (bLevelKnown)
 	{
 		bLevel = Level->bLevel;
 		if (bLevel) Height = Level->Height;
@@ -216,7 +262,11 @@ bool CrowdCorridor::MoveWithinFirstPolygon(dtPathCorridor& Corridor, const float
 	else
 	{
 		bLevel = LevelHeight(First, Height);
-		if (Level) *Level = {Path[0], MeshChange, true, bLevel, Height};
+		if (Level)
+		{
+			*Level = {Path[0], MeshChange, true, bLevel, Height};
+			InnerCircle(First, Level->InnerX, Level->InnerZ, Level->InnerRadiusSqr);
+		}
 	}
 	if (!bLevel) Query.getPolyHeight(Path[0], Pos, &Height);
 	Pos[1] = Height;

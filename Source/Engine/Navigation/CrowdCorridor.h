@@ -125,8 +125,8 @@ namespace CrowdCorridor
 		return Mesh.LookUp(Ref, Out) && PassesFilter(Filter, *Out.Poly);
 	}
 
-	// Whether a polygon's surface lies level at one height, and which, as last found; it holds while the
-	// polygon and the mesh's change count are the same.
+	// Whether a polygon's surface lies level at one height, and which, and a circle well inside it, as last
+	// found; it holds while the polygon and the mesh's change count are the same.
 	struct FLevelCheck
 	{
 		dtPolyRef Poly = 0;
@@ -134,12 +134,15 @@ namespace CrowdCorridor
 		bool bKnown = false;
 		bool bLevel = false;
 		float Height = 0.f;
+		// Its centre and its radius squared, below zero for none: feet within it stand on the polygon for the
+		// crossing test too, whatever its rounding, as the circle keeps a margin from every edge beyond it.
+		float InnerX = 0.f, InnerZ = 0.f, InnerRadiusSqr = -1.f;
 	};
 
 	// Moves the corridor's position to Feet as dtPathCorridor::movePosition would with the same query and
 	// filter, and returns true, when the feet stand on its first polygon; otherwise changes nothing and
 	// returns false. First, when given, is the first polygon as looked up; Level, when given, is used and
-	// kept up for the first polygon with the mesh at MeshChange.
+	// kept up for the first polygon with the mesh at MeshChange (feet within its circle need no crossing test).
 	bool MoveWithinFirstPolygon(dtPathCorridor& Corridor, const float* Feet, const dtNavMeshQuery& Query, const dtQueryFilter* Filter,
 		const FPolyOnMesh* First = nullptr, FLevelCheck* Level = nullptr, uint64 MeshChange = 0);
 

@@ -502,6 +502,74 @@ TEST_F(NavigationCrowdCorridorMesh, KeptCorridorsCornersAreTheLibrarys)
 	EXPECT_GT(Turns, Compared / 5);
 }
 
+TEST_F(NavigationCrowdCorridorMesh, FeetWithinTheKeptCircleAreOnThePolygon)
+{
+	// Feet about polygons whose level check (and its circle) is kept: inside, near the circle's edge, right
+	// on and a hair beside the polygon's edges and corners, and off it. The move with the kept check agrees
+	// with the move that makes the crossing test, both in its answer and to the bit in where it ends.
+	dtPathCorridor Kept, Tested;
+	ASSERT_TRUE(Kept.init(8) && Tested.init(8));
+	int32 WithCircle = 0, InCircle = 0, Moved = 0, Refused = 0;
+	for (int32 Round = 0; Round < 400; ++Round)
+	{
+		float Start[3];
+		dtPolyRef Ref = 0;
+		if (!RandomPoint(Start, Ref)) continue;
+		const dtMeshTile* Tile = nullptr;
+		const dtPoly* Poly = nullptr;
+		Mesh->getTileAndPolyByRefUnsafe(Ref, &Tile, &Poly);
+		CrowdCorridor::FLevelCheck Level;
+		Kept.reset(Ref, Start);
+		if (!CrowdCorridor::MoveWithinFirstPolygon(Kept, Start, *Query, &Filter, nullptr, &Level, 1)) continue;
+		if (!(Level.InnerRadiusSqr > 0.f)) continue;
+		++WithCircle;
+		for (int32 Step = 0; Step < 60; ++Step)
+		{
+			float Feet[3];
+			switch (Random.RandRange(0, 3))
+			{
+			case 0:
+			{
+				// About the circle's rim.
+				const float Angle = Random.FRandRange(0.f, 6.2831853f);
+				const float Reach = std::sqrt(Level.InnerRadiusSqr) * Random.FRandRange(0.9f, 1.1f);
+				Feet[0] = Level.InnerX + Reach * std::cos(Angle);
+				Feet[2] = Level.InnerZ + Reach * std::sin(Angle);
+				break;
+			}
+			case 1:
+			{
+				// On an edge or a corner, or a hair to either side of it.
+				PointOf(Ref, Feet);
+				Feet[0] += Random.RandBool(0.5f) ? 0.f : Random.FRandRange(-0.01f, 0.01f);
+				Feet[2] += Random.RandBool(0.5f) ? 0.f : Random.FRandRange(-0.01f, 0.01f);
+				break;
+			}
+			default:
+			{
+				const int32 Corner = Random.RandRange(0, Poly->vertCount - 1);
+				dtVlerp(Feet, Start, &Tile->verts[Poly->verts[Corner] * 3], Random.FRandRange(0.f, 1.2f));
+			}
+			}
+			Feet[1] = Start[1] + Random.FRandRange(-20.f, 20.f);
+			Kept.reset(Ref, Start);
+			Tested.reset(Ref, Start);
+			InCircle += dtSqr(Feet[0] - Level.InnerX) + dtSqr(Feet[2] - Level.InnerZ) < Level.InnerRadiusSqr;
+			const bool bKept = CrowdCorridor::MoveWithinFirstPolygon(Kept, Feet, *Query, &Filter, nullptr, &Level, 1);
+			const bool bTested = CrowdCorridor::MoveWithinFirstPolygon(Tested, Feet, *Query, &Filter, nullptr, nullptr, 1);
+			ASSERT_EQ(bKept, bTested) << "round " << Round << " step " << Step;
+			ASSERT_EQ(bTested, PointInPolygon(Ref, Feet)) << "round " << Round << " step " << Step;
+			ASSERT_EQ(std::memcmp(Kept.getPos(), Tested.getPos(), sizeof(float) * 3), 0) << "round " << Round << " step " << Step;
+			Moved += bKept;
+			Refused += !bKept;
+		}
+	}
+	EXPECT_GT(WithCircle, 200);
+	EXPECT_GT(InCircle, 3000);
+	EXPECT_GT(Moved, InCircle + 2000);
+	EXPECT_GT(Refused, 2000);
+}
+
 TEST_F(NavigationCrowdCorridorMesh, IdleShortcutLeavesTwoPolygonsAsTheyAre)
 {
 	dtPathCorridor Corridor;
