@@ -55,7 +55,7 @@ void UCrowdFollowingComponent::UpdateCrowdAgentParams() const
 
 bool UCrowdFollowingComponent::IsCrowdAgentRegistered() const
 {
-	return bInCrowd;
+	return CrowdAgent != nullptr;
 }
 
 void UCrowdFollowingComponent::SetCrowdSimulationState(ECrowdSimulationState NewState)
@@ -239,8 +239,8 @@ void UCrowdFollowingComponent::FollowPathSegment(float DeltaTime)
 		Super::FollowPathSegment(DeltaTime);
 		return;
 	}
-	if (GetMoveGoal() && IsOnLastSegment())
-		if (UCrowdManager* Crowd = CrowdManagerOf(this)) Crowd->UpdateAgentMoveTarget(this, GetCurrentTargetLocation());
+	if (GetGoalPlace().Actor && IsOnLastSegment())
+		if (UCrowdManager* Crowd = GetAgentCrowd()) Crowd->UpdateAgentMoveTarget(this, GetCurrentTargetLocation());
 }
 
 float UCrowdFollowingComponent::GetWaypointRadius() const

@@ -4,6 +4,7 @@
 // avoidance and separation) before the velocity reaches the movement component. Avoidance groups decide
 // who swerves for whom: an agent ignores the agents whose group mask shares a bit with its own
 // groups-to-ignore mask, while they may still avoid it.
+#include "Engine/Navigation/CrowdManager.h"
 #include "Engine/Navigation/PathFollowingComponent.h"
 
 class UCharacterMovementComponent;
@@ -142,10 +143,14 @@ private:
 		Steering.*Field = Value;
 	}
 
-	// The crowd marks its agents as it takes and drops them, so that the per-tick question whether this
-	// move is steered needs no look-up in the crowd.
+	// The crowd this component is an agent of and its record there, set as the crowd takes and drops
+	// it: the per-tick question whether this move is steered, and the crowd's calls of every frame, need
+	// no look-up. The crowd reads the record only while this component is not being destroyed.
 	friend class UCrowdManager;
-	bool bInCrowd = false;
+	UCrowdManager* AgentCrowd = nullptr;
+	UCrowdManager::FAgent* CrowdAgent = nullptr;
+	// The crowd that has this component as an agent, or null.
+	UCrowdManager* GetAgentCrowd() const { return CrowdAgent && !IsBeingDestroyed() ? AgentCrowd : nullptr; }
 	// The steering choices of this agent; its shape and speed are read from the pawn when sent.
 	FCrowdAgentSettings Steering;
 	uint32 SteeringChanges = 0;

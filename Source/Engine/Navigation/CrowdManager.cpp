@@ -20,6 +20,7 @@
 #include <recastnavigation/DetourPathCorridor.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -244,16 +245,19 @@ void UCrowdManager::Deinitialize()
 {
 	Pool.reset();
 	for (const std::unique_ptr<FAgent>& Agent : Agents)
-		if (UCrowdFollowingComponent* Owner = Agent->Owner.Get()) Owner->bInCrowd = false;
+		if (UCrowdFollowingComponent* Owner = Agent->Owner.Get()) Owner->CrowdAgent = nullptr;
 	Agents.clear();
-	AgentsByKey.clear();
 	Super::Deinitialize();
 }
 
 UCrowdManager::FAgent* UCrowdManager::FindAgent(const UCrowdFollowingComponent* Agent) const
 {
-	const auto Found = AgentsByKey.find(Agent);
-	return Found != AgentsByKey.end() && Found->second->Owner.Get() == Agent ? Found->second : nullptr;
+	// The agent's handle to its component reads null from the destruction request on, and the crowd's
+	// tick drops such an agent without reaching its component: so its pointer is not read from then on.
+	FAgent* Found = Agent && !Agent->IsBeingDestroyed() ? Agent->CrowdAgent : nullptr;
+	// Every other way the crowd drops an agent clears its component's pointer.
+	assert(!Found || (Found->Key == Agent && std::any_of(Agents.begin(), Agents.end(), [Found](const std::unique_ptr<FAgent>& A) { return A.get() == Found; })));
+	return Found;
 }
 
 void UCrowdManager::RegisterAgent(UCrowdFollowingComponent* Agent)
@@ -266,22 +270,24 @@ void UCrowdManager::RegisterAgent(UCrowdFollowingComponent* Agent)
 		bWarnedFull = true;
 		return;
 	}
-	// A component gone whose address came back: its agent is dropped as the next tick would.
-	if (AgentsByKey.contains(Agent)) UnregisterAgent(Agent);
 	auto New = std::make_unique<FAgent>();
 	New->Owner = Agent;
 	New->Key = Agent;
-	AgentsByKey[Agent] = New.get();
+	Agent->CrowdAgent = New.get();
+	Agent->AgentCrowd = this;
 	Agents.push_back(std::move(New));
-	Agent->bInCrowd = true;
 	UpdateAgentParams(Agent);
 }
 
 void UCrowdManager::UnregisterAgent(UCrowdFollowingComponent* Agent)
 {
-	std::erase_if(Agents, [Agent](const std::unique_ptr<FAgent>& A) { return A->Key == Agent; });
-	AgentsByKey.erase(Agent);
-	if (Agent) Agent->bInCrowd = false;
+	// By the component's own pointer, which is only compared here: the pointer of a component being
+	// destroyed may name a record the tick dropped, whose place another agent's record may have taken
+	// (that one has another component). A component gone whose address came back has its own record.
+	const FAgent* Found = Agent ? Agent->CrowdAgent : nullptr;
+	if (!Found) return;
+	std::erase_if(Agents, [Found, Agent](const std::unique_ptr<FAgent>& A) { return A.get() == Found && A->Key == Agent; });
+	Agent->CrowdAgent = nullptr;
 }
 
 bool UCrowdManager::IsAgentRegistered(const UCrowdFollowingComponent* Agent) const
@@ -723,8 +729,7 @@ void UCrowdManager::Tick(float DeltaTime)
 	std::erase_if(Agents, [this](const std::unique_ptr<FAgent>& A) {
 		UCrowdFollowingComponent* Owner = A->Owner.Get();
 		if (Owner && !Owner->IsBeingDestroyed()) return false;
-		if (Owner) Owner->bInCrowd = false;
-		AgentsByKey.erase(A->Key);
+		if (Owner) Owner->CrowdAgent = nullptr;
 		return true;
 	});
 	if (DeltaTime <= 0.f || Agents.empty() || !PrepareNavigation()) return;

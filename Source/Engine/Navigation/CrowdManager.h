@@ -21,7 +21,6 @@
 #include "Engine/World/TickableWorldSubsystem.h"
 
 #include <memory>
-#include <unordered_map>
 
 class FCrowdAvoidance;
 class FParallelForPool;
@@ -75,11 +74,15 @@ public:
 	// Sets the worker threads the crowd's step shares its work with, instead of the configuration's.
 	void SetWorkerThreads(int32 Count);
 
-private:
+	// An agent's record. Its component keeps a pointer to it from registration until the crowd drops
+	// it, so that the calls every agent makes each frame find their agent without a look-up.
 	struct FAgent;
+
+private:
 	struct FNavState;
 	struct FThreadScratch;
 
+	// The component's agent, through the pointer it keeps; null for a component being destroyed.
 	FAgent* FindAgent(const UCrowdFollowingComponent* Agent) const;
 	bool PrepareNavigation();
 	void SyncAgent(FAgent& Agent);
@@ -96,8 +99,6 @@ private:
 	FParallelForPool* PrepareWorkers();
 
 	TArray<std::unique_ptr<FAgent>> Agents;
-	// The agent of each component, so that the per-tick calls of every agent find theirs at once.
-	std::unordered_map<const UCrowdFollowingComponent*, FAgent*> AgentsByKey;
 	std::unique_ptr<FNavState> Nav;
 	bool bWarnedFull = false;
 	// Below 0 until read from the configuration.

@@ -105,9 +105,9 @@ FVector UPathFollowingComponent::GetCurrentTargetLocation() const
 	if (!HasValidPath()) return GoalLocation;
 	// On the last stretch toward a goal actor the pawn heads for where the goal is now, which may have
 	// moved a little since the path was found.
-	if (const AActor* Goal = GoalActor.Get(); Goal && IsOnLastSegment() && !Path->IsPartial())
+	if (const FGoalPlace Goal = GetGoalPlace(); Goal.Actor && IsOnLastSegment() && !Path->IsPartial())
 	{
-		FVector Target = Goal->GetActorLocation();
+		FVector Target = Goal.Location;
 		Target.Z = Path->GetEndLocation().Z;
 		return Target;
 	}
@@ -158,10 +158,11 @@ bool UPathFollowingComponent::HasReached(const FAIMoveRequest& Request) const
 bool UPathFollowingComponent::HasReachedDestination(const FAgentPlace& Agent) const
 {
 	if (!HasValidPath()) return false;
-	const AActor* Goal = GoalActor.Get();
+	const FGoalPlace GoalPlace = GetGoalPlace();
+	const AActor* Goal = GoalPlace.Actor;
 	// A partial path ends where the goal cannot be reached from; a point goal is where its path ends.
 	const bool bUseGoalActor = Goal && !Path->IsPartial();
-	FVector Target = bUseGoalActor ? Goal->GetActorLocation() : Path->GetEndLocation();
+	FVector Target = bUseGoalActor ? GoalPlace.Location : Path->GetEndLocation();
 	double Radius = AcceptanceRadius;
 	if (bReachTestIncludesAgentRadius) Radius += Agent.Radius;
 	if (bUseGoalActor && bReachTestIncludesGoalRadius) Radius += GoalRadiusOf(Cast<APawn>(Goal));
@@ -185,6 +186,7 @@ FAIRequestID UPathFollowingComponent::RequestMove(const FAIMoveRequest& Request,
 	CurrentRequestId = MakeRequestId();
 	Path = std::move(InPath);
 	GoalActor = Request.GetGoalActor();
+	TickGoal.Actor = nullptr;
 	GoalLocation = Request.GetDestination();
 	PathGoalLocation = GoalLocation;
 	AcceptanceRadius = Request.GetAcceptanceRadius() < 0 ? DefaultAcceptanceRadius : Request.GetAcceptanceRadius();
@@ -242,6 +244,7 @@ void UPathFollowingComponent::OnPathFinished(const FPathFollowingResult& Result,
 	Status = EPathFollowingStatus::Idle;
 	Path.reset();
 	GoalActor.Reset();
+	TickGoal.Actor = nullptr;
 	BlockSamples.clear();
 	if (bStopMovementOnFinish && VelocityMode == EPathFollowingVelocityMode::Reset) StopPawn();
 	OnMoveEnded();
@@ -379,20 +382,23 @@ void UPathFollowingComponent::TickComponent(float DeltaTime, ELevelTick TickType
 		}
 	}
 
-	if (GoalActor.IsStale())
+	const FGoalPlace Goal = GetGoalPlace();
+	if (!Goal.Actor && GoalActor.IsStale())
 	{
 		OnPathFinished(FPathFollowingResult(EPathFollowingResult::Aborted, FPathFollowingResultFlags::InvalidPath));
 		return;
 	}
-	if (const AActor* Goal = GoalActor.Get())
+	if (Goal.Actor)
 	{
-		const bool bMovedFar = FVector::Dist2D(Goal->GetActorLocation(), PathGoalLocation) > GoalRepathDistance;
+		const bool bMovedFar = FVector::Dist2D(Goal.Location, PathGoalLocation) > GoalRepathDistance;
 		if (bMovedFar && GetWorldTime() - LastRepathTime >= MinRepathInterval && !Repath())
 		{
 			OnPathFinished(FPathFollowingResult(EPathFollowingResult::OffPath, FPathFollowingResultFlags::None));
 			return;
 		}
 	}
+	// Nothing below moves the goal; a request ending or starting in a handler clears what was read.
+	if (Goal.Actor) TickGoal = Goal;
 
 	// Ground rebuilt under the path: keep walking the old path this frame, take a new one the next.
 	if (Path && !Path->IsDirect())
@@ -414,8 +420,9 @@ void UPathFollowingComponent::TickComponent(float DeltaTime, ELevelTick TickType
 	UpdatePathSegment(DeltaTime, *Pawn);
 	if (StillCurrent()) FollowPathSegment(DeltaTime);
 	const bool bBlocked = StillCurrent() && Status == EPathFollowingStatus::Moving && UpdateBlockDetection();
-	// The place measured is this tick's alone.
+	// The places measured are this tick's alone.
 	TickPlace.reset();
+	TickGoal.Actor = nullptr;
 	if (bBlocked) OnPathFinished(FPathFollowingResult(EPathFollowingResult::Blocked, FPathFollowingResultFlags::None));
 }
 

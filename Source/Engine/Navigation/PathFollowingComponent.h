@@ -9,6 +9,7 @@
 #include "Engine/Framework/PawnMovementComponent.h"
 #include "Engine/Navigation/AITypes.h"
 #include "Engine/Navigation/NavigationTypes.h"
+#include "Engine/World/Actor.h"
 #include "Engine/World/ActorComponent.h"
 
 #include <optional>
@@ -109,6 +110,19 @@ protected:
 		float HalfHeight = 0.f;
 	};
 	static FAgentPlace GetAgentPlace(const APawn& Pawn);
+	// The goal actor (null for none or one gone) and where it stands: read once in a tick, as nothing in
+	// a tick moves it, and else from the goal.
+	struct FGoalPlace
+	{
+		const AActor* Actor = nullptr;
+		FVector Location = FVector::ZeroVector;
+	};
+	FGoalPlace GetGoalPlace() const
+	{
+		if (TickGoal.Actor) return TickGoal;
+		const AActor* Goal = GoalActor.Get();
+		return {Goal, Goal ? Goal->GetActorLocation() : FVector::ZeroVector};
+	}
 	bool HasReachedDestination(const FAgentPlace& Agent) const;
 	bool IsOnLastSegment() const;
 	// Asks for a new path from where the pawn stands to the goal; false when none is found.
@@ -146,4 +160,7 @@ private:
 	double NextBlockSampleTime = 0.0;
 	// Set by the segment update when the pawn keeps following, cleared when the tick ends.
 	std::optional<FAgentPlace> TickPlace;
+	// Set once the tick has checked a goal actor, cleared when the tick ends and whenever the goal actor
+	// changes (a request ending or starting, which a handler may do inside the tick).
+	FGoalPlace TickGoal;
 };

@@ -2,10 +2,12 @@
 // one ignores the other; overlapping walkers are pushed apart; agent settings follow their pawns, and
 // settings changed between steps reach the crowd at the next; agents sampled two at a time walk as
 // agents sampled alone; agents that every neighbour passes for walk as agents that test each neighbour;
-// a walker walks on over a mesh built anew, and one chasing a goal follows it there.
+// a walker walks on over a mesh built anew, and one chasing a goal follows it there; walkers leaving
+// and joining the crowd each reach their own agent.
 #include "Engine/Navigation/NavigationTestWorld.h"
 
 #include "Engine/Collision/CapsuleComponent.h"
+#include "Engine/Core/RandomStream.h"
 #include "Engine/Framework/CharacterMovementComponent.h"
 #include "Engine/Navigation/CrowdFollowingComponent.h"
 #include "Engine/Navigation/CrowdManager.h"
@@ -256,6 +258,64 @@ TEST_F(NavigationCrowd, AgentSettingsFollowThePawnAndItsComponent)
 	EXPECT_EQ(Manager->GetNumAgents(), 1);
 	ControllerOf(Walker)->UnPossess();
 	EXPECT_EQ(Manager->GetNumAgents(), 0);
+}
+
+// Walkers leave the crowd and join it again in a seeded order, and those out of it are asked to stop
+// through the crowd after each change: every component reaches its own agent and no other, though the
+// record of one that left may be taken by the next to join. Each registered walker's last step lists
+// every other registered walker in reach as a neighbour (they walk side by side), never itself nor one
+// out of the crowd; a stop that reached another's agent would leave that one with no neighbours.
+TEST_F(NavigationCrowd, AgentsJoiningAndLeavingEachReachTheirOwnAgent)
+{
+	LoadArena();
+	UCrowdManager* Manager = UCrowdManager::GetCurrent(World);
+	ASSERT_TRUE(Manager);
+	TArray<UCrowdFollowingComponent*> Followers;
+	for (const double X : {-160.0, -80.0, 0.0, 80.0, 160.0})
+	{
+		ACharacter* Walker = SpawnWalker(X, -1000, ANavigationTestCrowdController::StaticClass());
+		UCrowdFollowingComponent* Crowd = Walker ? CrowdOf(ControllerOf(Walker)) : nullptr;
+		ASSERT_TRUE(Crowd);
+		Walker->GetCapsuleComponent()->SetCollisionEnabled(ECollisionEnabled::NoCollision);
+		ASSERT_EQ(ControllerOf(Walker)->MoveToLocation(Ground(X, 1000), 30.f), EPathFollowingRequestResult::RequestSuccessful);
+		Followers.push_back(Crowd);
+	}
+	TArray<bool> Registered(Followers.size(), true);
+	FRandomStream Random(4711);
+	for (int32 Step = 0; Step < 40; ++Step)
+	{
+		SCOPED_TRACE(Step);
+		const size_t Changed = static_cast<size_t>(Random.RandRange(0, static_cast<int32>(Followers.size()) - 1));
+		Registered[Changed] = !Registered[Changed];
+		Followers[Changed]->SetCrowdSimulationState(Registered[Changed] ? ECrowdSimulationState::Enabled : ECrowdSimulationState::Disabled);
+		for (size_t i = 0; i < Followers.size(); ++i)
+			if (!Registered[i]) Manager->ClearAgentMoveTarget(Followers[i]);
+		World->Tick(1.f / 30.f);
+
+		const int32 NumRegistered = static_cast<int32>(std::count(Registered.begin(), Registered.end(), true));
+		ASSERT_EQ(Manager->GetNumAgents(), NumRegistered);
+		for (size_t i = 0; i < Followers.size(); ++i)
+		{
+			ASSERT_EQ(Manager->IsAgentRegistered(Followers[i]), Registered[i]) << "walker " << i;
+			ASSERT_EQ(Followers[i]->IsCrowdSteering(), Registered[i]) << "walker " << i;
+			if (!Registered[i]) continue;
+			const TArray<const UCrowdFollowingComponent*> Neighbours = Manager->GetAgentNeighbours(Followers[i]);
+			for (size_t j = 0; j < Followers.size(); ++j)
+			{
+				const bool bListed = std::find(Neighbours.begin(), Neighbours.end(), Followers[j]) != Neighbours.end();
+				const double Distance = FVector::Dist2D(Followers[i]->GetAgentFeetLocation(), Followers[j]->GetAgentFeetLocation());
+				if (j == i || !Registered[j])
+				{
+					EXPECT_FALSE(bListed) << "walker " << i << " lists walker " << j;
+				}
+				// The look reaches twelve radii (408); walkers out of the crowd walk at their own pace.
+				else if (Distance < 380.0)
+				{
+					EXPECT_TRUE(bListed) << "walker " << i << " misses walker " << j << " " << Distance << " away";
+				}
+			}
+		}
+	}
 }
 
 // Settings changed without updating the agent reach the crowd at its next step: the component's steering
