@@ -1,5 +1,6 @@
 #include "Engine/Framework/PawnMovementComponent.h"
 
+#include "Engine/Collision/CollisionGeometry.h"
 #include "Engine/Collision/CollisionScene.h"
 #include "Engine/Collision/HitResult.h"
 #include "Engine/Framework/Pawn.h"
@@ -12,6 +13,8 @@
 #include <cstring>
 
 VORN_IMPLEMENT_CLASS(UPawnMovementComponent)
+
+bool UPawnMovementComponent::bAnswerRoundContactsAcrossTheGround = true;
 
 namespace
 {
@@ -135,13 +138,29 @@ namespace
 	// How far from touching a round body stays kept: one pushed back a little is often pressed into again.
 	constexpr double KeptReach = 1.0;
 
-	// The radius of an upright round shape (a sphere, or a capsule standing on its axis), else zero.
+	// An upright round shape (a sphere, or a capsule standing on its axis): its radius (zero for any other
+	// shape) and the half length of its core about its centre (zero for a sphere).
+	struct FUprightRound
+	{
+		double Radius = 0.0, CoreHalf = 0.0;
+
+		explicit FUprightRound(const UPrimitiveComponent& Primitive)
+		{
+			const FCollisionShape Shape = Primitive.GetCollisionShape();
+			const FQuat Rotation = Primitive.GetComponentQuat();
+			if (Shape.IsSphere())
+				Radius = Shape.GetSphereRadius();
+			else if (Shape.IsCapsule() && Rotation.X == 0.0 && Rotation.Y == 0.0)
+			{
+				Radius = Shape.GetCapsuleRadius();
+				CoreHalf = Shape.GetCapsuleAxisHalfLength();
+			}
+		}
+	};
+
 	double UprightRoundRadius(const UPrimitiveComponent& Primitive)
 	{
-		const FCollisionShape Shape = Primitive.GetCollisionShape();
-		const FQuat Rotation = Primitive.GetComponentQuat();
-		if (!(Shape.IsSphere() || (Shape.IsCapsule() && Rotation.X == 0.0 && Rotation.Y == 0.0))) return 0.0;
-		return Shape.GetSphereRadius();
+		return FUprightRound(Primitive).Radius;
 	}
 
 	// The radii of two upright round shapes together; zero unless both are such shapes.
@@ -153,21 +172,70 @@ namespace
 
 	// Whether two upright round shapes, Radii together, whose axes stand Apart across the ground (from
 	// the moving one to the other), can meet within StopReach of a move by Delta: their circles across
-	// the ground must, and meet no later than the shapes themselves. Only a filter, for the sweep of the
-	// two that answers: shapes turned or grown since Radii was taken are at worst swept with the rest.
-	bool MayStopAtOnce(double ApartX, double ApartY, const FVector& Delta, double Radii)
+	// the ground must, and meet no later than the shapes themselves. Only a filter, for the answer across
+	// the ground or the sweep of the two: shapes turned or grown since Radii was taken are at worst swept
+	// with the rest.
+	// OutMeetTime: the share of the move at which the circles meet (zero for circles overlapping already).
+	bool MayStopAtOnce(double ApartX, double ApartY, const FVector& Delta, double Radii, double& OutMeetTime)
 	{
+		OutMeetTime = 0.0;
 		const double Clear = ApartX * ApartX + ApartY * ApartY - Radii * Radii;
-		// Already overlapping across the ground: only the sweep can tell.
+		// Already overlapping across the ground: the shapes themselves tell.
 		if (Clear <= 0.0) return true;
 		const double Toward = Delta.X * ApartX + Delta.Y * ApartY, Across = Delta.X * Delta.X + Delta.Y * Delta.Y;
 		if (Toward <= 0.0) return false;
 		const double Discriminant = Toward * Toward - Across * Clear;
 		// The circles pass each other by.
 		if (Discriminant < 0.0) return false;
-		const double MeetTime = (Toward - std::sqrt(Discriminant)) / Across;
-		return MeetTime * Delta.Size() <= StopReach;
+		OutMeetTime = (Toward - std::sqrt(Discriminant)) / Across;
+		return OutMeetTime * Delta.Size() <= StopReach;
 	}
+}
+
+bool UPawnMovementComponent::AnswerRoundContactAcrossTheGround(const UPrimitiveComponent& Body, const FVector& Start, const FVector& BodyLocation,
+	const FVector& Delta, double Radii, double MeetTime, FHitResult& OutHit) const
+{
+	// A kept round neighbour that MayStopAtOnce has found across the ground to meet the unit at MeetTime,
+	// within StopReach along the move (or touching already). Where both shapes still stand as they were
+	// kept (upright and round, the same radii) and their cores' heights overlap by a unit, the cores'
+	// closest points lie level, so their distance is the axes' across the ground and the sweep of the two
+	// meets where those circles do. A touch no further along the move than a blocked move pulls back from
+	// its contact stops the move at once, with the normal across the ground from the body to the unit
+	// where they meet, as the sweep's would: its advancement stops within a ten-thousandth of a unit
+	// short of the touch, which turns that normal by about a millionth of a radian. Touches further on, and
+	// shapes the sweep must settle (turned, grown, starting inside each other or at heights apart), are
+	// left to it.
+	const UPrimitiveComponent* Primitive = GetUpdatedPrimitive();
+	if (!Primitive) return false;
+	const FUprightRound Moving(*Primitive), Still(Body);
+	if (!(Moving.Radius > 0.0) || !(Still.Radius > 0.0) || Moving.Radius + Still.Radius != Radii) return false;
+	constexpr double HeightOverlap = 1.0;
+	const double Low = std::max(Start.Z - Moving.CoreHalf, BodyLocation.Z - Still.CoreHalf);
+	const double High = std::min(Start.Z + Moving.CoreHalf, BodyLocation.Z + Still.CoreHalf);
+	if (High - Low < HeightOverlap) return false;
+	const double ApartX = BodyLocation.X - Start.X, ApartY = BodyLocation.Y - Start.Y;
+	const double Apart = std::sqrt(ApartX * ApartX + ApartY * ApartY);
+	// Inside each other (beyond the sweep's tolerance of a start inside), or on one axis: the sweep's way out.
+	if (Apart - Radii < -FCollisionGeometry::PenetrationTolerance || Apart < 1.0) return false;
+	// Touching: stopped only when heading into the body, as the sweep's first step tells.
+	constexpr double TouchingGap = 1.e-4;
+	if (Apart - Radii <= TouchingGap && Delta.X * ApartX + Delta.Y * ApartY <= 1.e-9 * Apart) return false;
+	if (MeetTime * Delta.Size() > UPrimitiveComponent::MovePullBack) return false;
+	// Across the ground from where the unit meets the body.
+	const double MeetX = ApartX - Delta.X * MeetTime, MeetY = ApartY - Delta.Y * MeetTime;
+	const double Meet = std::sqrt(MeetX * MeetX + MeetY * MeetY);
+	const FVector Towards(MeetX / Meet, MeetY / Meet, 0.0);
+	OutHit.Init(Start, Start + Delta);
+	OutHit.bBlockingHit = true;
+	OutHit.Time = 0.f;
+	OutHit.Distance = 0.f;
+	OutHit.Location = Start;
+	OutHit.Normal = OutHit.ImpactNormal = -Towards;
+	OutHit.ImpactPoint = FVector(BodyLocation.X, BodyLocation.Y, std::clamp(Start.Z, BodyLocation.Z - Still.CoreHalf, BodyLocation.Z + Still.CoreHalf)) -
+		Towards * Still.Radius;
+	OutHit.Actor = Body.GetOwner();
+	OutHit.Component = const_cast<UPrimitiveComponent*>(&Body);
+	return true;
 }
 
 bool UPawnMovementComponent::AnswerFromKeptContact(const FVector& Delta, const FQuat& NewRotation, FHitResult& OutHit)
@@ -209,7 +277,9 @@ bool UPawnMovementComponent::AnswerFromKeptContact(const FVector& Delta, const F
 				Kept.Forget(Index--);
 				continue;
 			}
-			if (Contact.Radii <= 0.0 || !MayStopAtOnce(ApartX, ApartY, Delta, Contact.Radii) || !StillBlocks(*Primitive, *Body) ||
+			double MeetTime = 0.0;
+			if (Contact.Radii <= 0.0 || !MayStopAtOnce(ApartX, ApartY, Delta, Contact.Radii, MeetTime) || !StillBlocks(*Primitive, *Body)) continue;
+			if (!(bAnswerRoundContactsAcrossTheGround && AnswerRoundContactAcrossTheGround(*Body, Start, BodyLocation, Delta, Contact.Radii, MeetTime, OutHit)) &&
 				!Primitive->IsMoveStoppedAtOnceBy(*Body, Delta, NewRotation, OutHit))
 				continue;
 			// The contact as it now is: from this spot the next move into it is answered as above.

@@ -28,6 +28,9 @@ public:
 	// Whether a walk's moves may be answered from the contacts they were last blocked by (see the kept
 	// contacts below); off, every move sweeps (tests compare both ways).
 	bool bKeepBlockingContacts = true;
+	// Whether a kept round body that has moved is told to stop a move from across the ground (see
+	// AnswerRoundContactAcrossTheGround) rather than by sweeping it; off, it is swept (tests compare both).
+	static bool bAnswerRoundContactsAcrossTheGround;
 	// How many moves kept contacts have answered in all.
 	uint64 GetNumKeptContactAnswers() const { return NumKeptContactAnswers; }
 
@@ -156,7 +159,8 @@ protected:
 	//   that tenth of a unit: when it stops the move at once, so would the sweep of everything, which can
 	//   only meet something sooner, and a move that does not move meets nothing. Only the body that stops
 	//   it may differ (another met within the same tenth of a unit), and with it the slide that follows,
-	//   which sweeps as ever.
+	//   which sweeps as ever. Where both stand upright with their cores level with each other, that sweep
+	//   is told across the ground instead (AnswerRoundContactAcrossTheGround).
 	// Either answer leaves the unit where it stands: it never moves it into anything, and differs from
 	// the sweep's by no more than closing that small gap. After MaxKeptContactAnswers answers from one
 	// contact a real sweep looks again, for whatever else could change unseen (a body the unit started
@@ -222,6 +226,10 @@ private:
 	uint64 NumKeptContactAnswers = 0;
 	// True with OutHit filled when a kept contact answers the move.
 	bool AnswerFromKeptContact(const FVector& Delta, const FQuat& NewRotation, FHitResult& OutHit);
+	// True with OutHit filled when a kept round body found near the move's path stops it at once, as told
+	// across the ground without sweeping the two; false when only the sweep can tell.
+	bool AnswerRoundContactAcrossTheGround(const UPrimitiveComponent& Body, const FVector& Start, const FVector& BodyLocation, const FVector& Delta,
+		double Radii, double MeetTime, FHitResult& OutHit) const;
 	// Learns from a swept move that did not move: a block at once by a body is kept.
 	void KeepContact(const FHitResult& Hit);
 };

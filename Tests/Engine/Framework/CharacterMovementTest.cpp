@@ -823,3 +823,68 @@ TEST_F(CharacterMovement, HeldAgainstAnotherUnitItStandsOnTheGroundAsItIsNow)
 		EXPECT_EQ(Walker->Movement->MovementMode, MOVE_Walking);
 	}
 }
+
+// A walker pressed into a round body that edges about every frame has its moves answered from that kept
+// body, told across the ground where both stand upright with their cores level with each other: it
+// walks where it walks with the body swept instead, pressed into it as it edges near, aside or rises
+// away, at heights from level to the body's core barely meeting its own or not at all (where only the
+// sweep tells), and wedged between it and another, never into it.
+TEST_F(CharacterMovement, PressedIntoAnEdgingRoundBodyWalksAsWhenItIsSwept)
+{
+	struct FCase
+	{
+		const char* Name;
+		FVector Velocity;
+		// The edging body's centre above the walker's, and how it edges every frame; a second body beside
+		// it (zero: none) to be wedged against.
+		double Raised;
+		FVector Nudge;
+		FVector SecondOffset;
+	};
+	const FCase Cases[] = {
+		{"into it as it edges near", FVector(300, 0, 0), 0.0, FVector(-0.03, 0.01, 0), FVector::ZeroVector},
+		{"into it as it edges near and aside", FVector(300, 0, 0), 0.0, FVector(-0.02, 0.04, 0), FVector::ZeroVector},
+		{"into it as it edges near, standing higher", FVector(300, 0, 0), 60.0, FVector(-0.03, 0.01, 0), FVector::ZeroVector},
+		{"into it as it edges near, the cores barely level", FVector(300, 0, 0), 107.5, FVector(-0.03, 0.01, 0), FVector::ZeroVector},
+		{"into it as it edges near, the cores apart", FVector(300, 0, 0), 125.0, FVector(-0.03, 0.01, 0), FVector::ZeroVector},
+		{"into it as it rises away", FVector(300, 0, 0), 40.0, FVector(0, 0, 2.0), FVector::ZeroVector},
+		{"wedged as it edges about", FVector(300, 20, 0), 0.0, FVector(0.05, 0.05, 0), FVector(0, 100, 0)},
+		{"wedged as it edges near", FVector(300, 20, 0), 0.0, FVector(-0.02, -0.03, 0), FVector(0, 100, 0)},
+	};
+	// The switch is the engine's: whatever this test does, the next test finds it as it was.
+	struct FRestoreSwitch
+	{
+		bool bWas = UPawnMovementComponent::bAnswerRoundContactsAcrossTheGround;
+		~FRestoreSwitch() { UPawnMovementComponent::bAnswerRoundContactsAcrossTheGround = bWas; }
+	} RestoreSwitch;
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		// The same walk twice: the kept body swept, then told across the ground.
+		TArray<FVector> Path[2];
+		uint64 KeptAnswers[2] = {0, 0};
+		for (int32 Run = 0; Run < 2; ++Run)
+		{
+			UPawnMovementComponent::bAnswerRoundContactsAcrossTheGround = Run == 1;
+			MakeArena(NM_DedicatedServer);
+			UCapsuleComponent* Body = AddCapsule(FVector(1000, 0, StandingHeight + Case.Raised), 34.f, 88.f);
+			if (!Case.SecondOffset.IsZero()) AddCapsule(FVector(1000, 0, StandingHeight) + Case.SecondOffset, 34.f, 88.f);
+			ACollisionTestWalker* Walker = SpawnWalker(FVector(800, 0, StandingHeight));
+			for (int32 I = 0; I < 90; ++I)
+			{
+				Body->SetWorldLocation(Body->GetComponentLocation() + Case.Nudge);
+				Walker->Movement->RequestDirectMove(Case.Velocity, false);
+				World->Tick(Frame);
+				Path[Run].push_back(Walker->GetActorLocation());
+				const FVector Apart = Walker->GetActorLocation() - Body->GetComponentLocation();
+				// Never into the body by more than the step it edges in a frame (the walker is pushed out after).
+				const double Across = Apart.Size2D(), Height = std::max(0.0, std::fabs(Apart.Z) - 2.0 * (88.0 - 34.0));
+				ASSERT_GT(std::sqrt(Across * Across + Height * Height), 68.0 - 0.1) << "run " << Run << ", frame " << I;
+			}
+			KeptAnswers[Run] = Walker->Movement->GetNumKeptContactAnswers();
+		}
+		EXPECT_GT(KeptAnswers[1], 10u);
+		for (int32 I = 0; I < static_cast<int32>(Path[0].size()); ++I)
+			ASSERT_LT(FVector::Dist(Path[0][I], Path[1][I]), 0.01) << I << ": " << Path[0][I].ToString() << " and " << Path[1][I].ToString();
+	}
+}
