@@ -31,6 +31,7 @@ VORN_IMPLEMENT_CLASS(UCrowdManager)
 
 bool UCrowdManager::bSampleAgentsInPairs = true;
 bool UCrowdManager::bBoundNeighbourTests = true;
+bool UCrowdManager::bKeepValidFirstPolygons = true;
 
 namespace
 {
@@ -160,6 +161,17 @@ struct UCrowdManager::FAgent
 	dtPolyRef SyncedPoly = 0;
 	// This step's walk stayed on the first polygon, which then holds the synced position.
 	bool bMovedWithinFirstPolygon = false;
+	// The corridor's first polygon as last found valid under a filter's flags with the mesh at a change
+	// count, and where it is: the same answer while all stay (a polygon changes only with its tile, which
+	// counts a change, and the filter's test reads only its two flags). Forgotten whenever the agent
+	// leaves the mesh or is given a path, before it can stand on another mesh.
+	struct FValidFirst
+	{
+		dtPolyRef Poly = 0;
+		uint64 MeshChange = 0;
+		unsigned short IncludeFlags = 0, ExcludeFlags = 0;
+		CrowdCorridor::FPolyOnMesh Found{};
+	} ValidFirst;
 	bool bSteering = false;
 	float TargetPos[3] = {0, 0, 0};
 	dtPolyRef TargetRef = 0;
@@ -333,6 +345,7 @@ void UCrowdManager::SetAgentMovePath(const UCrowdFollowingComponent* Agent, cons
 	const dtPolyRef First = static_cast<dtPolyRef>(Corridor.front());
 	if (!Nav->Query->isValidPolyRef(First, Filter)) return;
 	Found->Corridor.reset(First, Start);
+	Found->ValidFirst.Poly = 0;
 	TArray<dtPolyRef> Polys(Corridor.size());
 	for (size_t i = 0; i < Corridor.size(); ++i) Polys[i] = static_cast<dtPolyRef>(Corridor[i]);
 	FNavigationMath::ToRecast(Path.GetEndLocation(), Found->TargetPos);
@@ -470,7 +483,8 @@ bool UCrowdManager::Replan(FAgent& Agent, dtNavMeshQuery& Query)
 
 void UCrowdManager::SyncAgent(FAgent& Agent)
 {
-	const UCrowdFollowingComponent* Owner = Agent.Owner.Get();
+	// The tick has just dropped every agent whose component is gone or being destroyed.
+	const UCrowdFollowingComponent* Owner = Agent.Key;
 	const FCrowdAgentState State = Owner->ReadCrowdAgentState();
 	// With no change of the steering choices since they were last compared, the settings are those
 	// applied when the pawn's values are: only those are compared. Otherwise all are, as a choice set
@@ -492,8 +506,25 @@ void UCrowdManager::SyncAgent(FAgent& Agent)
 	FNavigationMath::ToRecast(State.FeetLocation, Feet);
 	Agent.bMovedWithinFirstPolygon = false;
 	CrowdCorridor::FPolyOnMesh First;
-	bool bPlaced = Agent.bOnMesh && (Filter ? CrowdCorridor::LookUpValid(*Nav->Polys, Agent.Corridor.getFirstPoly(), *Filter, First)
-											: Nav->Query->isValidPolyRef(Agent.Corridor.getFirstPoly(), Filter));
+	bool bPlaced = false;
+	if (Agent.bOnMesh)
+	{
+		const dtPolyRef FirstRef = Agent.Corridor.getFirstPoly();
+		FAgent::FValidFirst& Valid = Agent.ValidFirst;
+		if (!Filter)
+			bPlaced = Nav->Query->isValidPolyRef(FirstRef, Filter);
+		else if (bKeepValidFirstPolygons && FirstRef && Valid.Poly == FirstRef && Valid.MeshChange == Nav->MeshChange &&
+				 Valid.IncludeFlags == Filter->getIncludeFlags() && Valid.ExcludeFlags == Filter->getExcludeFlags())
+		{
+			First = Valid.Found;
+			bPlaced = true;
+		}
+		else if (CrowdCorridor::LookUpValid(*Nav->Polys, FirstRef, *Filter, First))
+		{
+			Valid = {FirstRef, Nav->MeshChange, Filter->getIncludeFlags(), Filter->getExcludeFlags(), First};
+			bPlaced = true;
+		}
+	}
 	if (bPlaced)
 	{
 		// A pawn standing where the corridor already put it, on the same polygon, would be moved to the
@@ -519,6 +550,7 @@ void UCrowdManager::SyncAgent(FAgent& Agent)
 	if (!bPlaced)
 	{
 		Agent.bPositionSynced = false;
+		Agent.ValidFirst.Poly = 0;
 		if (PlaceOnMesh(Agent) && Agent.bHasTarget) Replan(Agent, *Nav->Query);
 	}
 	dtVcopy(Agent.Pos, Agent.bOnMesh ? Agent.Corridor.getPos() : Feet);

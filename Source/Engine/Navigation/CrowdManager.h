@@ -53,6 +53,9 @@ public:
 	// Off, every agent the neighbour search weighs is tested against the searching agent's masks and
 	// height, even where the step's bounds show that every agent on the grid passes (tests compare both).
 	static bool bBoundNeighbourTests;
+	// Off, every agent looks its corridor's first polygon up on every step, even where it is the one
+	// last found valid with the mesh and the filter's flags as they are (tests compare both).
+	static bool bKeepValidFirstPolygons;
 
 	bool ShouldCreateSubsystem(UObject* Outer) const override;
 	void Deinitialize() override;

@@ -3,7 +3,8 @@
 // settings changed between steps reach the crowd at the next; agents sampled two at a time walk as
 // agents sampled alone; agents that every neighbour passes for walk as agents that test each neighbour;
 // a walker walks on over a mesh built anew, and one chasing a goal follows it there; walkers leaving
-// and joining the crowd each reach their own agent.
+// and joining the crowd each reach their own agent; agents keeping their first polygon walk as agents
+// looking it up while the tiles under them are built again.
 #include "Engine/Navigation/NavigationTestWorld.h"
 
 #include "Engine/Collision/CapsuleComponent.h"
@@ -47,6 +48,16 @@ namespace
 
 	VORN_IMPLEMENT_CLASS(UCrowdTestRecordingFollower)
 	VORN_IMPLEMENT_CLASS(ACrowdTestRecordingController)
+
+	// Each walker's place and then its velocity, walker by walker.
+	void RecordPlacesAndVelocities(const TArray<ACharacter*>& Walkers, TArray<FVector>& Track)
+	{
+		for (const ACharacter* Walker : Walkers)
+		{
+			Track.push_back(Walker->GetActorLocation());
+			Track.push_back(Walker->GetVelocity());
+		}
+	}
 
 	// Whether two runs recorded the same (places, velocities, ...), entry by entry; the first that differs.
 	testing::AssertionResult SameRecords(const TArray<FVector>& Expected, const TArray<FVector>& Actual)
@@ -393,11 +404,7 @@ TEST_F(NavigationCrowd, AgentsSampledInPairsWalkAsAgentsSampledAlone)
 		for (int32 Frame = 0; Frame < 60; ++Frame)
 		{
 			World->Tick(1.f / 30.f);
-			for (const ACharacter* Walker : Walkers)
-			{
-				Track.push_back(Walker->GetActorLocation());
-				Track.push_back(Walker->GetVelocity());
-			}
+			RecordPlacesAndVelocities(Walkers, Track);
 		}
 		UCrowdManager::bSampleAgentsInPairs = true;
 		return Track;
@@ -533,6 +540,57 @@ TEST_F(NavigationCrowd, AgentsWhoseNeighboursAllPassWalkAsAgentsTestingEach)
 		// They took each other into account, where the masks let them.
 		EXPECT_GT(Testing.size(), 60u * 7u * 2u);
 	}
+}
+
+// Agents that keep their corridor's first polygon as last found valid walk as agents that look it up on
+// every step, while the tiles under them are built again: an area that their filter keeps out of laid
+// under walkers and a standing agent, then taken away again.
+TEST_F(NavigationCrowd, AgentsKeepingTheirFirstPolygonWalkAsAgentsLookingItUp)
+{
+	auto Walk = [&](bool bKeep) {
+		TearDown();
+		SetUp();
+		LoadArena();
+		UCrowdManager::bKeepValidFirstPolygons = bKeep;
+		TArray<ACharacter*> Walkers;
+		for (const double X : {-1200.0, -1100.0, -1000.0})
+		{
+			ACharacter* Walker = SpawnWalker(X, -1500, ANavigationTestCrowdController::StaticClass());
+			if (!Walker || !CrowdOf(ControllerOf(Walker)))
+			{
+				ADD_FAILURE() << "no crowd walker at " << X;
+				return TArray<FVector>{};
+			}
+			EXPECT_EQ(ControllerOf(Walker)->MoveToLocation(Ground(X, 1500), 5.f, false, true, true, false, UNavigationTestFilter_East::StaticClass()),
+				EPathFollowingRequestResult::RequestSuccessful);
+			Walkers.push_back(Walker);
+		}
+		// One that stands in the crowd (an obstacle only) where the area comes.
+		ACharacter* Standing = SpawnWalker(-1300, -1000, ANavigationTestCrowdController::StaticClass());
+		if (!Standing) return TArray<FVector>{};
+		Walkers.push_back(Standing);
+		TArray<FVector> Track;
+		int32 Area = 0;
+		for (int32 Frame = 0; Frame < 75; ++Frame)
+		{
+			if (Frame == 20) Area = NavSys->AddAreaVolume(FTransform(FVector(-1150, -1000, 0)), FVector(300, 200, 200), UNavigationTestArea_West::StaticClass());
+			if (Frame == 45)
+			{
+				EXPECT_TRUE(NavSys->RemoveAreaVolume(Area));
+			}
+			if (Frame == 20 || Frame == 45)
+			{
+				EXPECT_GT(NavSys->UpdateDirtyTiles(), 0);
+			}
+			World->Tick(1.f / 30.f);
+			RecordPlacesAndVelocities(Walkers, Track);
+		}
+		UCrowdManager::bKeepValidFirstPolygons = true;
+		return Track;
+	};
+	const TArray<FVector> LookedUp = Walk(false), Kept = Walk(true);
+	ASSERT_FALSE(LookedUp.empty());
+	EXPECT_TRUE(SameRecords(LookedUp, Kept));
 }
 
 TEST_F(NavigationCrowd, AWalkerWalksOnOverAMeshBuiltAnew)
