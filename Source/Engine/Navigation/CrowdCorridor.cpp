@@ -457,7 +457,56 @@ namespace
 		Keep->MeshChange = MeshChange;
 		Keep->IncludeFlags = KeepFilter->getIncludeFlags();
 		Keep->ExcludeFlags = KeepFilter->getExcludeFlags();
+		Keep->SightReachSqr = -1.f;
 		return Count;
+	}
+
+	// How near the corridor's position a corner is dropped.
+	constexpr float MinTargetDist = 0.01f;
+
+	// How far (squared) a start may move from Start with End still in straight sight through every portal,
+	// below zero where the sight is not clear by a margin. Each portal's corners lie on either side of the
+	// sight line and the start and the end on either side of the portal's line, each a margin (a unit, and
+	// more far from the origin, beyond any rounding of the funnel's tests) and more away: a start moved less
+	// than the reach keeps them so, the sight line turning about the end by no more than brings any corner
+	// to within the margin of it. The funnel then sees the end as the only corner past the start.
+	float SightReachSqr(const float* Start, const float* End, const float (*Portals)[2][3], int32 NumPortals)
+	{
+		double Extent = 0.0;
+		for (const float* P : {Start, End})
+			Extent = std::max({Extent, std::fabs(static_cast<double>(P[0])), std::fabs(static_cast<double>(P[2]))});
+		for (int32 i = 0; i < NumPortals; ++i)
+			for (const float* P : Portals[i])
+				Extent = std::max({Extent, std::fabs(static_cast<double>(P[0])), std::fabs(static_cast<double>(P[2]))});
+		const double Margin = 1.0 + Extent * 1e-5;
+		const double SX = static_cast<double>(Start[0]) - End[0], SZ = static_cast<double>(Start[2]) - End[2];
+		const double Sight = std::sqrt(SX * SX + SZ * SZ);
+		if (!(Sight > 2.0 * Margin) || !std::isfinite(Sight)) return -1.f;
+		double Reach = Sight - Margin;
+		for (int32 i = 0; i < NumPortals; ++i)
+		{
+			double Side[2];
+			for (int32 k = 0; k < 2; ++k)
+			{
+				const float* P = Portals[i][k];
+				const double PX = static_cast<double>(P[0]) - End[0], PZ = static_cast<double>(P[2]) - End[2];
+				Side[k] = (SX * PZ - SZ * PX) / Sight;
+				const double Clear = std::fabs(Side[k]) - Margin;
+				if (!(Clear > 0.0)) return -1.f;
+				Reach = std::min(Reach, Clear * Sight / (std::sqrt(PX * PX + PZ * PZ) + Clear));
+			}
+			if (!(Side[0] * Side[1] < 0.0)) return -1.f;
+			const float* L = Portals[i][0];
+			const float* R = Portals[i][1];
+			const double EX = static_cast<double>(R[0]) - L[0], EZ = static_cast<double>(R[2]) - L[2];
+			const double Length = std::sqrt(EX * EX + EZ * EZ);
+			if (!(Length > 0.0)) return -1.f;
+			const double StartSide = (EX * (static_cast<double>(Start[2]) - L[2]) - EZ * (static_cast<double>(Start[0]) - L[0])) / Length;
+			const double EndSide = (EX * (static_cast<double>(End[2]) - L[2]) - EZ * (static_cast<double>(End[0]) - L[0])) / Length;
+			if (!(StartSide * EndSide < 0.0) || !(std::fabs(EndSide) > Margin)) return -1.f;
+			Reach = std::min(Reach, std::fabs(StartSide) - Margin);
+		}
+		return Reach > 0.0 ? static_cast<float>(Reach * Reach) : -1.f;
 	}
 
 	// The corridor drops corners at its own position, and nothing follows an off-mesh link (there is none
@@ -465,7 +514,6 @@ namespace
 	// corners whatever the distances.
 	int32 DropCornersAtStart(const float* StartPos, int32 Count, float* CornerVerts, unsigned char* CornerFlags, dtPolyRef* CornerPolys)
 	{
-		constexpr float MinTargetDist = 0.01f;
 		int32 Dropped = 0;
 		while (Dropped < Count && !(CornerFlags[Dropped] & DT_STRAIGHTPATH_OFFMESH_CONNECTION) &&
 			!(dtVdist2DSqr(&CornerVerts[Dropped * 3], StartPos) > dtSqr(MinTargetDist)))
@@ -500,7 +548,7 @@ int32 CrowdCorridor::FindCorners(const dtPathCorridor& Corridor, const FMeshPoly
 	return Count < 0 ? -1 : DropCornersAtStart(StartPos, Count, CornerVerts, CornerFlags, CornerPolys);
 }
 
-int32 CrowdCorridor::FindKeptCorners(const FCornerKeep& Keep, const dtPathCorridor& Corridor, const FMeshPolys& Mesh, const dtNavMeshQuery* Query,
+int32 CrowdCorridor::FindKeptCorners(FCornerKeep& Keep, const dtPathCorridor& Corridor, const FMeshPolys& Mesh, const dtNavMeshQuery* Query,
 	bool bStartInFirstPolygon, float* CornerVerts, unsigned char* CornerFlags, dtPolyRef* CornerPolys, int32 MaxCorners)
 {
 	// The kept search checked the target, the polygons and their portals; only the position is new.
@@ -513,6 +561,15 @@ int32 CrowdCorridor::FindKeptCorners(const FCornerKeep& Keep, const dtPathCorrid
 		if (!Mesh.LookUp(Keep.Path[0], First)) return -1;
 		bStartInFirstPolygon = IsInside(First, StartPos);
 	}
+	if (bStartInFirstPolygon && MaxCorners >= 2 && dtVdist2DSqr(StartPos, Keep.SightFrom) < Keep.SightReachSqr)
+	{
+		// The funnel's start and end: the start dropped where it stands, the end where it lies at the start.
+		if (!(dtVdist2DSqr(Keep.ClosestEnd, StartPos) > dtSqr(MinTargetDist))) return 0;
+		dtVcopy(CornerVerts, Keep.ClosestEnd);
+		CornerFlags[0] = DT_STRAIGHTPATH_END;
+		CornerPolys[0] = 0;
+		return 1;
+	}
 	ClosestPointOnBoundary(Keep.Path[0], StartPos, bStartInFirstPolygon, Query, ClosestStart);
 	auto PortalOf = [&Keep](int32 i, const float*& Left, const float*& Right) __attribute__((always_inline)) {
 		Left = Keep.Portals[i][0];
@@ -520,6 +577,11 @@ int32 CrowdCorridor::FindKeptCorners(const FCornerKeep& Keep, const dtPathCorrid
 		return true;
 	};
 	const int32 Count = RunFunnel(Keep.Path, Keep.NumPolys, ClosestStart, Keep.ClosestEnd, PortalOf, CornerVerts, CornerFlags, CornerPolys, MaxCorners);
+	if (bStartInFirstPolygon && Count == 2 && CornerFlags[0] == DT_STRAIGHTPATH_START && CornerFlags[1] == DT_STRAIGHTPATH_END)
+	{
+		dtVcopy(Keep.SightFrom, StartPos);
+		Keep.SightReachSqr = SightReachSqr(StartPos, Keep.ClosestEnd, Keep.Portals, Keep.NumPolys - 1);
+	}
 	return DropCornersAtStart(StartPos, Count, CornerVerts, CornerFlags, CornerPolys);
 }
 

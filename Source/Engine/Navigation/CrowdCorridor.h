@@ -197,6 +197,10 @@ namespace CrowdCorridor
 		float Portals[MaxPolys - 1][2][3] = {};
 		uint64 MeshChange = 0;
 		unsigned short IncludeFlags = 0, ExcludeFlags = 0;
+		// Where a search from the kept portals last saw the end in straight sight from a position on the first
+		// polygon, and how far (squared) from there a position on it keeps that sight, below zero for none.
+		float SightFrom[3] = {};
+		float SightReachSqr = -1.f;
 	};
 
 	// Whether Keep was made for this corridor's polygons and target, under this filter's flags, with the mesh
@@ -226,7 +230,9 @@ namespace CrowdCorridor
 
 	// Writes what FindCorners (and so dtPathCorridor::findCorners) would for a corridor that Keep holds (see
 	// HoldsCorridor), from its position as it stands; -1 as FindCorners where only the library can tell.
-	int32 FindKeptCorners(const FCornerKeep& Keep, const dtPathCorridor& Corridor, const FMeshPolys& Mesh, const dtNavMeshQuery* Query,
+	// A position on the first polygon within the sight's reach of where the end was last seen in straight
+	// sight sees it too, and only the end is a corner; a search that sees it keeps where from in Keep.
+	int32 FindKeptCorners(FCornerKeep& Keep, const dtPathCorridor& Corridor, const FMeshPolys& Mesh, const dtNavMeshQuery* Query,
 		bool bStartInFirstPolygon, float* CornerVerts, unsigned char* CornerFlags, dtPolyRef* CornerPolys, int32 MaxCorners);
 
 	// True when dtPathCorridor::optimizePathVisibility toward Next with this range and filter certainly

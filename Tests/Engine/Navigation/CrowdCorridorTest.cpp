@@ -424,7 +424,7 @@ TEST_F(NavigationCrowdCorridorMesh, KeptCorridorsCornersAreTheLibrarys)
 	ASSERT_TRUE(Corridor.init(256));
 	TArray<dtPolyRef> Path(256);
 	constexpr uint64 MeshChange = 1;
-	int32 Kept = 0, Refused = 0, Compared = 0, Turns = 0;
+	int32 Kept = 0, Refused = 0, Compared = 0, Turns = 0, InSight = 0;
 	for (int32 Round = 0; Round < 4000; ++Round)
 	{
 		// Short corridors (one too long to keep among them), some broken or with a polygon the filter does
@@ -460,12 +460,20 @@ TEST_F(NavigationCrowdCorridorMesh, KeptCorridorsCornersAreTheLibrarys)
 		EXPECT_FALSE(CrowdCorridor::HoldsCorridor(Keep, Corridor, ByFlags, MeshChange + 1));
 		EXPECT_FALSE(CrowdCorridor::HoldsCorridor(Keep, Corridor, Other, MeshChange));
 		// The same polygons from other places: on the first polygon (its corners and edges, the first
-		// portal), near it or well off it, with the start known to be inside where it is.
-		for (int32 Move = 0; Move < 6; ++Move)
+		// portal), near it or well off it, about where the end was last seen in straight sight (within the
+		// sight's reach and past it), with the start known to be inside where it is.
+		for (int32 Move = 0; Move < 10; ++Move)
 		{
 			float From[3];
 			PointOf(Path[0], From);
 			if (Random.RandBool(0.3f)) dtVlerp(From, Start, From, Random.FRand());
+			if (Keep.SightReachSqr > 0.f && Random.RandBool(0.5f))
+			{
+				const float Angle = Random.FRandRange(0.f, 6.2831853f);
+				const float Reach = std::sqrt(Keep.SightReachSqr) * Random.FRandRange(0.f, 1.5f);
+				From[0] = Keep.SightFrom[0] + Reach * std::cos(Angle);
+				From[2] = Keep.SightFrom[2] + Reach * std::sin(Angle);
+			}
 			if (Random.RandBool(0.15f)) From[0] += Random.FRandRange(-300.f, 300.f);
 			Corridor.reset(Path[0], From);
 			Corridor.setCorridor(End, Path.data(), NumPolys);
@@ -473,6 +481,7 @@ TEST_F(NavigationCrowdCorridorMesh, KeptCorridorsCornersAreTheLibrarys)
 			const int32 MaxCorners = Random.RandRange(1, 4);
 			const bool bStartInside = Random.RandBool(0.5f) && PointInPolygon(Path[0], Corridor.getPos());
 			const int32 Expected = Corridor.findCorners(Verts[1], Flags[1], Refs[1], MaxCorners, Query, &Filter);
+			InSight += bStartInside && MaxCorners >= 2 && dtVdist2DSqr(Corridor.getPos(), Keep.SightFrom) < Keep.SightReachSqr;
 			const int32 Ours =
 				CrowdCorridor::FindKeptCorners(Keep, Corridor, *MeshPolys, Query, bStartInside, Verts[0], Flags[0], Refs[0], MaxCorners);
 			ASSERT_EQ(Ours, Expected) << "round " << Round << " move " << Move;
@@ -500,6 +509,7 @@ TEST_F(NavigationCrowdCorridorMesh, KeptCorridorsCornersAreTheLibrarys)
 	EXPECT_GT(Kept, 1000);
 	EXPECT_GT(Refused, 100);
 	EXPECT_GT(Turns, Compared / 5);
+	EXPECT_GT(InSight, Compared / 25);
 }
 
 TEST_F(NavigationCrowdCorridorMesh, FeetWithinTheKeptCircleAreOnThePolygon)
