@@ -38,19 +38,39 @@ public:
 	void Reset();
 	// Obstacles beyond the most the sampler was made for are left out, as the library leaves them out.
 	// In line (every steered agent adds its neighbours each step), read whole before it is kept.
+	struct FCircle
+	{
+		const float* Pos;
+		float Radius;
+		const float* Vel;
+		const float* DesiredVel;
+	};
 	void AddCircle(const float* Pos, float Radius, const float* Vel, const float* DesiredVel)
 	{
-		if (NumCircles >= MaxCircles) return;
-		float* const At = Circles.At(CrowdAddedPosX, NumCircles++);
+		AddCircles(1, [&](int32) { return FCircle{Pos, Radius, Vel, DesiredVel}; });
+	}
+	// Count circles, CircleOf(i) giving the i-th (from 0), as AddCircle adds them one after another: the
+	// count and the columns are read once for all of them.
+	template <typename FCircleOf>
+	void AddCircles(int32 Count, FCircleOf&& CircleOf)
+	{
+		const FCrowdCircleColumns Columns = Circles;
+		const int32 First = NumCircles, End = Count < MaxCircles - First ? First + Count : MaxCircles;
 		constexpr int32 Step = FCrowdCircleColumns::BlockCircles;
-		At[CrowdAddedPosX * Step] = Pos[0];
-		At[CrowdAddedPosY * Step] = Pos[1];
-		At[CrowdAddedPosZ * Step] = Pos[2];
-		At[CrowdAddedVelX * Step] = Vel[0];
-		At[CrowdAddedVelZ * Step] = Vel[2];
-		At[CrowdAddedDesiredX * Step] = DesiredVel[0];
-		At[CrowdAddedDesiredZ * Step] = DesiredVel[2];
-		At[CrowdAddedRadius * Step] = Radius;
+		for (int32 k = First; k < End; ++k)
+		{
+			const FCircle C = CircleOf(k - First);
+			float* const At = Columns.At(CrowdAddedPosX, k);
+			At[CrowdAddedPosX * Step] = C.Pos[0];
+			At[CrowdAddedPosY * Step] = C.Pos[1];
+			At[CrowdAddedPosZ * Step] = C.Pos[2];
+			At[CrowdAddedVelX * Step] = C.Vel[0];
+			At[CrowdAddedVelZ * Step] = C.Vel[2];
+			At[CrowdAddedDesiredX * Step] = C.DesiredVel[0];
+			At[CrowdAddedDesiredZ * Step] = C.DesiredVel[2];
+			At[CrowdAddedRadius * Step] = C.Radius;
+		}
+		if (End > First) NumCircles = End;
 	}
 	void AddSegment(const float* P, const float* Q);
 	int32 GetCircleCount() const { return NumCircles; }

@@ -737,12 +737,13 @@ __attribute__((always_inline)) inline void UCrowdManager::GatherObstacles(int32 
 	// An agent sees the desired velocities of the agents before it in the list as this step steered
 	// them, and of those after it as the last step left them, as when the agents were steered one after
 	// another (and so whatever thread steered which).
-	for (int32 i = 0; i < Agent.NumNeighbours; ++i)
-	{
-		const int32 OtherIndex = Agent.Neighbours[i];
-		const FNavState::FNeighbourInfo& Other = Nav->Neighbourhood[static_cast<size_t>(OtherIndex)];
-		Avoidance.AddCircle(Other.Pos, Other.Radius, Other.Vel, OtherIndex < Index ? Other.SteeredDVel : Other.DVel);
-	}
+	const FNavState::FNeighbourInfo* const Infos = Nav->Neighbourhood.data();
+	const int32* const Neighbours = Agent.Neighbours;
+	Avoidance.AddCircles(Agent.NumNeighbours, [Infos, Neighbours, Index](int32 i) {
+		const int32 OtherIndex = Neighbours[i];
+		const FNavState::FNeighbourInfo& Other = Infos[OtherIndex];
+		return FCrowdAvoidance::FCircle{Other.Pos, Other.Radius, Other.Vel, OtherIndex < Index ? Other.SteeredDVel : Other.DVel};
+	});
 	if (dtVdist2DSqr(Agent.Pos, Agent.Boundary.getCenter()) > dtSqr(Agent.CollisionQueryRange * 0.25f) ||
 		!Agent.Boundary.isValid(Query, Filter, Nav->MeshChange))
 		Agent.Boundary.update(Agent.Corridor.getFirstPoly(), Agent.Pos, Agent.CollisionQueryRange, Query, Filter);

@@ -254,6 +254,51 @@ TEST(CrowdAvoidance, TwoAgentsSampledTogetherChooseAsEachAlone)
 	}
 }
 
+// Circles added together (as the crowd adds an agent's neighbours) are the circles the library is given
+// one by one: from any count already added, over the blocks the sampler keeps them in, and past the most
+// it holds. The four lanes then choose the library's velocity to the bit.
+TEST(CrowdAvoidance, CirclesAddedTogetherAreTheLibrarysCircles)
+{
+	constexpr int32 MaxCircles = 20, MaxSegments = 8;
+	std::unique_ptr<dtObstacleAvoidanceQuery, FLibraryDeleter> Library(dtAllocObstacleAvoidanceQuery());
+	ASSERT_TRUE(Library->init(MaxCircles, MaxSegments));
+	FCrowdAvoidance Together(MaxCircles, MaxSegments);
+	Together.SetWideLanes(false);
+	FRandomStream Random(1618);
+	int32 Differences = 0, PastTheMost = 0;
+	for (int32 Round = 0; Round < 2000 && Differences < 5; ++Round)
+	{
+		FScene Scene = RandomScene(Random, MaxCircles, MaxSegments, 0.02f);
+		while (!Scene.Circles.empty() && Random.RandBool(0.3f) && Scene.Circles.size() < static_cast<size_t>(MaxCircles + 6))
+			Scene.Circles.push_back(Scene.Circles[Scene.Circles.size() / 2]);
+		Library->reset();
+		Together.Reset();
+		Scene.AddTo(*Library);
+		// Some one by one first, the rest at once.
+		const int32 Count = static_cast<int32>(Scene.Circles.size());
+		const int32 Before = Random.RandRange(0, Count);
+		for (int32 i = 0; i < Before; ++i)
+		{
+			const FScene::FCircle& C = Scene.Circles[static_cast<size_t>(i)];
+			Together.AddCircle(C.P, C.R, C.V, C.DV);
+		}
+		Together.AddCircles(Count - Before, [&](int32 i) {
+			const FScene::FCircle& C = Scene.Circles[static_cast<size_t>(Before + i)];
+			return FCrowdAvoidance::FCircle{C.P, C.R, C.V, C.DV};
+		});
+		for (const FScene::FSegment& S : Scene.Segments) Together.AddSegment(S.P, S.Q);
+		ASSERT_EQ(Together.GetCircleCount(), Library->getObstacleCircleCount());
+		PastTheMost += Count > MaxCircles;
+		float Out[2][3];
+		Library->sampleVelocityAdaptive(Scene.Pos, Scene.Radius, Scene.MaxSpeed, Scene.Vel, Scene.DesiredVel, Out[0], &Scene.Params);
+		Together.SampleVelocityAdaptive(Scene.Pos, Scene.Radius, Scene.MaxSpeed, Scene.Vel, Scene.DesiredVel, Out[1], Scene.Params);
+		const bool bSame = std::memcmp(Out[0], Out[1], sizeof(Out[0])) == 0;
+		EXPECT_TRUE(bSame) << "round " << Round << ": " << Before << " of " << Count << " circles one by one";
+		if (!bSame) ++Differences;
+	}
+	EXPECT_GT(PastTheMost, 100);
+}
+
 // Circles that all but touch the agent, a rounding either side of touching: a sweep that starts within a
 // rounding of contact is where the fix for bodies already overlapping could matter, and the sampler
 // leaves it out while every circle is clear of the agent. Alone at either width and in pairs, the
