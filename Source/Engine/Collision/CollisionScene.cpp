@@ -811,6 +811,18 @@ bool UCollisionScene::IsSweepClear(const FVector& Start, const FVector& End, con
 	return true;
 }
 
+bool UCollisionScene::IsDropClearOfBodies(const FVector& Start, const FVector& End, double Radius, double HalfHeight, uint32 OwnerId)
+{
+	if (!(Radius > 0.0) || !(HalfHeight > 0.0) || !IsFiniteVector(Start) || !IsFiniteVector(End)) return false;
+	FlushDirtyBodies();
+	const FBox Region = UprightCapsuleSweptBox(Radius, HalfHeight, Start, End);
+	const double Reach = Radius + RoundBodyClearance;
+	return !VisitBodiesNear(Region, ScratchBodies, [&](int32 Index) __attribute__((always_inline)) {
+		const FBody& Body = Bodies[Index];
+		return !(Body.Owner && Body.OwnerId == OwnerId) && !IsRoundBodyOffPath(Body.Convex, Start, End, Reach);
+	});
+}
+
 bool UCollisionScene::IsDropClearAfterMove(const FVector& Start, const FVector& End, double Radius, double HalfHeight, ECollisionChannel Channel,
 	const FCollisionResponseContainer& Responses, const AActor& Owner)
 {

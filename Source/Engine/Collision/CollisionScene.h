@@ -143,6 +143,11 @@ public:
 	// stays clear of that reach (as in ComputeQueryFootprint), whatever the query's responses. Told from
 	// the bodies alone: the terrain is GetTerrainRevision's to tell.
 	bool IsUprightAxisClearOfBodies(const FBox& Region, const FVector& UprightAxis, double Radius, uint32 OwnerId);
+	// Whether the bodies alone would let IsSweepClear be true for the sweep of an upright capsule (Radius,
+	// HalfHeight) straight down from Start to End ignoring the actor OwnerId, whatever the query's
+	// responses: every body its swept box meets is that actor's or a round body clear of the path by
+	// IsSweepClear's reach. The terrain is GetTerrainRevision's to tell.
+	bool IsDropClearOfBodies(const FVector& Start, const FVector& End, double Radius, double HalfHeight, uint32 OwnerId);
 
 	// Primitives: shape components join when registered, leave when unregistered, and mark themselves
 	// when they move or change size.

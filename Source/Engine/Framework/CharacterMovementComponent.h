@@ -164,7 +164,9 @@ public:
 	// how many floors were answered from the level ground instead.
 	static bool bAnswerFloorFromLevelGround;
 	uint64 GetNumLevelGroundFloors() const { return NumLevelGroundFloors; }
-	// How many floors of a character standing still were kept as the ground's, nothing else within reach.
+	// Off, no floor is answered from the one kept as the ground's (tests compare both answers); how many
+	// were, nothing else within reach of the checks.
+	static bool bAnswerFloorFromGroundAlone;
 	uint64 GetNumGroundAloneFloors() const { return NumGroundAloneFloors; }
 
 	// Server: a move a client sent for this character (ACharacter::ServerMovePacked). The server alone
@@ -254,14 +256,21 @@ private:
 	// capsule stays put and the collision scene's footprint of the space the floor checks search is
 	// unchanged (UCollisionScene::ComputeQueryFootprint), so that a standing unit does not sweep for
 	// its floor every frame and still notices a floor that moved, vanished or stopped blocking.
-	// Where the checks then could meet nothing but the ground (IsOverGroundAlone), the footprint is left
-	// out: the floor holds while that is still so and the ground (its terrain revision) and how the checks
-	// answer it are the same.
+	// Where the floor is the one the ground alone gives there (found where the checks could meet nothing
+	// else, IsOverGroundAlone, or worked out from the level ground), the footprint is left out: the floor
+	// holds while the checks can still meet nothing else and the ground (its terrain revision) and how
+	// the checks answer it are the same (AnswerFromGroundFloor, for any floor check there).
 	struct FStandingFloor
 	{
 		bool bValid = false;
 		bool bGroundAlone = false;
 		bool bFootprint = false;
+		// Worked out from the level ground after its proof looked at the bodies (FindFloorOnLevelGround):
+		// that proof's drop, straight down from Location to ProofEndZ as a capsule of the floor's radius
+		// and ProofHalfHeight.
+		bool bFromLevelGround = false;
+		double ProofEndZ = 0.0;
+		double ProofHalfHeight = 0.0;
 		ECollisionResponse ToGround = ECR_Ignore;
 		FVector Location = FVector::ZeroVector;
 		float Radius = 0.f;
@@ -276,6 +285,18 @@ private:
 	// (UCollisionScene::IsUprightAxisClearOfBodies): they ignore the character's own actor alone. OutToGround:
 	// how they answer the ground.
 	bool IsOverGroundAlone(const FFloorCheck& Check, const FBox& Region, const FVector& CapsuleLocation, ECollisionResponse& OutToGround) const;
+	// The space every floor check at CapsuleLocation searches.
+	static FBox FloorCheckRegion(const FFloorCheck& Check, const FVector& CapsuleLocation, float SweepDistance);
+	// Whether the kept floor was found for a check at CapsuleLocation with this capsule, reach and slope.
+	bool IsStandingFloorFor(const FFloorCheck& Check, const FVector& CapsuleLocation, float SweepDistance) const;
+	// Keeps Floor as the one found there (the caller says what it depended on).
+	void KeepStandingFloor(const FFloorCheck& Check, const FVector& CapsuleLocation, float SweepDistance, const FFindFloorResult& Floor) const;
+	// The kept floor, where it is the ground's alone and still is (see FStandingFloor).
+	bool AnswerFromGroundFloor(const FFloorCheck& Check, const FVector& CapsuleLocation, float SweepDistance, FFindFloorResult& OutFloorResult) const;
+	// The kept floor worked out from the level ground, where FindFloorOnLevelGround would work out the same
+	// again now: all it reads holds as then, and its proof would pass (the terrain unchanged, the bodies
+	// about the drop clear of it).
+	bool AnswerFromKeptLevelGround(const FFloorCheck& Check, const FVector& CapsuleLocation, float SweepDistance, FFindFloorResult& OutFloorResult) const;
 	mutable FStandingFloor StandingFloor;
 	mutable TArray<uint64> ScratchFloorFootprint;
 	// The floor a walking step's step up found on the way, read by that same step: kept here with only

@@ -124,7 +124,12 @@ void UCharacterMovementComponent::FindFloorWith(const FFloorCheck& Check, const 
 	UCollisionScene* Scene = bCanUseCachedLocation && !DownwardSweepResult ? Check.Scene : nullptr;
 	if (!Scene)
 	{
-		if (!DownwardSweepResult && FindFloorOnLevelGround(Check, CapsuleLocation, SweepDistance, OutFloorResult)) return;
+		// A unit pressed where it stood last frame (its step blocked at once) finds the floor kept there
+		// as a standing unit does; a walking one is told apart by its place in line.
+		const bool bAtKeptLevelFloor = StandingFloor.bFromLevelGround && StandingFloor.Location == CapsuleLocation;
+		if (!DownwardSweepResult && ((bAtKeptLevelFloor && AnswerFromKeptLevelGround(Check, CapsuleLocation, SweepDistance, OutFloorResult)) ||
+										FindFloorOnLevelGround(Check, CapsuleLocation, SweepDistance, OutFloorResult)))
+			return;
 		ComputeFloorDist(Check, CapsuleLocation, SweepDistance, SweepDistance, OutFloorResult, Radius, DownwardSweepResult);
 		return;
 	}
@@ -133,23 +138,10 @@ void UCharacterMovementComponent::FindFloorWith(const FFloorCheck& Check, const 
 	// floor checks could meet below and around it has changed (the scene's footprint of that space, in
 	// which others standing or walking about clear of the capsule's reach do not count: every floor
 	// check sweeps straight down its axis).
-	const double ReachXY = static_cast<double>(Radius) + 1.0;
-	const double ReachUp = static_cast<double>(std::max(Radius, HalfHeight)) + 1.0;
-	const FBox Region(CapsuleLocation - FVector(ReachXY, ReachXY, ReachUp + SweepDistance), CapsuleLocation + FVector(ReachXY, ReachXY, ReachUp));
+	if (AnswerFromGroundFloor(Check, CapsuleLocation, SweepDistance, OutFloorResult)) return;
+	const FBox Region = FloorCheckRegion(Check, CapsuleLocation, SweepDistance);
 	FStandingFloor& Cache = StandingFloor;
-	const bool bSamePlace = Cache.bValid && Cache.Location == CapsuleLocation && Cache.Radius == Radius && Cache.HalfHeight == HalfHeight &&
-		Cache.SweepDistance == SweepDistance && Cache.WalkableFloorZ == WalkableFloorZ;
-	// Found where the checks could meet the ground alone, and they still can, the same ground answering
-	// them alike (a unit standing in a crowd on open ground): that floor is the ground's, as before. Told
-	// without the footprint, which lists every body about and the ground's heights.
-	ECollisionResponse ToGround = ECR_Ignore;
-	if (bSamePlace && Cache.bGroundAlone && Cache.GroundRevision == Scene->GetTerrainRevision() && IsOverGroundAlone(Check, Region, CapsuleLocation, ToGround) &&
-		ToGround == Cache.ToGround)
-	{
-		OutFloorResult = Cache.Floor;
-		++NumGroundAloneFloors;
-		return;
-	}
+	const bool bSamePlace = IsStandingFloorFor(Check, CapsuleLocation, SweepDistance);
 	auto Footprint = [&](TArray<uint64>& Out) {
 		WithFloorQuery(*Check.Primitive, GetOwner(), FCollisionShape::MakeCapsule(Radius, HalfHeight),
 			[&](const FCollisionQuery& Query) { Scene->ComputeQueryFootprint(Region, Query, Out, &CapsuleLocation); });
@@ -165,14 +157,7 @@ void UCharacterMovementComponent::FindFloorWith(const FFloorCheck& Check, const 
 		}
 	}
 	ComputeFloorDist(Check, CapsuleLocation, SweepDistance, SweepDistance, OutFloorResult, Radius, nullptr);
-	Cache.bValid = true;
-	Cache.Location = CapsuleLocation;
-	Cache.Radius = Radius;
-	Cache.HalfHeight = HalfHeight;
-	Cache.SweepDistance = SweepDistance;
-	Cache.WalkableFloorZ = WalkableFloorZ;
-	Cache.Floor = OutFloorResult;
-	Cache.GroundRevision = Scene->GetTerrainRevision();
+	KeepStandingFloor(Check, CapsuleLocation, SweepDistance, OutFloorResult);
 	Cache.bGroundAlone = IsOverGroundAlone(Check, Region, CapsuleLocation, Cache.ToGround);
 	// The footprint only where the ground alone cannot tell next time.
 	Cache.bFootprint = !Cache.bGroundAlone;
@@ -181,6 +166,78 @@ void UCharacterMovementComponent::FindFloorWith(const FFloorCheck& Check, const 
 		std::swap(Cache.Footprint, ScratchFloorFootprint);
 	else
 		Footprint(Cache.Footprint);
+}
+
+FBox UCharacterMovementComponent::FloorCheckRegion(const FFloorCheck& Check, const FVector& CapsuleLocation, float SweepDistance)
+{
+	const double ReachXY = static_cast<double>(Check.Radius) + 1.0;
+	const double ReachUp = static_cast<double>(std::max(Check.Radius, Check.HalfHeight)) + 1.0;
+	return FBox(CapsuleLocation - FVector(ReachXY, ReachXY, ReachUp + SweepDistance), CapsuleLocation + FVector(ReachXY, ReachXY, ReachUp));
+}
+
+bool UCharacterMovementComponent::IsStandingFloorFor(const FFloorCheck& Check, const FVector& CapsuleLocation, float SweepDistance) const
+{
+	const FStandingFloor& Cache = StandingFloor;
+	return Cache.bValid && Cache.Location == CapsuleLocation && Cache.Radius == Check.Radius && Cache.HalfHeight == Check.HalfHeight &&
+		Cache.SweepDistance == SweepDistance && Cache.WalkableFloorZ == WalkableFloorZ;
+}
+
+void UCharacterMovementComponent::KeepStandingFloor(const FFloorCheck& Check, const FVector& CapsuleLocation, float SweepDistance, const FFindFloorResult& Floor) const
+{
+	FStandingFloor& Cache = StandingFloor;
+	Cache.bValid = true;
+	Cache.Location = CapsuleLocation;
+	Cache.Radius = Check.Radius;
+	Cache.HalfHeight = Check.HalfHeight;
+	Cache.SweepDistance = SweepDistance;
+	Cache.WalkableFloorZ = WalkableFloorZ;
+	Cache.Floor = Floor;
+	Cache.GroundRevision = Check.Scene->GetTerrainRevision();
+	Cache.bFromLevelGround = false;
+}
+
+bool UCharacterMovementComponent::bAnswerFloorFromGroundAlone = true;
+
+bool UCharacterMovementComponent::AnswerFromGroundFloor(const FFloorCheck& Check, const FVector& CapsuleLocation, float SweepDistance,
+	FFindFloorResult& OutFloorResult) const
+{
+	// Kept where the checks could meet the ground alone, and they still can, the same ground answering
+	// them alike (a unit standing in a crowd on open ground): that floor is the ground's, as before. Told
+	// without the footprint, which lists every body about and the ground's heights.
+	const FStandingFloor& Cache = StandingFloor;
+	if (!bAnswerFloorFromGroundAlone || !Cache.bGroundAlone || !Check.Scene || !IsStandingFloorFor(Check, CapsuleLocation, SweepDistance) || Cache.GroundRevision != Check.Scene->GetTerrainRevision())
+		return false;
+	ECollisionResponse ToGround = ECR_Ignore;
+	if (!IsOverGroundAlone(Check, FloorCheckRegion(Check, CapsuleLocation, SweepDistance), CapsuleLocation, ToGround) || ToGround != Cache.ToGround) return false;
+	OutFloorResult = Cache.Floor;
+	++NumGroundAloneFloors;
+	return true;
+}
+
+bool UCharacterMovementComponent::AnswerFromKeptLevelGround(const FFloorCheck& Check, const FVector& CapsuleLocation, float SweepDistance,
+	FFindFloorResult& OutFloorResult) const
+{
+	const FStandingFloor& Cache = StandingFloor;
+	if (!bAnswerFloorFromGroundAlone || !Cache.bFromLevelGround || !IsStandingFloorFor(Check, CapsuleLocation, SweepDistance)) return false;
+	// What FindFloorOnLevelGround reads: its switches, the floor stood on (the same terrain, the kept
+	// floor's actor), the capsule's query (ignoring its own actor alone, blocked by the ground), and the
+	// ground (whose terrain revision also tells its collision switch and its field, and so the level under
+	// the capsule).
+	if (!bAnswerFloorFromLevelGround || !Check.bCapsule || !Check.Scene || !IsMovingOnGround()) return false;
+	if (!CurrentFloor.IsWalkableFloor() || CurrentFloor.bLineTrace || CurrentFloor.HitResult.ImpactNormal.Z != 1.0 ||
+		CurrentFloor.HitResult.Actor != Cache.Floor.HitResult.Actor)
+		return false;
+	const UPrimitiveComponent& Primitive = *Check.Primitive;
+	const AActor* Owner = GetOwner();
+	if (!Owner || Primitive.GetOwner() != Owner || !Primitive.GetMoveIgnoreActors().empty() || !Primitive.GetMoveIgnoreComponents().empty() ||
+		Primitive.GetCollisionResponseToChannels().GetResponse(ECC_WorldStatic) != ECR_Block || Cache.GroundRevision != Check.Scene->GetTerrainRevision())
+		return false;
+	// Its proof, as then: the ground under the drop is the same, and the bodies about it let it pass.
+	const FVector ProofEnd(CapsuleLocation.X, CapsuleLocation.Y, Cache.ProofEndZ);
+	if (!Check.Scene->IsDropClearOfBodies(CapsuleLocation, ProofEnd, Check.Radius, Cache.ProofHalfHeight, Owner->GetUniqueID())) return false;
+	OutFloorResult = Cache.Floor;
+	++NumGroundAloneFloors;
+	return true;
 }
 
 bool UCharacterMovementComponent::IsOverGroundAlone(const FFloorCheck& Check, const FBox& Region, const FVector& CapsuleLocation, ECollisionResponse& OutToGround) const
@@ -304,6 +361,7 @@ bool UCharacterMovementComponent::FindFloorOnLevelGround(const FFloorCheck& Chec
 	bool bClear = Owner && Primitive.GetOwner() == Owner && Primitive.GetMoveIgnoreActors().empty() && Primitive.GetMoveIgnoreComponents().empty() &&
 		Responses.GetResponse(ECC_WorldStatic) == ECR_Block && Landscape->GetUniqueID() != Owner->GetUniqueID() &&
 		Check.Scene->IsDropClearAfterMove(Start, ProofEnd, Shape.Size.X, Shape.Size.Z, Primitive.GetCollisionObjectType(), Responses, *Owner);
+	const bool bAfterClearMove = bClear;
 	if (!bClear)
 		WithFloorQuery(Primitive, Owner, Shape, [&](const FCollisionQuery& Query) {
 			const ECollisionResponse ToGround = Query.Responses.GetResponse(ECC_WorldStatic);
@@ -331,6 +389,21 @@ bool UCharacterMovementComponent::FindFloorOnLevelGround(const FFloorCheck& Chec
 	if (!IsWalkable(Hit)) return false;
 	OutFloorResult.SetFromSweep(Hit, SweepResult, true);
 	++NumLevelGroundFloors;
+	// Worked out from the ground alone, this is the floor here for as long as nothing else comes within
+	// reach of the checks and the ground stays the same: kept for a unit that does not get away from here
+	// (one pressed into others), which the next floor check finds as a standing one does. A step that was
+	// clear is seldom followed by none.
+	if (!bAfterClearMove)
+	{
+		KeepStandingFloor(Check, CapsuleLocation, SweepDistance, OutFloorResult);
+		FStandingFloor& Kept = StandingFloor;
+		Kept.bGroundAlone = true;
+		Kept.bFootprint = false;
+		Kept.ToGround = ECR_Block;
+		Kept.bFromLevelGround = true;
+		Kept.ProofEndZ = ProofEnd.Z;
+		Kept.ProofHalfHeight = Shape.Size.Z;
+	}
 	return true;
 }
 

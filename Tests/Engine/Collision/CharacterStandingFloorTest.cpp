@@ -53,7 +53,9 @@ protected:
 	{
 		const UCharacterMovementComponent* Movement = Walker->Movement;
 		FFindFloorResult Fresh;
+		UCharacterMovementComponent::bAnswerFloorFromGroundAlone = false;
 		Movement->FindFloor(Walker->GetActorLocation(), Fresh, false);
+		UCharacterMovementComponent::bAnswerFloorFromGroundAlone = true;
 		const FFindFloorResult& Held = Movement->CurrentFloor;
 		EXPECT_EQ(Held.IsWalkableFloor(), Fresh.IsWalkableFloor()) << Where;
 		EXPECT_EQ(Held.bLineTrace, Fresh.bLineTrace) << Where;
@@ -437,4 +439,38 @@ TEST_F(CharacterStandingFloor, KeepsTheGroundsFloorWhileNothingElseComesWithinRe
 		EXPECT_EQ(Stander->Movement->GetNumGroundAloneFloors() > Before + 1, Case.bGroundAlone) << Case.Name;
 		TearDown();
 	}
+}
+
+// A unit walking into another and held where it stands finds, step after step, the floor kept at that
+// place as a standing unit does, and still the one a fresh check finds; a sheet slid under its feet
+// while it presses on is stood on.
+TEST_F(CharacterStandingFloor, APressedUnitKeepsItsFloorWhereItIsHeldAsAFreshCheckFindsIt)
+{
+	MakeArena();
+	const FVector Spot(-1250, 1250, StandingHeight);
+	AStandingFloorWalker* Stander = SpawnWalker(Spot);
+	AStandingFloorWalker* Presser = SpawnWalker(Spot + FVector(-200, 0, 0));
+	auto Press = [&](int32 Frames, const char* Where) {
+		int32 Held = 0;
+		for (int32 I = 0; I < Frames; ++I)
+		{
+			const FVector Before = Presser->GetActorLocation();
+			Presser->Movement->RequestDirectMove(FVector(400, 0, 0), false);
+			World->Tick(Frame);
+			ASSERT_EQ(Presser->Movement->MovementMode, MOVE_Walking) << Where;
+			if (Presser->GetActorLocation() != Before) continue;
+			++Held;
+			ExpectFreshFloor(Presser, Where);
+		}
+		EXPECT_GT(Held, Frames / 2) << Where;
+	};
+	Press(45, "pressing");
+	EXPECT_GT(Presser->Movement->GetNumGroundAloneFloors(), 10u);
+	EXPECT_LT(Presser->GetActorLocation().X, Spot.X - 68.0);
+
+	const FVector Feet = Presser->GetActorLocation();
+	UBoxComponent* Sheet = AddBox(FVector(Feet.X, Feet.Y, 0.5), FVector(20, 20, 0.5));
+	Press(15, "a sheet under it");
+	EXPECT_EQ(Presser->Movement->CurrentFloor.HitResult.GetComponent(), Sheet);
+	EXPECT_TRUE(Stander->GetActorLocation() == Spot || Stander->Movement->IsMovingOnGround());
 }

@@ -17,6 +17,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -455,6 +456,9 @@ TEST_F(CollisionSweep, ACheckDownFromAClearMoveIsAnsweredOnlyWhereTheFullCheckIs
 		std::function<void()> Before, After;
 		// Whether the move's proof answers, and what the full check answers.
 		bool bShown, bClear;
+		// Whether the bodies alone show it clear (IsDropClearOfBodies), where that is not the full check's
+		// answer (the ground rising into it, or a body it does not block on).
+		std::optional<bool> bBodiesClear = std::nullopt;
 	};
 	UCapsuleComponent* Neighbour = nullptr;
 	auto Raise = [this](int32 Column, int32 Row, float Height) {
@@ -470,13 +474,15 @@ TEST_F(CollisionSweep, ACheckDownFromAClearMoveIsAnsweredOnlyWhereTheFullCheckIs
 		{"a low block under its rim", [&] { AddBox(End + FVector(35, 0, 1.0 - End.Z), FVector(10, 10, 0.9)); }, nullptr, false, false},
 		{"a low block beside it", [&] { AddBox(End + FVector(60, 0, 1.0 - End.Z), FVector(10, 10, 0.9)); }, nullptr, true, true},
 		{"a sheet lower than the band", [&] { AddBox(FVector(End.X, End.Y, 0.015), FVector(20, 20, 0.015)); }, nullptr, false, true},
-		{"ground rising a little under it", [&] { Raise(13, 3, 1.f); }, nullptr, false, false},
+		{"ground rising a little under it", [&] { Raise(13, 3, 1.f); }, nullptr, false, false, true},
+		{"a trigger under its feet", [&] { AddBox(FVector(End.X, End.Y, 1.0), FVector(10, 10, 0.9), FRotator::ZeroRotator, FName("OverlapAllDynamic")); }, nullptr,
+			true, true, false},
 		{"a block put under it since", nullptr, [&] { AddBox(FVector(End.X, End.Y, 1.0), FVector(10, 10, 0.9)); }, false, false},
 		{"a unit come closer since", [&] { Neighbour = AddCapsule(End + FVector(300, 0, 0), 40, 90); },
 			[&] { Neighbour->SetWorldLocation(End + FVector(48, 48, 0)); }, false, false},
 		{"a unit turned solid since", [&] { Neighbour = AddCapsule(End + FVector(48, 48, 0), 40, 90, FName("OverlapAllDynamic")); },
 			[&] { Neighbour->SetCollisionProfileName(FName("Pawn")); }, false, false},
-		{"the ground changed since", nullptr, [&] { Raise(13, 3, 1.f); }, false, false},
+		{"the ground changed since", nullptr, [&] { Raise(13, 3, 1.f); }, false, false, true},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -516,6 +522,7 @@ TEST_F(CollisionSweep, ACheckDownFromAClearMoveIsAnsweredOnlyWhereTheFullCheckIs
 		const FCollisionQuery Query =
 			FCollisionQuery::ByChannel(Channel, FCollisionShape::MakeCapsule(40, 85), FQuat::Identity, Params, FCollisionResponseParams(Responses));
 		EXPECT_EQ(Scene->IsSweepClear(End, Down, Query), Case.bClear);
+		EXPECT_EQ(Scene->IsDropClearOfBodies(End, Down, 40, 85, Owner.GetUniqueID()), Case.bBodiesClear.value_or(Case.bClear));
 		FHitResult Hit;
 		if (Case.bClear)
 		{

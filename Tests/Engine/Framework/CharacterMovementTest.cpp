@@ -585,7 +585,10 @@ TEST_F(CharacterMovement, FindsItsFloorOnLevelGroundAsTheSweepsFindIt)
 
 		const uint64 AnsweredBefore = Movement->GetNumLevelGroundFloors();
 		FFindFloorResult Answered, Swept;
+		// The level ground's answer itself, not a floor kept at that place before.
+		UCharacterMovementComponent::bAnswerFloorFromGroundAlone = false;
 		Movement->FindFloor(At, Answered);
+		UCharacterMovementComponent::bAnswerFloorFromGroundAlone = true;
 		const bool bAnswered = Movement->GetNumLevelGroundFloors() > AnsweredBefore;
 		UCharacterMovementComponent::bAnswerFloorFromLevelGround = false;
 		Movement->FindFloor(At, Swept);
