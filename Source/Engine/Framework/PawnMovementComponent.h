@@ -163,9 +163,11 @@ protected:
 	//   is told across the ground instead (AnswerRoundContactAcrossTheGround).
 	// Either answer leaves the unit where it stands: it never moves it into anything, and differs from
 	// the sweep's by no more than closing that small gap. After MaxKeptContactAnswers answers from one
-	// contact a real sweep looks again, for whatever else could change unseen (a body the unit started
-	// inside, whose way out only the real sweep gives).
-	static constexpr int32 MaxKeptContactAnswers = 16;
+	// contact (some two seconds of a unit held in place at 30 frames a second) a real sweep looks again,
+	// for whatever else could change unseen: a body the unit has come to stand inside, whose way out only
+	// the real sweep gives. That is seldom, as other bodies reach a held unit by sweeps of their own,
+	// which stop short of it, and the crowd's steering keeps units apart.
+	static constexpr int32 MaxKeptContactAnswers = 64;
 	bool bAnswerFromKeptContacts = false;
 	// Moves made in its scope answer from kept contacts (a walk's moves along the floor and their slides).
 	class FScopedKeptContacts
