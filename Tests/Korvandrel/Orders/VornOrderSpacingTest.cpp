@@ -153,6 +153,33 @@ TEST_F(VornOrderSpacingTest, AnAlliesApproachSlotKeepsOthersOffItOnlyWhileItHold
 	}
 }
 
+TEST_F(VornOrderSpacingTest, AnAllyStandingJustWithinSpacingOfThePointAheadKeepsATroopOffItFromEitherSideOfTheRing)
+{
+	// One ally on the line from the target through the point straight ahead of the troop, inside or
+	// outside the ring, a hair nearer or farther than Spacing from that point.
+	struct FCase
+	{
+		double Side;
+		double Offset;
+		bool bKeptOff;
+	};
+	const float Spacing = UVornGameSettings::Get()->CombatArrivalSpacing;
+	const FCase Cases[] = {{-1.0, Spacing - 0.5, true}, {1.0, Spacing - 0.5, true}, {-1.0, Spacing + 0.5, false}, {1.0, Spacing + 0.5, false}};
+	double Y = 500.0;
+	for (const FCase& Case : Cases)
+	{
+		AVornUnitBase* Target = SpawnDummy(0, Y);
+		AVornUnitBase* Troop = Spawn(EVornTeam::West, EVornUnitKind::LaneCreep, -900, Y, false);
+		const double Ring = Troop->GetAttackRange() * UVornGameSettings::Get()->CombatArrivalRangeFraction;
+		const FVector Ahead(-Ring, Y, Target->GetActorLocation().Z);
+		Spawn(EVornTeam::West, EVornUnitKind::LaneCreep, -Ring - Case.Side * Case.Offset, Y, false);
+		FVector Slot;
+		ASSERT_TRUE(OrdersOf(Troop)->ComputeApproachSlot(Target, Slot)) << Case.Side << " " << Case.Offset;
+		EXPECT_EQ(FVector::Dist2D(Slot, Ahead) > 100.0, Case.bKeptOff) << Case.Side << " " << Case.Offset << ": slot " << Slot.ToString();
+		Y += 1500.0;
+	}
+}
+
 TEST_F(VornOrderSpacingTest, OnlyAnAllysSlotKeepsATroopOffItEvenWhenItsHolderChangedSides)
 {
 	// A troop of the other side holds the slot straight ahead of a creep: the creep takes that slot all
@@ -301,22 +328,29 @@ TEST_F(VornOrderSpacingTest, TheStallSummaryComesEverySixtySecondsOfWorldTimeFor
 	EXPECT_EQ(Log.Count("Travada (resumo"), 2);
 }
 
-TEST_F(VornOrderSpacingTest, AnApproachSlotReadFromTheAlliesByEachPointIsTheOneAllAlliesGive)
+TEST_F(VornOrderSpacingTest, AnApproachSlotReadFromTheAlliesByItsPointsIsTheOneAllAlliesGive)
 {
-	// Crowds of allies around a target, some of them holding slots of their own and some carrying a pack
-	// that the world's overlap meets as well as their capsule: each troop's choice read by the points it
-	// tries must be exactly the one read from every ally around the target.
+	// Crowds of allies around a target, from within its ring to well beyond it (some of them by the edges
+	// of the band in which they stand by the points tried), some of them holding slots of their own and
+	// some carrying a pack that the world's overlap meets as well as their capsule: each troop's choice
+	// read from the allies by the points it tries must be exactly the one read from every ally around the
+	// target.
 	FRandomStream Random(20261219);
 	int32 Packs = 0;
+	const float Spacing = UVornGameSettings::Get()->CombatArrivalSpacing;
 	for (int32 Crowd = 0; Crowd < 6; ++Crowd)
 	{
 		const double CenterY = 500.0 + 1500.0 * Crowd;
 		AVornUnitBase* Target = SpawnDummy(0, CenterY);
+		const float Ring = Target->GetAttackRange() * UVornGameSettings::Get()->CombatArrivalRangeFraction;
 		TArray<AVornUnitBase*> Troops;
 		const int32 Count = Random.RandRange(8, 30);
 		for (int32 Index = 0; Index < Count; ++Index)
 		{
-			AVornUnitBase* Troop = SpawnAround(Random, CenterY, 2.3f, 4.0f, 560.f, 1000.f, EVornTeam::West, 4);
+			// One in three just within or beyond Spacing of the ring.
+			const float Edge = Ring + (Random.RandRange(0, 1) == 0 ? -1.f : 1.f) * Random.FRandRange(Spacing - 15.f, Spacing + 1.f);
+			const bool bByEdge = Random.RandRange(0, 2) == 0;
+			AVornUnitBase* Troop = SpawnAround(Random, CenterY, 2.3f, 4.0f, bByEdge ? Edge : 150.f, bByEdge ? Edge : 1000.f, EVornTeam::West, 4);
 			Troops.push_back(Troop);
 			if (Random.RandRange(0, 2) > 0) continue;
 			// A pack far enough out to the side to reach into the target's circle where the capsule does not.
