@@ -749,7 +749,7 @@ bool UCollisionScene::IsClearOfTerrain(const FBox& Region, const FCollisionQuery
 	return true;
 }
 
-void UCollisionScene::KeepClearMove(const FVector& End, const FBox& Shown, const FCollisionQuery& Query, const FQueryOwner& QueryOwner)
+void UCollisionScene::KeepClearMove(const FVector& End, const FBox& Shown, bool bShownApart, const FCollisionQuery& Query, const FQueryOwner& QueryOwner)
 {
 	FClearMove& Move = ClearMove;
 	// Told only of an upright capsule's move by channel that ignores its own actor alone, as every
@@ -759,6 +759,7 @@ void UCollisionScene::KeepClearMove(const FVector& End, const FBox& Shown, const
 		Params.GetIgnoredComponents().empty() && !Params.bIgnoreBlocks && !Params.bIgnoreTouches;
 	if (!Move.bValid) return;
 	Move.Shown = Shown;
+	Move.bShownApart = bShownApart;
 	Move.End = End;
 	Move.Radius = Query.Shape.Size.X;
 	Move.Channel = Query.Channel;
@@ -791,6 +792,7 @@ bool UCollisionScene::IsSweepClear(const FVector& Start, const FVector& End, con
 	FBox Visited = Region;
 	if (bLookBelow) Visited.Min.Z -= ClearMoveReachBelow;
 	bool bClearBelow = true;
+	bool bShownApart = true;
 	const bool bMayBlock = VisitBodiesNear(Visited, ScratchBodies, [&](int32 Index) __attribute__((always_inline)) {
 		// The moving character itself first (met by every sweep of its move, and ignored by it), then a
 		// neighbour clear of the path (and so of the path's end), and only then what the query makes of
@@ -798,6 +800,7 @@ bool UCollisionScene::IsSweepClear(const FVector& Start, const FVector& End, con
 		const FBody& Body = Bodies[Index];
 		if (Body.IsOwnBodyOf(QueryOwner)) return false;
 		if (bUpright && IsRoundBodyOffPath(Body.Convex, Start, End, Reach)) return false;
+		bShownApart = false;
 		ECollisionResponse Response = ECR_Ignore;
 		AActor* Actor = nullptr;
 		UPrimitiveComponent* Component = nullptr;
@@ -807,7 +810,7 @@ bool UCollisionScene::IsSweepClear(const FVector& Start, const FVector& End, con
 		return false;
 	});
 	if (bMayBlock || !IsClearOfTerrain(Region, &Query)) return false;
-	if (bKeepProof) KeepClearMove(End, bLookBelow && bClearBelow ? Visited : Region, Query, QueryOwner);
+	if (bKeepProof) KeepClearMove(End, bLookBelow && bClearBelow ? Visited : Region, bShownApart, Query, QueryOwner);
 	return true;
 }
 
@@ -837,15 +840,7 @@ bool UCollisionScene::IsDropClearAfterMove(const FVector& Start, const FVector& 
 	// The same query but for its shape.
 	if (Owner.GetUniqueID() != Move.OwnerId || Channel != Move.Channel || std::memcmp(&Responses, &Move.Responses, sizeof(FCollisionResponseContainer)) != 0)
 		return false;
-	// Nothing changed since: no body added, removed, reshaped or moved in the grid, no map geometry or
-	// terrain revised, no marked body brought up to date (which is when a changed setting or place lands);
-	// and what is marked since is a body of the query's own actor that has only moved, which it ignores.
-	if (Move.Revision != NextRevision || Move.StaticRevision != StaticRevision || Move.BodyUpdateRounds != NumBodyUpdateRounds) return false;
-	for (const int32 Index : DirtyBodies)
-	{
-		const FBody& Body = Bodies[Index];
-		if (!Body.bUsed || !Body.bMovedOnly || !Body.Owner || Body.OwnerId != Move.OwnerId) return false;
-	}
+	if (!IsClearMoveCurrentFor(Move.OwnerId)) return false;
 	// Every body this sweep could meet was within the box the move showed clear.
 	const FBox Region = UprightCapsuleSweptBox(Radius, HalfHeight, Start, End);
 	const FBox& Shown = Move.Shown;

@@ -164,6 +164,10 @@ public:
 	// bMoveOnly: only the primitive's placement changed, so a body that comes out the same keeps its
 	// overlaps; any other change (settings, size, registration) works them out again.
 	void RequestOverlapUpdate(UPrimitiveComponent* Primitive, bool bMoveOnly = false);
+	// Off, a move's update always looks for overlaps, even where its clear move's proof shows there can
+	// be none (tests compare both); how many updates the proof answered.
+	static bool bOverlapsFromClearMove;
+	uint64 GetNumApartMoveAnswers() const { return NumApartMoveAnswers; }
 	// Brings the primitive's overlaps up to date now, broadcasting what began and ended.
 	void UpdateOverlaps(UPrimitiveComponent* Primitive);
 	void BeginDeferOverlapUpdates() { ++OverlapDeferDepth; }
@@ -393,6 +397,8 @@ private:
 	struct FClearMove
 	{
 		FBox Shown;
+		// Every body meeting Shown but the query's own was a round body clear of the path.
+		bool bShownApart = false;
 		FVector End = FVector::ZeroVector;
 		double Radius = 0.0;
 		// The query (by channel, ignoring its own actor alone).
@@ -407,8 +413,15 @@ private:
 	};
 	FClearMove ClearMove;
 	uint64 NumClearMoveAnswers = 0;
+	// Whether the last clear move's proof still holds, for a query of OwnerId's actor: nothing changed
+	// since but that actor's bodies moving (marked, not yet brought up to date).
+	[[gnu::always_inline]] inline bool IsClearMoveCurrentFor(uint32 OwnerId) const;
+	// Whether a body, brought up to date after such a move, lies where the move's proof keeps every
+	// other body off it (CollisionSceneOverlaps.cpp).
+	[[gnu::always_inline]] inline bool IsLeftApartByClearMove(const FBody& Body) const;
+	uint64 NumApartMoveAnswers = 0;
 	// Both in line where they are used (CollisionScene.cpp): every step of a walking character runs them.
-	[[gnu::always_inline]] inline void KeepClearMove(const FVector& End, const FBox& Shown, const FCollisionQuery& Query, const FQueryOwner& QueryOwner);
+	[[gnu::always_inline]] inline void KeepClearMove(const FVector& End, const FBox& Shown, bool bShownApart, const FCollisionQuery& Query, const FQueryOwner& QueryOwner);
 	// The terrain half of IsSweepClear: no ground the query blocks on (any ground without a query)
 	// reaches into Region.
 	[[gnu::always_inline]] inline bool IsClearOfTerrain(const FBox& Region, const FCollisionQuery* Query);

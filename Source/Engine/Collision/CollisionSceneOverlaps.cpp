@@ -147,19 +147,49 @@ void UCollisionScene::RequestOverlapUpdate(UPrimitiveComponent* Primitive, bool 
 	RunRequestedOverlapUpdate(Primitive);
 }
 
+bool UCollisionScene::bOverlapsFromClearMove = true;
+
+inline bool UCollisionScene::IsLeftApartByClearMove(const FBody& Body) const
+{
+	// Every other body meeting the shown box kept its axis, seen from above, further than the move's
+	// radius and the round bodies' clearance beyond its own radius from the path, and so from its end:
+	// an upright round body no wider than the move's, standing at that end inside the box, meets none.
+	const FClearMove& Move = ClearMove;
+	const FBox& Bounds = Body.Bounds;
+	const FBox& Shown = Move.Shown;
+	return Body.Owner && Body.OwnerId == Move.OwnerId && IsUprightRound(Body.Convex) && Body.Convex.Radius <= Move.Radius &&
+		Body.Convex.P0.X == Move.End.X && Body.Convex.P0.Y == Move.End.Y && Bounds.bIsValid && Bounds.Min.X >= Shown.Min.X &&
+		Bounds.Min.Y >= Shown.Min.Y && Bounds.Min.Z >= Shown.Min.Z && Bounds.Max.X <= Shown.Max.X && Bounds.Max.Y <= Shown.Max.Y &&
+		Bounds.Max.Z <= Shown.Max.Z;
+}
+
 void UCollisionScene::RunRequestedOverlapUpdate(UPrimitiveComponent* Primitive)
 {
 	int32 Index = INDEX_NONE;
 	if (!Primitive->bOverlapFullUpdateWanted)
 	{
+		// A body with no overlaps whose actor's last move was clear, seeing nothing but round bodies
+		// off its path, finds none where that move left it: told before the update of its own bodies
+		// that the proof allows, and checked against where the body stands after it.
+		const AActor* Owner = Primitive->GetOwner();
+		const bool bAfterApartMove = bOverlapsFromClearMove && Owner && Primitive->OverlappingComponents.empty() && ClearMove.bValid &&
+			ClearMove.bShownApart && IsClearMoveCurrentFor(Owner->GetUniqueID());
 		// The other side of every pair updates both lists when it moves or changes, so a body that is
 		// where and as it was has the same overlaps.
 		FlushDirtyBodies();
 		Index = FindBodyOf(Primitive->GetUniqueID());
 		if (Index != INDEX_NONE)
 		{
-			const FBody& Body = Bodies[Index];
+			FBody& Body = Bodies[Index];
 			if (Body.bOverlapConvexValid && SameConvex(Body.Convex, Body.OverlapConvex)) return;
+			if (bAfterApartMove && IsLeftApartByClearMove(Body) && TakesPartInOverlaps(Primitive))
+			{
+				// Where the body stands is forgotten rather than copied: a body that stays put until its
+				// next update is rare, and is then worked out in full.
+				Body.bOverlapConvexValid = false;
+				++NumApartMoveAnswers;
+				return;
+			}
 		}
 	}
 	// Flushed and found already (or found missing): the update starts from there.

@@ -372,6 +372,24 @@ bool UCollisionScene::AnswersFromKept(const FBox& Region)
 	return true;
 }
 
+// In line at the floor check and the overlap update that follow every walking character's step.
+bool UCollisionScene::IsClearMoveCurrentFor(uint32 OwnerId) const
+{
+	const FClearMove& Move = ClearMove;
+	// Nothing changed since: no body added, removed, reshaped or moved in the grid, no map geometry or
+	// terrain revised, no marked body brought up to date (which is when a changed setting or place lands);
+	// and what is marked since is a body of the query's own actor that has only moved, which it ignores.
+	if (!Move.bValid || Move.OwnerId != OwnerId || Move.Revision != NextRevision || Move.StaticRevision != StaticRevision ||
+		Move.BodyUpdateRounds != NumBodyUpdateRounds)
+		return false;
+	for (const int32 Index : DirtyBodies)
+	{
+		const FBody& Body = Bodies[Index];
+		if (!Body.bUsed || !Body.bMovedOnly || !Body.Owner || Body.OwnerId != Move.OwnerId) return false;
+	}
+	return true;
+}
+
 template <class FVisit> bool UCollisionScene::VisitBodiesNear(const FBox& Region, TArray<int32>& Scratch, FVisit&& Visit)
 {
 	if (KeptBodies.bValid && AnswersFromKept(Region))

@@ -522,3 +522,65 @@ namespace
 		for (const UCapsuleComponent* Member : Crowd) EXPECT_TRUE(Zone->Zone->IsOverlappingComponent(Member));
 	}
 }
+
+namespace
+{
+	// A walker whose clear move saw nothing but round bodies off its path keeps its empty overlaps
+	// without looking for any: walkers pass standing capsules close by, brush one, meet each other, and
+	// cross a zone (which a move does not block on, so its proof does not answer there), once with the
+	// proof answering and once always looking. Every notification, in order, and every frame's pairs
+	// must be the same.
+	TEST_F(OverlapEvents, AMoveShownApartFromEverythingFindsTheSameOverlapsAsLooking)
+	{
+		struct FRun
+		{
+			Strings Log;
+			Strings Pairs;
+			uint64 Answers = 0;
+		};
+		auto Walk = [this](bool bFromClearMove) {
+			UCollisionScene::bOverlapsFromClearMove = bFromClearMove;
+			FRun Run;
+			AOverlapTestZone* Zone = Spawn<AOverlapTestZone>("Zone", ZoneSpot);
+			Zone->Zone->SetBoxExtent(FVector(120, 400, 100));
+			TArray<UCapsuleComponent*> Standing;
+			for (const FVector& Offset : {FVector(-300, 110, -8), FVector(-200, -95, -8), FVector(300, 0, -8), FVector(-150, 300, -8)})
+				Standing.push_back(AddCapsule(ZoneSpot + Offset, 40, 90));
+			TArray<ACharacter*> Walkers;
+			for (const FVector& Start : {FVector(-700, 0, -8), FVector(-700, 300, -8), FVector(700, 250, -8)})
+			{
+				ACharacter* Walker = World->SpawnActor<ACharacter>(ZoneSpot + Start);
+				EXPECT_TRUE(Walker);
+				if (!Walker) return Run;
+				Walker->OnActorBeginOverlap.AddLambda([&Run](AActor* Self, AActor* Other) { Run.Log.push_back(Self->GetName() + "+" + Other->GetName()); });
+				Walker->OnActorEndOverlap.AddLambda([&Run](AActor* Self, AActor* Other) { Run.Log.push_back(Self->GetName() + "-" + Other->GetName()); });
+				Walkers.push_back(Walker);
+			}
+			for (int32 Frame = 0; Frame < 120; ++Frame)
+			{
+				for (int32 I = 0; I < static_cast<int32>(Walkers.size()); ++I)
+					Walkers[I]->GetCharacterMovement()->RequestDirectMove(FVector(I == 2 ? -500 : 500, I == 1 ? -120 : 0, 0), false);
+				World->Tick(1.f / 30.f);
+				for (ACharacter* Walker : Walkers)
+				{
+					Run.Pairs.push_back(Walker->GetActorLocation().ToString());
+					if (Zone->IsOverlappingActor(Walker)) Run.Pairs.push_back(Walker->GetName() + " in zone");
+					for (UCapsuleComponent* Capsule : Standing)
+						if (Walker->GetCapsuleComponent()->IsOverlappingComponent(Capsule)) Run.Pairs.push_back(Walker->GetName() + " on " + Capsule->GetName());
+				}
+			}
+			Run.Log.insert(Run.Log.end(), AOverlapTestActor::Log().begin(), AOverlapTestActor::Log().end());
+			Run.Answers = Scene->GetNumApartMoveAnswers();
+			return Run;
+		};
+		const FRun Looking = Walk(false);
+		TearDown();
+		SetUp();
+		const FRun Answered = Walk(true);
+		EXPECT_EQ(Looking.Answers, 0u);
+		EXPECT_GT(Answered.Answers, 100u);
+		EXPECT_FALSE(Looking.Log.empty());
+		EXPECT_EQ(Answered.Log, Looking.Log);
+		EXPECT_EQ(Answered.Pairs, Looking.Pairs);
+	}
+}
