@@ -1,5 +1,7 @@
 #include "Engine/Navigation/CrowdCorridor.h"
 
+#include "Engine/Navigation/NavigationTypes.h"
+
 #include <recastnavigation/DetourCommon.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
 #include <recastnavigation/DetourPathCorridor.h>
@@ -90,7 +92,7 @@ namespace
 			Side = EdgeSide;
 			Nearest = std::min(Nearest, std::fabs(Cross) / Length);
 		}
-		const double Radius = Nearest - (1.0 + Extent * 1e-5);
+		const double Radius = Nearest - FNavigationMath::BeyondRounding(Extent);
 		if (!(Radius > 0.0) || !std::isfinite(Radius)) return;
 		OutX = static_cast<float>(CX);
 		OutZ = static_cast<float>(CZ);
@@ -478,7 +480,7 @@ namespace
 		for (int32 i = 0; i < NumPortals; ++i)
 			for (const float* P : Portals[i])
 				Extent = std::max({Extent, std::fabs(static_cast<double>(P[0])), std::fabs(static_cast<double>(P[2]))});
-		const double Margin = 1.0 + Extent * 1e-5;
+		const double Margin = FNavigationMath::BeyondRounding(Extent);
 		const double SX = static_cast<double>(Start[0]) - End[0], SZ = static_cast<double>(Start[2]) - End[2];
 		const double Sight = std::sqrt(SX * SX + SZ * SZ);
 		if (!(Sight > 2.0 * Margin) || !std::isfinite(Sight)) return -1.f;

@@ -106,7 +106,7 @@ namespace
 				const dtPolyDetail& Detail = Tile.detailMeshes[&Poly - Tile.polys];
 				for (int32 j = 0; j < Detail.vertCount; ++j) Grow(&Tile.detailVerts[(Detail.vertBase + j) * 3]);
 			}
-			const double Margin = 1.0 + 1e-5 * std::max({std::fabs(MinX), std::fabs(MaxX), std::fabs(MinZ), std::fabs(MaxZ)});
+			const double Margin = FNavigationMath::BeyondRounding(std::max({std::fabs(MinX), std::fabs(MaxX), std::fabs(MinZ), std::fabs(MaxZ)}));
 			const double X = std::max(std::max(static_cast<double>(MinX) - Center[0], Center[0] - static_cast<double>(MaxX)) - Margin, 0.0);
 			const double Z = std::max(std::max(static_cast<double>(MinZ) - Center[2], Center[2] - static_cast<double>(MaxZ)) - Margin, 0.0);
 			// The float sums Detour makes may come out a few parts in ten million short.
@@ -127,7 +127,7 @@ namespace
 	bool IsWellInside(const dtMeshTile& Tile, const dtPoly& Poly, const float* Point)
 	{
 		if (Poly.vertCount < 3) return false;
-		const double Margin = 1.0 + 1e-5 * std::max(std::fabs(Point[0]), std::fabs(Point[2]));
+		const double Margin = FNavigationMath::BeyondRounding(std::max(std::fabs(Point[0]), std::fabs(Point[2])));
 		const double MarginSquared = Margin * Margin;
 		double Side = 0.0;
 		const float* A = &Tile.verts[Poly.verts[Poly.vertCount - 1] * 3];
