@@ -759,7 +759,7 @@ __attribute__((always_inline)) inline void UCrowdManager::GatherObstacles(int32 
 void UCrowdManager::Tick(float DeltaTime)
 {
 	Super::Tick(DeltaTime);
-	std::erase_if(Agents, [this](const std::unique_ptr<FAgent>& A) {
+	std::erase_if(Agents, [](const std::unique_ptr<FAgent>& A) {
 		UCrowdFollowingComponent* Owner = A->Owner.Get();
 		if (Owner && !Owner->IsBeingDestroyed()) return false;
 		if (Owner) Owner->CrowdAgent = nullptr;
