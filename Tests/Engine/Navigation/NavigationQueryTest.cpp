@@ -25,9 +25,6 @@
 
 namespace
 {
-	// The block in the middle of the arena, grown by the agent radius.
-	const FBox BlockFootprint(FVector(-234, -234, -1000), FVector(234, 234, 1000));
-
 	bool AnySegmentEnters(const FNavigationPath& Path, const FBox& Box)
 	{
 		// Points every 10 units along the path, in plan view.
