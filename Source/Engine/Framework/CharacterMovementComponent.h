@@ -168,6 +168,10 @@ public:
 	// were, nothing else within reach of the checks.
 	static bool bAnswerFloorFromGroundAlone;
 	uint64 GetNumGroundAloneFloors() const { return NumGroundAloneFloors; }
+	// Off, the drop onto level ground is worked out anew for every floor answered from it (tests compare
+	// both answers); how many floors took the last one's again.
+	static bool bKeepLevelDrop;
+	uint64 GetNumKeptLevelDrops() const { return NumKeptLevelDrops; }
 
 	// Server: a move a client sent for this character (ACharacter::ServerMovePacked). The server alone
 	// moves characters, so the base applies nothing.
@@ -246,6 +250,34 @@ private:
 		double Level = 0.0;
 	};
 	mutable FLevelGround LevelGround;
+	// The first floor sweep's drop onto a level, as FindFloorOnLevelGround last worked it out: what it
+	// met there and how far, the same for every capsule alike at that height over that level, wherever
+	// it stands (a walk over level ground keeps its height step after step).
+	struct FLevelDrop
+	{
+		bool bValid = false;
+		// What it was worked out for.
+		double StartZ = 0.0;
+		double Level = 0.0;
+		float Radius = 0.f;
+		float HalfHeight = 0.f;
+		float SweepDistance = 0.f;
+		float WalkableFloorZ = 0.f;
+		// The sweep (its length and its shortened capsule's half height) and its contact.
+		float TraceDistance = 0.f;
+		float ShapeHalfHeight = 0.f;
+		double Time = 0.0;
+		float HitTime = 0.f;
+		float Distance = 0.f;
+		float SweepResult = 0.f;
+		// How far down from the capsule the proof that nothing else lies under it reaches.
+		double ProofDrop = 0.0;
+	};
+	mutable FLevelDrop LevelDrop;
+	mutable uint64 NumKeptLevelDrops = 0;
+	// The drop from CapsuleLocation onto Level of a capsule this size reaching SweepDistance; false where
+	// it does not land on a walkable floor within reach.
+	bool WorkOutLevelDrop(const FVector& CapsuleLocation, double Level, float Radius, float HalfHeight, float SweepDistance, FLevelDrop& OutDrop) const;
 	mutable uint64 NumLevelGroundFloors = 0;
 	mutable uint64 NumGroundAloneFloors = 0;
 	bool FloorSweep(const FFloorCheck& Check, FHitResult& OutHit, const FVector& Start, const FVector& End, float Radius, float HalfHeight) const;

@@ -309,6 +309,54 @@ bool UCharacterMovementComponent::ReadLevelUnder(const ALandscape& Landscape, do
 	return true;
 }
 
+bool UCharacterMovementComponent::bKeepLevelDrop = true;
+
+bool UCharacterMovementComponent::WorkOutLevelDrop(const FVector& CapsuleLocation, double Level, float Radius, float HalfHeight, float SweepDistance,
+	FLevelDrop& OutDrop) const
+{
+	OutDrop.bValid = false;
+	const float ShrinkHeight = (HalfHeight - Radius) * (1.f - ShrinkScale);
+	const float TraceDistance = SweepDistance + ShrinkHeight;
+	const FCollisionShape Shape = FCollisionShape::MakeCapsule(Radius, HalfHeight - ShrinkHeight);
+	const FVector Start = CapsuleLocation, End = CapsuleLocation - FVector(0, 0, TraceDistance);
+	const FVector Delta = End - Start;
+	FVector P0, P1;
+	double CoreRadius = 0.0;
+	bool bSegment = false;
+	if (!FConvexPrimitive::UprightCoreOf(Shape, Start, P0, P1, CoreRadius, bSegment)) return false;
+	const FVector& Bottom = bSegment && P1.Z < P0.Z ? P1 : P0;
+	const double Gap = Bottom.Z - CoreRadius - Level;
+	const double Time = Gap / -Delta.Z;
+	if (!(Gap >= LevelGroundProofBand) || Time > 1.0) return false;
+	const float MaxPenetrationAdjust = std::max(MaxFloorDist, Radius);
+	const float HitTime = static_cast<float>(Time);
+	const float SweepResult = std::max(-MaxPenetrationAdjust, HitTime * TraceDistance - ShrinkHeight);
+	if (SweepResult > SweepDistance) return false;
+	// A level floor: walkable where the walkable slope is no steeper than flat.
+	FHitResult Flat;
+	Flat.bBlockingHit = true;
+	Flat.ImpactNormal = FVector(0, 0, 1);
+	if (!IsWalkable(Flat)) return false;
+
+	OutDrop.StartZ = CapsuleLocation.Z;
+	OutDrop.Level = Level;
+	OutDrop.Radius = Radius;
+	OutDrop.HalfHeight = HalfHeight;
+	OutDrop.SweepDistance = SweepDistance;
+	OutDrop.WalkableFloorZ = WalkableFloorZ;
+	OutDrop.TraceDistance = TraceDistance;
+	OutDrop.ShapeHalfHeight = HalfHeight - ShrinkHeight;
+	OutDrop.Time = Time;
+	OutDrop.HitTime = HitTime;
+	// The move is straight down (its X and Y exact zeros), and the square root of a square rounded to the
+	// nearest is that number's size again, bit for bit: Delta.Size() without the root.
+	OutDrop.Distance = static_cast<float>(Time * std::fabs(Delta.Z));
+	OutDrop.SweepResult = SweepResult;
+	OutDrop.ProofDrop = Gap - LevelGroundProofBand;
+	OutDrop.bValid = true;
+	return true;
+}
+
 bool UCharacterMovementComponent::FindFloorOnLevelGround(const FFloorCheck& Check, const FVector& CapsuleLocation, float SweepDistance,
 	FFindFloorResult& OutFloorResult) const
 {
@@ -328,24 +376,19 @@ bool UCharacterMovementComponent::FindFloorOnLevelGround(const FFloorCheck& Chec
 	if (!IsLevelUnder(*Landscape, CapsuleLocation, Radius, Level)) return false;
 
 	// ComputeFloorDist's first sweep, straight down onto that level: its shape's lowest point meets the
-	// ground right under it, as the scene works it out.
-	const float ShrinkHeight = (HalfHeight - Radius) * (1.f - ShrinkScale);
-	const float TraceDistance = SweepDistance + ShrinkHeight;
-	const FCollisionShape Shape = FCollisionShape::MakeCapsule(Radius, HalfHeight - ShrinkHeight);
-	const FVector Start = CapsuleLocation, End = CapsuleLocation - FVector(0, 0, TraceDistance);
+	// ground right under it, as the scene works it out. At the height and over the level of the last
+	// such floor, with the same capsule and reach, the drop is that floor's again: only where it stands
+	// differs, which the hit is built from below.
+	FLevelDrop& Drop = LevelDrop;
+	const bool bSameDrop = bKeepLevelDrop && Drop.bValid && Drop.StartZ == CapsuleLocation.Z && Drop.Level == Level && Drop.Radius == Radius &&
+		Drop.HalfHeight == HalfHeight && Drop.SweepDistance == SweepDistance && Drop.WalkableFloorZ == WalkableFloorZ;
+	if (bSameDrop)
+		++NumKeptLevelDrops;
+	else if (!WorkOutLevelDrop(CapsuleLocation, Level, Radius, HalfHeight, SweepDistance, Drop))
+		return false;
+	const FVector Start = CapsuleLocation, End = CapsuleLocation - FVector(0, 0, Drop.TraceDistance);
 	const FVector Delta = End - Start;
-	FVector P0, P1;
-	double CoreRadius = 0.0;
-	bool bSegment = false;
-	if (!FConvexPrimitive::UprightCoreOf(Shape, Start, P0, P1, CoreRadius, bSegment)) return false;
-	const FVector& Bottom = bSegment && P1.Z < P0.Z ? P1 : P0;
-	const double Gap = Bottom.Z - CoreRadius - Level;
-	const double Time = Gap / -Delta.Z;
-	if (!(Gap >= LevelGroundProofBand) || Time > 1.0) return false;
-	const float MaxPenetrationAdjust = std::max(MaxFloorDist, Radius);
-	const float HitTime = static_cast<float>(Time);
-	const float SweepResult = std::max(-MaxPenetrationAdjust, HitTime * TraceDistance - ShrinkHeight);
-	if (SweepResult > SweepDistance) return false;
+	const FCollisionShape Shape = FCollisionShape::MakeCapsule(Radius, Drop.ShapeHalfHeight);
 
 	// Nothing but that ground under the capsule: no body the floor sweep blocks on has bounds reaching
 	// into the space from the capsule down to just above the ground (a neighbour beside it counts only
@@ -354,7 +397,7 @@ bool UCharacterMovementComponent::FindFloorOnLevelGround(const FFloorCheck& Chec
 	// Right after a clear step, the move's own check has shown that space but for a little below its feet,
 	// which it looked at too: the scene answers from that for the query the floor sweep makes (the
 	// capsule's channel and responses, its actor alone ignored) without looking at the bodies again.
-	const FVector ProofEnd = Start - FVector(0, 0, Gap - LevelGroundProofBand);
+	const FVector ProofEnd = Start - FVector(0, 0, Drop.ProofDrop);
 	const UPrimitiveComponent& Primitive = *Check.Primitive;
 	const AActor* Owner = GetOwner();
 	const FCollisionResponseContainer& Responses = Primitive.GetCollisionResponseToChannels();
@@ -370,24 +413,22 @@ bool UCharacterMovementComponent::FindFloorOnLevelGround(const FFloorCheck& Chec
 		});
 	if (!bClear) return false;
 
-	// The hit as the scene makes it of that contact.
+	// The hit as the scene makes it of that contact: the core's lowest point stands straight under the
+	// capsule's centre.
 	FHitResult& Hit = OutFloorResult.HitResult;
 	Hit.Init(Start, End);
 	Hit.bBlockingHit = true;
-	Hit.Time = HitTime;
-	// The move is straight down (its X and Y exact zeros), and the square root of a square rounded to the
-	// nearest is that number's size again, bit for bit: Delta.Size() without the root.
-	Hit.Distance = static_cast<float>(Time * std::fabs(Delta.Z));
-	Hit.Location = Start + Delta * Time;
-	Hit.ImpactPoint = FVector(Bottom.X, Bottom.Y, Level);
+	Hit.Time = Drop.HitTime;
+	Hit.Distance = Drop.Distance;
+	Hit.Location = Start + Delta * Drop.Time;
+	Hit.ImpactPoint = FVector(Start.X, Start.Y, Level);
 	Hit.Normal = Hit.ImpactNormal = FVector(0, 0, 1);
 	const FHeightField& Field = Landscape->GetHeightField();
-	const int32 Column = std::min(static_cast<int32>(Field.ToGridX(Bottom.X)), Field.Columns - 2);
-	const int32 Row = std::min(static_cast<int32>(Field.ToGridY(Bottom.Y)), Field.Rows - 2);
+	const int32 Column = std::min(static_cast<int32>(Field.ToGridX(Start.X)), Field.Columns - 2);
+	const int32 Row = std::min(static_cast<int32>(Field.ToGridY(Start.Y)), Field.Rows - 2);
 	Hit.Item = Row * (Field.Columns - 1) + Column;
 	Hit.Actor = Ground;
-	if (!IsWalkable(Hit)) return false;
-	OutFloorResult.SetFromSweep(Hit, SweepResult, true);
+	OutFloorResult.SetFromSweep(Hit, Drop.SweepResult, true);
 	++NumLevelGroundFloors;
 	// Worked out from the ground alone, this is the floor here for as long as nothing else comes within
 	// reach of the checks and the ground stays the same: kept for a unit that does not get away from here

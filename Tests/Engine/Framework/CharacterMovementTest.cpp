@@ -8,6 +8,8 @@
 #include "Engine/Framework/Pawn.h"
 #include "Engine/Object/Property.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -648,6 +650,50 @@ TEST_F(CharacterMovement, WalksPastLowBodiesStepsAndUnitsAsWithoutTheStepsProof)
 	// Most steps were told from their proof.
 	EXPECT_GT(Answered[0], Paths[0].size() / 4);
 	EXPECT_EQ(Answered[1], 0u);
+}
+
+// A walk over level ground, up a ramp and on over a raised level, with the ground lowered a little under
+// the walker (it keeps its height, the level under it is not the same) and its capsule made shorter (the
+// same height, another capsule) on the way, finds the very same floor every frame, to the bit, whether the
+// drop onto the level is taken again from the last floor answered there or worked out anew.
+TEST_F(CharacterMovement, FindsTheSameFloorsWithTheLevelDropKeptAsWorkedOutAnew)
+{
+	// Level up to column 6, a ramp of two cells, then level 40 higher (the arena's grid: 250 a cell from -2000).
+	auto Ground = [](double Lowered) {
+		TArray<float> Heights(17 * 17);
+		for (int32 Row = 0; Row < 17; ++Row)
+			for (int32 Column = 0; Column < 17; ++Column)
+				Heights[Row * 17 + Column] = static_cast<float>(std::clamp(Column - 6, 0, 2) * 20.0 - Lowered);
+		return Heights;
+	};
+	std::vector<std::string> Floors[2];
+	uint64 Kept[2] = {};
+	for (int32 Pass = 0; Pass < 2; ++Pass)
+	{
+		UCharacterMovementComponent::bKeepLevelDrop = Pass == 0;
+		MakeArena(NM_DedicatedServer);
+		SetTerrainHeights(Ground(0.0));
+		ACollisionTestWalker* Walker = SpawnWalker(FVector(-1700, -640, StandingHeight));
+		UCapsuleComponent* Capsule = Cast<UCapsuleComponent>(Walker->GetRootComponent());
+		ASSERT_TRUE(Capsule);
+		Walk(Walker, FVector(300, 10, 0), 8.f, [&](int32 I) {
+			if (I == 40) SetTerrainHeights(Ground(0.1));
+			if (I == 100) Capsule->SetCapsuleSize(34.f, 80.f);
+			const FFindFloorResult& Floor = Walker->Movement->CurrentFloor;
+			Floors[Pass].push_back(DescribeHit(Floor.HitResult) + " " + std::to_string(std::bit_cast<uint32>(Floor.FloorDist)) +
+				(Floor.IsWalkableFloor() ? " walkable" : "") + (Floor.bLineTrace ? " line" : "") + " at " + Walker->GetActorLocation().ToString());
+		});
+		Kept[Pass] = Walker->Movement->GetNumKeptLevelDrops();
+		// On the raised level in the end.
+		EXPECT_NEAR(Walker->GetActorLocation().Z, 40.0 - 0.1 + 80.0 + 2.15, 0.3);
+		TearDown();
+	}
+	UCharacterMovementComponent::bKeepLevelDrop = true;
+	ASSERT_EQ(Floors[0].size(), Floors[1].size());
+	for (size_t I = 0; I < Floors[0].size(); ++I) ASSERT_EQ(Floors[0][I], Floors[1][I]) << I;
+	// Most floors on the levels took the drop again.
+	EXPECT_GT(Kept[0], Floors[0].size() / 2);
+	EXPECT_EQ(Kept[1], 0u);
 }
 
 // The walk of a unit over a round hill and then along the block, as the walker has always taken it:
