@@ -7,6 +7,7 @@
 #include "Engine/Navigation/CrowdCorridor.h"
 #include "Engine/Navigation/CrowdFollowingComponent.h"
 #include "Engine/Navigation/CrowdNeighbourGrid.h"
+#include "Engine/Navigation/CrowdSeparation.h"
 #include "Engine/Navigation/NavigationPath.h"
 #include "Engine/Navigation/NavigationQueryFilter.h"
 #include "Engine/Navigation/NavigationSystemV1.h"
@@ -695,25 +696,11 @@ bool UCrowdManager::SteerAgent(FAgent& Agent, float DeltaTime, dtNavMeshQuery& T
 
 	if (S.bSeparation && S.SeparationWeight > 0.f && Agent.NumNeighbours > 0)
 	{
-		const float SeparationDist = Agent.CollisionQueryRange;
-		float Disp[3] = {0, 0, 0};
-		float Weight = 0.f;
-		for (int32 i = 0; i < Agent.NumNeighbours; ++i)
+		const CrowdSeparation::FPush Push = CrowdSeparation::Of(Agent.Pos, Nav->Neighbourhood.data()->Pos, sizeof(FNavState::FNeighbourInfo),
+			Agent.Neighbours, Agent.NumNeighbours, Agent.CollisionQueryRange, S.SeparationWeight);
+		if (Push.Weight > 0.0001f)
 		{
-			const FNavState::FNeighbourInfo& Other = Nav->Neighbourhood[static_cast<size_t>(Agent.Neighbours[i])];
-			float Diff[3];
-			dtVsub(Diff, Agent.Pos, Other.Pos);
-			Diff[1] = 0;
-			const float DistSqr = dtVlenSqr(Diff);
-			if (DistSqr < 0.00001f || DistSqr > dtSqr(SeparationDist)) continue;
-			const float Dist = dtMathSqrtf(DistSqr);
-			const float W = S.SeparationWeight * (1.f - dtSqr(Dist / SeparationDist));
-			dtVmad(Disp, Disp, Diff, W / Dist);
-			Weight += 1.f;
-		}
-		if (Weight > 0.0001f)
-		{
-			dtVmad(Agent.DVel, Agent.DVel, Disp, 1.f / Weight);
+			dtVmad(Agent.DVel, Agent.DVel, Push.Disp, 1.f / Push.Weight);
 			const float SpeedSqr = dtVlenSqr(Agent.DVel);
 			if (SpeedSqr > dtSqr(S.MaxSpeed)) dtVscale(Agent.DVel, Agent.DVel, S.MaxSpeed / dtMathSqrtf(SpeedSqr));
 		}
