@@ -57,10 +57,7 @@ public:
 		const FCrowdCircleColumns Columns = Circles;
 		const int32 First = NumCircles, End = Count < MaxCircles - First ? First + Count : MaxCircles;
 		constexpr int32 Step = FCrowdCircleColumns::BlockCircles;
-		for (int32 k = First; k < End; ++k)
-		{
-			const FCircle C = CircleOf(k - First);
-			float* const At = Columns.At(CrowdAddedPosX, k);
+		auto Put = [](float* At, const FCircle& C) __attribute__((always_inline)) {
 			At[CrowdAddedPosX * Step] = C.Pos[0];
 			At[CrowdAddedPosY * Step] = C.Pos[1];
 			At[CrowdAddedPosZ * Step] = C.Pos[2];
@@ -69,7 +66,12 @@ public:
 			At[CrowdAddedDesiredX * Step] = C.DesiredVel[0];
 			At[CrowdAddedDesiredZ * Step] = C.DesiredVel[2];
 			At[CrowdAddedRadius * Step] = C.Radius;
-		}
+		};
+		// Circles that all fit in the first block (the crowd's neighbours) lie side by side.
+		if (End <= Step)
+			for (int32 k = First; k < End; ++k) Put(Columns.Values + k, CircleOf(k - First));
+		else
+			for (int32 k = First; k < End; ++k) Put(Columns.At(CrowdAddedPosX, k), CircleOf(k - First));
 		if (End > First) NumCircles = End;
 	}
 	void AddSegment(const float* P, const float* Q);

@@ -120,7 +120,8 @@ static inline bool CrowdCheapestKept(const FCrowdSampleCosts& Costs, int32 i, fl
 
 // What an agent's rounds of samples read and write, in one record: rings of samples around the desired
 // direction (X and Z apart, so that a round's samples are placed four or eight at a time), the round's
-// candidates (the best so far plus the pattern times the spread) and their costs.
+// candidates (the best so far plus the pattern times the spread; a pair's rounds place them as they weigh
+// them and keep none) and their costs.
 struct FCrowdSampleRounds
 {
 	static constexpr int32 MaxSamples = FCrowdSampleCosts::MaxSamples;
@@ -132,12 +133,16 @@ struct FCrowdSampleRounds
 };
 
 // The next round samples around the sample a round kept (the agent stands where it kept none), at half
-// the spread.
+// the spread. The sample is placed again as it was placed for the round (the best so far plus its place
+// in the pattern times the spread, rounded as each lane rounds them), so that a round need not keep its
+// candidates.
 static inline void CrowdKeepSample(FCrowdSampleRounds& Rounds, int32 Best)
 {
-	Rounds.Result[0] = Best < 0 ? 0.f : Rounds.CandidateX[Best];
+	const float X = Best < 0 ? 0.f : Rounds.Result[0] + Rounds.PatternX[Best] * Rounds.Spread;
+	const float Z = Best < 0 ? 0.f : Rounds.Result[2] + Rounds.PatternZ[Best] * Rounds.Spread;
+	Rounds.Result[0] = X;
 	Rounds.Result[1] = 0.f;
-	Rounds.Result[2] = Best < 0 ? 0.f : Rounds.CandidateZ[Best];
+	Rounds.Result[2] = Z;
 	Rounds.Spread *= 0.5f;
 }
 
@@ -477,8 +482,8 @@ namespace CrowdWideLanes
 	bool PreparePair(void* Storage, int32 MaxCircles, const FPairObstacles& First, const FPairObstacles& Second);
 	// The costs of both agents' Count samples, each agent's from its own candidates, velocities and speed,
 	// the weights (the same for both) from the first's inputs. Each agent's candidates are placed here
-	// around its best so far (Result plus its pattern times Spread, as a lone agent's are placed) and
-	// written out with their costs for the choice. Only samples that are finite numbers may be weighed so:
+	// around its best so far (Result plus its pattern times Spread, as a lone agent's are placed), and only
+	// their costs are written out for the choice. Only samples that are finite numbers may be weighed so:
 	// the stand-ins add nothing to the side penalty of those alone.
 	struct FPairAgent
 	{

@@ -240,8 +240,6 @@ void CrowdWideLanes::ProcessPair(const void* Storage, int32 MaxCircles, int32 Nu
 			const int32 At = Group * HalfWidth;
 			X = ResultX + JoinLoads(L->PatternX + At, H->PatternX + At) * Spread;
 			Z = ResultZ + JoinLoads(L->PatternZ + At, H->PatternZ + At) * Spread;
-			StoreHalves(X, L->CandidateX + At, H->CandidateX + At);
-			StoreHalves(Z, L->CandidateZ + At, H->CandidateZ + At);
 		}
 		void Store(int32 Group, FWideLanes Desired, FWideLanes Current, FWideLanes TimeMin, FWideLanes Total) const
 		{
