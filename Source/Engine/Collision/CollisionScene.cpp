@@ -239,6 +239,9 @@ void UCollisionScene::UpdateBody(int32 Index)
 	// A sphere or capsule that keeps its shape (a unit's body on every step) has its solid moved where it
 	// stands: its shape alone gives everything but its points, whatever its place and turn.
 	bool bMovesItsSolid = false;
+	// Whether the shape is one a solid is made of (no line, finite sizes): told without looking again when it
+	// is the same, to the bit, as the shape the body's valid bounds were made of.
+	bool bShapeUsable = false;
 	if (Body.Source == FBody::ESource::Primitive)
 	{
 		UPrimitiveComponent* Primitive = Body.Primitive.Get();
@@ -247,11 +250,9 @@ void UCollisionScene::UpdateBody(int32 Index)
 			FreeBody(Index);
 			return;
 		}
-		// What the solid was last made from, to tell whether this update leaves it as it is.
-		const FCollisionShape OldShape = Body.Shape;
-		const FVector OldLocation = Body.Location;
-		const FQuat OldRotation = Body.Rotation;
-		Body.Shape = Primitive->GetCollisionShape();
+		// Read into the record's place and compared there: the shape, place and turn the solid was last
+		// made from are the record's own until then.
+		const FCollisionShape NewShape = Primitive->GetCollisionShape();
 		// A body that has only moved keeps the settings it copied: each of their changes marks it dirty
 		// in full, and a unit's body moves on every step.
 		if (!bMovedOnly)
@@ -263,28 +264,34 @@ void UCollisionScene::UpdateBody(int32 Index)
 			Body.OwnerId = Body.Owner ? Body.Owner->GetUniqueID() : 0;
 		}
 		if (bWasStatic || Body.ObjectType == ECC_WorldStatic) ReviseStatic();
+		FVector NewLocation;
+		FQuat NewRotation;
 		if (Primitive->GetAttachParent())
 		{
 			const FTransform Transform = Primitive->GetComponentTransform();
-			Body.Location = Transform.GetLocation();
-			Body.Rotation = Transform.GetRotation();
+			NewLocation = Transform.GetLocation();
+			NewRotation = Transform.GetRotation();
 		}
 		else
 		{
 			// Unattached, the world transform is the relative one; the component keeps its rotator's
 			// quaternion while the rotator stays the same, for its own moves and for this.
-			Body.Location = Primitive->GetRelativeLocation();
-			Body.Rotation = Primitive->GetRelativeQuat();
+			NewLocation = Primitive->GetRelativeLocation();
+			NewRotation = Primitive->GetRelativeQuat();
 		}
 		// The same shape in the same place to the bit, turned in a way the solid does not show (a
 		// standing capsule facing somewhere new): the solid, its bounds and its cells come out as they
 		// are, and a body in the grid exactly when its bounds are valid is already where they put it.
-		const bool bSameShape = OldShape.ShapeType == Body.Shape.ShapeType && std::memcmp(&OldShape.Size, &Body.Shape.Size, sizeof(FVector)) == 0;
-		bMovesItsSolid = bSameShape && !Body.Shape.IsBox() && Body.Shape.IsFinite();
-		if (bSameShape && std::memcmp(&OldLocation, &Body.Location, sizeof(FVector)) == 0 &&
-			(std::memcmp(&OldRotation, &Body.Rotation, sizeof(FQuat)) == 0 || FConvexPrimitive::IsTurnUnseen(Body.Shape, OldRotation, Body.Rotation)) &&
-			Body.bInGrid == Body.Bounds.bIsValid)
-			return;
+		const bool bSameShape = Body.Shape.ShapeType == NewShape.ShapeType && std::memcmp(&Body.Shape.Size, &NewShape.Size, sizeof(FVector)) == 0;
+		const bool bUnchanged = bSameShape && std::memcmp(&Body.Location, &NewLocation, sizeof(FVector)) == 0 &&
+			(std::memcmp(&Body.Rotation, &NewRotation, sizeof(FQuat)) == 0 || FConvexPrimitive::IsTurnUnseen(NewShape, Body.Rotation, NewRotation)) &&
+			Body.bInGrid == Body.Bounds.bIsValid;
+		Body.Shape = NewShape;
+		Body.Location = NewLocation;
+		Body.Rotation = NewRotation;
+		if (bUnchanged) return;
+		bShapeUsable = (bSameShape && Body.Bounds.bIsValid) || (!NewShape.IsLine() && NewShape.IsFinite());
+		bMovesItsSolid = bSameShape && !NewShape.IsBox() && (bShapeUsable || NewShape.IsFinite());
 	}
 	else
 	{
@@ -309,8 +316,9 @@ void UCollisionScene::UpdateBody(int32 Index)
 				FVector(AWaterBody::LocalHalfSize * std::fabs(Scale.X), AWaterBody::LocalHalfSize * std::fabs(Scale.Y), 0.0));
 			Body.PhysicalMaterialName = Water->PhysicalMaterial;
 		}
+		bShapeUsable = !Body.Shape.IsLine() && Body.Shape.IsFinite();
 	}
-	const bool bValid = !Body.Shape.IsLine() && Body.Shape.IsFinite() && IsFiniteVector(Body.Location);
+	const bool bValid = bShapeUsable && IsFiniteVector(Body.Location);
 	bool bSolidChanged = false;
 	if (bMovesItsSolid)
 	{
@@ -339,6 +347,12 @@ void UCollisionScene::UpdateBody(int32 Index)
 	}
 	Body.Bounds = NewBounds;
 	BodyCulls[Index].Bounds = NewBounds;
+	// Within its cells (a unit's body on nearly every step): only the copies of its bounds there change.
+	if (Body.StaysInCells(NewBounds))
+	{
+		RefreshCellEntries(Index);
+		return;
+	}
 	InsertIntoGrid(Index);
 }
 
@@ -403,7 +417,7 @@ void UCollisionScene::InsertIntoGrid(int32 Index)
 		return;
 	}
 	// Sides within the columns and rows of its cells: the same cells, without working them out.
-	if (Body.bInGrid && !Body.bOversize && Body.AreSidesInCells(Body.Bounds))
+	if (Body.StaysInCells(Body.Bounds))
 	{
 		RefreshCellEntries(Index);
 		return;

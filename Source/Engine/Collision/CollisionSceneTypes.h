@@ -259,6 +259,8 @@ struct UCollisionScene::FBody
 		return Box.Min.X >= SideFrom[0] && Box.Min.X < SideTo[0] && Box.Min.Y >= SideFrom[1] && Box.Min.Y < SideTo[1] && Box.Max.X >= SideFrom[2] &&
 			Box.Max.X < SideTo[2] && Box.Max.Y >= SideFrom[3] && Box.Max.Y < SideTo[3];
 	}
+	// Whether bounds Box would leave the body binned in the very cells it is in.
+	bool StaysInCells(const FBox& Box) const { return Box.bIsValid && bInGrid && !bOversize && AreSidesInCells(Box); }
 	// Where the body sits in the list of each cell it covers (by column, then row), for a body covering
 	// at most MaxTrackedCells cells; a larger one is looked up in the list.
 	static constexpr int32 MaxTrackedCells = 4;

@@ -1335,3 +1335,56 @@ TEST_F(CollisionGrid, BodiesSteppedAcrossACellEdgeByTheLastDigitAreBinnedInTheir
 					Sphere->GetOwner()->Destroy();
 				}
 }
+
+// A body moved or scaled out of every finite place leaves the grid and is met nowhere, however often it
+// moves while away with the same shape; brought back, it is binned and met where it stands again.
+TEST_F(CollisionGrid, BodiesMovedOrScaledBeyondFiniteNumbersAreMetAgainOnceBack)
+{
+	MakeArena();
+	const double NaN = std::numeric_limits<double>::quiet_NaN();
+	const double Inf = std::numeric_limits<double>::infinity();
+	const FVector Home(2000, 2000, 100);
+	auto FoundAt = [&](const FVector& Where) {
+		return World->OverlapAnyTestByObjectType(Where, FQuat::Identity, FCollisionObjectQueryParams(ECC_WorldDynamic), FCollisionShape::MakeSphere(10));
+	};
+	struct FCase
+	{
+		const char* What;
+		FVector Away;
+		double Scale;
+	};
+	const FCase Cases[] = {
+		{"no number for a place", FVector(NaN, 0, 100), 1.0},
+		{"an infinite place", FVector(0, -Inf, 100), 1.0},
+		{"an infinite scale", FVector::ZeroVector, Inf},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.What);
+		const int32 CellsBefore = Scene->GetNumOccupiedCells();
+		USphereComponent* Sphere = AddSphere(Home, 40);
+		ASSERT_TRUE(FoundAt(Home));
+		const int32 CellsWith = Scene->GetNumOccupiedCells();
+		for (int32 Step = 0; Step < 3; ++Step)
+		{
+			const FVector Offset(Step * 100.0, 0, 0);
+			if (Case.Scale == 1.0)
+				Sphere->SetWorldLocation(Case.Away + Offset);
+			else
+			{
+				Sphere->SetRelativeScale3D(FVector(Case.Scale));
+				Sphere->SetWorldLocation(Home + Offset);
+			}
+			EXPECT_FALSE(FoundAt(Home + Offset)) << "step " << Step;
+			EXPECT_EQ(Scene->GetNumOccupiedCells(), CellsBefore) << "step " << Step;
+		}
+		Sphere->SetRelativeScale3D(FVector(1.0));
+		Sphere->SetWorldLocation(Home + FVector(0, 100, 0));
+		EXPECT_TRUE(FoundAt(Home + FVector(0, 100, 0)));
+		EXPECT_FALSE(FoundAt(Home));
+		Sphere->SetWorldLocation(Home);
+		EXPECT_TRUE(FoundAt(Home + FVector(0, 45, 0)));
+		EXPECT_EQ(Scene->GetNumOccupiedCells(), CellsWith);
+		Sphere->GetOwner()->Destroy();
+	}
+}
