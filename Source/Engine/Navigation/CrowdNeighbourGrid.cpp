@@ -17,6 +17,8 @@ void FCrowdNeighbourGrid::Clear()
 	bCentresInside = true;
 	MaxSpanX = 1;
 	MaxSpanY = 1;
+	LongestLeadX = LongestLeadY = 0.f;
+	ShortestLeadX = ShortestLeadY = std::numeric_limits<float>::infinity();
 	bCellStarts = false;
 	bCellsBefore.store(false, std::memory_order_relaxed);
 	bRowsApart = false;

@@ -133,20 +133,25 @@ private:
 		int64 FirstColumn, FirstRow, EndColumn, EndRow;
 	};
 	// Narrows Window to the cells where a footprint can start and still hold a centre at most WithinSqr
-	// (squared) from (X, Y). A centre lies in a cell its footprint covers, so one left of the column of
-	// Left (where (Left - X)^2, rounded, is farther) is in a footprint that ends left of that column, one
-	// right of the column of Right in a footprint that starts right of it; the same for rows.
-	void NarrowAround(float X, float Y, float WithinSqr, FWindow& Window) const
+	// (squared) from (X, Y). A centre left of Left (where (Left - X)^2, rounded, is farther) or right of
+	// Right is too far, the same for rows; and every centre lies in its footprint, no more than the
+	// longest lead and no less than the shortest past where it starts. So a footprint starting left of
+	// Left less the longest lead, or right of Right less the shortest, holds a centre too far (each bound
+	// moved out beyond rounding; the window still reaches the cell of (X, Y)).
+	__attribute__((always_inline)) void NarrowAround(float X, float Y, float WithinSqr, FWindow& Window) const
 	{
 		const float Reach = std::sqrt(WithinSqr) + 1.f;
 		const float Left = X - Reach, Low = Y - Reach, Right = X + Reach, High = Y + Reach;
-		int32 Edges[4];
-		CellsOf(Left, Low, Right, High, Edges);
+		// Far more than the rounding of any sum below; where a sum is no number (leads without end),
+		// std::max keeps X or Y.
+		const float Slack = 1.f + 1e-5f * (std::fabs(X) + std::fabs(Y) + Reach + LongestLeadX + LongestLeadY);
+		int32 Starts[4];
+		CellsOf(Left - (LongestLeadX + Slack), Low - (LongestLeadY + Slack), std::max(X, Right - ShortestLeadX + Slack), std::max(Y, High - ShortestLeadY + Slack), Starts);
 		auto Square = [](float D) __attribute__((always_inline)) { return D * D; };
-		if (Square(Left - X) > WithinSqr) Window.FirstColumn = std::max<int64>(Window.FirstColumn, FirstReaching(Edges[0], MaxSpanX));
-		if (Square(Low - Y) > WithinSqr) Window.FirstRow = std::max<int64>(Window.FirstRow, FirstReaching(Edges[1], MaxSpanY));
-		if (Square(Right - X) > WithinSqr) Window.EndColumn = std::min<int64>(Window.EndColumn, static_cast<int64>(Edges[2]) + 1);
-		if (Square(High - Y) > WithinSqr) Window.EndRow = std::min<int64>(Window.EndRow, static_cast<int64>(Edges[3]) + 1);
+		if (Square(Left - X) > WithinSqr) Window.FirstColumn = std::max<int64>(Window.FirstColumn, Starts[0]);
+		if (Square(Low - Y) > WithinSqr) Window.FirstRow = std::max<int64>(Window.FirstRow, Starts[1]);
+		if (Square(Right - X) > WithinSqr) Window.EndColumn = std::min<int64>(Window.EndColumn, static_cast<int64>(Starts[2]) + 1);
+		if (Square(High - Y) > WithinSqr) Window.EndRow = std::min<int64>(Window.EndRow, static_cast<int64>(Starts[3]) + 1);
 	}
 	// With the table of where rows go on, whether the rows from First to Last hold no more than MaxHits
 	// footprints that start in the table's places from FromPlace up to EndPlace.
@@ -261,6 +266,10 @@ private:
 	int32 FirstRow = 0;
 	int64 MaxSpanX = 1;
 	int64 MaxSpanY = 1;
+	// How far past its footprint's start a centre lies, at most and at least, on each axis (while every
+	// centre lies in its footprint).
+	float LongestLeadX = 0.f, LongestLeadY = 0.f;
+	float ShortestLeadX = std::numeric_limits<float>::infinity(), ShortestLeadY = std::numeric_limits<float>::infinity();
 	mutable std::atomic<bool> bSorted = true;
 	mutable std::mutex MakeLock;
 	// Rows too far apart for tables of rows: left unsorted, every footprint weighed by each query.
@@ -287,7 +296,7 @@ inline void FCrowdNeighbourGrid::CellsOf(float MinX, float MinY, float MaxX, flo
 #endif
 }
 
-inline void FCrowdNeighbourGrid::AddItem(int32 Id, float MinX, float MinY, float MaxX, float MaxY, float CentreX, float CentreY)
+__attribute__((always_inline)) inline void FCrowdNeighbourGrid::AddItem(int32 Id, float MinX, float MinY, float MaxX, float MaxY, float CentreX, float CentreY)
 {
 	int32 Cells[4];
 	CellsOf(MinX, MinY, MaxX, MaxY, Cells);
@@ -306,6 +315,11 @@ inline void FCrowdNeighbourGrid::AddItem(int32 Id, float MinX, float MinY, float
 	// an int32 counts, and a query at any cell must still reach back to its start.
 	MaxSpanX = std::max(MaxSpanX, static_cast<int64>(Item.MaxX) - Item.MinX + 1);
 	MaxSpanY = std::max(MaxSpanY, static_cast<int64>(Item.MaxY) - Item.MinY + 1);
+	const float LeadX = CentreX - MinX, LeadY = CentreY - MinY;
+	LongestLeadX = std::max(LongestLeadX, LeadX);
+	LongestLeadY = std::max(LongestLeadY, LeadY);
+	ShortestLeadX = std::min(ShortestLeadX, LeadX);
+	ShortestLeadY = std::min(ShortestLeadY, LeadY);
 	Items.push_back(Item);
 	bSorted.store(false, std::memory_order_relaxed);
 }

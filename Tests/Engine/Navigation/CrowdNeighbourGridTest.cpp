@@ -53,7 +53,8 @@ namespace
 	};
 
 	// A grid of random square footprints: crowded (many in a small field, so answers are cut) or sparse,
-	// from much smaller than a cell to several cells wide, on both sides of zero; some stacked on one
+	// from much smaller than a cell to several cells wide, or all of one size as a crowd's agents are
+	// (then the nearest often stand closer than a footprint's half-width), on both sides of zero; some stacked on one
 	// spot, and in some grids one centre that is no number, or centres given away from their footprints
 	// (so that no row's centres can be told from where its footprints start). Some grids are given their
 	// footprints from the last id down, which the grid sorts for itself.
@@ -68,6 +69,7 @@ namespace
 	{
 		FField Field{Random.RandBool(0.5f) ? 600.f : 4000.f, {}, {}};
 		const float MaxRadius = Random.RandBool(0.3f) ? 260.f : 45.f;
+		const float OneRadius = Random.RandBool(0.25f) ? Random.FRandRange(20.f, 130.f) : 0.f;
 		const bool bStacked = bOddCentres && Random.RandBool(0.2f), bNaN = bOddCentres && Random.RandBool(0.05f);
 		const bool bCentresAway = bOddCentres && Random.RandBool(0.2f);
 		Grid.Clear();
@@ -78,7 +80,7 @@ namespace
 			FCentre C{Random.FRandRange(-Field.Extent, Field.Extent), Random.FRandRange(-Field.Extent, Field.Extent)};
 			if (bStacked && Id > 0 && Random.RandBool(0.3f)) C = Field.Centres[static_cast<size_t>(Random.RandRange(0, Id - 1))];
 			if (bNaN && Id == Count / 2) C.X = std::nanf("");
-			const float R = Random.FRandRange(1.f, MaxRadius);
+			const float R = OneRadius > 0.f ? OneRadius : Random.FRandRange(1.f, MaxRadius);
 			Field.Footprints.push_back({C.X - R, C.Y - R, C.X + R, C.Y + R});
 			if (bCentresAway && Random.RandBool(0.3f)) C = {C.X + Random.FRandRange(-400.f, 400.f), C.Y + Random.FRandRange(-400.f, 400.f)};
 			Field.Centres.push_back(C);
@@ -207,6 +209,26 @@ TEST(CrowdNeighbourGrid, NearestAreThoseOfWeighingTheWholeAnswerInWalkOrder)
 					<< "round " << Round << ", query " << QueryIndex << ", guess " << Guess;
 		}
 	}
+}
+
+TEST(CrowdNeighbourGrid, NearestCloserThanAHalfWidthAreCutAsTheWalk)
+{
+	// Footprints wider than the search: every centre near enough lies in a footprint starting above the
+	// box's first row, which the walk meets together with that row's own. Here it meets the newer
+	// footprint first, starting in that row with its centre out of range, and the answer of one hit holds
+	// only it: nothing is near, however close the guess puts the nearest.
+	FCrowdNeighbourGrid Grid(CellSize);
+	const TArray<FCentre> Centres = {{1000.f, 240.f}, {960.f, 310.f}};
+	for (size_t Id = 0; Id < Centres.size(); ++Id)
+	{
+		const FCentre& C = Centres[Id];
+		Grid.AddItem(static_cast<int32>(Id), C.X - 100.f, C.Y - 100.f, C.X + 100.f, C.Y + 100.f, C.X, C.Y);
+	}
+	const FCentre Q{1000.f, 250.f};
+	auto Accept = [](int32) { return true; };
+	ASSERT_TRUE(NearestOfTheAnswer(Grid, Centres, Q, 40.f, 1, 1, Accept).empty());
+	for (const float Guess : {std::numeric_limits<float>::infinity(), 1600.f, 200.f, 1.f})
+		EXPECT_TRUE(FindNearestIds(Grid, Q, 40.f, 1, 1, Accept, Guess).empty()) << "guess " << Guess;
 }
 
 TEST(CrowdNeighbourGrid, RowsFarApartAreAnsweredAsTheWalk)
