@@ -857,10 +857,7 @@ bool UCollisionScene::IsDropClearAfterMove(const FVector& Start, const FVector& 
 	if (!IsClearMoveCurrentFor(Move.OwnerId)) return false;
 	// Every body this sweep could meet was within the box the move showed clear.
 	const FBox Region = UprightCapsuleSweptBox(Radius, HalfHeight, Start, End);
-	const FBox& Shown = Move.Shown;
-	if (!(Region.Min.X >= Shown.Min.X && Region.Min.Y >= Shown.Min.Y && Region.Min.Z >= Shown.Min.Z && Region.Max.X <= Shown.Max.X &&
-			Region.Max.Y <= Shown.Max.Y && Region.Max.Z <= Shown.Max.Z))
-		return false;
+	if (!IsBoxWithin(Region, Move.Shown)) return false;
 	// The ground under it, whatever the query makes of it.
 	if (!IsClearOfTerrain(Region, nullptr)) return false;
 	++NumClearMoveAnswers;

@@ -428,12 +428,14 @@ private:
 
 	// A walking character's neighbourhood, kept for the queries of its next move (CollisionSceneKeptBodies.cpp).
 public:
-	// Gathers the bodies whose bounds meet Region and keeps them. While no body but one has changed
-	// since, and that one only within its cells, a gather inside Region whose first cell is Region's
+	// Keeps the bodies whose bounds meet Region. While no body but one has changed since they were
+	// gathered, and that one only within its cells, a gather inside Region whose first cell is Region's
 	// is answered from them: the same bodies in the same order. A character about to walk keeps what
 	// its move, its floor checks and its overlap update can reach (a slide after a blocked move
-	// gathers for itself).
-	void KeepBodiesAround(const FBox& Region);
+	// gathers for itself). Unless bManyGathersLikely, the bodies are gathered only once a second gather
+	// inside Region asks: most steps make one (the clear move's check), which then walks the grid over
+	// its own smaller box.
+	void KeepBodiesAround(const FBox& Region, bool bManyGathersLikely = true);
 	// Off, every gather walks the grid (tests compare both answers).
 	static bool bAnswerFromKeptBodies;
 	// How many gathers the kept bodies have answered.
@@ -452,8 +454,19 @@ private:
 	// were kept (INDEX_NONE when none was). Kept bodies that another change has made stale are let go.
 	// In line at both of its callers: nearly every query of a walking character asks it.
 	[[gnu::always_inline]] inline bool CanAnswerFromKept(const FBox& Region, int32& OutChanged);
+	// A gather of Region inside the neighbourhood asked to be kept: the first is answered by the grid, the
+	// second gathers the neighbourhood and keeps it.
+	void NoteGatherInPending(const FBox& Region);
+	// Gathers the bodies meeting Region from the grid and keeps them (unless Region is wider than the
+	// occupied cells).
+	void GatherKeptBodies(const FBox& Region);
 	struct FKeptBodies
 	{
+		// The neighbourhood asked to be kept and not gathered yet, and whether a gather inside it has
+		// been answered by the grid since it was asked.
+		FBox Pending;
+		bool bPending = false;
+		bool bPendingAsked = false;
 		FBox Region;
 		int32 CellX0 = 0, CellY0 = 0;
 		// Where the first cell's column and row certainly still hold a coordinate (X and Y).

@@ -1,11 +1,12 @@
-// The collision scene's kept neighbourhood: the bodies around a walking character, gathered once for
-// the sweeps, floor checks and overlap update its step makes one after another.
+// The collision scene's kept neighbourhood: the bodies around a walking character, gathered a single
+// time (straight away, or when a second query of its step asks) for the sweeps, floor checks and
+// overlap update it makes one after another.
 #include "Engine/Collision/CollisionSceneTypes.h"
 #include "Engine/World/Components/PrimitiveComponent.h"
 
 bool UCollisionScene::bAnswerFromKeptBodies = true;
 
-void UCollisionScene::KeepBodiesAround(const FBox& Region)
+void UCollisionScene::KeepBodiesAround(const FBox& Region, bool bManyGathersLikely)
 {
 	FlushDirtyBodies();
 	int32 Changed = INDEX_NONE;
@@ -13,7 +14,34 @@ void UCollisionScene::KeepBodiesAround(const FBox& Region)
 	// still answer.
 	if (CanAnswerFromKept(Region, Changed) && Changed == INDEX_NONE) return;
 	KeptBodies.bValid = false;
+	KeptBodies.bPending = false;
 	if (!Region.bIsValid) return;
+	if (bManyGathersLikely)
+	{
+		GatherKeptBodies(Region);
+		return;
+	}
+	KeptBodies.bPending = true;
+	KeptBodies.bPendingAsked = false;
+	KeptBodies.Pending = Region;
+}
+
+void UCollisionScene::NoteGatherInPending(const FBox& Region)
+{
+	FKeptBodies& Kept = KeptBodies;
+	const FBox& Pending = Kept.Pending;
+	if (!bAnswerFromKeptBodies || !Region.bIsValid || !IsBoxWithin(Region, Pending)) return;
+	if (!Kept.bPendingAsked)
+	{
+		Kept.bPendingAsked = true;
+		return;
+	}
+	Kept.bPending = false;
+	GatherKeptBodies(Pending);
+}
+
+void UCollisionScene::GatherKeptBodies(const FBox& Region)
+{
 	const int64 X0 = GridCoord(Region.Min.X, CellSize), Y0 = GridCoord(Region.Min.Y, CellSize);
 	const int64 X1 = GridCoord(Region.Max.X, CellSize), Y1 = GridCoord(Region.Max.Y, CellSize);
 	// A region wider than the occupied cells is gathered in the map's order, which no smaller region shares.

@@ -165,6 +165,13 @@ constexpr double RoundBodyClearance = 0.01;
 // (whose give is 0.05; the margin beyond it leaves rounding far behind).
 constexpr double BeyondUprightSweepGive = 0.06;
 
+// Whether Inner lies inside Outer, faces included (written so that a coordinate that is no number fails).
+inline bool IsBoxWithin(const FBox& Inner, const FBox& Outer)
+{
+	return Inner.Min.X >= Outer.Min.X && Inner.Min.Y >= Outer.Min.Y && Inner.Min.Z >= Outer.Min.Z && Inner.Max.X <= Outer.Max.X &&
+		Inner.Max.Y <= Outer.Max.Y && Inner.Max.Z <= Outer.Max.Z;
+}
+
 // A sphere, or a capsule standing upright: seen from above, every point of it lies within its radius
 // of one point.
 inline bool IsUprightRound(const FConvexPrimitive& Body)
@@ -351,10 +358,7 @@ bool UCollisionScene::CanAnswerFromKept(const FBox& Region, int32& OutChanged)
 		}
 		OutChanged = RevisionRunBody;
 	}
-	// Inside the kept region (written so that a coordinate that is no number fails).
-	const bool bInside = Region.Min.X >= Kept.Region.Min.X && Region.Min.Y >= Kept.Region.Min.Y && Region.Min.Z >= Kept.Region.Min.Z &&
-		Region.Max.X <= Kept.Region.Max.X && Region.Max.Y <= Kept.Region.Max.Y && Region.Max.Z <= Kept.Region.Max.Z;
-	if (!bInside || !Region.bIsValid) return false;
+	if (!IsBoxWithin(Region, Kept.Region) || !Region.bIsValid) return false;
 	// A gather hands a body back from the first of its cells that the walk reaches, counted from the
 	// region's first cell: with the same first cell, the kept order is the region's own. The region
 	// starts no lower than the kept one, so it starts in a later cell only past the kept first cell's
@@ -394,6 +398,7 @@ bool UCollisionScene::IsClearMoveCurrentFor(uint32 OwnerId) const
 
 template <class FVisit> bool UCollisionScene::VisitBodiesNear(const FBox& Region, TArray<int32>& Scratch, FVisit&& Visit)
 {
+	if (KeptBodies.bPending) NoteGatherInPending(Region);
 	if (KeptBodies.bValid && AnswersFromKept(Region))
 	{
 		for (const int32 Index : KeptBodies.Bodies)

@@ -40,12 +40,13 @@ TEST_F(CollisionKeptBodies, QueriesAnsweredFromKeptBodiesMeetWhatTheGridMeetsInI
 	int32 Compared = 0, SeveralHits = 0;
 	for (int32 Round = 0; Round < 250; ++Round)
 	{
-		// A walker keeps its neighbourhood (around itself, or beside it so that it may walk in), then
-		// steps: mostly a little, sometimes across cells; now and then something else moves or resizes.
+		// A walker keeps its neighbourhood (around itself, or beside it so that it may walk in), gathered
+		// at once or when a second query asks, then steps: mostly a little, sometimes across cells; now
+		// and then something else moves or resizes.
 		UPrimitiveComponent* Walker = Shapes[Stream.RandRange(0, static_cast<int32>(Shapes.size()) - 1)];
 		const FVector Centre = Walker->GetComponentLocation() + (Stream.RandBool(0.3f) ? FVector(Stream.FRandRange(-200, 200), Stream.FRandRange(-200, 200), 0) : FVector::ZeroVector);
 		const FVector Reach(Stream.FRandRange(60, 400), Stream.FRandRange(60, 400), Stream.FRandRange(80, 300));
-		Scene->KeepBodiesAround(FBox(Centre - Reach, Centre + Reach));
+		Scene->KeepBodiesAround(FBox(Centre - Reach, Centre + Reach), Stream.RandBool(0.5f));
 		for (int32 Step = 0; Step < 4; ++Step)
 		{
 			const int32 Kind = Stream.RandRange(0, 11);
