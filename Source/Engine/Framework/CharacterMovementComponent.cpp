@@ -77,17 +77,6 @@ namespace
 	}
 }
 
-void FFindFloorResult::SetFromSweep(const FHitResult& InHit, float InSweepFloorDist, bool bIsWalkableFloor)
-{
-	bBlockingHit = InHit.IsValidBlockingHit();
-	bWalkableFloor = bIsWalkableFloor;
-	bLineTrace = false;
-	FloorDist = InSweepFloorDist;
-	LineDist = 0.f;
-	// A floor check sweeps straight into its result's hit.
-	if (&InHit != &HitResult) HitResult = InHit;
-}
-
 void FFindFloorResult::SetFromLineTrace(const FHitResult& InHit, float InSweepFloorDist, float InLineDist, bool bIsWalkableFloor)
 {
 	// The sweep's hit is kept as the result's place; the line trace's normal and point describe the floor.

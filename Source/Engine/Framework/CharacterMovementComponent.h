@@ -45,7 +45,17 @@ struct FFindFloorResult
 	bool IsWalkableFloor() const { return bBlockingHit && bWalkableFloor; }
 	void Clear() { *this = FFindFloorResult(); }
 	float GetDistanceToFloor() const { return bLineTrace ? LineDist : FloorDist; }
-	void SetFromSweep(const FHitResult& InHit, float InSweepFloorDist, bool bIsWalkableFloor);
+	// In line: every walking step's floor is set so.
+	void SetFromSweep(const FHitResult& InHit, float InSweepFloorDist, bool bIsWalkableFloor)
+	{
+		bBlockingHit = InHit.IsValidBlockingHit();
+		bWalkableFloor = bIsWalkableFloor;
+		bLineTrace = false;
+		FloorDist = InSweepFloorDist;
+		LineDist = 0.f;
+		// A floor check sweeps straight into its result's hit.
+		if (&InHit != &HitResult) HitResult = InHit;
+	}
 	void SetFromLineTrace(const FHitResult& InHit, float InSweepFloorDist, float InLineDist, bool bIsWalkableFloor);
 };
 
@@ -240,7 +250,8 @@ private:
 	// Whether the terrain under the square of half side Radius around Location stands level, wholly on the
 	// field (OutLevel: its height in the world).
 	// In line at the floor check: nearly every step stays on the rectangle kept from the one before.
-	[[gnu::always_inline]] inline bool IsLevelUnder(const ALandscape& Landscape, const FVector& Location, double Radius, double& OutLevel) const;
+	// KeptLandscape: the kept rectangle's terrain, as the caller read it.
+	[[gnu::always_inline]] inline bool IsLevelUnder(const ALandscape& Landscape, const ALandscape* KeptLandscape, const FVector& Location, double Radius, double& OutLevel) const;
 	// The same for the square MinX..MaxX by MinY..MaxY, read from the field (and kept for the steps after).
 	bool ReadLevelUnder(const ALandscape& Landscape, double MinX, double MinY, double MaxX, double MaxY, double& OutLevel) const;
 	// A rectangle of the field found level last time, for the steps after it: a walk over level ground
@@ -260,15 +271,19 @@ private:
 	{
 		bool bValid = false;
 		// What it was worked out for.
-		double StartZ = 0.0;
-		double Level = 0.0;
-		float Radius = 0.f;
-		float HalfHeight = 0.f;
-		float SweepDistance = 0.f;
-		float WalkableFloorZ = 0.f;
-		// The sweep (its length and its shortened capsule's half height) and its contact.
+		struct FFor
+		{
+			double StartZ = 0.0;
+			double Level = 0.0;
+			float Radius = 0.f;
+			float HalfHeight = 0.f;
+			float SweepDistance = 0.f;
+			float WalkableFloorZ = 0.f;
+		} For;
+		// The sweep (its length and its shortened capsule's half height, as asked and as made) and its contact.
 		float TraceDistance = 0.f;
 		float ShapeHalfHeight = 0.f;
+		double ProofHalfHeight = 0.0;
 		double Time = 0.0;
 		float HitTime = 0.f;
 		float Distance = 0.f;
@@ -278,9 +293,9 @@ private:
 	};
 	mutable FLevelDrop LevelDrop;
 	mutable uint64 NumKeptLevelDrops = 0;
-	// The drop from CapsuleLocation onto Level of a capsule this size reaching SweepDistance; false where
-	// it does not land on a walkable floor within reach.
-	bool WorkOutLevelDrop(const FVector& CapsuleLocation, double Level, float Radius, float HalfHeight, float SweepDistance, FLevelDrop& OutDrop) const;
+	// The drop from the height For.StartZ onto For.Level of a capsule of that size reaching its sweep distance
+	// (it depends on nothing else); false where it does not land on a walkable floor within reach.
+	bool WorkOutLevelDrop(const FLevelDrop::FFor& For, FLevelDrop& OutDrop) const;
 	mutable uint64 NumLevelGroundFloors = 0;
 	mutable uint64 NumGroundAloneFloors = 0;
 	bool FloorSweep(const FFloorCheck& Check, FHitResult& OutHit, const FVector& Start, const FVector& End, float Radius, float HalfHeight) const;

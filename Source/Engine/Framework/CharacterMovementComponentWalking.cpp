@@ -267,11 +267,12 @@ namespace
 	}
 }
 
-bool UCharacterMovementComponent::IsLevelUnder(const ALandscape& Landscape, const FVector& Location, double Radius, double& OutLevel) const
+bool UCharacterMovementComponent::IsLevelUnder(const ALandscape& Landscape, const ALandscape* KeptLandscape, const FVector& Location, double Radius,
+	double& OutLevel) const
 {
 	const double MinX = Location.X - Radius, MinY = Location.Y - Radius, MaxX = Location.X + Radius, MaxY = Location.Y + Radius;
 	const FLevelGround& Kept = LevelGround;
-	if (Kept.Landscape.Get() == &Landscape && Kept.FieldChanges == Landscape.GetHeightFieldChanges() && MinX >= Kept.MinX && MinY >= Kept.MinY &&
+	if (KeptLandscape == &Landscape && Kept.FieldChanges == Landscape.GetHeightFieldChanges() && MinX >= Kept.MinX && MinY >= Kept.MinY &&
 		MaxX <= Kept.MaxX && MaxY <= Kept.MaxY)
 	{
 		OutLevel = Kept.Level;
@@ -311,10 +312,12 @@ bool UCharacterMovementComponent::ReadLevelUnder(const ALandscape& Landscape, do
 
 bool UCharacterMovementComponent::bKeepLevelDrop = true;
 
-bool UCharacterMovementComponent::WorkOutLevelDrop(const FVector& CapsuleLocation, double Level, float Radius, float HalfHeight, float SweepDistance,
-	FLevelDrop& OutDrop) const
+bool UCharacterMovementComponent::WorkOutLevelDrop(const FLevelDrop::FFor& For, FLevelDrop& OutDrop) const
 {
 	OutDrop.bValid = false;
+	const float Radius = For.Radius, HalfHeight = For.HalfHeight, SweepDistance = For.SweepDistance;
+	const double Level = For.Level;
+	const FVector CapsuleLocation(0.0, 0.0, For.StartZ);
 	const float ShrinkHeight = (HalfHeight - Radius) * (1.f - ShrinkScale);
 	const float TraceDistance = SweepDistance + ShrinkHeight;
 	const FCollisionShape Shape = FCollisionShape::MakeCapsule(Radius, HalfHeight - ShrinkHeight);
@@ -338,14 +341,10 @@ bool UCharacterMovementComponent::WorkOutLevelDrop(const FVector& CapsuleLocatio
 	Flat.ImpactNormal = FVector(0, 0, 1);
 	if (!IsWalkable(Flat)) return false;
 
-	OutDrop.StartZ = CapsuleLocation.Z;
-	OutDrop.Level = Level;
-	OutDrop.Radius = Radius;
-	OutDrop.HalfHeight = HalfHeight;
-	OutDrop.SweepDistance = SweepDistance;
-	OutDrop.WalkableFloorZ = WalkableFloorZ;
+	OutDrop.For = For;
 	OutDrop.TraceDistance = TraceDistance;
 	OutDrop.ShapeHalfHeight = HalfHeight - ShrinkHeight;
+	OutDrop.ProofHalfHeight = Shape.Size.Z;
 	OutDrop.Time = Time;
 	OutDrop.HitTime = HitTime;
 	// The move is straight down (its X and Y exact zeros), and the square root of a square rounded to the
@@ -373,22 +372,21 @@ bool UCharacterMovementComponent::FindFloorOnLevelGround(const FFloorCheck& Chec
 	const float Radius = Check.Radius, HalfHeight = Check.HalfHeight;
 	if (!(Radius > 0.f)) return false;
 	double Level = 0.0;
-	if (!IsLevelUnder(*Landscape, CapsuleLocation, Radius, Level)) return false;
+	if (!IsLevelUnder(*Landscape, KeptLandscape, CapsuleLocation, Radius, Level)) return false;
 
 	// ComputeFloorDist's first sweep, straight down onto that level: its shape's lowest point meets the
 	// ground right under it, as the scene works it out. At the height and over the level of the last
 	// such floor, with the same capsule and reach, the drop is that floor's again: only where it stands
 	// differs, which the hit is built from below.
 	FLevelDrop& Drop = LevelDrop;
-	const bool bSameDrop = bKeepLevelDrop && Drop.bValid && Drop.StartZ == CapsuleLocation.Z && Drop.Level == Level && Drop.Radius == Radius &&
-		Drop.HalfHeight == HalfHeight && Drop.SweepDistance == SweepDistance && Drop.WalkableFloorZ == WalkableFloorZ;
-	if (bSameDrop)
+	const FLevelDrop::FFor& Last = Drop.For;
+	if (bKeepLevelDrop && Drop.bValid && Last.StartZ == CapsuleLocation.Z && Last.Level == Level && Last.Radius == Radius && Last.HalfHeight == HalfHeight &&
+		Last.SweepDistance == SweepDistance && Last.WalkableFloorZ == WalkableFloorZ)
 		++NumKeptLevelDrops;
-	else if (!WorkOutLevelDrop(CapsuleLocation, Level, Radius, HalfHeight, SweepDistance, Drop))
+	else if (!WorkOutLevelDrop({CapsuleLocation.Z, Level, Radius, HalfHeight, SweepDistance, WalkableFloorZ}, Drop))
 		return false;
 	const FVector Start = CapsuleLocation, End = CapsuleLocation - FVector(0, 0, Drop.TraceDistance);
 	const FVector Delta = End - Start;
-	const FCollisionShape Shape = FCollisionShape::MakeCapsule(Radius, Drop.ShapeHalfHeight);
 
 	// Nothing but that ground under the capsule: no body the floor sweep blocks on has bounds reaching
 	// into the space from the capsule down to just above the ground (a neighbour beside it counts only
@@ -403,10 +401,10 @@ bool UCharacterMovementComponent::FindFloorOnLevelGround(const FFloorCheck& Chec
 	const FCollisionResponseContainer& Responses = Primitive.GetCollisionResponseToChannels();
 	bool bClear = Owner && Primitive.GetOwner() == Owner && Primitive.GetMoveIgnoreActors().empty() && Primitive.GetMoveIgnoreComponents().empty() &&
 		Responses.GetResponse(ECC_WorldStatic) == ECR_Block && Landscape->GetUniqueID() != Owner->GetUniqueID() &&
-		Check.Scene->IsDropClearAfterMove(Start, ProofEnd, Shape.Size.X, Shape.Size.Z, Primitive.GetCollisionObjectType(), Responses, *Owner);
+		Check.Scene->IsDropClearAfterMove(Start, ProofEnd, Radius, Drop.ProofHalfHeight, Primitive.GetCollisionObjectType(), Responses, *Owner);
 	const bool bAfterClearMove = bClear;
 	if (!bClear)
-		WithFloorQuery(Primitive, Owner, Shape, [&](const FCollisionQuery& Query) {
+		WithFloorQuery(Primitive, Owner, FCollisionShape::MakeCapsule(Radius, Drop.ShapeHalfHeight), [&](const FCollisionQuery& Query) {
 			const ECollisionResponse ToGround = Query.Responses.GetResponse(ECC_WorldStatic);
 			if (ToGround != ECR_Block || Query.Params->bIgnoreBlocks || Query.Params->IsActorIdIgnored(Landscape->GetUniqueID())) return;
 			bClear = Check.Scene->IsSweepClear(Start, ProofEnd, Query);
@@ -443,7 +441,7 @@ bool UCharacterMovementComponent::FindFloorOnLevelGround(const FFloorCheck& Chec
 		Kept.ToGround = ECR_Block;
 		Kept.bFromLevelGround = true;
 		Kept.ProofEndZ = ProofEnd.Z;
-		Kept.ProofHalfHeight = Shape.Size.Z;
+		Kept.ProofHalfHeight = Drop.ProofHalfHeight;
 	}
 	return true;
 }
