@@ -197,19 +197,6 @@ void UCollisionScene::MarkPrimitiveDirty(UPrimitiveComponent* Primitive)
 	DirtyBodies.push_back(Index);
 }
 
-void UCollisionScene::MarkPrimitiveMoved(UPrimitiveComponent* Primitive)
-{
-	if (!Primitive) return;
-	const int32 Index = FindBodyOf(Primitive->GetUniqueID());
-	if (Index == INDEX_NONE) return;
-	FBody& Body = Bodies[Index];
-	// A body already dirty in full stays so.
-	if (Body.bDirty) return;
-	Body.bDirty = true;
-	Body.bMovedOnly = true;
-	DirtyBodies.push_back(Index);
-}
-
 void UCollisionScene::SetBodyOf(uint32 ObjectId, int32 Index)
 {
 	if (ObjectId >= BodyOfObject.size())

@@ -155,7 +155,8 @@ public:
 	void RemovePrimitive(UPrimitiveComponent* Primitive);
 	void MarkPrimitiveDirty(UPrimitiveComponent* Primitive);
 	// A primitive that has only moved (its transform changed, nothing of its collision settings): its
-	// update reads its place and shape again, and keeps the settings it last copied.
+	// update reads its place and shape again, and keeps the settings it last copied; and its overlaps are
+	// asked for as after a move (RequestOverlapUpdate with bMoveOnly), in the one call every step makes.
 	void MarkPrimitiveMoved(UPrimitiveComponent* Primitive);
 	bool ContainsPrimitive(const UPrimitiveComponent* Primitive) const;
 
@@ -227,8 +228,12 @@ private:
 	struct FCell;
 	// The updates asked for while deferred, run once the outermost deferral ends.
 	void RunPendingOverlapUpdates();
-	// Runs a requested update, skipping a move that left the body as its overlaps last saw it.
-	void RunRequestedOverlapUpdate(UPrimitiveComponent* Primitive);
+	// Runs a requested update, skipping a move that left the body as its overlaps last saw it. In line
+	// where the deferred updates run, and out of line (the Now form) for one asked outside a deferral.
+	[[gnu::always_inline]] inline void RunRequestedOverlapUpdate(UPrimitiveComponent* Primitive);
+	void RunRequestedOverlapUpdateNow(UPrimitiveComponent* Primitive);
+	// RequestOverlapUpdate, in line at the move of a primitive too.
+	[[gnu::always_inline]] inline void AskForOverlapUpdate(UPrimitiveComponent* Primitive, bool bMoveOnly);
 	// FlushedBodyIndex: the primitive's body, the scene flushed since it was looked up; INDEX_NONE to
 	// flush and look it up here.
 	void UpdateOverlaps(UPrimitiveComponent* Primitive, int32 FlushedBodyIndex);

@@ -111,40 +111,11 @@ UCollisionScene::FScopedOverlapUpdateDeferral::FScopedOverlapUpdateDeferral(cons
 	Target->BeginDeferOverlapUpdates();
 }
 
-void UCollisionScene::RunPendingOverlapUpdates()
-{
-	// Handlers run at depth 0 and update at once; one that defers and ends again walks this same list
-	// (some primitives are then updated twice, none is missed).
-	for (int32 I = 0; I < NumPendingOverlapUpdates; ++I)
-	{
-		UPrimitiveComponent* Primitive = PendingOverlapUpdates[I].Get();
-		if (!Primitive) continue;
-		Primitive->bOverlapUpdatePending = false;
-		RunRequestedOverlapUpdate(Primitive);
-	}
-	NumPendingOverlapUpdates = 0;
-}
-
 // Out of line and cold: growing is rare, and kept beside the slot written it would make every request
 // save and restore the registers it needs.
 [[gnu::cold, gnu::noinline]] void UCollisionScene::GrowPendingOverlapUpdates()
 {
 	PendingOverlapUpdates.resize(std::max<size_t>(16, PendingOverlapUpdates.size() * 2));
-}
-
-void UCollisionScene::RequestOverlapUpdate(UPrimitiveComponent* Primitive, bool bMoveOnly)
-{
-	if (!Primitive || (!Primitive->GetGenerateOverlapEvents() && Primitive->OverlappingComponents.empty())) return;
-	if (!bMoveOnly) Primitive->bOverlapFullUpdateWanted = true;
-	if (OverlapDeferDepth > 0)
-	{
-		if (Primitive->bOverlapUpdatePending) return;
-		Primitive->bOverlapUpdatePending = true;
-		if (NumPendingOverlapUpdates == static_cast<int32>(PendingOverlapUpdates.size())) GrowPendingOverlapUpdates();
-		PendingOverlapUpdates[NumPendingOverlapUpdates++] = Primitive;
-		return;
-	}
-	RunRequestedOverlapUpdate(Primitive);
 }
 
 bool UCollisionScene::bOverlapsFromClearMove = true;
@@ -163,7 +134,7 @@ inline bool UCollisionScene::IsLeftApartByClearMove(const FBody& Body) const
 		Bounds.Max.Z <= Shown.Max.Z;
 }
 
-void UCollisionScene::RunRequestedOverlapUpdate(UPrimitiveComponent* Primitive)
+inline void UCollisionScene::RunRequestedOverlapUpdate(UPrimitiveComponent* Primitive)
 {
 	int32 Index = INDEX_NONE;
 	if (!Primitive->bOverlapFullUpdateWanted)
@@ -194,6 +165,61 @@ void UCollisionScene::RunRequestedOverlapUpdate(UPrimitiveComponent* Primitive)
 	}
 	// Flushed and found already (or found missing): the update starts from there.
 	UpdateOverlaps(Primitive, Index);
+}
+
+void UCollisionScene::RunRequestedOverlapUpdateNow(UPrimitiveComponent* Primitive)
+{
+	RunRequestedOverlapUpdate(Primitive);
+}
+
+void UCollisionScene::RunPendingOverlapUpdates()
+{
+	// Handlers run at depth 0 and update at once; one that defers and ends again walks this same list
+	// (some primitives are then updated twice, none is missed).
+	for (int32 I = 0; I < NumPendingOverlapUpdates; ++I)
+	{
+		UPrimitiveComponent* Primitive = PendingOverlapUpdates[I].Get();
+		if (!Primitive) continue;
+		Primitive->bOverlapUpdatePending = false;
+		RunRequestedOverlapUpdate(Primitive);
+	}
+	NumPendingOverlapUpdates = 0;
+}
+
+inline void UCollisionScene::AskForOverlapUpdate(UPrimitiveComponent* Primitive, bool bMoveOnly)
+{
+	if (!Primitive || (!Primitive->GetGenerateOverlapEvents() && Primitive->OverlappingComponents.empty())) return;
+	if (!bMoveOnly) Primitive->bOverlapFullUpdateWanted = true;
+	if (OverlapDeferDepth > 0)
+	{
+		if (Primitive->bOverlapUpdatePending) return;
+		Primitive->bOverlapUpdatePending = true;
+		if (NumPendingOverlapUpdates == static_cast<int32>(PendingOverlapUpdates.size())) GrowPendingOverlapUpdates();
+		PendingOverlapUpdates[NumPendingOverlapUpdates++] = Primitive;
+		return;
+	}
+	RunRequestedOverlapUpdateNow(Primitive);
+}
+
+void UCollisionScene::RequestOverlapUpdate(UPrimitiveComponent* Primitive, bool bMoveOnly)
+{
+	AskForOverlapUpdate(Primitive, bMoveOnly);
+}
+
+// Beside the request it makes: a shape's move marks its body and asks for its update in one call.
+void UCollisionScene::MarkPrimitiveMoved(UPrimitiveComponent* Primitive)
+{
+	if (!Primitive) return;
+	const int32 Index = FindBodyOf(Primitive->GetUniqueID());
+	// A body already dirty in full stays so.
+	if (Index != INDEX_NONE && !Bodies[Index].bDirty)
+	{
+		FBody& Body = Bodies[Index];
+		Body.bDirty = true;
+		Body.bMovedOnly = true;
+		DirtyBodies.push_back(Index);
+	}
+	AskForOverlapUpdate(Primitive, true);
 }
 
 // In line at its one caller, the update that follows nearly every step of a walking unit.

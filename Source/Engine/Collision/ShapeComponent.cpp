@@ -42,7 +42,6 @@ void UShapeComponent::OnUpdateTransform(ETeleportType Teleport)
 	UCollisionScene* Scene = CollisionScene.Get();
 	if (!Scene) return;
 	Scene->MarkPrimitiveMoved(this);
-	Scene->RequestOverlapUpdate(this, true);
 }
 
 void UShapeComponent::MarkCollisionDirty(bool bUpdateOverlaps)
