@@ -418,6 +418,23 @@ void UCollisionScene::InsertIntoGrid(int32 Index)
 		if (!bOversize) RefreshCellEntries(Index);
 		return;
 	}
+	// The starts of the columns and rows the body covered and of those just past them, from its last
+	// binning: a body stepping into the next column or row finds most of its new ones among them.
+	const bool bKnownStarts = Body.bInGrid && !Body.bOversize;
+	const int32 OldSides[4] = {Body.CellX0, Body.CellY0, Body.CellX1, Body.CellY1};
+	double OldFrom[4], OldTo[4];
+	std::copy(std::begin(Body.SideFrom), std::end(Body.SideFrom), OldFrom);
+	std::copy(std::begin(Body.SideTo), std::end(Body.SideTo), OldTo);
+	// CellStart(Cell), the same for a column as for a row.
+	auto StartOf = [&](int32 Cell) {
+		if (bKnownStarts)
+			for (int32 Side = 0; Side < 4; ++Side)
+			{
+				if (Cell == OldSides[Side]) return OldFrom[Side];
+				if (Cell == OldSides[Side] + 1) return OldTo[Side];
+			}
+		return CellStart(Cell, CellSize);
+	};
 	RemoveFromGrid(Index);
 	GridRevision = ++NextRevision;
 	Body.bInGrid = true;
@@ -437,8 +454,8 @@ void UCollisionScene::InsertIntoGrid(int32 Index)
 	{
 		// A body within one column (row) has both sides there.
 		const bool bSameAsLow = Side >= 2 && Sides[Side] == Sides[Side - 2];
-		Body.SideFrom[Side] = bSameAsLow ? Body.SideFrom[Side - 2] : CellStart(Sides[Side], CellSize);
-		Body.SideTo[Side] = bSameAsLow ? Body.SideTo[Side - 2] : CellStart(Sides[Side] + 1, CellSize);
+		Body.SideFrom[Side] = bSameAsLow ? Body.SideFrom[Side - 2] : StartOf(Sides[Side]);
+		Body.SideTo[Side] = bSameAsLow ? Body.SideTo[Side - 2] : StartOf(Sides[Side] + 1);
 	}
 	const FBox& Bounds = Body.Bounds;
 	for (int32 X = X0; X <= X1; ++X)
@@ -515,6 +532,8 @@ void UCollisionScene::RemoveFromGrid(int32 Index)
 
 UCollisionScene::FCell& UCollisionScene::FindOrAddCell(int32 X, int32 Y)
 {
+	// The window holds every occupied cell within it.
+	if (FCell** Entry = FindCellTableEntry(X, Y); Entry && *Entry) return **Entry;
 	const auto [It, bAdded] = Cells.try_emplace(CellKey(X, Y));
 	if (bAdded)
 	{
