@@ -2,6 +2,7 @@
 // The object model: UObject with a class registry (so maps, data and the network can create a class by
 // name), class default objects, Cast, explicit ownership by an outer, and deferred destruction.
 #include "Engine/Core/Name.h"
+#include "Engine/Object/ObjectMemory.h"
 
 #include <functional>
 #include <memory>
@@ -100,6 +101,9 @@ public:
 	virtual ~UObject();
 	UObject(const UObject&) = delete;
 	UObject& operator=(const UObject&) = delete;
+	// Objects are laid out together, in the order they are made (see ObjectMemory.h).
+	static void* operator new(std::size_t Bytes) { return FObjectMemory::Allocate(Bytes); }
+	static void operator delete(void* Memory, std::size_t Bytes) { FObjectMemory::Free(Memory, Bytes); }
 
 	static UClass* StaticClass() { return RegisteredClass ? RegisteredClass : RegisterStaticClass(); }
 	// The class once it has registered, null before (StaticClass registers it then).
