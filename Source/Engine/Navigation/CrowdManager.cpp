@@ -112,6 +112,8 @@ struct UCrowdManager::FNavState
 	// pass pushes: the places of a neighbour list past its end name it. Words, not bytes: the compiler
 	// takes a byte store to change any value, and would read again all that the passes hold after each.
 	TArray<int32> PushedLast;
+	// The agents the overlap pass under way visits, in list order (after the first, which visits all).
+	TArray<int32> PassVisited;
 	// What the neighbour tests read of the agents on the grid, bounded for the step: where they stand in
 	// height between LowY and HighY, the shortest of them LowHeight tall, and every group any of them is
 	// in. A height that is no number is left out: every test of it passes (no comparison with it holds).
@@ -879,20 +881,22 @@ void UCrowdManager::Tick(float DeltaTime)
 	}
 
 	// Overlapping agents push each other apart, each only from the agents it does not ignore. A pass
-	// leaves the place of every agent it does not push as it was (but for the sign of a zero, which no
-	// distance tells): so every pass after one that pushes no one would push no one either, and an agent
-	// that the last pass did not push, among neighbours it did not push either, stands as far from each
-	// of them as it did then, out of reach of all.
+	// leaves the place of every agent it does not push as it was: so every pass after one that pushes no
+	// one would push no one either, and an agent that the last pass did not push, among neighbours it did
+	// not push either, stands as far from each of them as it did then, out of reach of all. Such an agent
+	// a pass leaves alone, place and all: a push is never a negative zero, so the first pass, adding each
+	// agent's push to its place, leaves no negative zero there, and adding a zero push after it changes
+	// nothing.
 	TArray<int32>& PushedLast = Nav->PushedLast;
 	PushedLast.assign(static_cast<size_t>(Count) + 1, 0);
+	TArray<int32>& Visited = Nav->PassVisited;
 	for (int32 Iteration = 0; Iteration < CollisionIterations; ++Iteration)
 	{
 		bool bPushed = false;
+		Visited.clear();
 		for (int32 i = 0; i < Count; ++i)
 		{
 			FNavState::FNeighbourInfo& Info = Infos[static_cast<size_t>(i)];
-			dtVset(Info.Disp, 0, 0, 0);
-			Info.bPushed = false;
 			if (!Info.bSteering) continue;
 			const FAgent& Agent = *Agents[i];
 			if (Iteration > 0)
@@ -902,7 +906,9 @@ void UCrowdManager::Tick(float DeltaTime)
 #pragma GCC unroll MaxNeighbours
 				for (int32 n = 0; n < MaxNeighbours; ++n) Pushed |= PushedLast[static_cast<size_t>(Agent.Neighbours[n])];
 				if (!Pushed) continue;
+				Visited.push_back(i);
 			}
+			dtVset(Info.Disp, 0, 0, 0);
 			float Weight = 0.f;
 			for (int32 n = 0; n < Agent.NumNeighbours; ++n)
 			{
@@ -933,12 +939,18 @@ void UCrowdManager::Tick(float DeltaTime)
 			Info.bPushed = Weight > 0.f;
 			bPushed = bPushed || Info.bPushed;
 		}
-		for (int32 i = 0; i < Count; ++i)
-		{
+		auto ApplyPush = [&](int32 i) __attribute__((always_inline)) {
 			FNavState::FNeighbourInfo& Info = Infos[static_cast<size_t>(i)];
-			if (Info.bSteering) dtVadd(Info.NPos, Info.NPos, Info.Disp);
+			dtVadd(Info.NPos, Info.NPos, Info.Disp);
 			PushedLast[static_cast<size_t>(i)] = Info.bPushed;
+		};
+		if (Iteration == 0)
+		{
+			for (int32 i = 0; i < Count; ++i)
+				if (Infos[static_cast<size_t>(i)].bSteering) ApplyPush(i);
 		}
+		else
+			for (const int32 i : Visited) ApplyPush(i);
 		if (!bPushed) break;
 	}
 	for (int32 i = 0; i < Count; ++i)
