@@ -68,34 +68,67 @@ struct FCrowdSampleInputs
 // What each sample costs before the early outs: straying from the desired and the current velocity,
 // the earliest hit and the whole penalty, one array each. The whole penalty of a sample beyond the top
 // speed, which is never kept, is infinite.
+struct FCrowdSampleCost
+{
+	float Desired, Current, TimeMin, Total;
+};
+
 struct FCrowdSampleCosts
 {
 	// The widest lanes: a round's last lanes read this far past its samples.
 	static constexpr int32 MaxWidth = 8;
 	static constexpr int32 MaxSamples = DT_MAX_PATTERN_DIVS * DT_MAX_PATTERN_RINGS + 1 + MaxWidth;
 	float Desired[MaxSamples], Current[MaxSamples], TimeMin[MaxSamples], Total[MaxSamples];
+
+	FCrowdSampleCost Of(int32 i) const { return {Desired[i], Current[i], TimeMin[i], Total[i]}; }
 };
 
-// Whether sample i of Costs beats the time of impact below which it could not beat the best so far, at
-// MinPenalty.
-static inline bool CrowdBeatsImpactBar(const FCrowdSampleCosts& Costs, int32 i, float MinPenalty, float WeightImpact, float HorizTime)
+// Two agents' costs as the eight lanes weigh them together, four samples of each side by side: the first
+// agent's in the lower four of every eight, the second's in the upper, so that a group of both is written
+// and read at once. Side(Agent) reads one agent's costs as FCrowdSampleCosts reads them.
+struct FCrowdPairCosts
 {
-	const float Remaining = MinPenalty - Costs.Desired[i] - Costs.Current[i];
+	static constexpr int32 MaxSamples = (FCrowdSampleCosts::MaxSamples + 3) / 4 * 8;
+	float Desired[MaxSamples], Current[MaxSamples], TimeMin[MaxSamples], Total[MaxSamples];
+
+	static int32 IndexOf(int32 Agent, int32 i) { return i / 4 * 8 + Agent * 4 + i % 4; }
+	struct FSide
+	{
+		const FCrowdPairCosts& Costs;
+		int32 Agent;
+		FCrowdSampleCost Of(int32 i) const
+		{
+			const int32 At = IndexOf(Agent, i);
+			return {Costs.Desired[At], Costs.Current[At], Costs.TimeMin[At], Costs.Total[At]};
+		}
+	};
+	FSide Side(int32 Agent) const { return {*this, Agent}; }
+};
+
+// Whether sample i of Costs (FCrowdSampleCosts, or one agent's side of FCrowdPairCosts) beats the time of
+// impact below which it could not beat the best so far, at MinPenalty.
+template <typename FCosts>
+static inline bool CrowdBeatsImpactBar(const FCosts& Costs, int32 i, float MinPenalty, float WeightImpact, float HorizTime)
+{
+	const FCrowdSampleCost Cost = Costs.Of(i);
+	const float Remaining = MinPenalty - Cost.Desired - Cost.Current;
 	const float Threshold = (WeightImpact / Remaining - 0.1f) * HorizTime;
-	return !(Threshold - HorizTime > -FLT_EPSILON || Costs.TimeMin[i] < Threshold);
+	return !(Threshold - HorizTime > -FLT_EPSILON || Cost.TimeMin < Threshold);
 }
 
 // The sample the library keeps among Count samples, going through them in its order: each cheaper than
 // the best so far whose time of impact does not rule it out. -1 for none.
-static inline int32 CrowdChooseInOrder(const FCrowdSampleCosts& Costs, int32 Count, float WeightImpact, float HorizTime)
+template <typename FCosts>
+static inline int32 CrowdChooseInOrder(const FCosts& Costs, int32 Count, float WeightImpact, float HorizTime)
 {
 	float MinPenalty = FLT_MAX;
 	int32 Best = -1;
 	for (int32 i = 0; i < Count; ++i)
 	{
 		// A sample no cheaper than the best so far is passed over whatever its time of impact says.
-		if (!(Costs.Total[i] < MinPenalty) || !CrowdBeatsImpactBar(Costs, i, MinPenalty, WeightImpact, HorizTime)) continue;
-		MinPenalty = Costs.Total[i];
+		const float Total = Costs.Of(i).Total;
+		if (!(Total < MinPenalty) || !CrowdBeatsImpactBar(Costs, i, MinPenalty, WeightImpact, HorizTime)) continue;
+		MinPenalty = Total;
 		Best = i;
 	}
 	return Best;
@@ -112,9 +145,11 @@ static inline float CrowdBarAbove(float Cheapest)
 	const float Raised = Cheapest * (1.f + 1.f / 65536.f);
 	return FLT_MAX < Raised ? FLT_MAX : Raised;
 }
-static inline bool CrowdCheapestKept(const FCrowdSampleCosts& Costs, int32 i, float Bar, float WeightImpact, float HorizTime)
+template <typename FCosts>
+static inline bool CrowdCheapestKept(const FCosts& Costs, int32 i, float Bar, float WeightImpact, float HorizTime)
 {
-	const float Remaining = Bar - Costs.Desired[i] - Costs.Current[i];
+	const FCrowdSampleCost Cost = Costs.Of(i);
+	const float Remaining = Bar - Cost.Desired - Cost.Current;
 	return Remaining > 0.f && Remaining <= FLT_MAX && CrowdBeatsImpactBar(Costs, i, Bar, WeightImpact, HorizTime);
 }
 

@@ -73,11 +73,6 @@ namespace
 	// Low in the lower four lanes, High in the upper four.
 	FWideLanes Both(float Low, float High) { return {_mm256_insertf128_ps(_mm256_castps128_ps256(_mm_set1_ps(Low)), _mm_set1_ps(High), 1)}; }
 	FWideLanes JoinLoads(const float* Low, const float* High) { return {_mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(Low)), _mm_loadu_ps(High), 1)}; }
-	void StoreHalves(FWideLanes Lanes, float* Low, float* High)
-	{
-		_mm_storeu_ps(Low, _mm256_castps256_ps128(Lanes.V));
-		_mm_storeu_ps(High, _mm256_extractf128_ps(Lanes.V, 1));
-	}
 
 	// The least of each half's lanes in all four lanes of that half, none of them being no number.
 	FWideLanes LeastInHalves(FWideLanes A)
@@ -93,8 +88,7 @@ namespace
 	// totals and its bar, then the samples below the bar, are found for both agents together, the samples
 	// lying in NumGroups groups of four. Leaves Undecided where the library's order must decide.
 	template <int32 NumGroups>
-	__attribute__((always_inline)) inline void ChooseBothCheapest(
-		const FCrowdSampleCosts& Low, const FCrowdSampleCosts& High, float WeightImpact, float HorizTime, int32 (&Best)[2])
+	__attribute__((always_inline)) inline void ChooseBothCheapest(const FCrowdPairCosts& Costs, float WeightImpact, float HorizTime, int32 (&Best)[2])
 	{
 		constexpr int32 HalfWidth = FWideLanes::Width / 2;
 		static_assert(NumGroups * FWideLanes::Width <= 64);
@@ -102,7 +96,7 @@ namespace
 		FWideLanes Lowest = FWideLanes::Splat(__builtin_inff());
 		for (int32 Group = 0; Group < NumGroups; ++Group)
 		{
-			Totals[Group] = JoinLoads(Low.Total + Group * HalfWidth, High.Total + Group * HalfWidth);
+			Totals[Group] = FWideLanes::Load(Costs.Total + Group * FWideLanes::Width);
 			// (Min passes over a total that is no number, as the choice does.)
 			Lowest = Min(Totals[Group], Lowest);
 		}
@@ -114,34 +108,34 @@ namespace
 		uint64 Below = 0;
 		for (int32 Group = 0; Group < NumGroups; ++Group)
 			Below |= static_cast<uint64>(_mm256_movemask_ps(Less(Totals[Group], Bars).V)) << (Group * FWideLanes::Width);
-		auto ChooseOne = [&](const FCrowdSampleCosts& Costs, float CheapestOf, float Bar, uint64 Mine) __attribute__((always_inline)) {
+		auto ChooseOne = [&](const FCrowdPairCosts::FSide& Side, float CheapestOf, float Bar, uint64 Mine) __attribute__((always_inline)) {
 			if (!(CheapestOf < FLT_MAX)) return -1;
 			if (Mine == 0 || (Mine & (Mine - 1)) != 0) return Undecided;
 			const int32 Bit = __builtin_ctzll(Mine);
 			const int32 i = Bit / FWideLanes::Width * HalfWidth + Bit % FWideLanes::Width;
-			return CrowdCheapestKept(Costs, i, Bar, WeightImpact, HorizTime) ? i : Undecided;
+			return CrowdCheapestKept(Side, i, Bar, WeightImpact, HorizTime) ? i : Undecided;
 		};
 		constexpr uint64 LowLanes = 0x0F0F0F0F0F0F0F0Full;
-		Best[0] = ChooseOne(Low, CheapestLow, BarLow, Below & LowLanes);
-		Best[1] = ChooseOne(High, CheapestHigh, BarHigh, (Below >> HalfWidth) & LowLanes);
+		Best[0] = ChooseOne(Costs.Side(0), CheapestLow, BarLow, Below & LowLanes);
+		Best[1] = ChooseOne(Costs.Side(1), CheapestHigh, BarHigh, (Below >> HalfWidth) & LowLanes);
 	}
 
 	// The sample each agent keeps, as FCrowdAvoidance::ChooseSample keeps it.
-	__attribute__((always_inline)) inline void ChooseBothOf(const FCrowdSampleCosts& Low, const FCrowdSampleCosts& High, int32 Count, float WeightImpact,
-		float HorizTime, bool bBarFallsWithBest, int32 (&Best)[2])
+	__attribute__((always_inline)) inline void ChooseBothOf(
+		const FCrowdPairCosts& Costs, int32 Count, float WeightImpact, float HorizTime, bool bBarFallsWithBest, int32 (&Best)[2])
 	{
 		Best[0] = Best[1] = Undecided;
 		// The crowd's patterns take three, four or six groups.
 		if (bBarFallsWithBest)
 			switch ((Count + 3) / 4)
 			{
-			case 3: ChooseBothCheapest<3>(Low, High, WeightImpact, HorizTime, Best); break;
-			case 4: ChooseBothCheapest<4>(Low, High, WeightImpact, HorizTime, Best); break;
-			case 6: ChooseBothCheapest<6>(Low, High, WeightImpact, HorizTime, Best); break;
+			case 3: ChooseBothCheapest<3>(Costs, WeightImpact, HorizTime, Best); break;
+			case 4: ChooseBothCheapest<4>(Costs, WeightImpact, HorizTime, Best); break;
+			case 6: ChooseBothCheapest<6>(Costs, WeightImpact, HorizTime, Best); break;
 			default: break;
 			}
-		if (Best[0] == Undecided) Best[0] = CrowdChooseInOrder(Low, Count, WeightImpact, HorizTime);
-		if (Best[1] == Undecided) Best[1] = CrowdChooseInOrder(High, Count, WeightImpact, HorizTime);
+		if (Best[0] == Undecided) Best[0] = CrowdChooseInOrder(Costs.Side(0), Count, WeightImpact, HorizTime);
+		if (Best[1] == Undecided) Best[1] = CrowdChooseInOrder(Costs.Side(1), Count, WeightImpact, HorizTime);
 	}
 }
 
@@ -222,7 +216,21 @@ bool CrowdWideLanes::PreparePair(void* Storage, int32 MaxCircles, const FPairObs
 void CrowdWideLanes::ChooseBoth(const FCrowdSampleCosts& Low, const FCrowdSampleCosts& High, int32 Count, float WeightImpact, float HorizTime,
 	bool bBarFallsWithBest, int32 (&Best)[2])
 {
-	ChooseBothOf(Low, High, Count, WeightImpact, HorizTime, bBarFallsWithBest, Best);
+	// Both agents' costs side by side as a pair's rounds write them, up to the next whole four.
+	FCrowdPairCosts Costs;
+	for (int32 Agent = 0; Agent < 2; ++Agent)
+	{
+		const FCrowdSampleCosts& From = Agent == 0 ? Low : High;
+		for (int32 i = 0; i < (Count + 3) / 4 * 4; ++i)
+		{
+			const int32 At = FCrowdPairCosts::IndexOf(Agent, i);
+			Costs.Desired[At] = From.Desired[i];
+			Costs.Current[At] = From.Current[i];
+			Costs.TimeMin[At] = From.TimeMin[i];
+			Costs.Total[At] = From.Total[i];
+		}
+	}
+	ChooseBothOf(Costs, Count, WeightImpact, HorizTime, bBarFallsWithBest, Best);
 }
 
 void CrowdWideLanes::ProcessPair(const void* Storage, int32 MaxCircles, int32 NumCircles, bool bMayOverlap, int32 NumSegments, int32 Count, int32 Rounds,
@@ -233,6 +241,7 @@ void CrowdWideLanes::ProcessPair(const void* Storage, int32 MaxCircles, int32 Nu
 	{
 		FCrowdSampleRounds* L;
 		FCrowdSampleRounds* H;
+		FCrowdPairCosts* Costs;
 		const FWideLanes ResultX, ResultZ, Spread;
 		// Each agent's candidates around its best so far, placed as a lone agent's are.
 		void Load(int32 Group, FWideLanes& X, FWideLanes& Z) const
@@ -243,11 +252,11 @@ void CrowdWideLanes::ProcessPair(const void* Storage, int32 MaxCircles, int32 Nu
 		}
 		void Store(int32 Group, FWideLanes Desired, FWideLanes Current, FWideLanes TimeMin, FWideLanes Total) const
 		{
-			const int32 At = Group * HalfWidth;
-			StoreHalves(Desired, L->Costs.Desired + At, H->Costs.Desired + At);
-			StoreHalves(Current, L->Costs.Current + At, H->Costs.Current + At);
-			StoreHalves(TimeMin, L->Costs.TimeMin + At, H->Costs.TimeMin + At);
-			StoreHalves(Total, L->Costs.Total + At, H->Costs.Total + At);
+			const int32 At = Group * FWideLanes::Width;
+			Desired.Store(Costs->Desired + At);
+			Current.Store(Costs->Current + At);
+			TimeMin.Store(Costs->TimeMin + At);
+			Total.Store(Costs->Total + At);
 		}
 	};
 	const FCrowdSampleInputs& L = *First.In;
@@ -256,14 +265,15 @@ void CrowdWideLanes::ProcessPair(const void* Storage, int32 MaxCircles, int32 Nu
 	const FAgentLanes Agents{Both(L.VelX, H.VelX), Both(L.VelZ, H.VelZ), Both(L.DesiredX, H.DesiredX), Both(L.DesiredZ, H.DesiredZ), Both(L.InvMaxSpeed, H.InvMaxSpeed),
 		Both(FAgentLanes::SideScaleOf(First.NumCircles), FAgentLanes::SideScaleOf(Second.NumCircles)), Both(L.Limit, H.Limit)};
 	const int32 NumGroups = (Count + HalfWidth - 1) / HalfWidth;
+	FCrowdPairCosts Costs;
 	for (int32 Round = 0; Round < Rounds; ++Round)
 	{
 		const FCrowdSampleRounds& Low = *First.Rounds;
 		const FCrowdSampleRounds& High = *Second.Rounds;
 		WeighCrowdSampleGroups<FWideLanes>(CirclesOf(Storage), NumCircles, bMayOverlap, SegmentsOf(Storage, MaxCircles), NumSegments, L, Agents, NumGroups,
-			FGroups{First.Rounds, Second.Rounds, Both(Low.Result[0], High.Result[0]), Both(Low.Result[2], High.Result[2]), Both(Low.Spread, High.Spread)});
+			FGroups{First.Rounds, Second.Rounds, &Costs, Both(Low.Result[0], High.Result[0]), Both(Low.Result[2], High.Result[2]), Both(Low.Spread, High.Spread)});
 		int32 Best[2];
-		ChooseBothOf(First.Rounds->Costs, Second.Rounds->Costs, Count, L.WeightImpact, L.HorizTime, bBarFallsWithBest, Best);
+		ChooseBothOf(Costs, Count, L.WeightImpact, L.HorizTime, bBarFallsWithBest, Best);
 		CrowdKeepSample(*First.Rounds, Best[0]);
 		CrowdKeepSample(*Second.Rounds, Best[1]);
 	}
