@@ -59,7 +59,7 @@ namespace
 
 void* FObjectMemory::Allocate(std::size_t Bytes)
 {
-	if (Bytes > MaxPooledBytes) return ::operator new(Bytes, std::align_val_t(Alignment));
+	if (!bPooled || Bytes > MaxPooledBytes) return ::operator new(Bytes, std::align_val_t(Alignment));
 	const std::size_t Lines = LinesOf(Bytes == 0 ? 1 : Bytes);
 	FPool& P = Pool();
 	const std::lock_guard<std::mutex> Guard(P.Lock);
@@ -78,7 +78,7 @@ void* FObjectMemory::Allocate(std::size_t Bytes)
 void FObjectMemory::Free(void* Memory, std::size_t Bytes)
 {
 	if (!Memory) return;
-	if (Bytes > MaxPooledBytes)
+	if (!bPooled || Bytes > MaxPooledBytes)
 	{
 		::operator delete(Memory, std::align_val_t(Alignment));
 		return;

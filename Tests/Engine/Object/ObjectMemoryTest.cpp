@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef VORN_OBJECT_MEMORY_CHECKED
+#include <sanitizer/allocator_interface.h>
+#endif
+
 #include <cstdint>
 #include <iterator>
 #include <map>
@@ -85,6 +89,7 @@ TEST(ObjectMemoryTest, RandomRoomsStayAlignedApartAndIntact)
 // objects of their sizes take, so that making and destroying units does not grow the memory.
 TEST(ObjectMemoryTest, FreshRoomsFollowEachOtherAndFreedRoomsAreTakenAgain)
 {
+	if (!FObjectMemory::bPooled) GTEST_SKIP() << "the checked build keeps objects on the ordinary heap";
 	// Sizes of their own, so that no room freed before this test is handed out.
 	constexpr size_t Sizes[] = {FObjectMemory::MaxPooledBytes - 3 * 64 - 5, FObjectMemory::MaxPooledBytes - 5 * 64 - 1};
 	std::vector<void*> Rooms;
@@ -110,6 +115,23 @@ TEST(ObjectMemoryTest, FreshRoomsFollowEachOtherAndFreedRoomsAreTakenAgain)
 		EXPECT_TRUE(bFreedRoomOfItsSize) << "room " << Index << " is new";
 	}
 	for (size_t Index = 0; Index < Again.size(); ++Index) FObjectMemory::Free(Again[Index], Sizes[Index % 2]);
+}
+
+// In the checked build every room, small or large, comes from the address checker's own heap, so that a
+// use of a destroyed object, an overrun or a leak is still caught there.
+TEST(ObjectMemoryTest, CheckedBuildTakesRoomsFromTheCheckedHeap)
+{
+#ifdef VORN_OBJECT_MEMORY_CHECKED
+	for (const size_t Bytes : {size_t(1), size_t(64), size_t(700), FObjectMemory::MaxPooledBytes, FObjectMemory::MaxPooledBytes + 1})
+	{
+		void* Memory = FObjectMemory::Allocate(Bytes);
+		EXPECT_EQ(__sanitizer_get_ownership(Memory), 1) << Bytes << " bytes";
+		EXPECT_EQ(reinterpret_cast<uintptr_t>(Memory) % FObjectMemory::Alignment, 0u) << Bytes << " bytes";
+		FObjectMemory::Free(Memory, Bytes);
+	}
+#else
+	GTEST_SKIP() << "only the checked build keeps objects on the ordinary heap";
+#endif
 }
 
 // Threads making and freeing rooms at once never share one.
