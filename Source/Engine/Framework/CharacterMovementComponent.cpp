@@ -315,51 +315,10 @@ float UCharacterMovementComponent::GetSimulationTimeStep(float RemainingTime, in
 
 // Velocity ----------------------------------------------------------------------------------------------
 
-void UCharacterMovementComponent::CalcVelocity(float DeltaTime, float Friction, bool, float BrakingDeceleration)
-{
-	if (DeltaTime < MinTickTime) return;
-	Friction = std::max(0.f, Friction);
-	const float MaxAccel = GetMaxAcceleration();
-	float MaxSpeed = GetMaxSpeed();
-
-	FVector RequestedAcceleration = FVector::ZeroVector;
-	float RequestedSpeed = 0.f;
-	const bool bZeroRequestedAcceleration = !ApplyRequestedMove(DeltaTime, MaxAccel, MaxSpeed, Friction, RequestedAcceleration, RequestedSpeed);
-	MaxSpeed = std::max(RequestedSpeed, MaxSpeed);
-
-	const bool bZeroAcceleration = Acceleration.IsZero();
-	const bool bVelocityOverMax = Velocity.SizeSquared() > static_cast<double>(MaxSpeed) * MaxSpeed * 1.0001;
-	if ((bZeroAcceleration && bZeroRequestedAcceleration) || bVelocityOverMax)
-	{
-		const FVector OldVelocity = Velocity;
-		ApplyVelocityBraking(DeltaTime, Friction, BrakingDeceleration);
-		// Braking does not take a character that was over its speed below that speed.
-		if (bVelocityOverMax && Velocity.SizeSquared() < static_cast<double>(MaxSpeed) * MaxSpeed && (Acceleration | OldVelocity) > 0.0)
-			Velocity = OldVelocity.GetSafeNormal() * MaxSpeed;
-	}
-	else if (!bZeroAcceleration)
-	{
-		// Friction decides how fast a change of direction takes hold.
-		const FVector AccelDir = Acceleration.GetSafeNormal();
-		const double Speed = Velocity.Size();
-		Velocity = Velocity - (Velocity - AccelDir * Speed) * std::min(static_cast<double>(DeltaTime) * Friction, 1.0);
-	}
-	if (!bZeroAcceleration)
-	{
-		const double Limit = Velocity.SizeSquared() > static_cast<double>(MaxSpeed) * MaxSpeed ? Velocity.Size() : MaxSpeed;
-		Velocity += Acceleration * DeltaTime;
-		Velocity = Velocity.GetClampedToMaxSize(Limit);
-	}
-	if (!bZeroRequestedAcceleration)
-	{
-		const double Limit = Velocity.SizeSquared() > static_cast<double>(RequestedSpeed) * RequestedSpeed ? Velocity.Size() : RequestedSpeed;
-		Velocity += RequestedAcceleration * DeltaTime;
-		Velocity = Velocity.GetClampedToMaxSize(Limit);
-	}
-}
-
-bool UCharacterMovementComponent::ApplyRequestedMove(float DeltaTime, float MaxAccel, float MaxSpeed, float Friction, FVector& OutAcceleration,
-	float& OutRequestedSpeed)
+// In line in its one caller, which every walking step of every unit calls: the asked move's results stay
+// in registers.
+[[gnu::always_inline]] inline bool UCharacterMovementComponent::ApplyRequestedMove(float DeltaTime, float MaxAccel, float MaxSpeed,
+	double TurnShare, FVector& OutAcceleration, float& OutRequestedSpeed)
 {
 	if (!bHasRequestedVelocity) return false;
 	const double SpeedSquared = RequestedVelocity.SizeSquared();
@@ -374,7 +333,7 @@ bool UCharacterMovementComponent::ApplyRequestedMove(float DeltaTime, float MaxA
 	{
 		// Turn as input would, then accelerate toward the asked velocity.
 		const double CurrentSpeed = std::sqrt(CurrentSpeedSquared);
-		Velocity = Velocity - (Velocity - Direction * CurrentSpeed) * std::min(static_cast<double>(DeltaTime) * Friction, 1.0);
+		Velocity = Velocity - (Velocity - Direction * CurrentSpeed) * TurnShare;
 		NewAcceleration = ((MoveVelocity - Velocity) / DeltaTime).GetClampedToMaxSize(MaxAccel);
 	}
 	else
@@ -383,6 +342,61 @@ bool UCharacterMovementComponent::ApplyRequestedMove(float DeltaTime, float MaxA
 	OutRequestedSpeed = static_cast<float>(Speed);
 	OutAcceleration = NewAcceleration;
 	return true;
+}
+
+void UCharacterMovementComponent::CalcVelocity(float DeltaTime, float Friction, bool, float BrakingDeceleration)
+{
+	// A character standing still with nothing asked of it stays so: braking leaves a zero velocity alone.
+	if (DeltaTime < MinTickTime || (!bHasRequestedVelocity && Velocity.IsZero() && Acceleration.IsZero())) return;
+	Friction = std::max(0.f, Friction);
+	const float MaxAccel = GetMaxAcceleration();
+	float MaxSpeed = GetMaxSpeed();
+	// How much of a change of direction friction lets through in this step, for the asked move's turn
+	// and the acceleration's alike.
+	const double TurnShare = std::min(static_cast<double>(DeltaTime) * Friction, 1.0);
+
+	FVector RequestedAcceleration = FVector::ZeroVector;
+	float RequestedSpeed = 0.f;
+	const bool bZeroRequestedAcceleration = !ApplyRequestedMove(DeltaTime, MaxAccel, MaxSpeed, TurnShare, RequestedAcceleration, RequestedSpeed);
+	MaxSpeed = std::max(RequestedSpeed, MaxSpeed);
+
+	const bool bZeroAcceleration = Acceleration.IsZero();
+	// The velocity's squared size, taken again only after a change of the velocity.
+	double SpeedSquared = Velocity.SizeSquared();
+	const bool bVelocityOverMax = SpeedSquared > static_cast<double>(MaxSpeed) * MaxSpeed * 1.0001;
+	if ((bZeroAcceleration && bZeroRequestedAcceleration) || bVelocityOverMax)
+	{
+		const FVector OldVelocity = Velocity;
+		ApplyVelocityBraking(DeltaTime, Friction, BrakingDeceleration);
+		SpeedSquared = Velocity.SizeSquared();
+		// Braking does not take a character that was over its speed below that speed.
+		if (bVelocityOverMax && SpeedSquared < static_cast<double>(MaxSpeed) * MaxSpeed && (Acceleration | OldVelocity) > 0.0)
+		{
+			Velocity = OldVelocity.GetSafeNormal() * MaxSpeed;
+			SpeedSquared = Velocity.SizeSquared();
+		}
+	}
+	else if (!bZeroAcceleration)
+	{
+		// Friction decides how fast a change of direction takes hold.
+		const FVector AccelDir = Acceleration.GetSafeNormal();
+		const double Speed = std::sqrt(SpeedSquared);
+		Velocity = Velocity - (Velocity - AccelDir * Speed) * TurnShare;
+		SpeedSquared = Velocity.SizeSquared();
+	}
+	if (!bZeroAcceleration)
+	{
+		const double Limit = SpeedSquared > static_cast<double>(MaxSpeed) * MaxSpeed ? std::sqrt(SpeedSquared) : MaxSpeed;
+		Velocity += Acceleration * DeltaTime;
+		Velocity = Velocity.GetClampedToMaxSize(Limit);
+		SpeedSquared = Velocity.SizeSquared();
+	}
+	if (!bZeroRequestedAcceleration)
+	{
+		const double Limit = SpeedSquared > static_cast<double>(RequestedSpeed) * RequestedSpeed ? std::sqrt(SpeedSquared) : RequestedSpeed;
+		Velocity += RequestedAcceleration * DeltaTime;
+		Velocity = Velocity.GetClampedToMaxSize(Limit);
+	}
 }
 
 void UCharacterMovementComponent::ApplyVelocityBraking(float DeltaTime, float Friction, float BrakingDeceleration)

@@ -201,7 +201,8 @@ protected:
 
 	// Velocity toward the acceleration or the path's request, with friction and braking.
 	void CalcVelocity(float DeltaTime, float Friction, bool bFluid, float BrakingDeceleration);
-	bool ApplyRequestedMove(float DeltaTime, float MaxAccel, float MaxSpeed, float Friction, FVector& OutAcceleration, float& OutRequestedSpeed);
+	// TurnShare: how much of a change of direction this step lets through (friction times the step, at most 1).
+	bool ApplyRequestedMove(float DeltaTime, float MaxAccel, float MaxSpeed, double TurnShare, FVector& OutAcceleration, float& OutRequestedSpeed);
 	void ApplyVelocityBraking(float DeltaTime, float Friction, float BrakingDeceleration);
 
 	// Turning, after the move. ComputeOrientToMovementRotation gives the rotation to turn toward; the

@@ -78,9 +78,11 @@ void FVornFighterPlaces::Refile(const UWorld& InWorld)
 	Cells.assign(static_cast<size_t>(CountX) * CountY + 1, 0);
 	static TArray<int32> CellOfEntry;
 	CellOfEntry.resize(Loose.size());
+	// A filed place lies between the corners, so its offsets are at least 0 and at most the span, whose
+	// cell closes the file: the cast alone gives CellOf's cell, without the clamps.
 	for (size_t Index = 0; Index < Loose.size(); ++Index)
 	{
-		const int32 Cell = CellOf(Loose[Index].Y - MinY, CountY) * CountX + CellOf(Loose[Index].X - MinX, CountX);
+		const int32 Cell = static_cast<int32>((Loose[Index].Y - MinY) * InverseCellSize) * CountX + static_cast<int32>((Loose[Index].X - MinX) * InverseCellSize);
 		CellOfEntry[Index] = Cell;
 		++Cells[Cell + 1];
 	}

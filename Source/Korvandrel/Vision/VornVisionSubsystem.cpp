@@ -175,9 +175,17 @@ float UVornVisionSubsystem::GetCellHeight(int32 CellX, int32 CellY) const
 	// the air.
 	const size_t Word = static_cast<size_t>(Cell) >> 5;
 	const uint32 Bit = 1u << (Cell & 31);
-	if (Unit.HasStateTag(TAG_State_Invisible) && !Unit.HasStateTag(TAG_State_Revealed)) return (Grids->Detection.Words[Word] & Bit) != 0;
-	if ((Grids->Ground.Words[Word] & Bit) != 0) return true;
-	return (Grids->Aerial.Words[Word] & Bit) != 0 && !Unit.HasStateTag(TAG_State_InSmoke);
+	// A unit known to hold no tag is neither camouflaged nor in smoke: the tags are asked apart, so that
+	// the common path calls nothing.
+	if (Unit.bMayHoldStateTags) return IsSeenWithTags(Unit, *Grids, Word, Bit);
+	return (Grids->Ground.Words[Word] & Bit) != 0 || (Grids->Aerial.Words[Word] & Bit) != 0;
+}
+
+bool UVornVisionSubsystem::IsSeenWithTags(const AVornUnitBase& Unit, const FVornTeamVisionGrids& Grids, size_t Word, uint32 Bit)
+{
+	if (Unit.HasStateTag(TAG_State_Invisible) && !Unit.HasStateTag(TAG_State_Revealed)) return (Grids.Detection.Words[Word] & Bit) != 0;
+	if ((Grids.Ground.Words[Word] & Bit) != 0) return true;
+	return (Grids.Aerial.Words[Word] & Bit) != 0 && !Unit.HasStateTag(TAG_State_InSmoke);
 }
 
 bool UVornVisionSubsystem::IsUnitVisibleToTeam(const AVornUnitBase* Unit, EVornTeam Team) const
@@ -186,8 +194,13 @@ bool UVornVisionSubsystem::IsUnitVisibleToTeam(const AVornUnitBase* Unit, EVornT
 	if (Unit->GetTeam() == Team || Unit->IsStructure()) return true;
 	// With fog of war off, and for an intel carrier, everything is seen; otherwise the side's sight
 	// answers. The sight is read first, so the setting and the tag are looked up only where they can
-	// change the answer.
-	return IsSeenBySight(*Unit, GetTeamGrids(Team)) || !UVornGameSettings::Get()->bFogOfWarEnabled || Unit->HasStateTag(TAG_State_Carrying_Intel);
+	// change the answer (apart, so that the sight's own path needs no registers kept across calls).
+	return IsSeenBySight(*Unit, GetTeamGrids(Team)) || IsSeenWithoutSight(*Unit);
+}
+
+bool UVornVisionSubsystem::IsSeenWithoutSight(const AVornUnitBase& Unit)
+{
+	return !UVornGameSettings::Get()->bFogOfWarEnabled || Unit.HasStateTag(TAG_State_Carrying_Intel);
 }
 
 bool UVornVisionSubsystem::IsVisibleToTeam(const FVector& Location, EVornTeam Team) const

@@ -225,14 +225,19 @@ private:
 	// The cell index of a point inside the grid, or -1; in line, since every sight check of a unit asks it.
 	int32 CellIndexOf(const FVector& Location) const
 	{
-		// The floor clamped just outside the grid: a point beyond it, however far (or not a number),
-		// lands on a column or row the grid does not have.
-		const int32 CellX = FMath::FloorToIntClamped((Location.X + HalfExtent) * CellsPerUnit, -1, GridSize);
-		const int32 CellY = FMath::FloorToIntClamped((Location.Y + HalfExtent) * CellsPerUnit, -1, GridSize);
-		return IsCellInGrid(CellX, CellY) ? CellX + GridSize * CellY : -1;
+		// A point in the grid lies in [0, GridSize) cells on both axes, where the floor is the cast's
+		// truncation; a point beyond it, however far (or not a number), fails the test.
+		const double X = (Location.X + HalfExtent) * CellsPerUnit;
+		const double Y = (Location.Y + HalfExtent) * CellsPerUnit;
+		if (!(X >= 0.0 && X < GridSize && Y >= 0.0 && Y < GridSize)) return -1;
+		return static_cast<int32>(X) + GridSize * static_cast<int32>(Y);
 	}
 	// Whether the side's grids see the unit where it stands (camouflage, detection and smoke applied).
 	bool IsSeenBySight(const AVornUnitBase& Unit, const FVornTeamVisionGrids* Grids) const;
+	// Whether the unit is seen whatever the sight: fog of war off, or the unit carries intel.
+	[[gnu::noinline]] static bool IsSeenWithoutSight(const AVornUnitBase& Unit);
+	// IsSeenBySight's answer at a cell's word and bit of the grids for a unit that may hold tags.
+	[[gnu::noinline]] static bool IsSeenWithTags(const AVornUnitBase& Unit, const FVornTeamVisionGrids& Grids, size_t Word, uint32 Bit);
 	// Drops every kept mask (the blockers or heights changed).
 	void ForgetMasks();
 

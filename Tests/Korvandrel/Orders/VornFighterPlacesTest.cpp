@@ -81,3 +81,28 @@ TEST_F(VornFighterPlacesTest, EveryLivingFighterNearAPointIsHandedOnWithinAFrame
 	Units[10]->SetActorLocation(FVector(-Units[10]->GetActorLocation().X, 2900.0, Units[10]->GetActorLocation().Z));
 	ExpectEveryFighterNear(Units, Random, "after a frame");
 }
+
+TEST_F(VornFighterPlacesTest, FightersOnTheCornersAndEdgesOfAFieldAreFiledInItsLastCells)
+{
+	// Fields narrower than a cell, as wide as the widest one of smallest cells, and wider (whose cells
+	// grow): a fighter at the far corner or edge lands in the file's last column or row.
+	const double Spans[] = {100.0, 127.0 * 256.0, 127.0 * 256.0 + 1.0, 80000.0, 123456.7};
+	for (const double Span : Spans)
+	{
+		TArray<AVornUnitBase*> Units;
+		const double Places[][2] = {{0.0, 0.0}, {Span, 0.0}, {0.0, Span}, {Span, Span}, {Span * 0.5, Span}, {Span, Span / 3.0}, {Span * 0.999, Span * 0.001}};
+		for (const auto& Place : Places)
+		{
+			Units.push_back(Spawn(EVornTeam::West, EVornUnitKind::LaneCreep, Place[0] - Span * 0.5, Place[1] - Span * 0.5, false));
+			ASSERT_NE(Units.back(), nullptr);
+		}
+		for (const AVornUnitBase* Unit : Units)
+		{
+			bool bHanded = false;
+			FVornFighterPlaces::Get(World).ForEachNear(Unit->GetActorLocation(), 0.0, [&](const AVornUnitBase* Near) { bHanded |= Near == Unit; });
+			EXPECT_TRUE(bHanded) << "span " << Span << " at " << Unit->GetActorLocation().ToString();
+		}
+		for (AVornUnitBase* Unit : Units) Unit->Destroy();
+		Advance(1.0 / 30.0, 1.f / 30.f);
+	}
+}

@@ -208,11 +208,20 @@ TEST_F(VornVisionSubsystem, CellsOfTheMapSquare)
 		{"just below the low edge stays negative", FVector(-8000.1, 0, 0), -1, 64, false},
 		{"height plays no part", FVector(130, -130, 99999), 65, 62, true},
 	};
+	// Each cell's own height, so that the lookups of a point (heights, sight) show which cell they read.
+	const auto Height = [](int32 X, int32 Y) { return 1.f + static_cast<float>(X) + 0.5f * static_cast<float>(Y); };
+	Terrain(Height);
 	for (const Case& C : Cases)
 	{
 		const FVornVisionCell Cell = Vision->WorldToCell(C.Point);
 		EXPECT_EQ(Cell, (FVornVisionCell{C.X, C.Y})) << C.Name;
 		EXPECT_EQ(UVornVisionSubsystem::IsCellInGrid(Cell.X, Cell.Y), C.bInside) << C.Name;
+		EXPECT_EQ(Vision->GetGroundHeightAt(C.Point), C.bInside ? Height(C.X, C.Y) : 0.f) << C.Name;
+	}
+	for (const double Off : {1e12, -1e12, double(INFINITY), double(NAN)})
+	{
+		EXPECT_EQ(Vision->GetGroundHeightAt(FVector(Off, 0, 0)), 0.f) << Off;
+		EXPECT_EQ(Vision->GetGroundHeightAt(FVector(0, Off, 0)), 0.f) << Off;
 	}
 	EXPECT_EQ(Vision->GetCellCenter(0, 127), FVector(-7937.5, 7937.5, 0));
 
