@@ -31,11 +31,6 @@ const FVector& FNavigationPath::GetStartLocation() const
 	return PathPoints.empty() ? FVector::ZeroVector : PathPoints.front().Location;
 }
 
-const FVector& FNavigationPath::GetEndLocation() const
-{
-	return PathPoints.empty() ? FVector::ZeroVector : PathPoints.back().Location;
-}
-
 double FNavigationPath::GetLength() const
 {
 	double Length = 0.0;

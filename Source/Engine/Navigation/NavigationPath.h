@@ -29,7 +29,8 @@ public:
 	const TArray<FNavPathPoint>& GetPathPoints() const { return PathPoints; }
 	TArray<FNavPathPoint>& GetPathPoints() { return PathPoints; }
 	const FVector& GetStartLocation() const;
-	const FVector& GetEndLocation() const;
+	// In line: the follower's reach test and its target ask for it every tick.
+	const FVector& GetEndLocation() const { return PathPoints.empty() ? FVector::ZeroVector : PathPoints.back().Location; }
 	double GetLength() const;
 	// Travel cost as the filter counts it (length times each area's cost).
 	double GetCost() const { return Cost; }

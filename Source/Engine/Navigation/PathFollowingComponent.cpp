@@ -85,11 +85,6 @@ double UPathFollowingComponent::GetWorldTime() const
 	return World ? World->GetTimeSeconds() : 0.0;
 }
 
-bool UPathFollowingComponent::HasValidPath() const
-{
-	return Path && Path->IsValid();
-}
-
 bool UPathFollowingComponent::HasPartialPath() const
 {
 	return Path && Path->IsPartial();
@@ -125,11 +120,6 @@ FVector UPathFollowingComponent::GetCurrentDirection() const
 	FVector Direction = GetCurrentTargetLocation() - Pawn->GetActorLocation();
 	Direction.Z = 0;
 	return Direction.GetSafeNormal();
-}
-
-bool UPathFollowingComponent::IsOnLastSegment() const
-{
-	return !HasValidPath() || MoveSegmentStartIndex + 2 >= static_cast<int32>(Path->GetPathPoints().size());
 }
 
 float UPathFollowingComponent::GetWaypointRadius() const

@@ -8,6 +8,7 @@
 #include "Engine/Object/MulticastDelegate.h"
 #include "Engine/Framework/PawnMovementComponent.h"
 #include "Engine/Navigation/AITypes.h"
+#include "Engine/Navigation/NavigationPath.h"
 #include "Engine/Navigation/NavigationTypes.h"
 #include "Engine/World/Actor.h"
 #include "Engine/World/ActorComponent.h"
@@ -59,7 +60,7 @@ public:
 	EPathFollowingStatus::Type GetStatus() const { return Status; }
 	FAIRequestID GetCurrentRequestId() const { return CurrentRequestId; }
 	const FNavPathSharedPtr& GetPath() const { return Path; }
-	bool HasValidPath() const;
+	bool HasValidPath() const { return Path && Path->IsValid(); }
 	bool HasPartialPath() const;
 	// Index of the path point the current segment starts at.
 	int32 GetCurrentPathIndex() const { return MoveSegmentStartIndex; }
@@ -124,7 +125,8 @@ protected:
 		return {Goal, Goal ? Goal->GetActorLocation() : FVector::ZeroVector};
 	}
 	bool HasReachedDestination(const FAgentPlace& Agent) const;
-	bool IsOnLastSegment() const;
+	// In line, as HasValidPath: the segment update, the velocity request and the target ask several times a tick.
+	bool IsOnLastSegment() const { return !HasValidPath() || MoveSegmentStartIndex + 2 >= static_cast<int32>(Path->GetPathPoints().size()); }
 	// Asks for a new path from where the pawn stands to the goal; false when none is found.
 	bool Repath();
 	void StopPawn() const;
