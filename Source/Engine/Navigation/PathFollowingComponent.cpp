@@ -95,22 +95,6 @@ FVector UPathFollowingComponent::GetPathDestination() const
 	return HasValidPath() ? Path->GetEndLocation() : FVector::ZeroVector;
 }
 
-FVector UPathFollowingComponent::GetCurrentTargetLocation() const
-{
-	if (!HasValidPath()) return GoalLocation;
-	// On the last stretch toward a goal actor the pawn heads for where the goal is now, which may have
-	// moved a little since the path was found.
-	if (const FGoalPlace Goal = GetGoalPlace(); Goal.Actor && IsOnLastSegment() && !Path->IsPartial())
-	{
-		FVector Target = Goal.Location;
-		Target.Z = Path->GetEndLocation().Z;
-		return Target;
-	}
-	const TArray<FNavPathPoint>& Points = Path->GetPathPoints();
-	const int32 Index = std::min<int32>(MoveSegmentStartIndex + 1, static_cast<int32>(Points.size()) - 1);
-	return Points[Index].Location;
-}
-
 FVector UPathFollowingComponent::GetCurrentDirection() const
 {
 	if (Status != EPathFollowingStatus::Moving && Status != EPathFollowingStatus::Waiting) return FVector::ZeroVector;

@@ -66,7 +66,23 @@ public:
 	int32 GetCurrentPathIndex() const { return MoveSegmentStartIndex; }
 	// Plan-view unit direction toward the end of the current segment; zero while not moving.
 	virtual FVector GetCurrentDirection() const;
-	FVector GetCurrentTargetLocation() const;
+	// In line: the crowd follower asks for it every tick it heads for a goal actor, and the turn asks
+	// through the direction.
+	FVector GetCurrentTargetLocation() const
+	{
+		if (!HasValidPath()) return GoalLocation;
+		// On the last stretch toward a goal actor the pawn heads for where the goal is now, which may have
+		// moved a little since the path was found.
+		if (const FGoalPlace Goal = GetGoalPlace(); Goal.Actor && IsOnLastSegment() && !Path->IsPartial())
+		{
+			FVector Target = Goal.Location;
+			Target.Z = Path->GetEndLocation().Z;
+			return Target;
+		}
+		const TArray<FNavPathPoint>& Points = Path->GetPathPoints();
+		const int32 Index = std::min<int32>(MoveSegmentStartIndex + 1, static_cast<int32>(Points.size()) - 1);
+		return Points[Index].Location;
+	}
 	// The last point of the path (the origin without one).
 	FVector GetPathDestination() const;
 	AActor* GetMoveGoal() const { return GoalActor.Get(); }
