@@ -39,14 +39,6 @@ namespace
 	}
 }
 
-FCollisionQuery FCollisionQuery::ByChannel(ECollisionChannel Channel, const FCollisionShape& Shape, const FQuat& Rotation,
-	const FCollisionQueryParams& Params, const FCollisionResponseParams& ResponseParams)
-{
-	// Made in place: every swept move makes one, and a default response table written over at once
-	// was most of the cost.
-	return {.Shape = Shape, .Rotation = Rotation, .Channel = Channel, .Responses = ResponseParams.CollisionResponse, .Params = &Params};
-}
-
 FCollisionQuery FCollisionQuery::ByObjectType(const FCollisionObjectQueryParams& ObjectParams, const FCollisionShape& Shape,
 	const FQuat& Rotation, const FCollisionQueryParams& Params)
 {

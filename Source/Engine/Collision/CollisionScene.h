@@ -49,8 +49,13 @@ struct FCollisionQuery
 	// Moves skip what they start inside of when the move leads out of it.
 	bool bIgnoreInitialOverlapsMovingOut = false;
 
+	// Made in place, in line: every swept move makes one, and a default response table written over at
+	// once was most of the cost.
 	static FCollisionQuery ByChannel(ECollisionChannel Channel, const FCollisionShape& Shape, const FQuat& Rotation,
-		const FCollisionQueryParams& Params, const FCollisionResponseParams& ResponseParams);
+		const FCollisionQueryParams& Params, const FCollisionResponseParams& ResponseParams)
+	{
+		return {.Shape = Shape, .Rotation = Rotation, .Channel = Channel, .Responses = ResponseParams.CollisionResponse, .Params = &Params};
+	}
 	static FCollisionQuery ByObjectType(const FCollisionObjectQueryParams& ObjectParams, const FCollisionShape& Shape,
 		const FQuat& Rotation, const FCollisionQueryParams& Params);
 };
