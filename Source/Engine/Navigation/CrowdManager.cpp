@@ -12,6 +12,7 @@
 #include "Engine/Navigation/NavigationQueryFilter.h"
 #include "Engine/Navigation/NavigationSystemV1.h"
 #include "Engine/Navigation/RecastNavMesh.h"
+#include "Engine/Object/ObjectMemory.h"
 #include "Engine/World/World.h"
 
 #include <recastnavigation/DetourCommon.h>
@@ -192,6 +193,10 @@ struct UCrowdManager::FAgent
 	float FarthestNeighbourSqr = -1.f;
 
 	FAgent() { Corridor.init(MaxCorridorPolys); }
+	// Every step reads each agent's record several times over: laid out with the objects, in the order
+	// agents join, next to their pawns' components.
+	static void* operator new(std::size_t Bytes) { return FObjectMemory::Allocate(Bytes); }
+	static void operator delete(void* Memory, std::size_t Bytes) { FObjectMemory::Free(Memory, Bytes); }
 	const dtQueryFilter* GetFilter(const FNavState& Nav) const
 	{
 		const FSharedConstNavQueryFilter& Used = Filter ? Filter : Nav.DefaultFilter;
