@@ -127,11 +127,8 @@ inline bool UCollisionScene::IsLeftApartByClearMove(const FBody& Body) const
 	// an upright round body no wider than the move's, standing at that end inside the box, meets none.
 	const FClearMove& Move = ClearMove;
 	const FBox& Bounds = Body.Bounds;
-	const FBox& Shown = Move.Shown;
 	return Body.Owner && Body.OwnerId == Move.OwnerId && IsUprightRound(Body.Convex) && Body.Convex.Radius <= Move.Radius &&
-		Body.Convex.P0.X == Move.End.X && Body.Convex.P0.Y == Move.End.Y && Bounds.bIsValid && Bounds.Min.X >= Shown.Min.X &&
-		Bounds.Min.Y >= Shown.Min.Y && Bounds.Min.Z >= Shown.Min.Z && Bounds.Max.X <= Shown.Max.X && Bounds.Max.Y <= Shown.Max.Y &&
-		Bounds.Max.Z <= Shown.Max.Z;
+		Body.Convex.P0.X == Move.End.X && Body.Convex.P0.Y == Move.End.Y && Bounds.bIsValid && IsBoxWithin(Bounds, Move.Shown);
 }
 
 inline void UCollisionScene::RunRequestedOverlapUpdate(UPrimitiveComponent* Primitive)
