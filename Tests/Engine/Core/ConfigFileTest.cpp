@@ -1,3 +1,4 @@
+#include "Common/VornGameProcess.h"
 #include "Engine/Core/CommandLine.h"
 #include "Engine/Core/Config.h"
 #include "Engine/Core/Log.h"
@@ -7,7 +8,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 VORN_ENUM(EConfigFileTestMode, uint8, Plain, Toon, Sketch)
 
@@ -86,8 +86,8 @@ namespace
 	protected:
 		void SetUp() override
 		{
-			static int32 Counter = 0;
-			Root = std::filesystem::temp_directory_path() / ("vorn_config_test_" + std::to_string(::getpid()) + "_" + std::to_string(Counter++));
+			ASSERT_TRUE(Folder.IsValid());
+			Root = Folder.GetPath();
 			std::filesystem::create_directories(Root / "Config");
 			SavedProjectDir = FPaths::ProjectDir();
 			FPaths::SetProjectDir(Root.string());
@@ -97,8 +97,6 @@ namespace
 		{
 			FConfigCache::ResetForTests();
 			FPaths::SetProjectDir(SavedProjectDir);
-			std::error_code Ec;
-			std::filesystem::remove_all(Root, Ec);
 		}
 		void WriteFile(const std::filesystem::path& Path, std::string_view Text)
 		{
@@ -111,6 +109,7 @@ namespace
 			return FString(std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>());
 		}
 
+		FVornTempFolder Folder{"vorn_config_test"};
 		std::filesystem::path Root;
 		FString SavedProjectDir;
 	};

@@ -2,12 +2,12 @@
 
 #include "Engine/Render/Image.h"
 #include "Engine/Render/ImageWriter.h"
+#include "Common/VornGameProcess.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 
 namespace
 {
@@ -32,13 +32,8 @@ namespace
 
 	struct FTempDir
 	{
-		FString Path;
-		FTempDir()
-		{
-			Path = (std::filesystem::temp_directory_path() / ("vorn_image_" + std::to_string(getpid()))).string();
-			std::filesystem::create_directories(Path);
-		}
-		~FTempDir() { std::filesystem::remove_all(Path); }
+		FVornTempFolder Folder{"vorn_image"};
+		FString Path = Folder.GetPath().string();
 	};
 }
 

@@ -3,7 +3,7 @@
 #include "Engine/World/ActorIterator.h"
 
 #include <filesystem>
-#include <unistd.h>
+#include <stdexcept>
 
 #include "Engine/Core/Config.h"
 #include "Engine/Core/Paths.h"
@@ -42,10 +42,9 @@ VORN_IMPLEMENT_CLASS(AVornInputTestCamera)
 
 FVornScopedProjectDir::FVornScopedProjectDir() : SavedProjectDir(FPaths::ProjectDir())
 {
-	static int32 Counter = 0;
 	const std::filesystem::path Real(SavedProjectDir);
-	const std::filesystem::path Temp =
-		std::filesystem::temp_directory_path() / ("vorn_input_test_" + std::to_string(::getpid()) + "_" + std::to_string(Counter++));
+	if (!Folder.IsValid()) throw std::runtime_error("no temporary project folder could be made");
+	const std::filesystem::path& Temp = Folder.GetPath();
 	for (const char* Folder : {"Content", "Config"})
 	{
 		std::filesystem::create_directories(Temp / Folder);
@@ -61,9 +60,7 @@ FVornScopedProjectDir::~FVornScopedProjectDir()
 {
 	FConfigCache::ResetForTests();
 	FPaths::SetProjectDir(SavedProjectDir);
-	std::error_code Error;
-	// Links are removed, never what they point at.
-	std::filesystem::remove_all(Root, Error);
+	// The folder goes with its links, never with what they point at.
 }
 
 void FVornInputTest::SetUp()

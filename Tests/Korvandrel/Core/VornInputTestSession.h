@@ -5,6 +5,7 @@
 // would send them.
 #include <gtest/gtest.h>
 
+#include "Common/VornGameProcess.h"
 #include "Common/VornNetSession.h"
 #include "Korvandrel/VornTypes.h"
 #include "Engine/Input/Key.h"
@@ -34,6 +35,9 @@ public:
 
 private:
 	FString SavedProjectDir;
+	// Made afresh for each test (not named by the process id, which a later process can get again and
+	// find a folder a killed run left behind).
+	FVornTempFolder Folder{"vorn_input_test"};
 	FString Root;
 };
 

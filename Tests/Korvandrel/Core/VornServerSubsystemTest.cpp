@@ -1,6 +1,8 @@
 // The dedicated server's heartbeat and match records: what the hosting side reads from the files.
 #include "Korvandrel/Core/VornServerSubsystem.h"
 
+#include "Common/VornGameProcess.h"
+
 #include "Engine/Core/Config.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Core/Paths.h"
@@ -21,7 +23,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace
 {
@@ -37,9 +38,8 @@ namespace
 	protected:
 		void SetUp() override
 		{
-			static int32 Counter = 0;
-			Root = std::filesystem::temp_directory_path() / ("vorn_server_test_" + std::to_string(::getpid()) + "_" + std::to_string(Counter++));
-			std::filesystem::create_directories(Root);
+			ASSERT_TRUE(Folder.IsValid());
+			Root = Folder.GetPath();
 			setenv("VORN_MATCH_DIR", (Root / "records").c_str(), 1);
 			setenv("VORN_HEARTBEAT", (Root / "heartbeat.json").c_str(), 1);
 			unsetenv("VORN_ROOM_ACCESS");
@@ -55,8 +55,6 @@ namespace
 			FUObjectArray::CollectGarbage();
 			unsetenv("VORN_MATCH_DIR");
 			unsetenv("VORN_HEARTBEAT");
-			std::error_code Error;
-			std::filesystem::remove_all(Root, Error);
 		}
 
 		void OpenWorld(ENetMode NetMode, const char* MapName = "L_Sandbox")
@@ -97,6 +95,7 @@ namespace
 			return nlohmann::json::parse(Stream);
 		}
 
+		FVornTempFolder Folder{"vorn_server_test"};
 		std::filesystem::path Root;
 		UGameInstance* Game = nullptr;
 		UVornServerSubsystem* Server = nullptr;
