@@ -6,7 +6,8 @@
 //   - BM_UnitFightScale: the same fight with fog of war at other sizes; the argument is the number of
 //     units (half a side, in blocks 30 wide and as deep as they need). Run one size per process
 //     (--benchmark_filter=BM_UnitFightScale/Units:1200) to compare the cost per live unit. Counters as
-//     above, and the median frame per unit alive at the end in microseconds.
+//     above, the median frame per unit alive at the end in microseconds, and the units alive that are still
+//     falling at the end (blocks deeper than the 80 m field stand their rear ranks beyond its ground).
 //   Both fights also print a hash of every unit's place, health and landed shots at the end, so that a
 //   change meant to be only faster can be checked to leave every unit where it was, bit for bit.
 //   - BM_UnitsOnOneSpot: a hundred idle riflemen put down on one spot against the same in a block.
@@ -17,6 +18,7 @@
 #include "VornBenchmarkWorld.h"
 
 #include "Engine/Core/RandomStream.h"
+#include "Engine/Framework/CharacterMovementComponent.h"
 #include "Korvandrel/Korvandrel.h"
 #include "Korvandrel/Orders/VornOrderComponent.h"
 #include "Korvandrel/Units/VornUnitBase.h"
@@ -88,6 +90,19 @@ namespace
 		}
 
 		int32 CountAlive() const { return VornBenchmark::CountAlive(Units); }
+		// Units still alive and falling: a block deeper than the field puts its rear ranks where there is no
+		// ground, and they fall for the whole fight, alive and out of it.
+		int32 CountFalling() const
+		{
+			int32 Falling = 0;
+			for (const TWeakObjectPtr<AVornUnitBase>& Weak : Units)
+			{
+				const AVornUnitBase* Unit = Weak.Get();
+				const UCharacterMovementComponent* Movement = Unit && Unit->IsAlive() ? Unit->GetCharacterMovement() : nullptr;
+				if (Movement && Movement->IsFalling()) ++Falling;
+			}
+			return Falling;
+		}
 	};
 
 	FArmy SpawnBlock(UWorld* World, EVornTeam Team, int32 Count)
@@ -161,6 +176,7 @@ namespace
 		const int32 Alive = West.CountAlive() + East.CountAlive();
 		State.counters["Deaths"] = 2 * PerSide - Alive;
 		State.counters["Hits"] = West.CountHits() + East.CountHits();
+		State.counters["Falling"] = West.CountFalling() + East.CountFalling();
 		State.counters["MedianFrameUsPerLiveUnit"] = Alive > 0 ? Percentile(FrameMilliseconds, 0.5) * 1000.0 / Alive : 0.0;
 		uint64 Hash = 0xcbf29ce484222325ull;
 		West.HashState(Hash);
