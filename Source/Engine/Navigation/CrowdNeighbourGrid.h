@@ -176,10 +176,36 @@ private:
 	// Weighs the rows from First to Last of a window of the table of rows and columns.
 	template <typename FKeepOf>
 	void WeighWindowRows(FKeepOf& Keep, int32 First, int32 Last, const FWindow& Window, const FSearchBox& Box) const;
-	// FindNearestWithin where the answer holds the whole window of cells that can hold a centre near
-	// enough, with the table and every centre in its footprint; -1 where it does not (or holds nothing).
+	// FindNearestWithin with the table and every centre in its footprint: only the window of cells that
+	// can hold a centre near enough is weighed, row after row, where the answer holds it (whole, or cut).
 	template <typename FAccept>
 	int32 FindNearestInWindow(float X, float Y, float Range, float WithinSqr, int32 MaxHits, FNear* OutNear, int32 MaxNear, FAccept& Accept) const;
+	// Where the walk of a box cuts its answer: the rows it takes whole (from FromRow on), the hits of
+	// those, and the end of the rows it cuts (none where every row up to the last counted fits).
+	struct FWalkCut
+	{
+		int32 Met = 0;
+		int32 NumWhole = 0;
+		size_t CutEnd = 0;
+	};
+	// Counts the walk's hits of the rows from FromRow up to UsefulLast (past it nothing can be weighed),
+	// and gives the spans of the rows it cuts in Spans (by their place from FromRow).
+	FWalkCut CountWalk(int32 FromRow, int32 UsefulLast, int32 LastRow, int32 QMinX, int32 QMinY, int32 QMaxX, int32 MaxHits, FSpan* Spans) const;
+	// Weighs the hits the answer takes of the rows it cuts, where they start from FromColumn up to (not
+	// including) EndColumn: hits starting elsewhere are too far to be kept.
+	template <typename FKeepOf>
+	void WeighCut(FKeepOf& Keep, const FSpan* Spans, const FWalkCut& Cut, int32 FromRow, int32 MaxHits, int64 FromColumn, int64 EndColumn) const;
+	// FindNearestInWindow where the walk may cut its answer before it is past the window's last row: of
+	// the search around (X, Y) in the box from (QMinX, QMinY) to QMaxX, its rows from FromRow to LastRow.
+	template <typename FAccept>
+	int32 FindNearestInWindowCut(float X, float Y, float WithinSqr, int32 MaxHits, FNear* OutNear, int32 MaxNear, FAccept& Accept, int32 QMinX,
+		int32 QMinY, int32 QMaxX, int32 FromRow, int32 LastRow, const FWindow& Window) const;
+	// A row's first footprint that starts in Column or right of it, from the table's Place for Column
+	// where the table is kept.
+	const FItem* RowAt(int32 Row, int64 Column, size_t Place) const
+	{
+		return bCellStarts ? Items.data() + CellStarts[static_cast<size_t>(Row - FirstRow) * static_cast<size_t>(ColumnStride) + Place] : RowFrom(Row, Column);
+	}
 	// FindNearest weighing only hits at most WithinSqr far (squared), no farther than Range.
 	template <typename FAccept>
 	int32 FindNearestWithin(float X, float Y, float Range, float WithinSqr, int32 MaxHits, FNear* OutNear, int32 MaxNear, FAccept& Accept) const;
@@ -526,29 +552,162 @@ __attribute__((always_inline)) inline void FCrowdNeighbourGrid::WeighWindowRows(
 		WeighSpan(Keep, Row, ItemsBegin + Starts[0], ItemsBegin + Starts[Across], Window.FirstColumn, Box);
 }
 
+inline FCrowdNeighbourGrid::FWalkCut FCrowdNeighbourGrid::CountWalk(
+	int32 FromRow, int32 UsefulLast, int32 LastRow, int32 QMinX, int32 QMinY, int32 QMaxX, int32 MaxHits, FSpan* Spans) const
+{
+	FWalkCut Cut;
+	const int32* const Cells = bCellStarts ? CellStarts.data() : nullptr;
+	const size_t Stride = static_cast<size_t>(ColumnStride);
+	const int64 SpanFirst = static_cast<int64>(QMinX) - MaxSpanX + 1, SpanEnd = static_cast<int64>(QMaxX) + 1;
+	const size_t FirstPlace = Cells ? CellPlace(SpanFirst) : 0, EndPlace = Cells ? CellPlace(SpanEnd) : 0;
+	const uint64 Width = static_cast<uint64>(static_cast<int64>(QMaxX) - QMinX + 1);
+	int32 GroupHits = 0;
+	// With footprints at most two columns wide, the hits of a row from the box's first on are read
+	// from the table: those starting in the box's columns, and the two-wide ones of the column before
+	// (none where that column lies before the table's first: its place past the last holds none).
+	const int32* Wide = nullptr;
+	size_t BoxPlace = 0, WidePlace = 0;
+	if (Cells && MaxSpanX == 2)
+	{
+		PrepareCounts();
+		Wide = WideInCells.data();
+		BoxPlace = CellPlace(QMinX);
+		WidePlace = static_cast<int64>(QMinX) - 1 >= CellsFirstColumn ? CellPlace(static_cast<int64>(QMinX) - 1) : Stride - 1;
+	}
+	for (int32 Row = FromRow; Row <= UsefulLast; ++Row)
+	{
+		int32 Hits;
+		if (Wide && Row >= QMinY)
+		{
+			const size_t RowIndex = static_cast<size_t>(Row - FirstRow) * Stride;
+			Hits = Cells[RowIndex + EndPlace] - Cells[RowIndex + BoxPlace] + Wide[RowIndex + WidePlace];
+		}
+		else
+		{
+			const FItem* const Begin = RowAt(Row, SpanFirst, FirstPlace);
+			const FItem* const End = RowAt(Row, SpanEnd, EndPlace);
+			// Every footprint of the span reaches into the box but those starting left of it that end
+			// before it, and those of the rows above its first that end above it.
+			Hits = static_cast<int32>(End - Begin);
+			if (Row < QMinY)
+			{
+				for (const FItem* It = Begin; It != End; ++It) Hits -= (It->MaxX < QMinX) | (It->MaxY < QMinY);
+			}
+			else
+			{
+				for (const FItem* It = Begin; It != End && It->MinX < QMinX; ++It) Hits -= It->MaxX < QMinX;
+			}
+		}
+		GroupHits += Hits;
+		if (Row < QMinY && Row < LastRow) continue;
+		if (Cut.Met + GroupHits > MaxHits)
+		{
+			Cut.CutEnd = static_cast<size_t>(Row - FromRow + 1);
+			break;
+		}
+		Cut.Met += GroupHits;
+		GroupHits = 0;
+		Cut.NumWhole = Row - FromRow + 1;
+		if (Cut.Met == MaxHits) break;
+	}
+	// Only the rows the answer cuts are walked again, by their spans.
+	for (size_t Index = static_cast<size_t>(Cut.NumWhole); Index < Cut.CutEnd; ++Index)
+	{
+		const int32 Row = FromRow + static_cast<int32>(Index);
+		Spans[Index] = {RowAt(Row, SpanFirst, FirstPlace), RowAt(Row, SpanEnd, EndPlace), QMaxX, static_cast<uint64>(std::max(Row, QMinY) - QMinY) * Width};
+	}
+	return Cut;
+}
+
+template <typename FKeepOf>
+inline void FCrowdNeighbourGrid::WeighCut(
+	FKeepOf& Keep, const FSpan* Spans, const FWalkCut& Cut, int32 FromRow, int32 MaxHits, int64 FromColumn, int64 EndColumn) const
+{
+	const int32 QMinX = Keep.Box.QMinX, QMinY = Keep.Box.QMinY;
+	const size_t NumWhole = static_cast<size_t>(Cut.NumWhole);
+	if (Cut.CutEnd == NumWhole + 1 && FromRow + Cut.NumWhole >= QMinY)
+	{
+		// One row cut: in walk order its columns come one after another, and in a column the newest
+		// first, while the row is sorted by column, then id. So whole columns are taken while they fit,
+		// and of the column that does not, its newest ones.
+		const FSpan& Span = Spans[NumWhole];
+		int32 Room = MaxHits - Cut.Met;
+		const FItem* It = Span.Begin;
+		const FItem* FirstColumnEnd = It;
+		int32 FirstColumnHits = 0;
+		for (; FirstColumnEnd != Span.End && FirstColumnEnd->MinX <= QMinX; ++FirstColumnEnd) FirstColumnHits += FirstColumnEnd->MaxX >= QMinX;
+		if (FirstColumnHits > Room)
+		{
+			// The footprints reaching in from the left share the box's first column: rare, gathered.
+			const FSpan First{It, FirstColumnEnd, QMinX, Span.RowCells};
+			TArray<FFound> Found;
+			GatherFirst(&First, 1, QMinX, QMinY, static_cast<size_t>(Room), Found);
+			for (const FFound& Hit : Found) Keep.Weigh(*Hit.Item);
+			return;
+		}
+		for (; It != FirstColumnEnd; ++It)
+			if (It->MaxX >= QMinX && It->MinX >= FromColumn) Keep.Weigh(*It);
+		Room -= FirstColumnHits;
+		while (It != Span.End && Room > 0 && It->MinX < EndColumn)
+		{
+			const FItem* ColumnEnd = It;
+			while (ColumnEnd != Span.End && ColumnEnd->MinX == It->MinX) ++ColumnEnd;
+			if (ColumnEnd - It > Room) It = ColumnEnd - Room;
+			Room -= static_cast<int32>(ColumnEnd - It);
+			if (It->MinX < FromColumn)
+				It = ColumnEnd;
+			else
+				for (; It != ColumnEnd; ++It) Keep.Weigh(*It);
+		}
+	}
+	else if (Cut.CutEnd > NumWhole)
+	{
+		TArray<FFound> Found;
+		GatherFirst(Spans + NumWhole, Cut.CutEnd - NumWhole, QMinX, QMinY, static_cast<size_t>(MaxHits - Cut.Met), Found);
+		for (const FFound& Hit : Found) Keep.Weigh(*Hit.Item);
+	}
+}
+
 template <typename FAccept>
 __attribute__((noinline)) int32 FCrowdNeighbourGrid::FindNearestInWindow(
 	float X, float Y, float Range, float WithinSqr, int32 MaxHits, FNear* OutNear, int32 MaxNear, FAccept& Accept) const
 {
-	// As FindNearestWithin works out its window and whether the answer holds it whole.
 	int32 BoxCells[4];
 	CellsOf(X - Range, Y - Range, X + Range, Y + Range, BoxCells);
 	const int32 QMinX = BoxCells[0], QMinY = BoxCells[1], QMaxX = BoxCells[2], QMaxY = BoxCells[3];
-	if (QMaxX < QMinX || QMaxY < QMinY) return -1;
+	if (QMaxX < QMinX || QMaxY < QMinY) return 0;
 	const int32 FromRow = std::max(FirstReaching(QMinY, MaxSpanY), FirstRow);
 	const int32 LastRow = std::min(QMaxY, FirstRow + static_cast<int32>(RowStarts.size()) - 2);
-	if (LastRow < FromRow) return -1;
+	if (LastRow < FromRow) return 0;
 	const int64 SpanFirst = static_cast<int64>(QMinX) - MaxSpanX + 1, SpanEnd = static_cast<int64>(QMaxX) + 1;
 	FWindow Window{SpanFirst, FromRow, SpanEnd, static_cast<int64>(LastRow) + 1};
 	NarrowAround(X, Y, WithinSqr, Window);
-	if (Window.EndRow <= Window.FirstRow || Window.EndColumn <= Window.FirstColumn) return -1;
+	if (Window.EndRow <= Window.FirstRow || Window.EndColumn <= Window.FirstColumn) return 0;
 	const int32 WindowFirstRow = static_cast<int32>(Window.FirstRow), WindowLastRow = static_cast<int32>(Window.EndRow - 1);
 	// Where the walk meets no more footprints than fit before it is past the window's last row, the
 	// answer holds all of the window's (the rows up to the box's first, met together in its first row of
-	// cells, end no later: the window reaches at least the row of (X, Y)).
-	if (!AtMostFit(FromRow, WindowLastRow, CellPlace(SpanFirst), CellPlace(SpanEnd), MaxHits)) return -1;
+	// cells, end no later: the window reaches at least the row of (X, Y)). Otherwise the walk is counted,
+	// out of line: in a sparse crowd no search needs it.
+	if (!AtMostFit(FromRow, WindowLastRow, CellPlace(SpanFirst), CellPlace(SpanEnd), MaxHits))
+		return FindNearestInWindowCut(X, Y, WithinSqr, MaxHits, OutNear, MaxNear, Accept, QMinX, QMinY, QMaxX, FromRow, LastRow, Window);
 	FKeep<FAccept> Keep{X, Y, OutNear, MaxNear, Accept, WithinSqr, {QMinX, QMinY, static_cast<uint64>(static_cast<int64>(QMaxX) - QMinX + 1)}};
 	WeighWindowRows(Keep, WindowFirstRow, WindowLastRow, Window, Keep.Box);
+	return Keep.NumNear;
+}
+
+template <typename FAccept>
+__attribute__((noinline)) int32 FCrowdNeighbourGrid::FindNearestInWindowCut(float X, float Y, float WithinSqr, int32 MaxHits, FNear* OutNear, int32 MaxNear,
+	FAccept& Accept, int32 QMinX, int32 QMinY, int32 QMaxX, int32 FromRow, int32 LastRow, const FWindow& Window) const
+{
+	// The walk is counted up to the window's last row; of the window the rows it takes whole are
+	// weighed, and the cut ones where they lie in the window.
+	const int32 WindowFirstRow = static_cast<int32>(Window.FirstRow), WindowLastRow = static_cast<int32>(Window.EndRow - 1);
+	FSpanRows Spans(static_cast<size_t>(LastRow - FromRow + 1));
+	const FWalkCut Cut = CountWalk(FromRow, WindowLastRow, LastRow, QMinX, QMinY, QMaxX, MaxHits, Spans.Data());
+	FKeep<FAccept> Keep{X, Y, OutNear, MaxNear, Accept, WithinSqr, {QMinX, QMinY, static_cast<uint64>(static_cast<int64>(QMaxX) - QMinX + 1)}};
+	WeighWindowRows(Keep, WindowFirstRow, std::min(FromRow + Cut.NumWhole - 1, WindowLastRow), Window, Keep.Box);
+	if (Cut.CutEnd > static_cast<size_t>(Cut.NumWhole) && FromRow + static_cast<int32>(Cut.CutEnd) - 1 >= WindowFirstRow && FromRow + Cut.NumWhole <= WindowLastRow)
+		WeighCut(Keep, Spans.Data(), Cut, FromRow, MaxHits, Window.FirstColumn, Window.EndColumn);
 	return Keep.NumNear;
 }
 
@@ -559,13 +718,8 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 	const float RangeSqr = Range * Range;
 	const float MinX = X - Range, MinY = Y - Range, MaxX = X + Range, MaxY = Y + Range;
 	Prepare();
-	// Most searches keep to a window the answer holds whole: they are answered apart, with no more
-	// worked out than they need (the search below then starts over, knowing the window is not whole).
-	if (bWeighByRows && bCellStarts && bCentresInside && std::isfinite(Range) && MaxHits > 0)
-	{
-		const int32 InWindow = FindNearestInWindow(X, Y, Range, WithinSqr, MaxHits, OutNear, MaxNear, Accept);
-		if (InWindow >= 0) return InWindow;
-	}
+	// Most searches keep to a window of cells (the search below weighs rows from the middle outward).
+	if (bWeighByRows && bCellStarts && bCentresInside && std::isfinite(Range) && MaxHits > 0) return FindNearestInWindow(X, Y, Range, WithinSqr, MaxHits, OutNear, MaxNear, Accept);
 	int32 BoxCells[4];
 	CellsOf(MinX, MinY, MaxX, MaxY, BoxCells);
 	const int32 QMinX = BoxCells[0], QMinY = BoxCells[1], QMaxX = BoxCells[2], QMaxY = BoxCells[3];
@@ -573,15 +727,12 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 	const uint64 Width = static_cast<uint64>(static_cast<int64>(QMaxX) - QMinX + 1);
 	const FSearchBox Box{QMinX, QMinY, Width};
 	FKeep<FAccept> Keep{X, Y, OutNear, MaxNear, Accept, WithinSqr, Box};
-	auto Weigh = [&](const FItem& Item) __attribute__((always_inline)) { Keep.Weigh(Item); };
-	// The walk's own order of a hit is the one its footprint gives.
-	auto WeighFound = [&](const FItem& Item, uint64) __attribute__((always_inline)) { Keep.Weigh(Item); };
 	// (FindNearest answers a point that is nowhere before it comes here.)
 	if (!bWeighByRows || !std::isfinite(Range))
 	{
 		// Distances unordered (or rows without tables): only the whole answer tells.
 		if (WithinSqr != RangeSqr) return 0;
-		WalkItems(MinX, MinY, MaxX, MaxY, MaxHits, WeighFound);
+		WalkItems(MinX, MinY, MaxX, MaxY, MaxHits, [&](const FItem& Item, uint64) __attribute__((always_inline)) { Keep.Weigh(Item); });
 		return Keep.NumNear;
 	}
 	const int32 FromRow = std::max(FirstReaching(QMinY, MaxSpanY), FirstRow);
@@ -590,38 +741,24 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 
 	// Where a row's footprints from a column on begin: read from the table at the same place in every
 	// row, or searched for.
-	const FItem* const ItemsBegin = Items.data();
 	const int32* const Cells = bCellStarts ? CellStarts.data() : nullptr;
 	const size_t Stride = static_cast<size_t>(ColumnStride);
 	auto TablePlace = [&](int64 Column) __attribute__((always_inline)) {
 		return Cells ? CellPlace(Column) : 0;
 	};
-	auto RowAt = [&](int32 Row, int64 Column, size_t Place) __attribute__((always_inline)) {
-		return Cells ? ItemsBegin + Cells[static_cast<size_t>(Row - FirstRow) * Stride + Place] : RowFrom(Row, Column);
-	};
 
 	// Which rows the answer takes whole, and which group of rows it cuts (the rows up to the box's first
 	// are one group, as in the walk). Rows holding no more footprints than fit need no counting.
-	int32 Met = 0;
-	int32 NumWhole = LastRow - FromRow + 1;
-	size_t CutEnd = 0;
+	FWalkCut Cut;
+	Cut.NumWhole = LastRow - FromRow + 1;
 	const int64 SpanFirst = static_cast<int64>(QMinX) - MaxSpanX + 1, SpanEnd = static_cast<int64>(QMaxX) + 1;
 	const size_t FirstPlace = TablePlace(SpanFirst), EndPlace = TablePlace(SpanEnd);
-	// With the table and every centre in its footprint, only the rows and columns that can hold a centre
-	// within WithinSqr need weighing: a window of cells, its rows weighed one after another.
-	const bool bWindow = Cells && bCentresInside;
-	FWindow Window{SpanFirst, FromRow, SpanEnd, static_cast<int64>(LastRow) + 1};
-	if (bWindow) NarrowAround(X, Y, WithinSqr, Window);
-	if (Window.EndRow <= Window.FirstRow || Window.EndColumn <= Window.FirstColumn) return 0;
-	const int32 WindowFirstRow = static_cast<int32>(Window.FirstRow), WindowLastRow = static_cast<int32>(Window.EndRow - 1);
-	// With a window, FindNearestInWindow found that the answer does not hold it whole: the walk is
-	// counted, up to the window's last row (past it nothing can be weighed).
-	bool bCounted = bWindow || RowStarts[static_cast<size_t>(LastRow - FirstRow) + 1] - RowStarts[static_cast<size_t>(FromRow - FirstRow)] > MaxHits;
-	// Without a window: past the box's first row, once every row from here on lies too far below, nothing
-	// more can be weighed: the answer matters only up to the row before, and needs no counting when those
-	// rows' spans (where the table tells them at once) hold no more footprints than fit.
-	int32 UsefulLast = bWindow ? WindowLastRow : LastRow;
-	if (bCounted && !bWindow)
+	bool bCounted = RowStarts[static_cast<size_t>(LastRow - FirstRow) + 1] - RowStarts[static_cast<size_t>(FromRow - FirstRow)] > MaxHits;
+	// Past the box's first row, once every row from here on lies too far below, nothing more can be
+	// weighed: the answer matters only up to the row before, and needs no counting when those rows'
+	// spans (where the table tells them at once) hold no more footprints than fit.
+	int32 UsefulLast = LastRow;
+	if (bCounted)
 	{
 		// The lowest centre of the rows from one on only grows row by row, so whether they all lie too far
 		// below turns once, from no to yes: the search starts at the row just past the farthest that can
@@ -640,69 +777,11 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 		if (Cells)
 		{
 			bCounted = UsefulLast >= FromRow && !AtMostFit(FromRow, UsefulLast, FirstPlace, EndPlace, MaxHits);
-			if (!bCounted) NumWhole = UsefulLast - FromRow + 1;
+			if (!bCounted) Cut.NumWhole = UsefulLast - FromRow + 1;
 		}
 	}
 	FSpanRows Spans(bCounted ? static_cast<size_t>(LastRow - FromRow + 1) : 0);
-	if (bCounted)
-	{
-		int32 GroupHits = 0;
-		NumWhole = 0;
-		// With footprints at most two columns wide, the hits of a row from the box's first on are read
-		// from the table: those starting in the box's columns, and the two-wide ones of the column before
-		// (none where that column lies before the table's first: its place past the last holds none).
-		const int32* Wide = nullptr;
-		size_t BoxPlace = 0, WidePlace = 0;
-		if (Cells && MaxSpanX == 2)
-		{
-			PrepareCounts();
-			Wide = WideInCells.data();
-			BoxPlace = CellPlace(QMinX);
-			WidePlace = static_cast<int64>(QMinX) - 1 >= CellsFirstColumn ? CellPlace(static_cast<int64>(QMinX) - 1) : Stride - 1;
-		}
-		for (int32 Row = FromRow; Row <= UsefulLast; ++Row)
-		{
-			int32 Hits;
-			if (Wide && Row >= QMinY)
-			{
-				const size_t RowIndex = static_cast<size_t>(Row - FirstRow) * Stride;
-				Hits = Cells[RowIndex + EndPlace] - Cells[RowIndex + BoxPlace] + Wide[RowIndex + WidePlace];
-			}
-			else
-			{
-				const FItem* const Begin = RowAt(Row, SpanFirst, FirstPlace);
-				const FItem* const End = RowAt(Row, SpanEnd, EndPlace);
-				// Every footprint of the span reaches into the box but those starting left of it that end
-				// before it, and those of the rows above its first that end above it.
-				Hits = static_cast<int32>(End - Begin);
-				if (Row < QMinY)
-				{
-					for (const FItem* It = Begin; It != End; ++It) Hits -= (It->MaxX < QMinX) | (It->MaxY < QMinY);
-				}
-				else
-				{
-					for (const FItem* It = Begin; It != End && It->MinX < QMinX; ++It) Hits -= It->MaxX < QMinX;
-				}
-			}
-			GroupHits += Hits;
-			if (Row < QMinY && Row < LastRow) continue;
-			if (Met + GroupHits > MaxHits)
-			{
-				CutEnd = static_cast<size_t>(Row - FromRow + 1);
-				break;
-			}
-			Met += GroupHits;
-			GroupHits = 0;
-			NumWhole = Row - FromRow + 1;
-			if (Met == MaxHits) break;
-		}
-		// Only the rows the answer cuts are walked again, by their spans.
-		for (size_t Index = static_cast<size_t>(NumWhole); Index < CutEnd; ++Index)
-		{
-			const int32 Row = FromRow + static_cast<int32>(Index);
-			Spans[Index] = {RowAt(Row, SpanFirst, FirstPlace), RowAt(Row, SpanEnd, EndPlace), QMaxX, static_cast<uint64>(std::max(Row, QMinY) - QMinY) * Width};
-		}
-	}
+	if (bCounted) Cut = CountWalk(FromRow, UsefulLast, LastRow, QMinX, QMinY, QMaxX, MaxHits, Spans.Data());
 
 	// The rows taken whole from the middle outward; the walk stops on a side once every row beyond lies
 	// too far (rounding keeps the order).
@@ -722,6 +801,7 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 		ToPlace = TablePlace(Columns.EndColumn);
 	};
 	// The rows' tables and bounds from the first row of the walk on.
+	const FItem* const ItemsBegin = Items.data();
 	const size_t WalkFirst = static_cast<size_t>(FromRow - FirstRow);
 	// (Not made while no search has needed them: then there is nothing to point into.)
 	const float* const MaxCentreUpTo = RowsMaxCentreUpTo.empty() ? nullptr : RowsMaxCentreUpTo.data() + WalkFirst;
@@ -745,73 +825,27 @@ int32 FCrowdNeighbourGrid::FindNearestWithin(float X, float Y, float Range, floa
 		}
 		WeighSpan(Keep, Row, It, End, Columns.FirstColumn, Box);
 	};
-	if (bWindow)
+	const int32 NumWhole = Cut.NumWhole;
+	const int32 Middle = std::clamp(Cell(Y) - FromRow, 0, std::max(NumWhole - 1, 0));
+	for (int32 Up = NumWhole > 0 ? Middle : -1, Down = Middle + 1; Up >= 0 || Down < NumWhole;)
 	{
-		// The window's rows the answer takes whole, and the cut ones only where they lie in the window.
-		WeighWindowRows(Keep, WindowFirstRow, std::min(FromRow + NumWhole - 1, WindowLastRow), Window, Box);
-		if (CutEnd <= static_cast<size_t>(NumWhole) || FromRow + static_cast<int32>(CutEnd) - 1 < WindowFirstRow || FromRow + NumWhole > WindowLastRow)
-			return Keep.NumNear;
-	}
-	else
-	{
-		const int32 Middle = std::clamp(Cell(Y) - FromRow, 0, std::max(NumWhole - 1, 0));
-		for (int32 Up = NumWhole > 0 ? Middle : -1, Down = Middle + 1; Up >= 0 || Down < NumWhole;)
+		if (Up >= 0)
 		{
-			if (Up >= 0)
-			{
-				const float High = MaxCentreUpTo[Up] - Y;
-				if (TooFar(High < 0.f ? Square(High) : 0.f))
-					Up = -1;
-				else
-					WeighRow(Up--);
-			}
-			if (Down < NumWhole)
-			{
-				const float Low = MinCentreFrom[Down] - Y;
-				if (TooFar(Low > 0.f ? Square(Low) : 0.f))
-					Down = NumWhole;
-				else
-					WeighRow(Down++);
-			}
+			const float High = MaxCentreUpTo[Up] - Y;
+			if (TooFar(High < 0.f ? Square(High) : 0.f))
+				Up = -1;
+			else
+				WeighRow(Up--);
+		}
+		if (Down < NumWhole)
+		{
+			const float Low = MinCentreFrom[Down] - Y;
+			if (TooFar(Low > 0.f ? Square(Low) : 0.f))
+				Down = NumWhole;
+			else
+				WeighRow(Down++);
 		}
 	}
-	if (CutEnd == static_cast<size_t>(NumWhole) + 1 && FromRow + NumWhole >= QMinY)
-	{
-		// One row cut: in walk order its columns come one after another, and in a column the newest
-		// first, while the row is sorted by column, then id. So whole columns are weighed while they fit,
-		// and of the column that does not, its newest ones.
-		const FSpan& Span = Spans[static_cast<size_t>(NumWhole)];
-		int32 Room = MaxHits - Met;
-		const FItem* It = Span.Begin;
-		const FItem* FirstColumnEnd = It;
-		int32 FirstColumnHits = 0;
-		for (; FirstColumnEnd != Span.End && FirstColumnEnd->MinX <= QMinX; ++FirstColumnEnd) FirstColumnHits += FirstColumnEnd->MaxX >= QMinX;
-		if (FirstColumnHits > Room)
-		{
-			// The footprints reaching in from the left share the box's first column: rare, gathered.
-			const FSpan First{It, FirstColumnEnd, QMinX, Span.RowCells};
-			TArray<FFound> Found;
-			GatherFirst(&First, 1, QMinX, QMinY, static_cast<size_t>(Room), Found);
-			for (const FFound& Hit : Found) WeighFound(*Hit.Item, Hit.Order);
-			return Keep.NumNear;
-		}
-		for (; It != FirstColumnEnd; ++It)
-			if (It->MaxX >= QMinX) Weigh(*It);
-		Room -= FirstColumnHits;
-		while (It != Span.End && Room > 0)
-		{
-			const FItem* ColumnEnd = It;
-			while (ColumnEnd != Span.End && ColumnEnd->MinX == It->MinX) ++ColumnEnd;
-			if (ColumnEnd - It > Room) It = ColumnEnd - Room;
-			Room -= static_cast<int32>(ColumnEnd - It);
-			for (; It != ColumnEnd; ++It) Weigh(*It);
-		}
-	}
-	else if (CutEnd > static_cast<size_t>(NumWhole))
-	{
-		TArray<FFound> Found;
-		GatherFirst(Spans.Data() + NumWhole, CutEnd - static_cast<size_t>(NumWhole), QMinX, QMinY, static_cast<size_t>(MaxHits - Met), Found);
-		for (const FFound& Hit : Found) WeighFound(*Hit.Item, Hit.Order);
-	}
+	WeighCut(Keep, Spans.Data(), Cut, FromRow, MaxHits, std::numeric_limits<int64>::min(), std::numeric_limits<int64>::max());
 	return Keep.NumNear;
 }
