@@ -3,11 +3,13 @@
 //     into reach of each other and fight in fixed frames of 1/30 s. Counters: the median and the 90th
 //     percentile server frame in milliseconds, the units alive per side, the deaths and the landed shots. The
 //     argument is the fog of war (1 as shipped: units fight what their side sees; 0: everything is seen).
-//   - BM_UnitFightScale: the same fight with fog of war at other sizes; the argument is the number of
+//   - BM_UnitFightScale: the same fight with fog of war at other sizes, on L_UnitBenchWide (250 x 250 m,
+//     so that even the 40 ranks of a 1,200-unit block stand on ground); the argument is the number of
 //     units (half a side, in blocks 30 wide and as deep as they need). Run one size per process
 //     (--benchmark_filter=BM_UnitFightScale/Units:1200) to compare the cost per live unit. Counters as
 //     above, the median frame per unit alive at the end in microseconds, and the units alive that are still
-//     falling at the end (blocks deeper than the 80 m field stand their rear ranks beyond its ground).
+//     falling at the end (none, unless a block stands beyond the field's ground: units that fall for the
+//     whole fight are alive and out of it, and would make the cost per unit look lower than it is).
 //   Both fights also print a hash of every unit's place, health and landed shots at the end, so that a
 //   change meant to be only faster can be checked to leave every unit where it was, bit for bit.
 //   - BM_UnitsOnOneSpot: a hundred idle riflemen put down on one spot against the same in a block.
@@ -149,10 +151,10 @@ namespace
 	}
 
 	// Two facing blocks of PerSide units fight; the frame counters go into State.
-	void RunFight(benchmark::State& State, int32 PerSide)
+	void RunFight(benchmark::State& State, int32 PerSide, const char* MapName)
 	{
 		FVornRand::Seed(300);
-		UWorld* World = OpenServerWorldOrSkip(State, "L_UnitBench");
+		UWorld* World = OpenServerWorldOrSkip(State, MapName);
 		if (!World) return;
 		FArmy West = SpawnBlock(World, EVornTeam::West, PerSide);
 		FArmy East = SpawnBlock(World, EVornTeam::East, PerSide);
@@ -189,7 +191,7 @@ namespace
 	{
 		const FScopedQuietLog Quiet;
 		const FScopedFogOfWar Fog(State.range(0) != 0);
-		RunFight(State, UnitsPerSide);
+		RunFight(State, UnitsPerSide, "L_UnitBench");
 	}
 	BENCHMARK(BM_UnitFightServerFrame)
 		->ArgName("FogOfWar")
@@ -203,7 +205,8 @@ namespace
 	{
 		const FScopedQuietLog Quiet;
 		const FScopedFogOfWar Fog(true);
-		RunFight(State, static_cast<int32>(State.range(0) / 2));
+		// A field as large as the largest playable map, so that the deepest blocks stand on ground.
+		RunFight(State, static_cast<int32>(State.range(0) / 2), "L_UnitBenchWide");
 	}
 	BENCHMARK(BM_UnitFightScale)
 		->ArgName("Units")
