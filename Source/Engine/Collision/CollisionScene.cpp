@@ -826,16 +826,40 @@ bool UCollisionScene::IsSweepClear(const FVector& Start, const FVector& End, con
 	return true;
 }
 
-bool UCollisionScene::IsDropClearOfBodies(const FVector& Start, const FVector& End, double Radius, double HalfHeight, uint32 OwnerId)
+namespace
 {
-	if (!(Radius > 0.0) || !(HalfHeight > 0.0) || !IsFiniteVector(Start) || !IsFiniteVector(End)) return false;
+	// The swept box of a drop check's capsule, for a drop the checks answer: a capsule of some size
+	// straight down (or up) between finite ends.
+	bool FindDropRegion(const FVector& Start, const FVector& End, double Radius, double HalfHeight, FBox& OutRegion)
+	{
+		if (!(Radius > 0.0) || !(HalfHeight > 0.0) || !IsFiniteVector(Start) || !IsFiniteVector(End) || End.X != Start.X || End.Y != Start.Y) return false;
+		OutRegion = UprightCapsuleSweptBox(Radius, HalfHeight, Start, End);
+		return true;
+	}
+}
+
+bool UCollisionScene::AreBodiesClearOfDrop(const FBox& Region, const FVector& Start, double Radius, uint32 OwnerId)
+{
 	FlushDirtyBodies();
-	const FBox Region = UprightCapsuleSweptBox(Radius, HalfHeight, Start, End);
 	const double Reach = Radius + RoundBodyClearance;
 	return !VisitBodiesNear(Region, ScratchBodies, [&](int32 Index) __attribute__((always_inline)) {
 		const FBody& Body = Bodies[Index];
-		return !(Body.Owner && Body.OwnerId == OwnerId) && !IsRoundBodyOffPath(Body.Convex, Start, End, Reach);
+		return !(Body.Owner && Body.OwnerId == OwnerId) && !IsRoundBodyOffAxis(Body.Convex, Start, Reach);
 	});
+}
+
+bool UCollisionScene::IsDropClearOfBodies(const FVector& Start, const FVector& End, double Radius, double HalfHeight, uint32 OwnerId)
+{
+	FBox Region;
+	return FindDropRegion(Start, End, Radius, HalfHeight, Region) && AreBodiesClearOfDrop(Region, Start, Radius, OwnerId);
+}
+
+bool UCollisionScene::IsDropClear(const FVector& Start, const FVector& End, double Radius, double HalfHeight, uint32 OwnerId)
+{
+	// A capsule too thin for IsSweepClear to take is refused as it refuses it.
+	FBox Region;
+	return Radius > FMath::KindaSmallNumber && FindDropRegion(Start, End, Radius, HalfHeight, Region) && AreBodiesClearOfDrop(Region, Start, Radius, OwnerId) &&
+		IsClearOfTerrain(Region, nullptr);
 }
 
 bool UCollisionScene::IsDropClearAfterMove(const FVector& Start, const FVector& End, double Radius, double HalfHeight, ECollisionChannel Channel,

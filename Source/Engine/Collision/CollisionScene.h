@@ -151,8 +151,12 @@ public:
 	// Whether the bodies alone would let IsSweepClear be true for the sweep of an upright capsule (Radius,
 	// HalfHeight) straight down from Start to End ignoring the actor OwnerId, whatever the query's
 	// responses: every body its swept box meets is that actor's or a round body clear of the path by
-	// IsSweepClear's reach. The terrain is GetTerrainRevision's to tell.
+	// IsSweepClear's reach. The terrain is GetTerrainRevision's to tell. False for any other path.
 	bool IsDropClearOfBodies(const FVector& Start, const FVector& End, double Radius, double HalfHeight, uint32 OwnerId);
+	// True only when IsSweepClear would be for that sweep by any query that ignores the actor OwnerId
+	// alone and does not ignore blocks: the bodies let it pass as above, and no ground at all reaches into
+	// its swept box. False means "maybe": IsSweepClear answers, looking at what each body is to the query.
+	bool IsDropClear(const FVector& Start, const FVector& End, double Radius, double HalfHeight, uint32 OwnerId);
 
 	// Primitives: shape components join when registered, leave when unregistered, and mark themselves
 	// when they move or change size.
@@ -435,6 +439,8 @@ private:
 	// The terrain half of IsSweepClear: no ground the query blocks on (any ground without a query)
 	// reaches into Region.
 	[[gnu::always_inline]] inline bool IsClearOfTerrain(const FBox& Region, const FCollisionQuery* Query);
+	// The bodies' half of both drop checks, for the drop's swept box Region (End straight under Start).
+	[[gnu::always_inline]] inline bool AreBodiesClearOfDrop(const FBox& Region, const FVector& Start, double Radius, uint32 OwnerId);
 
 	// A walking character's neighbourhood, kept for the queries of its next move (CollisionSceneKeptBodies.cpp).
 public:

@@ -829,7 +829,7 @@ bool UCollisionScene::IsUprightAxisClearOfBodies(const FBox& Region, const FVect
 	const double Reach = Radius + BeyondUprightSweepGive;
 	return !VisitBodiesNear(Region, ScratchBodies, [&](int32 Index) __attribute__((always_inline)) {
 		const FBody& Body = Bodies[Index];
-		return !(Body.Owner && Body.OwnerId == OwnerId) && !IsRoundBodyOffPath(Body.Convex, UprightAxis, UprightAxis, Reach);
+		return !(Body.Owner && Body.OwnerId == OwnerId) && !IsRoundBodyOffAxis(Body.Convex, UprightAxis, Reach);
 	});
 }
 

@@ -194,6 +194,16 @@ inline bool IsRoundBodyOffPath(const FConvexPrimitive& Body, const FVector& Star
 	return Ox * Ox + Oy * Oy > Apart * Apart;
 }
 
+// The same for a shape moving straight up or down through Axis (or standing there), to the bit: a path
+// whose ends share Axis's X and Y has no length seen from above, and its nearest point is Axis itself.
+inline bool IsRoundBodyOffAxis(const FConvexPrimitive& Body, const FVector& Axis, double Reach)
+{
+	if (!IsUprightRound(Body)) return false;
+	const double Px = Body.P0.X - Axis.X, Py = Body.P0.Y - Axis.Y;
+	const double Apart = Reach + Body.Radius;
+	return Px * Px + Py * Py > Apart * Apart;
+}
+
 // The actor a query is made for, the first it ignores (the character whose move or floor check it is):
 // every such query meets that character's own body, which ScreenBody then turns away.
 struct FQueryOwner

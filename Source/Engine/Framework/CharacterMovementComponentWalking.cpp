@@ -399,10 +399,15 @@ bool UCharacterMovementComponent::FindFloorOnLevelGround(const FFloorCheck& Chec
 	const UPrimitiveComponent& Primitive = *Check.Primitive;
 	const AActor* Owner = GetOwner();
 	const FCollisionResponseContainer& Responses = Primitive.GetCollisionResponseToChannels();
-	bool bClear = Owner && Primitive.GetOwner() == Owner && Primitive.GetMoveIgnoreActors().empty() && Primitive.GetMoveIgnoreComponents().empty() &&
-		Responses.GetResponse(ECC_WorldStatic) == ECR_Block && Landscape->GetUniqueID() != Owner->GetUniqueID() &&
+	const bool bIgnoresItselfAlone = Owner && Primitive.GetOwner() == Owner && Primitive.GetMoveIgnoreActors().empty() &&
+		Primitive.GetMoveIgnoreComponents().empty() && Responses.GetResponse(ECC_WorldStatic) == ECR_Block && Landscape->GetUniqueID() != Owner->GetUniqueID();
+	bool bClear = bIgnoresItselfAlone &&
 		Check.Scene->IsDropClearAfterMove(Start, ProofEnd, Radius, Drop.ProofHalfHeight, Primitive.GetCollisionObjectType(), Responses, *Owner);
 	const bool bAfterClearMove = bClear;
+	// After a blocked or sliding step the bodies about the drop are nearly always round ones clear of it
+	// (the neighbours pressed against), told without the query; only where they are not does the sweep's
+	// check ask what each is to the query.
+	if (!bClear && bIgnoresItselfAlone) bClear = Check.Scene->IsDropClear(Start, ProofEnd, Radius, Drop.ProofHalfHeight, Owner->GetUniqueID());
 	if (!bClear)
 		WithFloorQuery(Primitive, Owner, FCollisionShape::MakeCapsule(Radius, Drop.ShapeHalfHeight), [&](const FCollisionQuery& Query) {
 			const ECollisionResponse ToGround = Query.Responses.GetResponse(ECC_WorldStatic);

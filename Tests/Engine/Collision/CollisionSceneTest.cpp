@@ -443,7 +443,8 @@ TEST_F(CollisionSweep, AClearSweepIsOneTheTraceFindsNothingOn)
 // finds it clear, whatever lies under and beside the capsule (a low block under its feet or rim, a
 // sheet on the ground, a neighbour apart or a hair apart, ground rising a little) and whatever changed
 // since the move (a block put there, a neighbour come closer or turned solid, the ground); and never for
-// another query.
+// another query. Told from the bodies and the ground without the query, it is clear only where the full
+// check is too.
 TEST_F(CollisionSweep, ACheckDownFromAClearMoveIsAnsweredOnlyWhereTheFullCheckIsClear)
 {
 	const FVector Spot(1200, -1200, 92);
@@ -522,7 +523,15 @@ TEST_F(CollisionSweep, ACheckDownFromAClearMoveIsAnsweredOnlyWhereTheFullCheckIs
 		const FCollisionQuery Query =
 			FCollisionQuery::ByChannel(Channel, FCollisionShape::MakeCapsule(40, 85), FQuat::Identity, Params, FCollisionResponseParams(Responses));
 		EXPECT_EQ(Scene->IsSweepClear(End, Down, Query), Case.bClear);
-		EXPECT_EQ(Scene->IsDropClearOfBodies(End, Down, 40, 85, Owner.GetUniqueID()), Case.bBodiesClear.value_or(Case.bClear));
+		const bool bBodiesClear = Scene->IsDropClearOfBodies(End, Down, 40, 85, Owner.GetUniqueID());
+		EXPECT_EQ(bBodiesClear, Case.bBodiesClear.value_or(Case.bClear));
+		// With the ground looked at too, clear only where the full check is: wherever both the bodies alone
+		// and the full check are. A capsule too thin to sweep is refused as the full check refuses it, and
+		// both answer for a drop straight down alone.
+		EXPECT_EQ(Scene->IsDropClear(End, Down, 40, 85, Owner.GetUniqueID()), bBodiesClear && Case.bClear);
+		EXPECT_FALSE(Scene->IsDropClear(End, Down, 1.e-5, 85, Owner.GetUniqueID()));
+		EXPECT_FALSE(Scene->IsDropClear(End, Down + FVector(0, 0.5, 0), 40, 85, Owner.GetUniqueID()));
+		EXPECT_FALSE(Scene->IsDropClearOfBodies(End, Down + FVector(0.5, 0, 0), 40, 85, Owner.GetUniqueID()));
 		FHitResult Hit;
 		if (Case.bClear)
 		{
