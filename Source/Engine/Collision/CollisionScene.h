@@ -21,6 +21,7 @@
 #include "Engine/Object/WeakObjectPtr.h"
 #include "Engine/World/WorldSubsystem.h"
 
+#include <bit>
 #include <type_traits>
 
 class AActor;
@@ -178,6 +179,8 @@ public:
 	// be none (tests compare both); how many updates the proof answered.
 	static bool bOverlapsFromClearMove;
 	uint64 GetNumApartMoveAnswers() const { return NumApartMoveAnswers; }
+	// The same after a move whose last sweep was blocked, from what that sweep saw near its path.
+	uint64 GetNumSweptApartAnswers() const { return NumSweptApartAnswers; }
 	// Brings the primitive's overlaps up to date now, broadcasting what began and ended.
 	void UpdateOverlaps(UPrimitiveComponent* Primitive);
 	void BeginDeferOverlapUpdates() { ++OverlapDeferDepth; }
@@ -434,6 +437,38 @@ private:
 	// other body off it (CollisionSceneOverlaps.cpp).
 	[[gnu::always_inline]] inline bool IsLeftApartByClearMove(const FBody& Body) const;
 	uint64 NumApartMoveAnswers = 0;
+	// What the last sweep of an upright round shape for a known actor saw near its path (a blocked move
+	// has no clear move's proof): every body meeting Shown but that actor's own and the NumNear listed in
+	// Near kept its axis, seen from above, further than Radius and the sweep's give beyond its own radius
+	// from the path Start to End, as the bodies stood at Revision. Valid only while the list held them all.
+	struct FSweptNear
+	{
+		// A power of two: a sweep writes its list by masking, without a test.
+		static constexpr int32 MaxNear = 8;
+		FBox Shown;
+		FVector Start = FVector::ZeroVector;
+		FVector End = FVector::ZeroVector;
+		double Radius = 0.0;
+		uint32 OwnerId = 0;
+		uint64 Revision = 0;
+		int32 Near[MaxNear] = {};
+		int32 NumNear = 0;
+		bool bValid = false;
+	};
+	static_assert(std::has_single_bit(static_cast<uint32>(FSweptNear::MaxNear)));
+	FSweptNear SweptNear;
+	// Makes the record whole once a sweep has listed what it saw near its path (NumNear bodies, the first
+	// MaxNear of them in Near), which it begins by making invalid.
+	void KeepSweptNear(const FBox& Shown, const FVector& Start, const FVector& End, double Radius, uint32 OwnerId, int32 NumNear);
+	// Whether a body, brought up to date, stands where the last sweep's look shows it meets nothing:
+	// no body has changed since but this one, it lies inside the box the sweep saw, on its path, and
+	// none of the bodies near that path overlaps it (CollisionSceneOverlaps.cpp).
+	bool IsLeftApartBySweep(const UPrimitiveComponent* Primitive, int32 SelfIndex);
+	uint64 NumSweptApartAnswers = 0;
+	// Whether the full check of the primitive's overlaps (its body Self at SelfIndex) finds the body at
+	// Index among them. In line at the full check and the sweep's proof.
+	[[gnu::always_inline]] inline bool OverlapsBody(const UPrimitiveComponent* Primitive, const AActor* Owner, const FBody& Self, int32 SelfIndex,
+		bool bSelfRound, double Reach, int32 Index, UPrimitiveComponent*& OutOther) const;
 	// Both in line where they are used (CollisionScene.cpp): every step of a walking character runs them.
 	[[gnu::always_inline]] inline void KeepClearMove(const FVector& End, const FBox& Shown, bool bShownApart, const FCollisionQuery& Query, const FQueryOwner& QueryOwner);
 	// The terrain half of IsSweepClear: no ground the query blocks on (any ground without a query)

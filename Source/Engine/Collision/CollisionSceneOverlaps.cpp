@@ -158,6 +158,13 @@ inline void UCollisionScene::RunRequestedOverlapUpdate(UPrimitiveComponent* Prim
 				++NumApartMoveAnswers;
 				return;
 			}
+			// After a blocked move (or any whose last sweep was a full one), from what that sweep saw.
+			if (bOverlapsFromClearMove && Primitive->OverlappingComponents.empty() && TakesPartInOverlaps(Primitive) && IsLeftApartBySweep(Primitive, Index))
+			{
+				Body.bOverlapConvexValid = false;
+				++NumSweptApartAnswers;
+				return;
+			}
 		}
 	}
 	// Flushed and found already (or found missing): the update starts from there.
@@ -219,6 +226,66 @@ void UCollisionScene::MarkPrimitiveMoved(UPrimitiveComponent* Primitive)
 	AskForOverlapUpdate(Primitive, true);
 }
 
+inline bool UCollisionScene::OverlapsBody(const UPrimitiveComponent* Primitive, const AActor* Owner, const FBody& Self, int32 SelfIndex, bool bSelfRound,
+	double Reach, int32 Index, UPrimitiveComponent*& OutOther) const
+{
+	if (Index == SelfIndex) return false;
+	const FBody& Body = Bodies[Index];
+	if (bSelfRound && IsRoundBodyOffPath(Body.Convex, Self.Convex.P0, Self.Convex.P0, Reach)) return false;
+	if (Body.Source != FBody::ESource::Primitive) return false;
+	UPrimitiveComponent* Other = Body.Primitive.Get();
+	// The parts of one actor do not overlap each other.
+	if (!Other || Other == Primitive || (Owner && Other->GetOwner() == Owner)) return false;
+	if (!TakesPartInOverlaps(Other) || !ResponsesMeet(*Primitive, *Other)) return false;
+	OutOther = Other;
+	return FCollisionGeometry::Overlap(Self.Convex, Body.Convex);
+}
+
+// Out of line: kept apart from the sweep's own loop, which every walking unit's blocked move runs.
+[[gnu::noinline]] void UCollisionScene::KeepSweptNear(const FBox& Shown, const FVector& Start, const FVector& End, double Radius, uint32 OwnerId, int32 NumNear)
+{
+	FSweptNear& Kept = SweptNear;
+	if (!Shown.bIsValid || NumNear > FSweptNear::MaxNear) return;
+	Kept.Shown = Shown;
+	Kept.Start = Start;
+	Kept.End = End;
+	Kept.Radius = Radius;
+	Kept.OwnerId = OwnerId;
+	Kept.Revision = NextRevision;
+	Kept.NumNear = NumNear;
+	Kept.bValid = true;
+}
+
+bool UCollisionScene::IsLeftApartBySweep(const UPrimitiveComponent* Primitive, int32 SelfIndex)
+{
+	const FSweptNear& Near = SweptNear;
+	const FBody& Self = Bodies[SelfIndex];
+	const AActor* Owner = Primitive->GetOwner();
+	if (!Near.bValid || !Owner || Owner->GetUniqueID() != Near.OwnerId || !Self.Owner || Self.OwnerId != Near.OwnerId) return false;
+	// Every revision since the sweep is this body's own (its moves, one after another): no other body
+	// came, went, moved or changed its shape.
+	if (NextRevision != Near.Revision && (RevisionRunBody != SelfIndex || RevisionRunEnd != NextRevision || RevisionRunStart > Near.Revision))
+		return false;
+	// An upright round body no wider than the sweep's shape, inside the box the sweep saw, whose axis
+	// stands on the sweep's path seen from above (to well within the sweep's give beyond the clearance
+	// of an overlap): every body listed off that path is off this axis by more than the two radii and
+	// the clearance, as the full check measures it.
+	if (!IsUprightRound(Self.Convex) || Self.Convex.Radius > Near.Radius || !Self.Bounds.bIsValid || !IsBoxWithin(Self.Bounds, Near.Shown)) return false;
+	constexpr double PathTolerance = 0.02;
+	static_assert(PathTolerance < BeyondUprightSweepGive - RoundBodyClearance, "an axis on the path must keep the sweep's give beyond the clearance");
+	// (Off the path by more than the tolerance less its own radius beyond that radius.)
+	if (IsRoundBodyOffPath(Self.Convex, Near.Start, Near.End, PathTolerance - Self.Convex.Radius)) return false;
+	// The bodies near the path are measured as the full check measures them (whether their bounds meet
+	// or not); one that overlaps leaves the answer to it (the order of what begins is its gather's).
+	const double Reach = Self.Convex.Radius + RoundBodyClearance;
+	for (int32 I = 0; I < Near.NumNear; ++I)
+	{
+		UPrimitiveComponent* Other = nullptr;
+		if (OverlapsBody(Primitive, Owner, Self, SelfIndex, true, Reach, Near.Near[I], Other)) return false;
+	}
+	return true;
+}
+
 // In line at its one caller, the update that follows nearly every step of a walking unit.
 [[gnu::always_inline]] inline bool UCollisionScene::ComputeOverlaps(const UPrimitiveComponent* Primitive, TArray<UPrimitiveComponent*>& OutOverlaps, int32 FlushedBodyIndex)
 {
@@ -241,15 +308,8 @@ void UCollisionScene::MarkPrimitiveMoved(UPrimitiveComponent* Primitive)
 	const bool bSelfRound = IsUprightRound(Self.Convex);
 	const double Reach = Self.Convex.Radius + RoundBodyClearance;
 	VisitBodiesNear(Self.Bounds, ScratchOverlapBodies, [&](int32 Index) __attribute__((always_inline)) {
-		if (Index == SelfIndex) return false;
-		const FBody& Body = Bodies[Index];
-		if (bSelfRound && IsRoundBodyOffPath(Body.Convex, Self.Convex.P0, Self.Convex.P0, Reach)) return false;
-		if (Body.Source != FBody::ESource::Primitive) return false;
-		UPrimitiveComponent* Other = Body.Primitive.Get();
-		// The parts of one actor do not overlap each other.
-		if (!Other || Other == Primitive || (Owner && Other->GetOwner() == Owner)) return false;
-		if (!TakesPartInOverlaps(Other) || !ResponsesMeet(*Primitive, *Other)) return false;
-		if (FCollisionGeometry::Overlap(Self.Convex, Body.Convex)) OutOverlaps.push_back(Other);
+		UPrimitiveComponent* Other = nullptr;
+		if (OverlapsBody(Primitive, Owner, Self, SelfIndex, bSelfRound, Reach, Index, Other)) OutOverlaps.push_back(Other);
 		return false;
 	});
 	return true;

@@ -506,12 +506,19 @@ bool UCollisionScene::GatherTraceCandidates(const FVector& Start, const FVector&
 	const bool bUprightRound = Moving.Radius > 0.0 && Moving.IsUprightCore();
 	const double Reach = Moving.Radius + BeyondUprightSweepGive;
 	const FQueryOwner QueryOwner(Query);
+	// What a sweep sees near its path is kept for its actor's overlap update: the first few bodies near
+	// it are listed as they are met, and the record is made whole at the end.
+	FSweptNear& Near = SweptNear;
+	Near.bValid = false;
+	int32 NumNear = 0;
 	// In line at both walks below: a blocked move in a crowd tests several bodies, and a call for each
 	// cost more than the tests that turn most of them away.
 	auto Consider = [&](int32 Index) __attribute__((always_inline)) {
 		const FBody& Body = Bodies[Index];
 		if (Body.IsOwnBodyOf(QueryOwner)) return false;
 		if (bUprightRound && IsRoundBodyOffPath(Body.Convex, Start, End, Reach)) return false;
+		Near.Near[NumNear & (FSweptNear::MaxNear - 1)] = Index;
+		++NumNear;
 		if (!ScreenBody(Body, Query, Response, Actor)) return false;
 		if (!FCollisionGeometry::Sweep(Moving, Delta, Body.Convex, Contact, QueryPairKey(QueryOwner, Actor, Body.ActorId())) || !KeepsContact(Query, Delta, Contact))
 			return false;
@@ -533,6 +540,7 @@ bool UCollisionScene::GatherTraceCandidates(const FVector& Start, const FVector&
 	}
 	else
 		VisitBodiesNear(SweptBounds, ScratchBodies, Consider);
+	if (bUprightRound && QueryOwner.bKnown) KeepSweptNear(SweptBounds, Start, End, Moving.Radius, QueryOwner.ActorId, NumNear);
 	for (FTerrain& Terrain : Terrains)
 	{
 		ALandscape* Landscape = nullptr;

@@ -583,4 +583,112 @@ namespace
 		EXPECT_EQ(Answered.Log, Looking.Log);
 		EXPECT_EQ(Answered.Pairs, Looking.Pairs);
 	}
+
+	// A shape whose move is blocked has no clear move's proof: what its full sweep saw near its path
+	// answers its overlap update instead. Pressed against a standing capsule, sliding along it into a
+	// zone (a box beside the path, which the sweep does not block on), and with a body put onto it in
+	// the same deferral after its sweep (a change since the sweep), every notification in order must be
+	// the same as when always looking.
+	TEST_F(OverlapEvents, ABlockedMoveAnsweredFromItsSweepFindsTheSameOverlapsAsLooking)
+	{
+		struct FRun
+		{
+			Strings Log;
+			uint64 Answers = 0;
+		};
+		auto Press = [this](bool bFromSweep) {
+			UCollisionScene::bOverlapsFromClearMove = bFromSweep;
+			FRun Run;
+			UCapsuleComponent* Mover = AddCapsule(ZoneSpot + FVector(-200, 0, 0), 34, 88);
+			UCapsuleComponent* Standing = AddCapsule(ZoneSpot, 40, 90);
+			UCapsuleComponent* Dropped = AddCapsule(Outside(), 34, 88);
+			AOverlapTestZone* Zone = Spawn<AOverlapTestZone>("Zone", ZoneSpot + FVector(-90, 80, 0));
+			Zone->Zone->SetBoxExtent(FVector(20, 20, 100));
+			const std::pair<UPrimitiveComponent*, const char*> Labels[] = {{Mover, "Mover"}, {Standing, "Standing"}, {Dropped, "Dropped"}, {Zone->Zone, "Zone"}};
+			auto LabelOf = [&Labels](const UPrimitiveComponent* Component) {
+				for (const auto& [Labelled, Label] : Labels)
+					if (Labelled == Component) return FString(Label);
+				return FString("?");
+			};
+			for (const auto& [Component, Label] : Labels)
+			{
+				Component->OnComponentBeginOverlap.AddLambda([&Run, LabelOf](UPrimitiveComponent* Self, AActor*, UPrimitiveComponent* Other, int32, bool, const FHitResult&) {
+					Run.Log.push_back(LabelOf(Self) + "+" + LabelOf(Other));
+				});
+				Component->OnComponentEndOverlap.AddLambda([&Run, LabelOf](UPrimitiveComponent* Self, AActor*, UPrimitiveComponent* Other, int32) {
+					Run.Log.push_back(LabelOf(Self) + "-" + LabelOf(Other));
+				});
+			}
+			auto Step = [&](const FVector& Delta) {
+				{
+					const UCollisionScene::FScopedOverlapUpdateDeferral Defer(World);
+					Mover->MoveComponent(Delta, Mover->GetComponentQuat(), true);
+				}
+				Run.Log.push_back(Mover->GetComponentLocation().ToString() + (Mover->IsOverlappingComponent(Zone->Zone) ? " in zone" : ""));
+			};
+			// Up to the standing capsule and against it again and again, then round it by steps back and
+			// blocked steps on (the zone lies on the way), and away and back. After every step, where the
+			// mover stands and whether it is in the zone.
+			for (int32 I = 0; I < 8; ++I) Step(FVector(20, 0, 0));
+			for (int32 I = 0; I < 6; ++I)
+			{
+				Step(FVector(-10, 0, 0));
+				Step(FVector(20, 0, 0));
+			}
+			{
+				// A body put onto the mover after its sweep, before its update: the sweep saw none there.
+				const UCollisionScene::FScopedOverlapUpdateDeferral Defer(World);
+				Mover->MoveComponent(FVector(-10, 0, 0), Mover->GetComponentQuat(), true);
+				Dropped->SetWorldLocation(Mover->GetComponentLocation() + FVector(0, 0, 40));
+			}
+			Dropped->SetWorldLocation(Outside());
+			Step(FVector(20, 0, 0));
+			for (int32 I = 0; I < 12; ++I)
+			{
+				Step(FVector(-10, 0, 0));
+				Step(FVector(20, 10, 0));
+			}
+			for (int32 I = 0; I < 6; ++I) Step(FVector(-20, 0, 0));
+			for (int32 I = 0; I < 4; ++I) Step(FVector(20, 0, 0));
+			Run.Answers = Scene->GetNumSweptApartAnswers();
+			return Run;
+		};
+		const FRun Looking = Press(false);
+		TearDown();
+		SetUp();
+		const FRun Answered = Press(true);
+		UCollisionScene::bOverlapsFromClearMove = true;
+		EXPECT_EQ(Looking.Answers, 0u);
+		EXPECT_GT(Answered.Answers, 10u);
+		EXPECT_EQ(Answered.Log, Looking.Log);
+		// The mover went into the zone, and heard first of the body put onto it: its own update, after its
+		// sweep, found it.
+		auto Where = [&Looking](const char* Entry) { return std::find(Looking.Log.begin(), Looking.Log.end(), FString(Entry)) - Looking.Log.begin(); };
+		EXPECT_LT(Where("Mover+Zone"), Where("Mover-Zone"));
+		EXPECT_LT(Where("Mover+Dropped"), Where("Dropped+Mover"));
+		EXPECT_LT(Where("Dropped+Mover"), static_cast<std::ptrdiff_t>(Looking.Log.size()));
+	}
+
+	// The sweep's look holds along its path alone: a body put down inside the box the sweep saw but off
+	// its path (a diagonal sweep's box reaches far beside it), next to a body the sweep passed as clear of
+	// the path, is looked for and finds it.
+	TEST_F(OverlapEvents, ABodyPutInsideASweptBoxButOffItsPathIsLookedFor)
+	{
+		const FVector Start = ZoneSpot + FVector(0, -500, 0);
+		// Above its place, so that coming down keeps it in its cells.
+		UCapsuleComponent* Mover = AddCapsule(Start + FVector(5, 60, 300), 34, 88);
+		UCapsuleComponent* Beside = AddCapsule(Start + FVector(-20, 85, 0), 10, 88);
+		FCollisionQueryParams Params(FName("Swept"), false, Mover->GetOwner());
+		const FCollisionQuery Query = FCollisionQuery::ByChannel(ECC_Pawn, Mover->GetCollisionShape(), FQuat::Identity, Params,
+			FCollisionResponseParams(Mover->GetCollisionResponseToChannels()));
+		{
+			const UCollisionScene::FScopedOverlapUpdateDeferral Defer(World);
+			FHitResult Hit;
+			EXPECT_FALSE(Scene->TraceSingle(Hit, Start, Start + FVector(60, 60, 0), Query));
+			Mover->SetWorldLocation(Start + FVector(5, 60, 0));
+		}
+		EXPECT_TRUE(Mover->IsOverlappingComponent(Beside));
+		EXPECT_TRUE(Beside->IsOverlappingComponent(Mover));
+		EXPECT_EQ(Scene->GetNumSweptApartAnswers(), 0u);
+	}
 }
