@@ -248,7 +248,9 @@ bool UPawnMovementComponent::AnswerFromKeptContact(const FVector& Delta, const F
 	for (int32 Index = 0; Index < Kept.Num; ++Index)
 	{
 		FKeptContacts::FContact& Contact = Kept.Contacts[Index];
-		const UPrimitiveComponent* Body = Contact.Hit.GetComponent();
+		// The hit's handle read in place (the hit's own accessor is out of line, where the component's
+		// class is known): a held unit asks for each kept body at every move.
+		const UPrimitiveComponent* Body = Contact.Hit.Component.Get();
 		if (!Body)
 		{
 			Kept.Forget(Index--);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <type_traits>
 
 namespace
@@ -148,22 +149,24 @@ bool UPrimitiveComponent::MoveComponent(const FVector& Delta, const FQuat& NewRo
 	// check showed is kept for the floor check straight down from the move's end.
 	constexpr bool bKeepProof = true;
 	if (!bLastSweptMoveBlocked && Scene->IsSweepClear(Start, End, Query, bKeepProof)) return MoveUnblocked();
-	FHitResult Hit;
+	// The sweep fills the caller's hit itself, rather than one of its own handed over by a copy (every
+	// blocked move of a unit in a crowd). The move is read from a copy, as it may lie in that very hit.
+	const FVector Move = Delta;
+	std::optional<FHitResult> OwnHit;
+	FHitResult& Hit = OutHit ? *OutHit : OwnHit.emplace();
 	bLastSweptMoveBlocked = Scene->TraceSingle(Hit, Start, End, Query);
 	if (!bLastSweptMoveBlocked) return MoveUnblocked();
 	if (Hit.bStartPenetrating)
 	{
 		if (bTurns) SetWorldRotation(Rotation);
-		if (OutHit) *OutHit = Hit;
 		return false;
 	}
-	const double Length = Delta.Size();
+	const double Length = Move.Size();
 	const double Time = TimeShortOfHit(Hit.Time, Length);
 	Hit.Time = static_cast<float>(Time);
 	Hit.Distance = static_cast<float>(Time * Length);
-	Hit.Location = Start + Delta * Time;
+	Hit.Location = Start + Move * Time;
 	Place(Hit.Location);
-	if (OutHit) *OutHit = Hit;
 	return Time > 0.0;
 }
 

@@ -126,3 +126,43 @@ TEST_F(PrimitiveComponentCollision, OnlyAMoveWithAnotherTurnRewritesTheRotator)
 			EXPECT_NEAR(FMath::UnwindDegrees(Moving->GetRelativeRotation().Yaw - (Yaw + Case.ExtraYaw)), 0.0, 1.e-6);
 		}
 }
+
+// A swept move fills the hit it is handed as it goes, so a move read from that very hit (its normal
+// here) must move as a copy of it does: stopped partway, stopped at once, starting inside the other
+// or through open ground, the same place, answer and hit.
+TEST_F(PrimitiveComponentCollision, AMoveLyingInTheHitItFillsMovesAsACopyOfIt)
+{
+	MakeArena(NM_DedicatedServer);
+	const FVector Origin(-1200, -1200, 120);
+	UCapsuleComponent* Moving = AddCapsule(Origin, 34.f, 88.f);
+	UCapsuleComponent* Other = AddCapsule(Origin + FVector(100, 0, 0), 34.f, 88.f);
+	struct FCase
+	{
+		const char* Name;
+		FVector OtherOffset;
+		FVector Delta;
+	};
+	const FCase Cases[] = {
+		{"stopped partway", FVector(100, 0, 0), FVector(50, 5, 0)},
+		{"stopped at once", FVector(68.05, 0, 0), FVector(20, 0, 0)},
+		{"starting inside", FVector(60, 0, 0), FVector(20, 0, 0)},
+		{"through open ground", FVector(100, 0, 0), FVector(-30, 10, 0)},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		Other->SetWorldLocation(Origin + Case.OtherOffset);
+		const FQuat Rotation = Moving->GetComponentQuat();
+		Moving->SetWorldLocation(Origin);
+		FHitResult Copied;
+		const bool bCopiedMoved = Moving->MoveComponent(FVector(Case.Delta), Rotation, true, &Copied);
+		const FVector CopiedEnd = Moving->GetComponentLocation();
+		Moving->SetWorldLocation(Origin);
+		FHitResult Hit;
+		Hit.Normal = Case.Delta;
+		const bool bMoved = Moving->MoveComponent(Hit.Normal, Rotation, true, &Hit);
+		EXPECT_EQ(bMoved, bCopiedMoved);
+		EXPECT_EQ(Moving->GetComponentLocation(), CopiedEnd);
+		EXPECT_EQ(DescribeHit(Hit), DescribeHit(Copied));
+	}
+}
