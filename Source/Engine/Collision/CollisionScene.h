@@ -487,6 +487,11 @@ public:
 	// inside Region asks: most steps make one (the clear move's check), which then walks the grid over
 	// its own smaller box.
 	void KeepBodiesAround(const FBox& Region, bool bManyGathersLikely = true);
+	// The same for the character whose body is Asker: many gathers are taken as likely when the
+	// neighbourhood last kept for it answered two or more. A character's steps ask much the same from one
+	// frame to the next, and a step asking once (one held in place by its kept contacts asks only its
+	// floor's drop check) gains nothing from gathering its whole neighbourhood first.
+	void KeepBodiesAround(const FBox& Region, const UPrimitiveComponent& Asker);
 	// Off, every gather walks the grid (tests compare both answers).
 	static bool bAnswerFromKeptBodies;
 	// How many gathers the kept bodies have answered.
@@ -508,6 +513,12 @@ private:
 	// A gather of Region inside the neighbourhood asked to be kept: the first is answered by the grid, the
 	// second gathers the neighbourhood and keeps it.
 	void NoteGatherInPending(const FBox& Region);
+	// KeepBodiesAround once the bodies are flushed: Asker is the body of the character asking
+	// (INDEX_NONE for none), whose gathers the kept bodies then count.
+	[[gnu::always_inline]] inline void KeepFlushedBodiesAround(const FBox& Region, bool bManyGathersLikely, int32 Asker);
+	// Tells the body of the character the kept bodies were last kept for whether they answered two
+	// gathers or more.
+	[[gnu::always_inline]] inline void NoteGathersOfKept();
 	// Gathers the bodies meeting Region from the grid and keeps them (unless Region is wider than the
 	// occupied cells).
 	void GatherKeptBodies(const FBox& Region);
@@ -527,6 +538,10 @@ private:
 		// Marks every body kept (FBodyCull::Kept), so that whether a body is among them is one test.
 		uint64 Stamp = 0;
 		bool bValid = false;
+		// The body of the character they are kept for (INDEX_NONE for none), and the count of kept
+		// answers when they were asked for.
+		int32 Asker = INDEX_NONE;
+		uint64 AnswersBefore = 0;
 	};
 	FKeptBodies KeptBodies;
 	uint64 NumKeptAnswers = 0;

@@ -6,9 +6,21 @@
 
 bool UCollisionScene::bAnswerFromKeptBodies = true;
 
-void UCollisionScene::KeepBodiesAround(const FBox& Region, bool bManyGathersLikely)
+void UCollisionScene::NoteGathersOfKept()
 {
-	FlushDirtyBodies();
+	FKeptBodies& Kept = KeptBodies;
+	if (Kept.Asker == INDEX_NONE || Kept.Asker >= static_cast<int32>(Bodies.size())) return;
+	// The gathers answered from the kept bodies, and the one a pending neighbourhood left to the grid.
+	FBody& Body = Bodies[Kept.Asker];
+	if (Body.bUsed) Body.bKeptGatheredOften = NumKeptAnswers - Kept.AnswersBefore + (Kept.bPendingAsked ? 1 : 0) >= 2;
+	Kept.Asker = INDEX_NONE;
+}
+
+void UCollisionScene::KeepFlushedBodiesAround(const FBox& Region, bool bManyGathersLikely, int32 Asker)
+{
+	KeptBodies.Asker = Asker;
+	KeptBodies.AnswersBefore = NumKeptAnswers;
+	KeptBodies.bPendingAsked = false;
 	int32 Changed = INDEX_NONE;
 	// Kept already (a step within the reach of the one before, as after a blocked move): those bodies
 	// still answer.
@@ -22,8 +34,23 @@ void UCollisionScene::KeepBodiesAround(const FBox& Region, bool bManyGathersLike
 		return;
 	}
 	KeptBodies.bPending = true;
-	KeptBodies.bPendingAsked = false;
 	KeptBodies.Pending = Region;
+}
+
+void UCollisionScene::KeepBodiesAround(const FBox& Region, bool bManyGathersLikely)
+{
+	FlushDirtyBodies();
+	NoteGathersOfKept();
+	KeepFlushedBodiesAround(Region, bManyGathersLikely, INDEX_NONE);
+}
+
+void UCollisionScene::KeepBodiesAround(const FBox& Region, const UPrimitiveComponent& Asker)
+{
+	FlushDirtyBodies();
+	// First, as the asker may be the character they were last kept for.
+	NoteGathersOfKept();
+	const int32 AskerIndex = FindBodyOf(Asker.GetUniqueID());
+	KeepFlushedBodiesAround(Region, AskerIndex != INDEX_NONE && Bodies[AskerIndex].bKeptGatheredOften, AskerIndex);
 }
 
 void UCollisionScene::NoteGatherInPending(const FBox& Region)

@@ -301,6 +301,9 @@ struct UCollisionScene::FBody
 	// Dirty only because its component moved since its last update: every collision setting change
 	// marks it dirty in full (MarkPrimitiveDirty), so the settings copied then still stand.
 	bool bMovedOnly = false;
+	// Whether the neighbourhood last kept for this body's character answered two gathers or more: its
+	// next one is then gathered at once (KeepBodiesAround).
+	bool bKeptGatheredOften = false;
 };
 
 // Inline: every query runs it for every body it gathers, and in a crowd that is several per query (the

@@ -241,9 +241,6 @@ private:
 	// Has the collision scene keep the bodies a walking step of Travel from Location can meet, for its
 	// move, floor checks and overlap update to share one gather (a capsule's steps).
 	void KeepNeighbourhoodForStep(const FFloorCheck& Check, const FVector& Location, double Travel) const;
-	// Whether the last step's move along the floor met something: a character pressing into a crowd is
-	// likely to again, and then slides and sweeps, each asking for the bodies around it.
-	bool bLastStepMetSomething = false;
 	// After a move over level terrain: the floor ComputeFloorDist's first sweep would find there, worked out
 	// from the ground's height once the scene shows nothing else under the capsule; false where that cannot
 	// be shown, for the sweeps to answer (they fill the whole result).

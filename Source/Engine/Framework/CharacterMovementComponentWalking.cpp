@@ -647,7 +647,6 @@ void UCharacterMovementComponent::MoveAlongFloor(const FVector& InVelocity, floa
 	FHitResult Hit;
 	FVector RampVector = ComputeGroundMovementDelta(Delta, CurrentFloor.HitResult, CurrentFloor.bLineTrace);
 	SafeMoveUpdatedComponent(RampVector, Updated->GetComponentQuat(), true, Hit);
-	bLastStepMetSomething = Hit.bBlockingHit;
 	float LastMoveTimeSlice = DeltaSeconds;
 	if (Hit.bStartPenetrating)
 	{
@@ -812,7 +811,7 @@ void UCharacterMovementComponent::KeepNeighbourhoodForStep(const FFloorCheck& Ch
 	const double Side = static_cast<double>(Radius) + Travel + 1.0;
 	const double Up = static_cast<double>(HalfHeight) + Travel + 1.0;
 	const double Down = static_cast<double>(HalfHeight) + MaxStepHeight + 2.0 * MaxFloorDist + Travel + 1.0;
-	Check.Scene->KeepBodiesAround(FBox(Location - FVector(Side, Side, Down), Location + FVector(Side, Side, Up)), bLastStepMetSomething);
+	Check.Scene->KeepBodiesAround(FBox(Location - FVector(Side, Side, Down), Location + FVector(Side, Side, Up)), *Check.Primitive);
 }
 
 void UCharacterMovementComponent::PhysWalking(float DeltaTime, int32 Iterations)

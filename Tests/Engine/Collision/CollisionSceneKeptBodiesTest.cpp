@@ -98,3 +98,43 @@ TEST_F(CollisionKeptBodies, QueriesAnsweredFromKeptBodiesMeetWhatTheGridMeetsInI
 	EXPECT_GT(Scene->GetNumKeptAnswers() - AnsweredBefore, static_cast<uint64>(Compared / 4));
 	EXPECT_GT(SeveralHits, Compared / 5);
 }
+
+TEST_F(CollisionKeptBodies, CharacterWhoseLastNeighbourhoodAnsweredSeveralGathersHasItsNextGatheredAtOnce)
+{
+	MakeArena();
+	Scene->SetCellSize(250.0);
+	// Two characters off the map, each in a cell of its own: the first is asked for with the gathers of
+	// its last neighbourhood, and the other asks in between, its own gathers never counting for the first.
+	const FVector Centre(60100, 60100, 100), OtherCentre(61100, 61100, 100);
+	UCapsuleComponent* Character = AddCapsule(Centre, 34, 88);
+	UCapsuleComponent* Other = AddCapsule(OtherCentre, 34, 88);
+	const FVector Reach(100, 100, 150);
+	const FCollisionObjectQueryParams Everything(FCollisionObjectQueryParams::AllObjects);
+	const FCollisionQuery Sweep = FCollisionQuery::ByObjectType(Everything, FCollisionShape::MakeSphere(20), FQuat::Identity, FCollisionQueryParams::DefaultQueryParam);
+	// A sweep inside a neighbourhood kept around At, near its first cell's corner: one gather.
+	auto GatherNear = [&](const FVector& At) {
+		TArray<FHitResult> Hits;
+		Scene->Trace(UCollisionScene::EQueryMode::Multi, Hits, At - FVector(60, 60, 0), At - FVector(50, 60, 0), Sweep);
+	};
+	struct FCase
+	{
+		int32 Gathers, OtherGathers;
+		bool bNextGatheredAtOnce;
+	};
+	const FCase Cases[] = {{0, 2, false}, {1, 2, false}, {2, 0, true}, {3, 1, true}, {2, 2, true}, {1, 0, false}};
+	for (const FCase& Case : Cases)
+	{
+		Scene->KeepBodiesAround(FBox(Centre - Reach, Centre + Reach), *Character);
+		for (int32 I = 0; I < Case.Gathers; ++I) GatherNear(Centre);
+		Scene->KeepBodiesAround(FBox(OtherCentre - Reach, OtherCentre + Reach), *Other);
+		for (int32 I = 0; I < Case.OtherGathers; ++I) GatherNear(OtherCentre);
+		Scene->KeepBodiesAround(FBox(Centre - Reach, Centre + Reach), *Character);
+		// Gathered at once, the kept bodies answer the first gather; else the grid does.
+		const uint64 AnsweredBefore = Scene->GetNumKeptAnswers();
+		GatherNear(Centre);
+		EXPECT_EQ(Scene->GetNumKeptAnswers() - AnsweredBefore, Case.bNextGatheredAtOnce ? 1u : 0u)
+			<< Case.Gathers << " gathers, the other's " << Case.OtherGathers;
+		// Its next neighbourhood is told by this one's gathers alone (one here).
+		Scene->KeepBodiesAround(FBox(OtherCentre - Reach, OtherCentre + Reach), *Other);
+	}
+}
