@@ -826,21 +826,11 @@ bool UCollisionScene::IsSweepClear(const FVector& Start, const FVector& End, con
 	return true;
 }
 
-namespace
+bool UCollisionScene::IsDropClearOfBodies(const FVector& Start, const FVector& End, double Radius, double HalfHeight, uint32 OwnerId)
 {
-	// The swept box of a drop check's capsule, for a drop the checks answer: a capsule of some size
-	// straight down (or up) between finite ends.
-	bool FindDropRegion(const FVector& Start, const FVector& End, double Radius, double HalfHeight, FBox& OutRegion)
-	{
-		if (!(Radius > 0.0) || !(HalfHeight > 0.0) || !IsFiniteVector(Start) || !IsFiniteVector(End) || End.X != Start.X || End.Y != Start.Y) return false;
-		OutRegion = UprightCapsuleSweptBox(Radius, HalfHeight, Start, End);
-		return true;
-	}
-}
-
-bool UCollisionScene::AreBodiesClearOfDrop(const FBox& Region, const FVector& Start, double Radius, uint32 OwnerId)
-{
+	if (!(Radius > 0.0) || !(HalfHeight > 0.0) || !IsFiniteVector(Start) || !IsFiniteVector(End) || End.X != Start.X || End.Y != Start.Y) return false;
 	FlushDirtyBodies();
+	const FBox Region = UprightCapsuleSweptBox(Radius, HalfHeight, Start, End);
 	const double Reach = Radius + RoundBodyClearance;
 	return !VisitBodiesNear(Region, ScratchBodies, [&](int32 Index) __attribute__((always_inline)) {
 		const FBody& Body = Bodies[Index];
@@ -848,18 +838,11 @@ bool UCollisionScene::AreBodiesClearOfDrop(const FBox& Region, const FVector& St
 	});
 }
 
-bool UCollisionScene::IsDropClearOfBodies(const FVector& Start, const FVector& End, double Radius, double HalfHeight, uint32 OwnerId)
-{
-	FBox Region;
-	return FindDropRegion(Start, End, Radius, HalfHeight, Region) && AreBodiesClearOfDrop(Region, Start, Radius, OwnerId);
-}
-
 bool UCollisionScene::IsDropClear(const FVector& Start, const FVector& End, double Radius, double HalfHeight, uint32 OwnerId)
 {
 	// A capsule too thin for IsSweepClear to take is refused as it refuses it.
-	FBox Region;
-	return Radius > FMath::KindaSmallNumber && FindDropRegion(Start, End, Radius, HalfHeight, Region) && AreBodiesClearOfDrop(Region, Start, Radius, OwnerId) &&
-		IsClearOfTerrain(Region, nullptr);
+	return Radius > FMath::KindaSmallNumber && IsDropClearOfBodies(Start, End, Radius, HalfHeight, OwnerId) &&
+		IsClearOfTerrain(UprightCapsuleSweptBox(Radius, HalfHeight, Start, End), nullptr);
 }
 
 bool UCollisionScene::IsDropClearAfterMove(const FVector& Start, const FVector& End, double Radius, double HalfHeight, ECollisionChannel Channel,

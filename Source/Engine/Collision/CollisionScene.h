@@ -474,8 +474,6 @@ private:
 	// The terrain half of IsSweepClear: no ground the query blocks on (any ground without a query)
 	// reaches into Region.
 	[[gnu::always_inline]] inline bool IsClearOfTerrain(const FBox& Region, const FCollisionQuery* Query);
-	// The bodies' half of both drop checks, for the drop's swept box Region (End straight under Start).
-	[[gnu::always_inline]] inline bool AreBodiesClearOfDrop(const FBox& Region, const FVector& Start, double Radius, uint32 OwnerId);
 
 	// A walking character's neighbourhood, kept for the queries of its next move (CollisionSceneKeptBodies.cpp).
 public:
