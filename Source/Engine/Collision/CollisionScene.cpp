@@ -770,7 +770,10 @@ void UCollisionScene::KeepClearMove(const FVector& End, const FBox& Shown, bool 
 	Move.bValid = IsUprightCapsule(Query) && !Query.bByObjectType && QueryOwner.bKnown && Params.GetIgnoredActors().size() == 1 &&
 		Params.GetIgnoredComponents().empty() && !Params.bIgnoreBlocks && !Params.bIgnoreTouches;
 	if (!Move.bValid) return;
-	Move.Shown = Shown;
+	// Field by field: copied whole, the box went over a byte at a time (every clear step keeps one).
+	Move.Shown.Min = Shown.Min;
+	Move.Shown.Max = Shown.Max;
+	Move.Shown.bIsValid = Shown.bIsValid;
 	Move.bShownApart = bShownApart;
 	Move.End = End;
 	Move.Radius = Query.Shape.Size.X;
