@@ -151,6 +151,8 @@ void UCollisionScene::FreeBody(int32 Index)
 	RemoveFromGrid(Index);
 	SetBodyOf(Body.ObjectId, INDEX_NONE);
 	Body = FBody();
+	BodyCulls[Index].bOwned = false;
+	BodyCulls[Index].CopyRound(Body.Convex);
 	FreeBodies.push_back(Index);
 	--NumUsedBodies;
 }
@@ -241,6 +243,8 @@ void UCollisionScene::UpdateBody(int32 Index)
 			Body.bQueryEnabled = Primitive->IsQueryCollisionEnabled();
 			Body.Owner = Primitive->GetOwner();
 			Body.OwnerId = Body.Owner ? Body.Owner->GetUniqueID() : 0;
+			BodyCulls[Index].bOwned = Body.Owner != nullptr;
+			BodyCulls[Index].OwnerId = Body.OwnerId;
 		}
 		if (bWasStatic || Body.ObjectType == ECC_WorldStatic) ReviseStatic();
 		FVector NewLocation;
@@ -303,6 +307,7 @@ void UCollisionScene::UpdateBody(int32 Index)
 	{
 		const FVector OldP0 = Body.Convex.P0, OldP1 = Body.Convex.P1;
 		Body.Convex.MoveTo(Body.Shape, Body.Location, Body.Rotation);
+		BodyCulls[Index].CopyRound(Body.Convex);
 		bSolidChanged = Body.Convex.P0 != OldP0 || Body.Convex.P1 != OldP1;
 	}
 	else
@@ -310,6 +315,7 @@ void UCollisionScene::UpdateBody(int32 Index)
 		const FConvexPrimitive NewPrimitive = MakeBodyPrimitive(Body);
 		bSolidChanged = !SameConvex(Body.Convex, NewPrimitive);
 		Body.Convex = NewPrimitive;
+		BodyCulls[Index].CopyRound(Body.Convex);
 	}
 	const FBox NewBounds = bValid ? Body.Convex.GetBounds() : FBox();
 	if (bSolidChanged || Body.Bounds.bIsValid != NewBounds.bIsValid || Body.Bounds.Min != NewBounds.Min || Body.Bounds.Max != NewBounds.Max ||
@@ -812,15 +818,17 @@ bool UCollisionScene::IsSweepClear(const FVector& Start, const FVector& End, con
 		// The moving character itself first (met by every sweep of its move, and ignored by it), then a
 		// neighbour clear of the path (and so of the path's end), and only then what the query makes of
 		// the body.
-		const FBody& Body = Bodies[Index];
-		if (Body.IsOwnBodyOf(QueryOwner)) return false;
-		if (bUpright && IsRoundBodyOffPath(Body.Convex, Start, End, Reach)) return false;
+		const FBodyCull& Cull = BodyCulls[Index];
+		if (Cull.IsOwnBodyOf(QueryOwner)) return false;
+		// Worked out for the body that needs it: nearly every check meets its own body alone.
+		if (bUpright && Cull.IsRoundOffPath(FRoundPathReach(Start, End, Reach))) return false;
 		bShownApart = false;
+		const FBody& Body = Bodies[Index];
 		ECollisionResponse Response = ECR_Ignore;
 		AActor* Actor = nullptr;
 		UPrimitiveComponent* Component = nullptr;
 		if (!ScreenBody(Body, Query, Response, Actor) || Response != ECR_Block || !ResolveComponent(Body, Component)) return false;
-		if (!bLookBelow || BodyCulls[Index].Bounds.Max.Z >= Region.Min.Z) return true;
+		if (!bLookBelow || Cull.Bounds.Max.Z >= Region.Min.Z) return true;
 		bClearBelow = false;
 		return false;
 	});
@@ -836,8 +844,8 @@ bool UCollisionScene::IsDropClearOfBodies(const FVector& Start, const FVector& E
 	const FBox Region = UprightCapsuleSweptBox(Radius, HalfHeight, Start, End);
 	const double Reach = Radius + RoundBodyClearance;
 	return !VisitBodiesNear(Region, ScratchBodies, [&](int32 Index) __attribute__((always_inline)) {
-		const FBody& Body = Bodies[Index];
-		return !(Body.Owner && Body.OwnerId == OwnerId) && !IsRoundBodyOffAxis(Body.Convex, Start, Reach);
+		const FBodyCull& Cull = BodyCulls[Index];
+		return !Cull.IsOwnedBy(OwnerId) && !Cull.IsRoundOffAxis(Start, Reach);
 	});
 }
 

@@ -34,6 +34,7 @@ struct FConvexPrimitive;
 struct FSweepContact;
 struct FHeightField;
 struct FQueryOwner;
+struct FRoundPathReach;
 
 // One query as the scene runs it: the shape and what it meets.
 struct FCollisionQuery
@@ -324,9 +325,23 @@ private:
 	struct FBodyCull
 	{
 		FBox Bounds;
+		// What a query's walk first asks of each body it meets, copied whenever the body's solid or owner
+		// changes: its owner's id (bOwned: a primitive of an actor), and for a sphere or upright capsule
+		// its axis seen from above and its radius (0 for any other solid). The query's own body and the
+		// neighbours clear of its path, most of the bodies met in a crowd, are passed over from here
+		// without reading the large record.
+		double AxisX = 0.0, AxisY = 0.0, RoundRadius = 0.0;
+		uint32 OwnerId = 0;
+		bool bOwned = false;
 		uint64 Visit = 0;
 		// The stamp of the kept bodies that last took this one in.
 		uint64 Kept = 0;
+		// Defined with the body record (CollisionSceneTypes.h).
+		[[gnu::always_inline]] inline bool IsOwnBodyOf(const FQueryOwner& QueryOwner) const;
+		bool IsOwnedBy(uint32 ActorId) const { return bOwned && OwnerId == ActorId; }
+		[[gnu::always_inline]] inline bool IsRoundOffPath(const FRoundPathReach& Path) const;
+		[[gnu::always_inline]] inline bool IsRoundOffAxis(const FVector& Axis, double Reach) const;
+		inline void CopyRound(const FConvexPrimitive& Convex);
 	};
 	TArray<FBodyCull> BodyCulls;
 	TArray<int32> FreeBodies;

@@ -504,7 +504,7 @@ bool UCollisionScene::GatherTraceCandidates(const FVector& Start, const FVector&
 	// bodies met are such neighbours, passed over whatever the query makes of them. The character's own
 	// body, met by every one of its sweeps, is passed over first.
 	const bool bUprightRound = Moving.Radius > 0.0 && Moving.IsUprightCore();
-	const double Reach = Moving.Radius + BeyondUprightSweepGive;
+	const FRoundPathReach Path(Start, End, Moving.Radius + BeyondUprightSweepGive);
 	const FQueryOwner QueryOwner(Query);
 	// What a sweep sees near its path is kept for its actor's overlap update: the first few bodies near
 	// it are listed as they are met, and the record is made whole at the end.
@@ -514,9 +514,10 @@ bool UCollisionScene::GatherTraceCandidates(const FVector& Start, const FVector&
 	// In line at both walks below: a blocked move in a crowd tests several bodies, and a call for each
 	// cost more than the tests that turn most of them away.
 	auto Consider = [&](int32 Index) __attribute__((always_inline)) {
+		const FBodyCull& Cull = BodyCulls[Index];
+		if (Cull.IsOwnBodyOf(QueryOwner)) return false;
+		if (bUprightRound && Cull.IsRoundOffPath(Path)) return false;
 		const FBody& Body = Bodies[Index];
-		if (Body.IsOwnBodyOf(QueryOwner)) return false;
-		if (bUprightRound && IsRoundBodyOffPath(Body.Convex, Start, End, Reach)) return false;
 		Near.Near[NumNear & (FSweptNear::MaxNear - 1)] = Index;
 		++NumNear;
 		if (!ScreenBody(Body, Query, Response, Actor)) return false;
@@ -636,7 +637,7 @@ bool UCollisionScene::TraceDownOntoFlatField(FHitResult& OutHit, bool& bOutBlock
 	// or is missed by the trace's own sweep (most for certain without sweeping, as a round upright body
 	// whose axis stays beyond the sweep's give); one it would keep a contact with leaves the trace to
 	// the general way.
-	const double Reach = Radius + BeyondUprightSweepGive;
+	const FRoundPathReach Path(Start, End, Radius + BeyondUprightSweepGive);
 	ECollisionResponse Response = ECR_Ignore;
 	AActor* Actor = nullptr;
 	UPrimitiveComponent* Component = nullptr;
@@ -644,8 +645,10 @@ bool UCollisionScene::TraceDownOntoFlatField(FHitResult& OutHit, bool& bOutBlock
 	const bool bKeepsContact = VisitBodiesNear(SweptBounds, ScratchBodies, [&](int32 Index) __attribute__((always_inline)) {
 		// The character's own body first (on its axis, met by every check), then its place: in a crowd
 		// most bodies met are neighbours clear of the axis, whatever the query makes of them.
+		const FBodyCull& Cull = BodyCulls[Index];
+		if (Cull.IsOwnBodyOf(QueryOwner) || Cull.IsRoundOffPath(Path)) return false;
 		const FBody& Body = Bodies[Index];
-		if (Body.IsOwnBodyOf(QueryOwner) || IsRoundBodyOffPath(Body.Convex, Start, End, Reach) || !ScreenBody(Body, Query, Response, Actor)) return false;
+		if (!ScreenBody(Body, Query, Response, Actor)) return false;
 		FSweepContact Contact;
 		const FConvexPrimitive Moving = FConvexPrimitive::FromShape(Query.Shape, Start, Turn);
 		return FCollisionGeometry::Sweep(Moving, Delta, Body.Convex, Contact, QueryPairKey(QueryOwner, Actor, Body.ActorId())) && KeepsContact(Query, Delta, Contact) &&
@@ -836,8 +839,8 @@ bool UCollisionScene::IsUprightAxisClearOfBodies(const FBox& Region, const FVect
 	FlushDirtyBodies();
 	const double Reach = Radius + BeyondUprightSweepGive;
 	return !VisitBodiesNear(Region, ScratchBodies, [&](int32 Index) __attribute__((always_inline)) {
-		const FBody& Body = Bodies[Index];
-		return !(Body.Owner && Body.OwnerId == OwnerId) && !IsRoundBodyOffAxis(Body.Convex, UprightAxis, Reach);
+		const FBodyCull& Cull = BodyCulls[Index];
+		return !Cull.IsOwnedBy(OwnerId) && !Cull.IsRoundOffAxis(UprightAxis, Reach);
 	});
 }
 
@@ -877,7 +880,7 @@ void UCollisionScene::ComputeQueryFootprint(const FBox& Region, const FCollision
 	for (const int32 Index : ScratchBodies)
 	{
 		const FBody& Body = Bodies[Index];
-		if (bUprightQuery && IsRoundBodyOffPath(Body.Convex, *UprightAxis, *UprightAxis, Reach))
+		if (bUprightQuery && BodyCulls[Index].IsRoundOffAxis(*UprightAxis, Reach))
 		{
 			OutFootprint.push_back(static_cast<uint64>(Index));
 			OutFootprint.push_back(ClearOfReach);

@@ -179,28 +179,43 @@ inline bool IsUprightRound(const FConvexPrimitive& Body)
 	return Body.Radius > 0.0 && Body.IsUprightCore();
 }
 
-// Whether an upright round body keeps its axis, seen from above, more than Reach beyond its own radius
-// from the segment Start to End (an upright round shape's axis moving, or standing when the two are
-// one point), so that a shape of radius Reach - RoundBodyClearance there never touches it.
+// The segment Start to End seen from above (an upright round shape's axis moving, or standing when the
+// two are one point) and a reach beyond a round body's radius: worked out once for a query, then asked
+// of every round body it meets.
+struct FRoundPathReach
+{
+	double StartX, StartY, Dx, Dy, Length, Reach;
+
+	FRoundPathReach(const FVector& Start, const FVector& End, double InReach)
+		: StartX(Start.X), StartY(Start.Y), Dx(End.X - Start.X), Dy(End.Y - Start.Y), Length(Dx * Dx + Dy * Dy), Reach(InReach)
+	{
+	}
+	// Whether an upright round body of Radius, its axis at (AxisX, AxisY) seen from above, keeps it more
+	// than Reach beyond its radius from the segment, so that a shape of radius Reach - RoundBodyClearance
+	// there never touches it.
+	bool IsClearOf(double AxisX, double AxisY, double Radius) const
+	{
+		const double Px = AxisX - StartX, Py = AxisY - StartY;
+		const double T = Length > 0.0 ? std::clamp((Px * Dx + Py * Dy) / Length, 0.0, 1.0) : 0.0;
+		const double Ox = Px - Dx * T, Oy = Py - Dy * T;
+		const double Apart = Reach + Radius;
+		return Ox * Ox + Oy * Oy > Apart * Apart;
+	}
+};
+
+// Whether Body is an upright round body clear of the path from Start to End by Reach (FRoundPathReach).
 inline bool IsRoundBodyOffPath(const FConvexPrimitive& Body, const FVector& Start, const FVector& End, double Reach)
 {
-	if (!IsUprightRound(Body)) return false;
-	const double Dx = End.X - Start.X, Dy = End.Y - Start.Y;
-	const double Px = Body.P0.X - Start.X, Py = Body.P0.Y - Start.Y;
-	const double Length = Dx * Dx + Dy * Dy;
-	const double T = Length > 0.0 ? std::clamp((Px * Dx + Py * Dy) / Length, 0.0, 1.0) : 0.0;
-	const double Ox = Px - Dx * T, Oy = Py - Dy * T;
-	const double Apart = Reach + Body.Radius;
-	return Ox * Ox + Oy * Oy > Apart * Apart;
+	return IsUprightRound(Body) && FRoundPathReach(Start, End, Reach).IsClearOf(Body.P0.X, Body.P0.Y, Body.Radius);
 }
 
-// The same for a shape moving straight up or down through Axis (or standing there), to the bit: a path
-// whose ends share Axis's X and Y has no length seen from above, and its nearest point is Axis itself.
-inline bool IsRoundBodyOffAxis(const FConvexPrimitive& Body, const FVector& Axis, double Reach)
+// FRoundPathReach::IsClearOf for a shape moving straight up or down through Axis (or standing there), to
+// the bit: a path whose ends share Axis's X and Y has no length seen from above, and its nearest point is
+// Axis itself.
+inline bool IsRoundAxisOffAxis(double AxisX, double AxisY, double Radius, const FVector& Axis, double Reach)
 {
-	if (!IsUprightRound(Body)) return false;
-	const double Px = Body.P0.X - Axis.X, Py = Body.P0.Y - Axis.Y;
-	const double Apart = Reach + Body.Radius;
+	const double Px = AxisX - Axis.X, Py = AxisY - Axis.Y;
+	const double Apart = Reach + Radius;
 	return Px * Px + Py * Py > Apart * Apart;
 }
 
@@ -218,6 +233,30 @@ struct FQueryOwner
 		ActorId = bKnown ? Ignored.front() : 0;
 	}
 };
+
+inline bool UCollisionScene::FBodyCull::IsOwnBodyOf(const FQueryOwner& QueryOwner) const
+{
+	return QueryOwner.bKnown && IsOwnedBy(QueryOwner.ActorId);
+}
+
+// IsRoundBodyOffPath of the body, from the copy: the same numbers.
+inline bool UCollisionScene::FBodyCull::IsRoundOffPath(const FRoundPathReach& Path) const
+{
+	return RoundRadius > 0.0 && Path.IsClearOf(AxisX, AxisY, RoundRadius);
+}
+
+// The same test of the body against a straight drop or a standing axis (IsRoundAxisOffAxis).
+inline bool UCollisionScene::FBodyCull::IsRoundOffAxis(const FVector& Axis, double Reach) const
+{
+	return RoundRadius > 0.0 && IsRoundAxisOffAxis(AxisX, AxisY, RoundRadius, Axis, Reach);
+}
+
+inline void UCollisionScene::FBodyCull::CopyRound(const FConvexPrimitive& Convex)
+{
+	AxisX = Convex.P0.X;
+	AxisY = Convex.P0.Y;
+	RoundRadius = IsUprightRound(Convex) ? Convex.Radius : 0.0;
+}
 
 struct UCollisionScene::FBody
 {
@@ -245,9 +284,6 @@ struct UCollisionScene::FBody
 	uint32 OwnerId = 0;
 	// The id of the actor a query meets in this body (its owner's, or map geometry's own).
 	uint32 ActorId() const { return Source == ESource::Primitive ? OwnerId : ObjectId; }
-	// Whether this is a primitive of the query's own actor, which the query ignores: told by the record
-	// alone, before anything else of the body is read.
-	bool IsOwnBodyOf(const FQueryOwner& QueryOwner) const { return QueryOwner.bKnown && Owner && OwnerId == QueryOwner.ActorId; }
 	TWeakObjectPtr<UPrimitiveComponent> Primitive;
 	AActor* Owner = nullptr;
 	FCollisionResponseContainer Responses;

@@ -442,9 +442,9 @@ TEST_F(CollisionSweep, AClearSweepIsOneTheTraceFindsNothingOn)
 // check right after its step) is answered from what the move's check showed only where the full check
 // finds it clear, whatever lies under and beside the capsule (a low block under its feet or rim, a
 // sheet on the ground, a neighbour apart or a hair apart, ground rising a little) and whatever changed
-// since the move (a block put there, a neighbour come closer or turned solid, the ground); and never for
-// another query. Told from the bodies and the ground without the query, it is clear only where the full
-// check is too.
+// since the move (a block put there, a neighbour come closer, turned solid or leaning, the ground); and
+// never for another query. Told from the bodies and the ground without the query, it is clear only where
+// the full check is too.
 TEST_F(CollisionSweep, ACheckDownFromAClearMoveIsAnsweredOnlyWhereTheFullCheckIsClear)
 {
 	const FVector Spot(1200, -1200, 92);
@@ -483,6 +483,8 @@ TEST_F(CollisionSweep, ACheckDownFromAClearMoveIsAnsweredOnlyWhereTheFullCheckIs
 			[&] { Neighbour->SetWorldLocation(End + FVector(48, 48, 0)); }, false, false},
 		{"a unit turned solid since", [&] { Neighbour = AddCapsule(End + FVector(48, 48, 0), 40, 90, FName("OverlapAllDynamic")); },
 			[&] { Neighbour->SetCollisionProfileName(FName("Pawn")); }, false, false},
+		{"a unit apart leaning since", [&] { Neighbour = AddCapsule(End + FVector(57, 57, 0), 40, 90); },
+			[&] { Neighbour->SetWorldRotation(FRotator(30, 0, 0)); }, false, false},
 		{"the ground changed since", nullptr, [&] { Raise(13, 3, 1.f); }, false, false, true},
 	};
 	for (const FCase& Case : Cases)
