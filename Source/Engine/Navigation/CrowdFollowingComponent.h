@@ -124,6 +124,7 @@ public:
 	bool WantsCrowdSteering() const;
 
 	FVector GetCurrentDirection() const override;
+	void PrefetchForTick() const override;
 	void SetMovementComponent(UPawnMovementComponent* MoveComp) override;
 	void EndPlay(EEndPlayReason::Type EndPlayReason) override;
 
