@@ -167,8 +167,24 @@ void FCrowdNeighbourGrid::CountCellsBefore()
 	}
 	if (MaxSpanX != 2) return;
 	WideInCells.assign(Rows * Stride, 0);
-	for (const FItem& Item : Items)
-		WideInCells[static_cast<size_t>(Item.MinY - FirstRow) * Stride + static_cast<size_t>(static_cast<int64>(Item.MinX) - CellsFirstColumn)] += Item.MaxX != Item.MinX;
+	const bool bTallCounts = MaxSpanY == 2;
+	TallUpTo.resize(bTallCounts ? Items.size() + 1 : 0);
+	TallWideUpTo.resize(TallUpTo.size());
+	int32 Tall = 0, TallWide = 0;
+	for (size_t Index = 0; Index < Items.size(); ++Index)
+	{
+		const FItem& Item = Items[Index];
+		const int32 bWide = Item.MaxX != Item.MinX, bTall = Item.MaxY != Item.MinY;
+		WideInCells[static_cast<size_t>(Item.MinY - FirstRow) * Stride + static_cast<size_t>(static_cast<int64>(Item.MinX) - CellsFirstColumn)] += bWide;
+		if (!bTallCounts) continue;
+		TallUpTo[Index] = Tall;
+		TallWideUpTo[Index] = TallWide;
+		Tall += bTall;
+		TallWide += bTall & bWide;
+	}
+	if (!bTallCounts) return;
+	TallUpTo.back() = Tall;
+	TallWideUpTo.back() = TallWide;
 }
 
 void FCrowdNeighbourGrid::MakeOnce(std::atomic<bool>& bMade, void (FCrowdNeighbourGrid::*Make)()) const

@@ -282,6 +282,10 @@ private:
 	// those starting in the box's columns and the two-wide ones of the column before. Made with
 	// CellsBefore.
 	TArray<int32> WideInCells;
+	// With that table, where no footprint spans more than two columns or two rows, how many of the
+	// sorted footprints before each span two rows, and how many span two rows and two columns: the hits
+	// of the row above a box's first are then counted from its span's ends. Made with CellsBefore.
+	TArray<int32> TallUpTo, TallWideUpTo;
 	mutable std::atomic<bool> bCellsBefore = false;
 	int64 CellsFirstColumn = 0;
 	int64 ColumnStride = 0;
@@ -566,11 +570,17 @@ inline FCrowdNeighbourGrid::FWalkCut FCrowdNeighbourGrid::CountWalk(
 	// from the table: those starting in the box's columns, and the two-wide ones of the column before
 	// (none where that column lies before the table's first: its place past the last holds none).
 	const int32* Wide = nullptr;
+	const int32 *Tall = nullptr, *TallWide = nullptr;
 	size_t BoxPlace = 0, WidePlace = 0;
 	if (Cells && MaxSpanX == 2)
 	{
 		PrepareCounts();
 		Wide = WideInCells.data();
+		if (MaxSpanY == 2)
+		{
+			Tall = TallUpTo.data();
+			TallWide = TallWideUpTo.data();
+		}
 		BoxPlace = CellPlace(QMinX);
 		WidePlace = static_cast<int64>(QMinX) - 1 >= CellsFirstColumn ? CellPlace(static_cast<int64>(QMinX) - 1) : Stride - 1;
 	}
@@ -581,6 +591,15 @@ inline FCrowdNeighbourGrid::FWalkCut FCrowdNeighbourGrid::CountWalk(
 		{
 			const size_t RowIndex = static_cast<size_t>(Row - FirstRow) * Stride;
 			Hits = Cells[RowIndex + EndPlace] - Cells[RowIndex + BoxPlace] + Wide[RowIndex + WidePlace];
+		}
+		else if (Tall)
+		{
+			// The one row above the box's first: its two-row footprints starting in the box's columns,
+			// and those of the column before that also span two columns.
+			const size_t RowIndex = static_cast<size_t>(Row - FirstRow) * Stride;
+			const size_t Begin = static_cast<size_t>(Cells[RowIndex + FirstPlace]), BoxBegin = static_cast<size_t>(Cells[RowIndex + BoxPlace]);
+			const size_t End = static_cast<size_t>(Cells[RowIndex + EndPlace]);
+			Hits = Tall[End] - Tall[BoxBegin] + TallWide[BoxBegin] - TallWide[Begin];
 		}
 		else
 		{
