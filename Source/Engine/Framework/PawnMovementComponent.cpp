@@ -242,8 +242,11 @@ bool UPawnMovementComponent::AnswerFromKeptContact(const FVector& Delta, const F
 {
 	FKeptContacts& Kept = *KeptContacts;
 	const UPrimitiveComponent* Primitive = GetUpdatedPrimitive();
-	if (!Primitive || !Primitive->GetComponentQuat().Equals(NewRotation, 0.0)) return false;
-	const FVector Start = GetWorldLocationOf(*Primitive);
+	if (!Primitive) return false;
+	// Its turn and place with one look at its attachment (GetComponentQuat's and GetWorldLocationOf's).
+	const bool bAttached = Primitive->GetAttachParent() != nullptr;
+	if (!(bAttached ? Primitive->GetComponentQuat() : Primitive->GetRelativeQuat()).Equals(NewRotation, 0.0)) return false;
+	const FVector Start = bAttached ? Primitive->GetComponentLocation() : Primitive->GetRelativeLocation();
 	const double MinIntoSquared = MinHeadingInto * MinHeadingInto * Delta.SizeSquared();
 	for (int32 Index = 0; Index < Kept.Num; ++Index)
 	{
@@ -257,10 +260,12 @@ bool UPawnMovementComponent::AnswerFromKeptContact(const FVector& Delta, const F
 			continue;
 		}
 		if (Contact.Answers >= MaxKeptContactAnswers) continue;
-		const FVector BodyLocation = GetWorldLocationOf(*Body);
+		const bool bBodyAttached = Body->GetAttachParent() != nullptr;
+		const FVector BodyLocation = bBodyAttached ? Body->GetComponentLocation() : Body->GetRelativeLocation();
 		const bool bFromItsSpot = SameBits(Start, Contact.Hit.TraceStart);
 		// The body's turn only where it tells: most kept bodies have moved, and are told by their place.
-		if (bFromItsSpot && SameBits(BodyLocation, Contact.BodyLocation) && Body->GetComponentQuat().Equals(Contact.BodyRotation, 0.0))
+		if (bFromItsSpot && SameBits(BodyLocation, Contact.BodyLocation) &&
+			(bBodyAttached ? Body->GetComponentQuat() : Body->GetRelativeQuat()).Equals(Contact.BodyRotation, 0.0))
 		{
 			// Heading into the body, not along it (a slide along what it was blocked by walks on).
 			const double Into = -(Delta | Contact.Hit.Normal);
