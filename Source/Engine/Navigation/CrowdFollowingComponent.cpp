@@ -1,6 +1,5 @@
 #include "Engine/Navigation/CrowdFollowingComponent.h"
 
-#include "Engine/Core/Prefetch.h"
 #include "Engine/Framework/CharacterMovementComponent.h"
 #include "Engine/Framework/Pawn.h"
 #include "Engine/Navigation/CrowdManager.h"
@@ -259,14 +258,6 @@ void UCrowdFollowingComponent::ApplyCrowdAgentVelocity(const FVector& NewVelocit
 	Planar.Z = 0;
 	CrowdMoveDirection = Planar.GetSafeNormal();
 	RequestMovement(Planar, false);
-}
-
-void UCrowdFollowingComponent::PrefetchForTick() const
-{
-	Super::PrefetchForTick();
-	// The crowd's record pointer and the steering choices, which the segment's following reads.
-	FPrefetch::Line(&Steering);
-	FPrefetch::Line(&CrowdMoveDirection);
 }
 
 FVector UCrowdFollowingComponent::GetCurrentDirection() const

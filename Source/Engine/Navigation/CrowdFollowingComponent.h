@@ -124,7 +124,6 @@ public:
 	bool WantsCrowdSteering() const;
 
 	FVector GetCurrentDirection() const override;
-	void PrefetchForTick() const override;
 	void SetMovementComponent(UPawnMovementComponent* MoveComp) override;
 	void EndPlay(EEndPlayReason::Type EndPlayReason) override;
 

@@ -2,7 +2,6 @@
 
 #include "Engine/Core/Config.h"
 #include "Engine/Core/ParallelFor.h"
-#include "Engine/Core/Prefetch.h"
 #include "Engine/Framework/Pawn.h"
 #include "Engine/Navigation/CrowdAvoidance.h"
 #include "Engine/Navigation/CrowdCorridor.h"
@@ -771,40 +770,8 @@ void UCrowdManager::Tick(float DeltaTime)
 	FNavState::FNeighbourBounds& Bounds = Nav->Bounds;
 	Bounds = {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(), 0};
 	int32 NumSteering = 0;
-	// The first pass and the last read each agent's record and its component, each an object of its own
-	// spread over memory with the pawns: they are fetched ahead in stages while one agent is worked on.
-	// Six places ahead the record's first line, which names the component; four ahead the record's other
-	// lines that the pass reads and the component's own; two ahead what the component leads to (the
-	// path, the pawn's movement), found through the lines fetched two agents before.
-	auto FetchAhead = [&](int32 i, auto&& FetchRecord) __attribute__((always_inline)) {
-		if (i + 6 < Count) FPrefetch::Line(Agents[static_cast<size_t>(i + 6)].get());
-		if (i + 4 < Count)
-		{
-			const FAgent& Ahead = *Agents[static_cast<size_t>(i + 4)];
-			FetchRecord(Ahead);
-			const UCrowdFollowingComponent* Component = Ahead.Key;
-			FPrefetch::Line(Component);
-			FPrefetch::Line(&Component->GetPath());
-			FPrefetch::Line(&Component->Steering);
-			FPrefetch::Line(&Component->CrowdMoveDirection);
-		}
-		if (i + 2 < Count)
-		{
-			const FAgent& Ahead = *Agents[static_cast<size_t>(i + 2)];
-			FPrefetch::Line(Ahead.Corridor.getPath());
-			Ahead.Key->PrefetchPathAndMovement();
-		}
-	};
 	for (int32 i = 0; i < Count; ++i)
 	{
-		FetchAhead(i, [](const FAgent& Ahead) __attribute__((always_inline)) {
-			FPrefetch::Line(&Ahead.Corridor);
-			FPrefetch::Line(&Ahead.FirstLevel);
-			FPrefetch::Line(&Ahead.Pos);
-			FPrefetch::Line(&Ahead.SyncedFeet);
-			FPrefetch::Line(&Ahead.bSteering);
-			FPrefetch::Line(&Ahead.NumNeighbours);
-		});
 		FAgent& Agent = *Agents[i];
 		SyncAgent(Agent);
 		FNavState::FNeighbourInfo& Info = Infos[static_cast<size_t>(i)];
@@ -993,11 +960,6 @@ void UCrowdManager::Tick(float DeltaTime)
 	}
 	for (int32 i = 0; i < Count; ++i)
 	{
-		FetchAhead(i, [](const FAgent& Ahead) __attribute__((always_inline)) {
-			FPrefetch::Line(&Ahead.Pos);
-			FPrefetch::Line(&Ahead.bSteering);
-			FPrefetch::Line(&Ahead.NumCorners);
-		});
 		FAgent& Agent = *Agents[i];
 		if (!Agent.bSteering) continue;
 		UCrowdFollowingComponent* Owner = Agent.Owner.Get();

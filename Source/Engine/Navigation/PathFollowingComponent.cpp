@@ -1,6 +1,5 @@
 #include "Engine/Navigation/PathFollowingComponent.h"
 
-#include "Engine/Core/Prefetch.h"
 #include "Engine/Framework/Pawn.h"
 #include "Engine/Framework/PawnMovementComponent.h"
 #include "Engine/Navigation/NavigationData.h"
@@ -330,23 +329,6 @@ void UPathFollowingComponent::FollowPathSegment(float DeltaTime)
 	ToTarget.Z = 0;
 	// Full speed until the last segment; on it the request shrinks to land on the goal.
 	RequestMovement(ToTarget / DeltaTime, !IsOnLastSegment());
-}
-
-void UPathFollowingComponent::PrefetchForTick() const
-{
-	// The world's walk fetches the component's first lines, the status and the handles among them; a
-	// moving pawn's tick also reads the follower's state after them.
-	FPrefetch::Line(&MoveSegmentStartIndex);
-	FPrefetch::Line(&NextBlockSampleTime);
-	FPrefetch::Line(&TickGoal);
-	PrefetchPathAndMovement();
-}
-
-void UPathFollowingComponent::PrefetchPathAndMovement() const
-{
-	if (Status == EPathFollowingStatus::Idle) return;
-	if (const FNavigationPath* Followed = Path.get()) FPrefetch::Object(Followed);
-	FPrefetch::Span<sizeof(UPawnMovementComponent)>(MovementComp.PeekForPrefetch());
 }
 
 void UPathFollowingComponent::TickComponent(float DeltaTime, ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction)

@@ -105,10 +105,6 @@ public:
 	void RequestMovement(const FVector& Velocity, bool bForceMaxSpeed) const;
 
 	void TickComponent(float DeltaTime, ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction) override;
-	void PrefetchForTick() const override;
-	// Cache hints for the objects a moving pawn's follower reads through its handles: the path (a block
-	// of the heap, apart from every object) and the movement it asks for a velocity.
-	void PrefetchPathAndMovement() const;
 	void EndPlay(EEndPlayReason::Type EndPlayReason) override;
 
 protected:

@@ -136,13 +136,6 @@ public:
 	void ForgetRootComponent(const UActorComponent* Component);
 	// In line: the place of an actor is asked for more than anything else about it.
 	FVector GetActorLocation() const { return RootComponent ? RootComponent->GetComponentLocation() : FVector::ZeroVector; }
-	// Cache hints for GetActorLocation over many actors, in two stages some actors apart: the root's
-	// handle, then, once that has come, what the root's place reads.
-	void PrefetchRootHandle() const { FPrefetch::Line(&RootComponent); }
-	void PrefetchLocation() const
-	{
-		if (RootComponent) RootComponent->PrefetchLocation();
-	}
 	FRotator GetActorRotation() const;
 	FQuat GetActorQuat() const;
 	FVector GetActorScale3D() const;

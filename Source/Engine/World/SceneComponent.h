@@ -4,7 +4,6 @@
 // asked, so they are never stale; only the relative rotation's quaternion is kept, and rebuilt whenever
 // the rotator it came from differs.
 #include "Engine/Core/Math.h"
-#include "Engine/Core/Prefetch.h"
 #include "Engine/World/ActorComponent.h"
 
 #include <atomic>
@@ -122,13 +121,6 @@ public:
 	{
 		if (bAbsoluteLocation || !GetAttachParent()) return RelativeLocation;
 		return GetComponentTransform().GetLocation();
-	}
-	// Cache hints for what GetComponentLocation reads: the relative place, the switch and the parent's handle.
-	void PrefetchLocation() const
-	{
-		FPrefetch::Line(&RelativeLocation);
-		FPrefetch::Line(&bAbsoluteLocation);
-		FPrefetch::Line(&AttachParent);
 	}
 	FRotator GetComponentRotation() const { return GetComponentQuat().Rotator(); }
 	FQuat GetComponentQuat() const

@@ -1,7 +1,6 @@
 // The filing of a world's fighters by cell, once a frame or at every question outside one.
 #include "Korvandrel/Orders/VornFighterPlaces.h"
 
-#include "Engine/Core/Prefetch.h"
 #include "Engine/World/World.h"
 #include "Korvandrel/Units/VornUnitBase.h"
 
@@ -53,22 +52,10 @@ void FVornFighterPlaces::Refile(const UWorld& InWorld)
 	size_t Count = 0;
 	MinX = MinY = std::numeric_limits<double>::infinity();
 	double MaxX = -MinX, MaxY = -MinY;
-	const size_t NumUnits = Units.size();
-	for (size_t Index = 0; Index < NumUnits; ++Index)
+	for (AActor* Actor : Units)
 	{
-		// Units lie apart in memory, each with its components: what filing reads of them is fetched
-		// ahead, four places ahead the unit's kind and state and its root's handle, two ahead the root's place.
-		if (Index + 4 < NumUnits)
-			if (const AVornUnitBase* Ahead = static_cast<const AVornUnitBase*>(Units[Index + 4]))
-			{
-				FPrefetch::Line(&Ahead->UnitKind);
-				Ahead->PrefetchActorState();
-				Ahead->PrefetchRootHandle();
-			}
-		if (Index + 2 < NumUnits)
-			if (const AActor* Ahead = Units[Index + 2]) Ahead->PrefetchLocation();
 		// The class's own list: every actor in it is a unit (holes are null).
-		AVornUnitBase* Unit = static_cast<AVornUnitBase*>(Units[Index]);
+		AVornUnitBase* Unit = static_cast<AVornUnitBase*>(Actor);
 		if (!Unit || !IsFighterKind(Unit->UnitKind) || !IsStillFiled(*Unit)) continue;
 		const FVector Place = Unit->GetActorLocation();
 		// A place off every grid is near no point.
