@@ -11,9 +11,8 @@ ANavigationData::ANavigationData()
 	PrimaryActorTick.bCanEverTick = false;
 }
 
-bool ANavigationData::DoChangesTouchPath(uint64 SinceCount, const FNavigationPath& Path) const
+bool ANavigationData::DoChangesSinceTouchPath(uint64 SinceCount, const FNavigationPath& Path) const
 {
-	if (SinceCount >= ChangeCount) return false;
 	// Changes older than what is remembered may have touched anything.
 	if (RecentChanges.empty() || RecentChanges.front().Count > SinceCount + 1) return true;
 	for (const FChange& Change : RecentChanges)

@@ -44,12 +44,18 @@ public:
 	// Changes: every rebuild of tiles adds one, with the box it covered.
 	uint64 GetChangeCount() const { return ChangeCount; }
 	// True when a change made after SinceCount covers ground the path crosses (or when changes that old
-	// are no longer remembered).
-	bool DoChangesTouchPath(uint64 SinceCount, const class FNavigationPath& Path) const;
+	// are no longer remembered). In line up to the count: every follower asks every tick, and the mesh
+	// has nearly always not changed since its path was found.
+	bool DoChangesTouchPath(uint64 SinceCount, const class FNavigationPath& Path) const
+	{
+		return SinceCount < ChangeCount && DoChangesSinceTouchPath(SinceCount, Path);
+	}
 
 protected:
 	void RecordChange(const FBox& Bounds);
 	void RecordFullChange();
+	// DoChangesTouchPath for a count older than the last change.
+	bool DoChangesSinceTouchPath(uint64 SinceCount, const class FNavigationPath& Path) const;
 
 	FNavAgentProperties AgentProperties;
 

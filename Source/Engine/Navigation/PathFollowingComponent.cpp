@@ -43,7 +43,9 @@ FVector UPathFollowingComponent::GetAgentFeetLocation() const
 	return Pawn->GetActorLocation() - FVector(0, 0, Pawn->GetSimpleCollisionHalfHeight());
 }
 
-UPathFollowingComponent::FAgentPlace UPathFollowingComponent::GetAgentPlace(const APawn& Pawn)
+// In line, as the goal test and the block check below: the tick of every walking pawn runs them, and
+// called out of line they cost about as much as the work they do.
+[[gnu::always_inline]] inline UPathFollowingComponent::FAgentPlace UPathFollowingComponent::GetAgentPlace(const APawn& Pawn)
 {
 	FAgentPlace Agent;
 	Pawn.GetSimpleCollisionCylinder(Agent.Radius, Agent.HalfHeight);
@@ -129,7 +131,7 @@ bool UPathFollowingComponent::HasReached(const FAIMoveRequest& Request) const
 	return FVector::Dist2D(Feet, Goal) <= Radius && std::fabs(Feet.Z - GoalFeetZ) <= HeightTolerance;
 }
 
-bool UPathFollowingComponent::HasReachedDestination(const FAgentPlace& Agent) const
+[[gnu::always_inline]] inline bool UPathFollowingComponent::HasReachedDestination(const FAgentPlace& Agent) const
 {
 	if (!HasValidPath()) return false;
 	const FGoalPlace GoalPlace = GetGoalPlace();
@@ -270,7 +272,7 @@ void UPathFollowingComponent::ResetBlockDetection()
 	NextBlockSampleTime = GetWorldTime();
 }
 
-bool UPathFollowingComponent::UpdateBlockDetection()
+[[gnu::always_inline]] inline bool UPathFollowingComponent::UpdateBlockDetection()
 {
 	if (!bUseBlockDetection || BlockDetectionSampleCount < 2) return false;
 	const double Now = GetWorldTime();
