@@ -301,7 +301,7 @@ void UCollisionScene::UpdateBody(int32 Index)
 		}
 		bShapeUsable = !Body.Shape.IsLine() && Body.Shape.IsFinite();
 	}
-	const bool bValid = bShapeUsable && IsFiniteVector(Body.Location);
+	const bool bValid = bShapeUsable && !Body.Location.ContainsNaN();
 	bool bSolidChanged = false;
 	if (bMovesItsSolid)
 	{
@@ -796,7 +796,7 @@ bool UCollisionScene::bAnswerFromClearMove = true;
 bool UCollisionScene::IsSweepClear(const FVector& Start, const FVector& End, const FCollisionQuery& Query, bool bKeepProof)
 {
 	// What the trace turns away is not judged here either.
-	if (!IsQueryUsable(Query, false) || !IsFiniteVector(Start) || !IsFiniteVector(End)) return false;
+	if (!IsQueryUsable(Query, false) || Start.ContainsNaN() || End.ContainsNaN()) return false;
 	FlushDirtyBodies();
 	// Every body the trace would test is gathered (and perhaps a few more).
 	const FBox Region = SweptBox(Query, Start, End);
@@ -839,7 +839,7 @@ bool UCollisionScene::IsSweepClear(const FVector& Start, const FVector& End, con
 
 bool UCollisionScene::IsDropClearOfBodies(const FVector& Start, const FVector& End, double Radius, double HalfHeight, uint32 OwnerId)
 {
-	if (!(Radius > 0.0) || !(HalfHeight > 0.0) || !IsFiniteVector(Start) || !IsFiniteVector(End) || End.X != Start.X || End.Y != Start.Y) return false;
+	if (!(Radius > 0.0) || !(HalfHeight > 0.0) || Start.ContainsNaN() || End.ContainsNaN() || End.X != Start.X || End.Y != Start.Y) return false;
 	FlushDirtyBodies();
 	const FBox Region = UprightCapsuleSweptBox(Radius, HalfHeight, Start, End);
 	const double Reach = Radius + RoundBodyClearance;

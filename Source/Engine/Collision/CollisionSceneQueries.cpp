@@ -484,7 +484,7 @@ bool UCollisionScene::GatherTraceCandidates(const FVector& Start, const FVector&
 	TArray<FCandidate>& Candidates = ScratchCandidates;
 	Candidates.clear();
 	OutBlockIndex = INDEX_NONE;
-	if (!IsQueryUsable(Query, true) || !IsFiniteVector(Start) || !IsFiniteVector(End)) return false;
+	if (!IsQueryUsable(Query, true) || Start.ContainsNaN() || End.ContainsNaN()) return false;
 	FlushDirtyBodies();
 	const bool bLine = Query.Shape.IsLine();
 	const FVector Delta = End - Start;
@@ -603,7 +603,7 @@ bool UCollisionScene::TraceDownOntoFlatField(FHitResult& OutHit, bool& bOutBlock
 {
 	// The floor check under a walking unit: a sphere or standing capsule straight down, with one terrain.
 	if (!bAnswerDownOntoFlatField || Query.Shape.IsLine() || Start.X != End.X || Start.Y != End.Y || !(End.Z < Start.Z) || Terrains.size() != 1) return false;
-	if (!IsQueryUsable(Query, false) || !IsFiniteVector(Start) || !IsFiniteVector(End)) return false;
+	if (!IsQueryUsable(Query, false) || Start.ContainsNaN() || End.ContainsNaN()) return false;
 	const FVector Delta = End - Start;
 	// The moving solid's core and radius. A sphere or capsule turned about the upright alone (every floor
 	// check) has them read off its shape, the solid itself made only for a body the trace sweeps (seldom
@@ -736,7 +736,7 @@ bool UCollisionScene::Trace(EQueryMode Mode, TArray<FHitResult>& OutHits, const 
 bool UCollisionScene::Overlap(EOverlapMode Mode, TArray<FOverlapResult>* OutOverlaps, const FVector& Position, const FCollisionQuery& Query)
 {
 	if (OutOverlaps) OutOverlaps->clear();
-	if (!IsQueryUsable(Query, false) || !IsFiniteVector(Position)) return false;
+	if (!IsQueryUsable(Query, false) || Position.ContainsNaN()) return false;
 	FlushDirtyBodies();
 	const FConvexPrimitive Shape = FConvexPrimitive::FromShape(Query.Shape, Position, Query.Rotation.GetNormalized());
 	const FBox Region = Shape.GetBounds();
@@ -783,7 +783,7 @@ bool UCollisionScene::Overlap(EOverlapMode Mode, TArray<FOverlapResult>* OutOver
 void UCollisionScene::GatherActorsByBounds(const FBox& Region, const FCollisionQuery& Query, TArray<AActor*>& OutActors)
 {
 	OutActors.clear();
-	if (!Query.Params || (Query.bByObjectType && !Query.ObjectParams.IsValid()) || !IsFiniteVector(Region.Min) || !IsFiniteVector(Region.Max)) return;
+	if (!Query.Params || (Query.bByObjectType && !Query.ObjectParams.IsValid()) || Region.Min.ContainsNaN() || Region.Max.ContainsNaN()) return;
 	FlushDirtyBodies();
 	GatherBodies(Region, ScratchBodies);
 	for (const int32 Index : ScratchBodies)
@@ -798,7 +798,7 @@ void UCollisionScene::GatherActorsByBounds(const FBox& Region, const FCollisionQ
 bool UCollisionScene::ComputeBlockingPenetration(const FVector& Position, const FCollisionQuery& Query, FVector& OutAdjustment)
 {
 	OutAdjustment = FVector::ZeroVector;
-	if (!IsQueryUsable(Query, false) || !IsFiniteVector(Position)) return false;
+	if (!IsQueryUsable(Query, false) || Position.ContainsNaN()) return false;
 	FlushDirtyBodies();
 	const FConvexPrimitive Shape = FConvexPrimitive::FromShape(Query.Shape, Position, Query.Rotation.GetNormalized());
 	bool bFound = false;

@@ -11,11 +11,6 @@
 #include <cmath>
 #include <limits>
 
-inline bool IsFiniteVector(const FVector& V)
-{
-	return std::isfinite(V.X) && std::isfinite(V.Y) && std::isfinite(V.Z);
-}
-
 // Bad input meets nothing: numbers that are not finite, shapes without size, object queries
 // without object types.
 [[gnu::always_inline]] inline bool IsQueryUsable(const FCollisionQuery& Query, bool bAllowLine)

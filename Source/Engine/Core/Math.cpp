@@ -149,11 +149,6 @@ FRotator FMath::RInterpTo(const FRotator& Current, const FRotator& Target, doubl
 // ---------------------------------------------------------------------------------------------------
 // FVector, FVector2D
 
-bool FVector::ContainsNaN() const
-{
-	return !std::isfinite(X) || !std::isfinite(Y) || !std::isfinite(Z);
-}
-
 FVector FVector::GetSafeNormal2D(double Tolerance) const
 {
 	const double SquareSum = SizeSquared2D();

@@ -116,7 +116,8 @@ struct FVector
 	{
 		return std::fabs(X - O.X) <= Tolerance && std::fabs(Y - O.Y) <= Tolerance && std::fabs(Z - O.Z) <= Tolerance;
 	}
-	bool ContainsNaN() const;
+	// Whether any coordinate is not a number or infinite (what every query and move refuses).
+	bool ContainsNaN() const { return !std::isfinite(X) || !std::isfinite(Y) || !std::isfinite(Z); }
 	FVector GetSafeNormal(double Tolerance = FMath::SmallNumber) const
 	{
 		const double SquareSum = SizeSquared();

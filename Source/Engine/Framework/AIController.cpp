@@ -108,7 +108,7 @@ FPathFollowingRequestResult AAIController::MoveTo(const FAIMoveRequest& InReques
 	bool bCanMove = Request.IsValid() && GetPawn() != nullptr && Follower->GetMovementComponent() != nullptr;
 	if (bCanMove && !Request.IsMoveToActorRequest())
 	{
-		if (!FNavigationMath::IsFiniteVector(Request.GetGoalLocation())) bCanMove = false;
+		if (Request.GetGoalLocation().ContainsNaN()) bCanMove = false;
 		if (bCanMove && Request.IsProjectingGoal())
 			if (const UNavigationSystemV1* NavSys = UNavigationSystemV1::GetCurrent(GetWorld()))
 			{

@@ -235,7 +235,7 @@ void UNavigationSystemV1::PushAreaVolume(FAreaVolume& Volume)
 
 int32 UNavigationSystemV1::AddAreaVolume(const FTransform& Transform, const FVector& Extent, TSubclassOf<UNavArea> AreaClass)
 {
-	if (!FNavigationMath::IsFiniteVector(Extent) || !FNavigationMath::IsFiniteVector(Transform.GetLocation())) return INDEX_NONE;
+	if (Extent.ContainsNaN() || Transform.GetLocation().ContainsNaN()) return INDEX_NONE;
 	FAreaVolume Volume;
 	Volume.Volume = FNavConvexVolume::FromBox(Transform, Extent);
 	Volume.AreaClass = AreaClass;
@@ -250,7 +250,7 @@ bool UNavigationSystemV1::UpdateAreaVolume(int32 VolumeId, const FTransform& Tra
 {
 	auto It = AreaVolumes.find(VolumeId);
 	if (It == AreaVolumes.end()) return false;
-	if (!FNavigationMath::IsFiniteVector(Extent) || !FNavigationMath::IsFiniteVector(Transform.GetLocation())) return false;
+	if (Extent.ContainsNaN() || Transform.GetLocation().ContainsNaN()) return false;
 	FNavConvexVolume Volume = FNavConvexVolume::FromBox(Transform, Extent);
 	if (!Volume.IsValid()) return false;
 	if (Volume == It->second.Volume && AreaClass.Get() == It->second.AreaClass.Get()) return true;

@@ -98,7 +98,6 @@ namespace FNavigationMath
 		Out[2] = static_cast<float>(V.Y);
 	}
 	inline FVector FromRecast(const float* V) { return FVector(V[0], V[2], V[1]); }
-	inline bool IsFiniteVector(const FVector& V) { return std::isfinite(V.X) && std::isfinite(V.Y) && std::isfinite(V.Z); }
 	// A distance in plan view beyond any rounding of the libraries' single-precision tests of which side of
 	// an edge a point lies, about points no farther than Extent from the origin: a unit, and a part in a
 	// hundred thousand of Extent, where floats are coarser. A shortcut that holds only clear of an edge by

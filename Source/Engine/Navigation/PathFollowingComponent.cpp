@@ -62,7 +62,7 @@ float UPathFollowingComponent::GetAgentRadius() const
 void UPathFollowingComponent::RequestMovement(const FVector& Velocity, bool bForceMaxSpeed) const
 {
 	UPawnMovementComponent* Movement = MovementComp.Get();
-	if (!Movement || !FNavigationMath::IsFiniteVector(Velocity)) return;
+	if (!Movement || Velocity.ContainsNaN()) return;
 	if (Movement->UseAccelerationForPathFollowing())
 	{
 		// An input along the way, as strong as the share of the maximum speed asked for.

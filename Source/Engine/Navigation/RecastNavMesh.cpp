@@ -33,7 +33,7 @@ namespace
 
 	bool IsValidExtent(const FVector& Extent)
 	{
-		return FNavigationMath::IsFiniteVector(Extent) && Extent.X >= 0 && Extent.Y >= 0 && Extent.Z >= 0;
+		return !Extent.ContainsNaN() && Extent.X >= 0 && Extent.Y >= 0 && Extent.Z >= 0;
 	}
 
 	const dtQueryFilter* DetourFilterOf(const FSharedConstNavQueryFilter& Filter)
@@ -259,7 +259,7 @@ bool ARecastNavMesh::HasNavigation() const
 bool ARecastNavMesh::ProjectPoint(const FVector& Point, FNavLocation& OutLocation, const FVector& Extent, FSharedConstNavQueryFilter Filter) const
 {
 	if (!NavMesh || !Query) return false;
-	if (!FNavigationMath::IsFiniteVector(Point) || !IsValidExtent(Extent)) return false;
+	if (Point.ContainsNaN() || !IsValidExtent(Extent)) return false;
 	if (!Filter) Filter = GetDefaultQueryFilter();
 	if (Filter->IsEmpty()) return false;
 	const FVector UsedExtent = Extent == INVALID_NAVEXTENT ? DefaultQueryExtent : Extent;
@@ -375,7 +375,7 @@ bool ARecastNavMesh::FindEndPoly(const FVector& End, const FSharedConstNavQueryF
 FPathFindingResult ARecastNavMesh::FindPath(const FPathFindingQuery& InQuery) const
 {
 	if (!NavMesh || !Query) return FPathFindingResult(ENavigationQueryResult::Error);
-	if (!FNavigationMath::IsFiniteVector(InQuery.StartLocation) || !FNavigationMath::IsFiniteVector(InQuery.EndLocation))
+	if (InQuery.StartLocation.ContainsNaN() || InQuery.EndLocation.ContainsNaN())
 		return FPathFindingResult(ENavigationQueryResult::Error);
 	const FSharedConstNavQueryFilter Filter = InQuery.QueryFilter ? InQuery.QueryFilter : GetDefaultQueryFilter();
 	if (Filter->IsEmpty()) return FPathFindingResult(ENavigationQueryResult::Fail);
@@ -475,7 +475,7 @@ bool ARecastNavMesh::GetRandomReachablePointInRadius(const FVector& Origin, floa
 	FSharedConstNavQueryFilter Filter) const
 {
 	if (!NavMesh || !Query) return false;
-	if (!std::isfinite(Radius) || Radius <= 0.f || !FNavigationMath::IsFiniteVector(Origin)) return false;
+	if (!std::isfinite(Radius) || Radius <= 0.f || Origin.ContainsNaN()) return false;
 	if (!Filter) Filter = GetDefaultQueryFilter();
 	if (Filter->IsEmpty()) return false;
 	const dtQueryFilter* DetourFilter = Filter->GetDetourFilter();

@@ -21,7 +21,6 @@ namespace
 	constexpr double MaxExtrapolationSeconds = 0.5; // how far ahead of the last update it guesses
 	constexpr double TeleportDistance = 1000.0;   // farther than this, a copy jumps instead of gliding
 
-	bool IsFiniteVector(const FVector& V) { return std::isfinite(V.X) && std::isfinite(V.Y) && std::isfinite(V.Z); }
 	bool IsFiniteRotator(const FRotator& R) { return std::isfinite(R.Pitch) && std::isfinite(R.Yaw) && std::isfinite(R.Roll); }
 
 	uint64 FieldKey(const UObject* Object, int32 Index)
@@ -181,7 +180,7 @@ bool UNetDriver::ClientHandleActorOpen(FNetReader& Reader)
 	}
 	if (ClientActors.count(GUID) || GetObjectFromGUID(GUID)) return false;
 	if (RoleByte != ROLE_SimulatedProxy && RoleByte != ROLE_AutonomousProxy) return false;
-	if (!IsFiniteVector(Location) || !IsFiniteRotator(Rotation) || !IsFiniteVector(Scale)) return false;
+	if (Location.ContainsNaN() || !IsFiniteRotator(Rotation) || Scale.ContainsNaN()) return false;
 	const FRepLayout* Layout = FRepLayout::GetForClass(Class);
 	if (!Layout) return false;
 	TArray<FStagedField> Fields;

@@ -19,14 +19,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-	bool IsFiniteVector(const FVector& V)
-	{
-		return std::isfinite(V.X) && std::isfinite(V.Y) && std::isfinite(V.Z);
-	}
-}
-
 void AVornUnitBase::RecordDeathBlow(const FVornDamageInfo& Info)
 {
 	if (!HasAuthority()) return;
@@ -34,7 +26,7 @@ void AVornUnitBase::RecordDeathBlow(const FVornDamageInfo& Info)
 	const FVector Location = GetActorLocation();
 
 	FVector Origin = Location;
-	if (!Info.Origin.IsZero() && IsFiniteVector(Info.Origin)) Origin = Info.Origin;
+	if (!Info.Origin.IsZero() && !Info.Origin.ContainsNaN()) Origin = Info.Origin;
 	else if (Source) Origin = Source->GetActorLocation();
 
 	// A shooter the victim's side cannot see must not be given away by the direction of the fall.
@@ -108,7 +100,7 @@ void AVornUnitBase::Die(AVornUnitBase* Killer)
 void AVornUnitBase::Revive(const FVector& Location, float HealthFraction)
 {
 	if (!HasAuthority() || !bIsDead) return;
-	if (!IsFiniteVector(Location))
+	if (Location.ContainsNaN())
 	{
 		VORN_LOG(LogVorn, Warning, "%s: reviver recusado, posicao invalida", GetName().c_str());
 		return;

@@ -14,11 +14,6 @@
 
 namespace
 {
-	bool IsFiniteVector(const FVector& V)
-	{
-		return std::isfinite(V.X) && std::isfinite(V.Y) && std::isfinite(V.Z);
-	}
-
 	bool IsFiniteQuat(const FQuat& Q)
 	{
 		return std::isfinite(Q.X) && std::isfinite(Q.Y) && std::isfinite(Q.Z) && std::isfinite(Q.W) &&
@@ -48,7 +43,7 @@ namespace
 	{
 		OutHit.Init(Start, End);
 		const FCollisionShape TargetShape = Target.GetCollisionShape();
-		if (TargetShape.IsLine() || !IsFiniteVector(Start) || !IsFiniteVector(End) || !IsFiniteQuat(Rotation) || !Shape.IsFinite()) return false;
+		if (TargetShape.IsLine() || Start.ContainsNaN() || End.ContainsNaN() || !IsFiniteQuat(Rotation) || !Shape.IsFinite()) return false;
 		if (!Shape.IsLine() && Shape.IsNearlyZero()) return false;
 		const FTransform Placement = Target.GetComponentTransform();
 		const FConvexPrimitive Moving = FConvexPrimitive::FromShape(Shape, Start, Rotation.GetNormalized());
@@ -103,7 +98,7 @@ bool UPrimitiveComponent::MoveComponent(const FVector& Delta, const FQuat& NewRo
 	};
 	const FQuat Current = GetComponentQuat();
 	const bool bSameRotation = IsSameUnitRotation(NewRotation, Current);
-	if (!IsFiniteVector(Delta) || (!bSameRotation && !IsFiniteQuat(NewRotation)))
+	if (Delta.ContainsNaN() || (!bSameRotation && !IsFiniteQuat(NewRotation)))
 	{
 		MetNothing();
 		return false;
@@ -173,7 +168,7 @@ bool UPrimitiveComponent::MoveComponent(const FVector& Delta, const FQuat& NewRo
 bool UPrimitiveComponent::IsMoveStoppedAtOnceBy(const UPrimitiveComponent& Body, const FVector& Delta, const FQuat& NewRotation, FHitResult& OutHit) const
 {
 	// The tests MoveComponent makes before it sweeps, and its pull-back from the contact met.
-	if (!IsFiniteVector(Delta) || !IsFiniteQuat(NewRotation) || Delta.IsNearlyZero(1.e-6)) return false;
+	if (Delta.ContainsNaN() || !IsFiniteQuat(NewRotation) || Delta.IsNearlyZero(1.e-6)) return false;
 	const FCollisionShape Shape = GetCollisionShape();
 	if (Shape.IsLine() || Shape.IsNearlyZero()) return false;
 	const FVector Start = GetComponentLocation();
@@ -199,7 +194,7 @@ bool UPrimitiveComponent::SweepComponent(FHitResult& OutHit, const FVector& Star
 bool UPrimitiveComponent::OverlapComponent(const FVector& Position, const FQuat& Rotation, const FCollisionShape& CollisionShape) const
 {
 	const FCollisionShape TargetShape = GetCollisionShape();
-	if (TargetShape.IsLine() || CollisionShape.IsLine() || CollisionShape.IsNearlyZero() || !IsFiniteVector(Position) || !IsFiniteQuat(Rotation))
+	if (TargetShape.IsLine() || CollisionShape.IsLine() || CollisionShape.IsNearlyZero() || Position.ContainsNaN() || !IsFiniteQuat(Rotation))
 		return false;
 	const FTransform Placement = GetComponentTransform();
 	return FCollisionGeometry::Overlap(FConvexPrimitive::FromShape(CollisionShape, Position, Rotation.GetNormalized()),
