@@ -230,8 +230,10 @@ inline bool UCollisionScene::OverlapsBody(const UPrimitiveComponent* Primitive, 
 	double Reach, int32 Index, UPrimitiveComponent*& OutOther) const
 {
 	if (Index == SelfIndex) return false;
+	// A neighbour clear of the axis is told from the copy beside its bounds, as every walk over the bodies
+	// tells it, before its large record is read.
+	if (bSelfRound && BodyCulls[Index].IsRoundOffAxis(Self.Convex.P0, Reach)) return false;
 	const FBody& Body = Bodies[Index];
-	if (bSelfRound && IsRoundBodyOffPath(Body.Convex, Self.Convex.P0, Self.Convex.P0, Reach)) return false;
 	if (Body.Source != FBody::ESource::Primitive) return false;
 	UPrimitiveComponent* Other = Body.Primitive.Get();
 	// The parts of one actor do not overlap each other.
