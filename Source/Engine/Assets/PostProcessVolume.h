@@ -3,25 +3,7 @@
 // material has a weight; the view blends them in order. Nothing draws them headless, but the volume
 // keeps what a view would apply.
 #include "Engine/Assets/Volume.h"
-
-class UObject;
-
-// One material of the list and how much of it the view takes (0 keeps it listed without effect).
-struct FWeightedBlendable
-{
-	float Weight = 1.f;
-	TObjectPtr<UObject> Object;
-};
-
-struct FWeightedBlendables
-{
-	TArray<FWeightedBlendable> Array;
-};
-
-struct FPostProcessSettings
-{
-	FWeightedBlendables WeightedBlendables;
-};
+#include "Engine/Render/PostProcessSettings.h"
 
 class APostProcessVolume : public AVolume
 {

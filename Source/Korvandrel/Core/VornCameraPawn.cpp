@@ -260,7 +260,7 @@ void AVornCameraPawn::ApplyFogMaterial()
 	if (!Instance) return;
 	Instance->SetTextureParameterValue("FogTexture", Vision->GetFogTexture());
 	Instance->SetScalarParameterValue("MapHalfExtent", AVornMapInfo::GetMapHalfExtent(this));
-	TArray<FWeightedBlendable>& Blendables = Camera->PostProcessSettings.WeightedBlendables;
+	TArray<FWeightedBlendable>& Blendables = Camera->PostProcessSettings.WeightedBlendables.Array;
 	bool bFound = false;
 	for (FWeightedBlendable& Entry : Blendables)
 		if (Entry.Object.Get() == Instance)
@@ -276,7 +276,7 @@ void AVornCameraPawn::ApplyFogMaterial()
 void AVornCameraPawn::SetBlendableWeight(float Weight)
 {
 	if (!FogInstance || !Camera) return;
-	for (FWeightedBlendable& Entry : Camera->PostProcessSettings.WeightedBlendables)
+	for (FWeightedBlendable& Entry : Camera->PostProcessSettings.WeightedBlendables.Array)
 		if (Entry.Object.Get() == FogInstance.Get()) Entry.Weight = Weight;
 }
 

@@ -1,5 +1,7 @@
 // Screen projection through the player's camera and viewport, the camera manager's view targets, a
-// camera on a spring arm, and the mouse read through the viewport.
+// camera on a spring arm, the mouse read through the viewport, and the post-process settings a camera and a
+// volume share.
+#include "Engine/Assets/PostProcessVolume.h"
 #include "Engine/Framework/CameraComponent.h"
 #include "Engine/Framework/FrameworkTestWorld.h"
 #include "Engine/Framework/GameplayStatics.h"
@@ -155,4 +157,23 @@ TEST_F(FrameworkView, RemotePlayersHaveNoScreen)
 	FVector2D Screen;
 	EXPECT_FALSE(Guest->ProjectWorldLocationToScreen(FVector::ZeroVector, Screen));
 	EXPECT_EQ(Guest->GetInputSubsystem(), nullptr);
+}
+
+// A camera and a post-process volume hold one settings type (it once had a layout in each header, so that
+// the two could not meet in one file and the program held two types of one name): what a volume lists, a
+// camera's settings can take as they are.
+TEST_F(FrameworkView, CamerasAndVolumesShareThePostProcessSettings)
+{
+	static_assert(std::is_same_v<decltype(APostProcessVolume::Settings), decltype(UCameraComponent::PostProcessSettings)>);
+	UWorld* World = MakeWorld(NM_Standalone);
+	APostProcessVolume* Volume = World->SpawnActor<APostProcessVolume>();
+	UCameraComponent* Camera = NewObject<UCameraComponent>(Volume);
+	ASSERT_TRUE(Volume && Camera);
+	UObject* Material = NewObject<UObject>(Volume);
+	Volume->SetBlendableWeight(Material, 0.25f);
+	Camera->PostProcessSettings = Volume->Settings;
+	ASSERT_EQ(Camera->PostProcessSettings.WeightedBlendables.Array.size(), 1u);
+	EXPECT_EQ(Camera->PostProcessSettings.WeightedBlendables.Array[0].Object.Get(), Material);
+	EXPECT_FLOAT_EQ(Camera->PostProcessSettings.WeightedBlendables.Array[0].Weight, 0.25f);
+	EXPECT_FALSE(Camera->PostProcessSettings.bOverride_MotionBlurAmount);
 }
